@@ -1,0 +1,78 @@
+// File-system operations on UTF-16 paths ("/" separated). Every call reports failure as a Win32
+// error code (ERROR_SUCCESS_ on success) mapped by the fixed errno table, so callers can build the
+// error model's details from it. Tests inject failures through FaultInjection.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/os/Win32Error.h"
+
+namespace os {
+
+// The UTF-8 form used for the system call; empty when the path has an unpaired surrogate.
+std::string nativePath(std::u16string_view path);
+std::u16string fromNativePath(std::string_view path);
+
+// fopen on a wide path; errno is set on failure (EILSEQ when the path cannot be converted).
+std::FILE* openFile(std::u16string_view path, const char* mode);
+
+struct FileInfo {
+    std::int64_t size = 0;
+    bool isDirectory = false;
+    bool isReadOnly = false;           // no write permission bit for the owner
+    std::int64_t modifiedNs = 0;       // nanoseconds since 1970 (UTC)
+    std::int64_t accessedNs = 0;
+};
+Win32Error fileInfo(std::u16string_view path, FileInfo& info);
+bool exists(std::u16string_view path);
+bool isDirectory(std::u16string_view path);
+
+// Sets modification and access times (nanoseconds since 1970).
+Win32Error setFileTimes(std::u16string_view path, std::int64_t modifiedNs, std::int64_t accessedNs);
+
+Win32Error deleteFile(std::u16string_view path);
+// Renames without ever replacing an existing target (ERROR_ALREADY_EXISTS then).
+Win32Error moveFileNoReplace(std::u16string_view from, std::u16string_view to);
+// Renames, replacing the target atomically when it exists.
+Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to);
+// Copies to a temporary sibling of the target, syncs it, then renames it into place; with
+// failIfExists an existing target is an error (ERROR_FILE_EXISTS).
+Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+Win32Error createDirectory(std::u16string_view path);
+// Creates the folder and every missing parent.
+Win32Error createDirectories(std::u16string_view path);
+Win32Error removeDirectory(std::u16string_view path);
+// Names (not paths) of the entries of a folder, without "." and "..", in no particular order.
+Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& names);
+// Writes the bytes to a temporary sibling, fsyncs it and renames it over the target.
+Win32Error writeFileAtomically(std::u16string_view path, std::string_view bytes);
+Win32Error readWholeFile(std::u16string_view path, std::string& bytes, std::int64_t maxBytes);
+
+// The temporary folder: $TMPDIR or /tmp, with a trailing "/".
+std::u16string tempDirectory();
+
+// GetTempFileName: creates a new empty file "<prefix><hex>.tmp" in the folder exclusively
+// (O_CREAT|O_EXCL), with an upper-case hexadecimal number, retrying on collisions; the folder may
+// end with or without "/". The name is returned in path.
+Win32Error getTempFileName(std::u16string_view folder, std::u16string_view prefix, std::u16string& path);
+
+// Known folders (no trailing "/"): $XDG_CONFIG_HOME or ~/.config; the XDG documents folder or
+// ~/Documents; the first entry of $XDG_CONFIG_DIRS or /etc/xdg.
+std::u16string appDataFolder();
+std::u16string documentsFolder();
+std::u16string machineConfigFolder();
+std::u16string homeFolder();
+
+// Moves a file or folder to the freedesktop Trash ($XDG_DATA_HOME/Trash, default
+// ~/.local/share/Trash), writing its .trashinfo record.
+Win32Error moveToTrash(std::u16string_view path);
+
+} // namespace os
+
+namespace os {
+// fwrite through the layer, so that tests can inject a full disk; errno is set on a short write.
+std::size_t writeBytes(std::FILE* file, const void* data, std::size_t count);
+} // namespace os

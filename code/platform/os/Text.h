@@ -1,0 +1,26 @@
+// Conversions between UTF-16 and the byte encodings the system meets at its edges:
+// UTF-8 (file system, libraries, console) and the Windows code pages 1252, 437 and 1256 (iconv).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace os {
+
+enum class CodePage : unsigned { Ansi1252 = 1252, Oem437 = 437, Arabic1256 = 1256, Utf8 = 65001 };
+
+// UTF-16 to UTF-8. An unpaired surrogate makes the conversion fail (nothing returned).
+std::optional<std::string> utf16ToUtf8(std::u16string_view text);
+// UTF-8 to UTF-16. Invalid sequences make the conversion fail (nothing returned).
+std::optional<std::u16string> utf8ToUtf16(std::string_view text);
+// UTF-8 to UTF-16 with every invalid byte replaced by U+FFFD; for texts from the C library.
+std::u16string utf8ToUtf16Lenient(std::string_view text);
+
+// UTF-16 to a code page without best-fit mapping: a character the code page lacks makes
+// usedDefault true and is written as '?'. Nothing is returned when the text cannot be read at all.
+std::optional<std::string> toCodePage(std::u16string_view text, CodePage cp, bool* usedDefault = nullptr);
+// Code page to UTF-16 (precomposed); nothing on an invalid byte.
+std::optional<std::u16string> fromCodePage(std::string_view text, CodePage cp);
+
+} // namespace os

@@ -1,0 +1,54 @@
+// Helpers shared by the test programs: a temporary folder per test, the shared corpus,
+// and running independent readers (Python, unzip, exiv2...) as child processes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace trmtest {
+
+// A fresh folder, removed with everything in it when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Folder of the shared real-world files (empty path when absent).
+std::filesystem::path corpusDir(const std::string& sub = {});
+// Every regular file below the corpus subfolder whose extension (lower case, with dot) is listed;
+// all files when the list is empty.
+std::vector<std::filesystem::path> corpusFiles(const std::string& sub, const std::vector<std::string>& extensions = {});
+// Source folder of the repository (for committed fixtures).
+std::filesystem::path sourceDir();
+
+std::string readFile(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, const std::string& bytes);
+
+struct CommandResult {
+    int exitCode = -1;  // -1 when the program could not be started or died by a signal
+    std::string output; // standard output and standard error together
+};
+// Runs argv[0] (searched in PATH) with the arguments, no shell.
+CommandResult run(const std::vector<std::string>& argv);
+bool haveProgram(const std::string& name);
+
+} // namespace trmtest
+
+// Skips the current test when the corpus subfolder is missing.
+#define TRM_REQUIRE_CORPUS(sub)                                                                      \
+    do {                                                                                             \
+        if (::trmtest::corpusDir(sub).empty())                                                       \
+            GTEST_SKIP() << "shared corpus folder '" << (sub) << "' not found";                      \
+    } while (0)
