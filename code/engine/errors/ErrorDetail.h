@@ -1,0 +1,73 @@
+// What exactly went wrong inside an Exception: a Win32/COM result, an errno value, a zlib result,
+// a free text, or two of these joined. Details are immutable once made.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/os/Win32Error.h"
+
+class ErrorDetail {
+public:
+    virtual ~ErrorDetail() = default;
+    virtual std::int32_t getErrorCode() const = 0;
+    virtual std::u16string getDescription() const = 0;
+};
+
+class StringErrorDetail : public ErrorDetail {
+public:
+    explicit StringErrorDetail(std::u16string text) : text_(std::move(text)) {}
+    std::int32_t getErrorCode() const override { return 0; }
+    std::u16string getDescription() const override { return text_; }
+
+private:
+    std::u16string text_;
+};
+
+// "HRESULT(<hex>)", then " - " and the system text for Win32-facility results, then " - " context.
+class HRESULTErrorDetail : public ErrorDetail {
+public:
+    HRESULTErrorDetail(os::HRESULT result, std::u16string context = {}) : result_(result), context_(std::move(context)) {}
+    std::int32_t getErrorCode() const override { return result_; }
+    std::u16string getDescription() const override;
+
+private:
+    os::HRESULT result_;
+    std::u16string context_;
+};
+
+// "errno(<n>) - <C library text>"
+class ErrnoErrorDetail : public ErrorDetail {
+public:
+    explicit ErrnoErrorDetail(int err) : err_(err) {}
+    std::int32_t getErrorCode() const override { return err_; }
+    std::u16string getDescription() const override;
+
+private:
+    int err_;
+};
+
+// "[<first>,<second>]"; both parts are always present.
+class DualErrorDetail : public ErrorDetail {
+public:
+    DualErrorDetail(ErrorDetail* first, ErrorDetail* second);
+    std::int32_t getErrorCode() const override { return 0; }
+    std::u16string getDescription() const override;
+
+private:
+    std::unique_ptr<ErrorDetail> first_;
+    std::unique_ptr<ErrorDetail> second_;
+};
+
+// "zlib(<code name>)" then " - " and zlib's message when there is one.
+class ZlibErrorDetail : public ErrorDetail {
+public:
+    ZlibErrorDetail(int code, std::u16string message = {}) : code_(code), message_(std::move(message)) {}
+    std::int32_t getErrorCode() const override { return code_; }
+    std::u16string getDescription() const override;
+
+private:
+    int code_;
+    std::u16string message_;
+};
