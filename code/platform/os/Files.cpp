@@ -1,0 +1,479 @@
+#include "platform/os/Files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <climits>
+#include <cctype>
+#include <random>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "platform/os/FaultInjection.h"
+#include "platform/os/Text.h"
+
+namespace os {
+
+namespace {
+
+Win32Error lastError(const std::string& path) {
+    const int err = errno;
+    bool folderMissing = false;
+    if (err == ENOENT) {
+        const auto slash = path.find_last_of('/');
+        if (slash != std::string::npos && slash > 0) {
+            struct stat st;
+            folderMissing = ::stat(path.substr(0, slash).c_str(), &st) != 0;
+        }
+    }
+    return win32FromErrno(err, folderMissing);
+}
+
+Win32Error failWith(FaultPoint point) {
+    if (int err = takeFault(point)) {
+        errno = err;
+        return win32FromErrno(err);
+    }
+    return ERROR_SUCCESS_;
+}
+
+std::int64_t toNs(const struct timespec& ts) {
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+std::u16string envFolder(const char* name, const char16_t* fallbackBelowHome) {
+    const char* value = std::getenv(name);
+    if (value && *value == '/')
+        return fromNativePath(value);
+    return homeFolder() + fallbackBelowHome;
+}
+
+std::string parentOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name beside the target that nobody else uses, for write-then-rename.
+std::string siblingTempName(const std::string& target) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".trm%08llx.part", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
+    return target + suffix;
+}
+
+Win32Error syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return ERROR_SUCCESS_;
+}
+
+Win32Error writeAllAndSync(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        if (int err = takeFault(FaultPoint::Write)) {
+            errno = err;
+            return win32FromErrno(err);
+        }
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return win32FromErrno(errno);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        return win32FromErrno(errno);
+    return ERROR_SUCCESS_;
+}
+
+} // namespace
+
+std::string nativePath(std::u16string_view path) { return utf16ToUtf8(path).value_or(std::string()); }
+
+std::u16string fromNativePath(std::string_view path) { return utf8ToUtf16Lenient(path); }
+
+std::FILE* openFile(std::u16string_view path, const char* mode) {
+    if (failWith(FaultPoint::OpenFile))
+        return nullptr;
+    const std::string native = nativePath(path);
+    if (native.empty()) {
+        errno = path.empty() ? ENOENT : EILSEQ;
+        return nullptr;
+    }
+    std::string m = mode;
+    m += 'e'; // close on exec
+    return std::fopen(native.c_str(), m.c_str());
+}
+
+std::size_t writeBytes(std::FILE* file, const void* data, std::size_t count) {
+    if (int err = takeFault(FaultPoint::Write)) {
+        errno = err;
+        return 0;
+    }
+    return std::fwrite(data, 1, count, file);
+}
+
+Win32Error fileInfo(std::u16string_view path, FileInfo& info) {
+    if (Win32Error e = failWith(FaultPoint::Stat))
+        return e;
+    const std::string native = nativePath(path);
+    struct stat st;
+    if (native.empty() || ::stat(native.c_str(), &st) != 0)
+        return native.empty() ? ERROR_FILE_NOT_FOUND : lastError(native);
+    info.size = st.st_size;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.isReadOnly = (st.st_mode & S_IWUSR) == 0;
+    info.modifiedNs = toNs(st.st_mtim);
+    info.accessedNs = toNs(st.st_atim);
+    return ERROR_SUCCESS_;
+}
+
+bool exists(std::u16string_view path) {
+    const std::string native = nativePath(path);
+    struct stat st;
+    return !native.empty() && ::stat(native.c_str(), &st) == 0;
+}
+
+bool isDirectory(std::u16string_view path) {
+    const std::string native = nativePath(path);
+    struct stat st;
+    return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Win32Error setFileTimes(std::u16string_view path, std::int64_t modifiedNs, std::int64_t accessedNs) {
+    const std::string native = nativePath(path);
+    struct timespec times[2];
+    times[0].tv_sec = accessedNs / 1000000000LL;
+    times[0].tv_nsec = accessedNs % 1000000000LL;
+    times[1].tv_sec = modifiedNs / 1000000000LL;
+    times[1].tv_nsec = modifiedNs % 1000000000LL;
+    if (native.empty() || ::utimensat(AT_FDCWD, native.c_str(), times, 0) != 0)
+        return native.empty() ? ERROR_FILE_NOT_FOUND : lastError(native);
+    return ERROR_SUCCESS_;
+}
+
+Win32Error deleteFile(std::u16string_view path) {
+    if (Win32Error e = failWith(FaultPoint::Delete))
+        return e;
+    const std::string native = nativePath(path);
+    if (native.empty() || ::unlink(native.c_str()) != 0)
+        return native.empty() ? ERROR_FILE_NOT_FOUND : lastError(native);
+    return ERROR_SUCCESS_;
+}
+
+Win32Error moveFileNoReplace(std::u16string_view from, std::u16string_view to) {
+    if (Win32Error e = failWith(FaultPoint::Rename))
+        return e;
+    const std::string a = nativePath(from), b = nativePath(to);
+    if (a.empty() || b.empty())
+        return ERROR_INVALID_NAME;
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            return ERROR_ALREADY_EXISTS;
+        if (errno == EINVAL || errno == ENOSYS) {
+            // File systems without RENAME_NOREPLACE: link + unlink never replaces either.
+            if (::link(a.c_str(), b.c_str()) != 0)
+                return errno == EEXIST ? ERROR_ALREADY_EXISTS : lastError(b);
+            ::unlink(a.c_str());
+            return ERROR_SUCCESS_;
+        }
+        return lastError(a);
+    }
+    return ERROR_SUCCESS_;
+}
+
+Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to) {
+    if (Win32Error e = failWith(FaultPoint::Rename))
+        return e;
+    const std::string a = nativePath(from), b = nativePath(to);
+    if (a.empty() || b.empty())
+        return ERROR_INVALID_NAME;
+    if (::rename(a.c_str(), b.c_str()) != 0)
+        return lastError(a);
+    return ERROR_SUCCESS_;
+}
+
+Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists) {
+    const std::string a = nativePath(from), b = nativePath(to);
+    if (a.empty() || b.empty())
+        return ERROR_INVALID_NAME;
+    if (Win32Error e = failWith(FaultPoint::OpenFile))
+        return e;
+    int in = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return lastError(a);
+    struct stat st;
+    ::fstat(in, &st);
+    const std::string temp = siblingTempName(b);
+    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        Win32Error e = lastError(temp);
+        ::close(in);
+        return e;
+    }
+    Win32Error result = ERROR_SUCCESS_;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result = win32FromErrno(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        if ((result = writeAllAndSync(out, buffer, static_cast<std::size_t>(n))) != ERROR_SUCCESS_)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && result == ERROR_SUCCESS_)
+        result = win32FromErrno(errno);
+    if (result == ERROR_SUCCESS_) {
+        const std::u16string tempWide = fromNativePath(temp);
+        result = failIfExists ? moveFileNoReplace(tempWide, to) : moveFileReplace(tempWide, to);
+        if (result == ERROR_ALREADY_EXISTS)
+            result = ERROR_FILE_EXISTS;
+    }
+    if (result != ERROR_SUCCESS_)
+        ::unlink(temp.c_str());
+    return result;
+}
+
+Win32Error createDirectory(std::u16string_view path) {
+    if (Win32Error e = failWith(FaultPoint::CreateDirectory))
+        return e;
+    const std::string native = nativePath(path);
+    if (native.empty())
+        return ERROR_INVALID_NAME;
+    if (::mkdir(native.c_str(), 0777) != 0)
+        return errno == EEXIST ? ERROR_ALREADY_EXISTS : lastError(native);
+    return ERROR_SUCCESS_;
+}
+
+Win32Error createDirectories(std::u16string_view path) {
+    std::u16string p(path);
+    while (p.size() > 1 && p.back() == u'/')
+        p.pop_back();
+    if (p.empty() || isDirectory(p))
+        return ERROR_SUCCESS_;
+    const auto slash = p.find_last_of(u'/');
+    if (slash != std::u16string::npos && slash > 0) {
+        if (Win32Error e = createDirectories(p.substr(0, slash)))
+            return e;
+    }
+    Win32Error e = createDirectory(p);
+    return (e == ERROR_ALREADY_EXISTS && isDirectory(p)) ? ERROR_SUCCESS_ : e;
+}
+
+Win32Error removeDirectory(std::u16string_view path) {
+    const std::string native = nativePath(path);
+    if (native.empty() || ::rmdir(native.c_str()) != 0)
+        return native.empty() ? ERROR_PATH_NOT_FOUND : lastError(native);
+    return ERROR_SUCCESS_;
+}
+
+Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& names) {
+    names.clear();
+    const std::string native = nativePath(path);
+    DIR* dir = native.empty() ? nullptr : ::opendir(native.c_str());
+    if (!dir)
+        return native.empty() ? ERROR_PATH_NOT_FOUND : lastError(native);
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        names.push_back(fromNativePath(entry->d_name));
+    }
+    ::closedir(dir);
+    return ERROR_SUCCESS_;
+}
+
+Win32Error writeFileAtomically(std::u16string_view path, std::string_view bytes) {
+    const std::string target = nativePath(path);
+    if (target.empty())
+        return ERROR_INVALID_NAME;
+    if (Win32Error e = failWith(FaultPoint::OpenFile))
+        return e;
+    const std::string temp = siblingTempName(target);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return lastError(temp);
+    Win32Error result = writeAllAndSync(fd, bytes.data(), bytes.size());
+    if (::close(fd) != 0 && result == ERROR_SUCCESS_)
+        result = win32FromErrno(errno);
+    if (result == ERROR_SUCCESS_)
+        result = moveFileReplace(fromNativePath(temp), path);
+    if (result != ERROR_SUCCESS_)
+        ::unlink(temp.c_str());
+    else
+        syncDirectory(parentOf(target));
+    return result;
+}
+
+Win32Error readWholeFile(std::u16string_view path, std::string& bytes, std::int64_t maxBytes) {
+    bytes.clear();
+    std::FILE* f = openFile(path, "rb");
+    if (!f)
+        return win32FromErrno(errno);
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        if (static_cast<std::int64_t>(bytes.size() + n) > maxBytes) {
+            std::fclose(f);
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        bytes.append(buffer, n);
+    }
+    const bool bad = std::ferror(f) != 0;
+    std::fclose(f);
+    return bad ? ERROR_INVALID_DATA : ERROR_SUCCESS_;
+}
+
+std::u16string tempDirectory() {
+    const char* dir = std::getenv("TMPDIR");
+    std::u16string result = (dir && *dir) ? fromNativePath(dir) : u"/tmp";
+    if (result.empty() || result.back() != u'/')
+        result += u'/';
+    return result;
+}
+
+Win32Error getTempFileName(std::u16string_view folder, std::u16string_view prefix, std::u16string& path) {
+    if (Win32Error e = failWith(FaultPoint::CreateTempFile))
+        return e;
+    std::u16string base(folder);
+    if (base.empty())
+        return ERROR_PATH_NOT_FOUND;
+    if (base.back() != u'/')
+        base += u'/';
+    base += prefix.substr(0, 3);
+    static thread_local std::mt19937 rng{std::random_device{}()};
+    // Like the system call: up to four hex digits, starting at a random point and counting on.
+    unsigned start = (rng() & 0xFFFFu) | 1u;
+    for (unsigned k = 0; k < 0x10000u; ++k) {
+        unsigned number = (start + k) & 0xFFFFu;
+        if (number == 0)
+            continue;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%X", number);
+        std::u16string candidate = base + fromNativePath(hex) + u".tmp";
+        const std::string native = nativePath(candidate);
+        if (native.empty())
+            return ERROR_INVALID_NAME;
+        int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            path = candidate;
+            return ERROR_SUCCESS_;
+        }
+        if (errno != EEXIST)
+            return lastError(native);
+    }
+    return ERROR_FILE_EXISTS;
+}
+
+std::u16string homeFolder() {
+    const char* home = std::getenv("HOME");
+    return (home && *home) ? fromNativePath(home) : u"/root";
+}
+
+std::u16string appDataFolder() { return envFolder("XDG_CONFIG_HOME", u"/.config"); }
+
+std::u16string machineConfigFolder() {
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    if (dirs && *dirs == '/') {
+        std::string first(dirs);
+        first = first.substr(0, first.find(':'));
+        while (first.size() > 1 && first.back() == '/')
+            first.pop_back();
+        return fromNativePath(first);
+    }
+    return u"/etc/xdg";
+}
+
+std::u16string documentsFolder() {
+    if (const char* docs = std::getenv("XDG_DOCUMENTS_DIR"); docs && *docs == '/')
+        return fromNativePath(docs);
+    // user-dirs.dirs holds XDG_DOCUMENTS_DIR="$HOME/..." when the desktop set one.
+    std::string config;
+    if (readWholeFile(appDataFolder() + u"/user-dirs.dirs", config, 1 << 20) == ERROR_SUCCESS_) {
+        const std::string key = "XDG_DOCUMENTS_DIR=\"";
+        const auto at = config.find(key);
+        if (at != std::string::npos) {
+            const auto end = config.find('"', at + key.size());
+            std::string value = config.substr(at + key.size(), end - at - key.size());
+            if (value.rfind("$HOME", 0) == 0)
+                return homeFolder() + fromNativePath(value.substr(5));
+            if (!value.empty() && value[0] == '/')
+                return fromNativePath(value);
+        }
+    }
+    return homeFolder() + u"/Documents";
+}
+
+Win32Error moveToTrash(std::u16string_view path) {
+    const std::u16string trash = envFolder("XDG_DATA_HOME", u"/.local/share") + u"/Trash";
+    if (Win32Error e = createDirectories(trash + u"/files"))
+        return e;
+    if (Win32Error e = createDirectories(trash + u"/info"))
+        return e;
+    std::u16string full(path);
+    const auto slash = full.find_last_of(u'/');
+    const std::u16string name = slash == std::u16string::npos ? full : full.substr(slash + 1);
+    const std::string nativeFull = nativePath(full);
+    char resolved[PATH_MAX];
+    const std::string original = ::realpath(nativeFull.c_str(), resolved) ? std::string(resolved) : nativeFull;
+    // Percent-encode the original path as the trash specification asks.
+    std::string encoded;
+    for (unsigned char c : original) {
+        if (std::isalnum(c) || std::strchr("/-_.~", c))
+            encoded += static_cast<char>(c);
+        else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            encoded += hex;
+        }
+    }
+    char when[32];
+    const time_t now = ::time(nullptr);
+    struct tm local;
+    ::localtime_r(&now, &local);
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &local);
+    for (int n = 1; n < 10000; ++n) {
+        const std::u16string entry = n == 1 ? name : name + u"." + fromNativePath(std::to_string(n));
+        const std::string infoPath = nativePath(trash + u"/info/" + entry + u".trashinfo");
+        int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return lastError(infoPath);
+        }
+        const std::string info = "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + when + "\n";
+        Win32Error e = writeAllAndSync(fd, info.data(), info.size());
+        ::close(fd);
+        if (e == ERROR_SUCCESS_) {
+            e = moveFileNoReplace(path, trash + u"/files/" + entry);
+            if (e == ERROR_ALREADY_EXISTS) {
+                ::unlink(infoPath.c_str());
+                continue;
+            }
+        }
+        if (e != ERROR_SUCCESS_)
+            ::unlink(infoPath.c_str());
+        return e;
+    }
+    return ERROR_FILE_EXISTS;
+}
+
+} // namespace os

@@ -1,0 +1,131 @@
+#include <cerrno>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/os/FaultInjection.h"
+#include "platform/os/Files.h"
+#include "platform/os/Process.h"
+#include "platform/os/Text.h"
+#include "platform/os/Win32Error.h"
+
+namespace {
+
+std::u16string wide(const std::filesystem::path& p) { return os::fromNativePath(p.string()); }
+
+TEST(OsErrors, ErrnoTableAndHresults) {
+    struct Row {
+        int err;
+        bool folderMissing;
+        os::Win32Error expected;
+    } rows[] = {
+        {ENOENT, false, 2}, {ENOENT, true, 3}, {EACCES, false, 5}, {EPERM, false, 5},
+        {EROFS, false, 5},  {EEXIST, false, 80}, {ENOSPC, false, 112},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(os::win32FromErrno(r.err, r.folderMissing), r.expected) << r.err;
+    EXPECT_EQ(static_cast<std::uint32_t>(os::hresultFromWin32(5)), 0x80070005u);
+    EXPECT_EQ(os::hresultFromWin32(0), 0);
+    EXPECT_EQ(os::hresultFromWin32(-7), -7);
+    EXPECT_EQ(static_cast<std::uint32_t>(os::hresultFromWin32(0x12345)), 0x80072345u);
+    EXPECT_EQ(os::systemMessage(5).value(), u"Access is denied.\r\n");
+    EXPECT_FALSE(os::systemMessage(65000).has_value());
+}
+
+TEST(OsText, Utf8AndCodePages) {
+    const std::u16string text = u"Gr\u00fc\u00dfe \u20ac \U0001F600";
+    ASSERT_TRUE(os::utf16ToUtf8(text));
+    EXPECT_EQ(os::utf8ToUtf16(*os::utf16ToUtf8(text)).value(), text);
+    EXPECT_FALSE(os::utf16ToUtf8(u"a\xD800" u"b").has_value());
+    EXPECT_FALSE(os::utf8ToUtf16("\xC0\xAF").has_value()); // overlong
+    EXPECT_FALSE(os::utf8ToUtf16("\xE2\x82").has_value()); // truncated
+    EXPECT_EQ(os::utf8ToUtf16Lenient("a\xFF"), u"a\uFFFD");
+
+    bool usedDefault = true;
+    EXPECT_EQ(os::toCodePage(u"caf\u00e9 \u20ac", os::CodePage::Ansi1252, &usedDefault).value(), "caf\xE9 \x80");
+    EXPECT_FALSE(usedDefault);
+    // No best fit: a letter the code page lacks becomes '?' and is reported.
+    EXPECT_EQ(os::toCodePage(u"\u0101", os::CodePage::Ansi1252, &usedDefault).value(), "?");
+    EXPECT_TRUE(usedDefault);
+    EXPECT_EQ(os::toCodePage(u"\u00e9", os::CodePage::Oem437, &usedDefault).value(), "\x82");
+    EXPECT_EQ(os::fromCodePage("\x82", os::CodePage::Oem437).value(), u"\u00e9");
+    EXPECT_EQ(os::fromCodePage("\xC7", os::CodePage::Arabic1256).value(), u"\u0627");
+}
+
+class OsFiles : public ::testing::Test {
+protected:
+    void TearDown() override { os::clearFaults(); }
+    trmtest::TempDir dir;
+};
+
+TEST_F(OsFiles, TempFileNamesAreExclusiveAndShaped) {
+    std::u16string a, b;
+    ASSERT_EQ(os::getTempFileName(wide(dir.path()), u"trm", a), 0u);
+    ASSERT_EQ(os::getTempFileName(wide(dir.path()) + u"/", u"trm", b), 0u);
+    EXPECT_NE(a, b);
+    const std::string name = std::filesystem::path(os::nativePath(a)).filename().string();
+    EXPECT_EQ(name.substr(0, 3), "trm");
+    EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+    for (char c : name.substr(3, name.size() - 7))
+        EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(static_cast<unsigned char>(c))) << name;
+    EXPECT_TRUE(std::filesystem::exists(os::nativePath(a)));
+
+    os::injectFault(os::FaultPoint::CreateTempFile, ENOSPC);
+    std::u16string c;
+    EXPECT_EQ(os::getTempFileName(wide(dir.path()), u"trm", c), os::ERROR_DISK_FULL);
+}
+
+TEST_F(OsFiles, MoveNeverOverwritesAndCopyIsWhole) {
+    trmtest::writeFile(dir / "a", "first");
+    trmtest::writeFile(dir / "b", "second");
+    EXPECT_EQ(os::moveFileNoReplace(wide(dir / "a"), wide(dir / "b")), os::ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(trmtest::readFile(dir / "b"), "second");
+    EXPECT_EQ(os::moveFileNoReplace(wide(dir / "a"), wide(dir / "c")), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+
+    EXPECT_EQ(os::copyFile(wide(dir / "c"), wide(dir / "b"), true), os::ERROR_FILE_EXISTS);
+    EXPECT_EQ(os::copyFile(wide(dir / "c"), wide(dir / "b"), false), 0u);
+    EXPECT_EQ(trmtest::readFile(dir / "b"), "first");
+    EXPECT_EQ(os::copyFile(wide(dir / "missing"), wide(dir / "d"), false), os::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(os::deleteFile(wide(dir / "nofolder" / "x")), os::ERROR_PATH_NOT_FOUND);
+
+    os::injectFault(os::FaultPoint::Write, ENOSPC);
+    EXPECT_EQ(os::copyFile(wide(dir / "c"), wide(dir / "e"), false), os::ERROR_DISK_FULL);
+    EXPECT_FALSE(std::filesystem::exists(dir / "e"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2); // no leftovers
+}
+
+TEST_F(OsFiles, AtomicWriteKeepsOldContentOnFailure) {
+    trmtest::writeFile(dir / "p.json", "old");
+    os::injectFault(os::FaultPoint::Write, ENOSPC);
+    EXPECT_EQ(os::writeFileAtomically(wide(dir / "p.json"), "new"), os::ERROR_DISK_FULL);
+    EXPECT_EQ(trmtest::readFile(dir / "p.json"), "old");
+    EXPECT_EQ(os::writeFileAtomically(wide(dir / "p.json"), "new"), 0u);
+    EXPECT_EQ(trmtest::readFile(dir / "p.json"), "new");
+}
+
+TEST_F(OsFiles, TrashKeepsFileAndRecordsOrigin) {
+    ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
+    trmtest::writeFile(dir / "gone.txt", "x");
+    trmtest::writeFile(dir / "other" , "y");
+    ASSERT_EQ(os::moveToTrash(wide(dir / "gone.txt")), 0u);
+    trmtest::writeFile(dir / "gone.txt", "z");
+    ASSERT_EQ(os::moveToTrash(wide(dir / "gone.txt")), 0u);
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(trmtest::readFile(dir / "data/Trash/files/gone.txt"), "x");
+    EXPECT_EQ(trmtest::readFile(dir / "data/Trash/files/gone.txt.2"), "z");
+    const std::string info = trmtest::readFile(dir / "data/Trash/info/gone.txt.trashinfo");
+    EXPECT_NE(info.find("Path=" + (dir / "gone.txt").string()), std::string::npos) << info;
+}
+
+TEST(OsProcess, RunsWithoutShellAndReportsExit) {
+    std::string out;
+    auto r = os::runProcess("sh", {"sh", "-c", "echo $0; exit 3", "a b;c"}, &out);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(out, "a b;c\n"); // the argument arrived as one word, unexpanded
+    EXPECT_NE(os::runProcess("/nonexistent/prog", {"prog"}).startError, 0u);
+}
+
+} // namespace
