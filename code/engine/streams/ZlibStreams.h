@@ -6,6 +6,8 @@
 #include "engine/streams/InputStream.h"
 #include "engine/streams/OutputStream.h"
 
+// Inflates a zlib-format stream. A source that ends before the compressed data does gives what
+// could be inflated, then IOException with Z_BUF_ERROR; corrupt data gives Z_DATA_ERROR.
 class ZlibInputStream : public InputStreamDecorator {
 public:
     explicit ZlibInputStream(InputStream* source);
@@ -22,7 +24,8 @@ private:
 };
 
 // The output is always a complete zlib stream once the stream is closed or destroyed: nothing zlib
-// still holds is lost.
+// still holds is lost. close() finishes the stream (and closes the target); writing after that
+// throws IOException. Call close() where a failure must be seen: the destructor cannot report one.
 class ZlibOutputStream : public OutputStreamDecorator {
 public:
     ZlibOutputStream(trmaengine::OutputStream* target, int level = -1);
@@ -32,6 +35,9 @@ public:
     void write(const void* buffer, std::uint32_t count) override;
 
 private:
+    void drain();
+    void finish();
+
     struct State;
     std::unique_ptr<State> state_;
 };
