@@ -1,0 +1,75 @@
+#include "platform/imaging/Image.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace imaging {
+
+namespace {
+constexpr std::int64_t kRowAlignment = 64;
+}
+
+Image::~Image() { reset(); }
+
+Image::Image(Image&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)), channels_(std::exchange(other.channels_, 0)),
+      stride_(std::exchange(other.stride_, 0)) {}
+
+Image& Image::operator=(Image&& other) noexcept {
+    if (this != &other) {
+        reset();
+        data_ = std::exchange(other.data_, nullptr);
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        channels_ = std::exchange(other.channels_, 0);
+        stride_ = std::exchange(other.stride_, 0);
+    }
+    return *this;
+}
+
+void Image::reset() noexcept {
+    std::free(data_);
+    data_ = nullptr;
+    width_ = height_ = channels_ = stride_ = 0;
+}
+
+int Image::strideFor(int width, int channels) noexcept {
+    if (width <= 0 || (channels != 1 && channels != 3 && channels != 4))
+        return 0;
+    std::int64_t bytes = static_cast<std::int64_t>(width) * channels;
+    bytes = (bytes + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    return bytes > std::numeric_limits<int>::max() ? 0 : static_cast<int>(bytes);
+}
+
+Image Image::allocate(int width, int height, int channels) noexcept {
+    Image image;
+    const int stride = strideFor(width, channels);
+    if (stride == 0 || height <= 0)
+        return image;
+    const auto total = static_cast<unsigned __int128>(stride) * static_cast<unsigned>(height);
+    if (total > static_cast<unsigned __int128>(std::numeric_limits<std::ptrdiff_t>::max()))
+        return image;
+    void* memory = nullptr;
+    if (posix_memalign(&memory, kRowAlignment, static_cast<std::size_t>(total)) != 0)
+        return image;
+    image.data_ = static_cast<std::uint8_t*>(memory);
+    image.width_ = width;
+    image.height_ = height;
+    image.channels_ = channels;
+    image.stride_ = stride;
+    return image;
+}
+
+Image Image::clone() const noexcept {
+    if (empty())
+        return {};
+    Image copy = allocate(width_, height_, channels_);
+    if (copy)
+        std::memcpy(copy.data_, data_, byteCount());
+    return copy;
+}
+
+} // namespace imaging
