@@ -1,0 +1,54 @@
+// The XML platform: start and stop of the library, the parser configuration, parsing a file into a
+// DOM and writing a DOM to a file.
+//
+// Threads: acquire/release are called on the main thread at program start and end only. While the
+// platform is up, each thread uses its own parsers and documents.
+//
+// Bad input: parsers never read external DTDs or external entities, cap entity expansion and
+// element nesting, and turn every library failure into qvXMLException / qvDOMException.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+
+#include "engine/xml/XMLExceptions.h"
+
+// Use count of the library platform; the first acquire initialises it, the release that brings the
+// count back to 0 terminates it.
+void acquireXMLPlatform();
+void releaseXMLPlatform();
+bool isXMLPlatformUp();
+
+// Keeps the platform up for its lifetime (start-up routines, tests).
+class XMLPlatformUse {
+public:
+    XMLPlatformUse() { acquireXMLPlatform(); }
+    ~XMLPlatformUse() { releaseXMLPlatform(); }
+    XMLPlatformUse(const XMLPlatformUse&) = delete;
+    XMLPlatformUse& operator=(const XMLPlatformUse&) = delete;
+};
+
+using XMLParserPtr = std::unique_ptr<xercesc::XercesDOMParser>;
+
+// A parser with default arguments; the document it parses belongs to it.
+XMLParserPtr constructXMLParser();
+
+// Parses the file; the previous document of the parser is dropped first. The document stays owned
+// by the parser. Throws qvXMLException (unreadable file, not well-formed, limits exceeded; detail
+// "Error Parsing file: ..."), qvDOMException ("DOMException: ...", or no document).
+xercesc::DOMDocument* parseXMLFile(xercesc::XercesDOMParser& parser, const std::u16string& path);
+
+// Serialises the document into the file (created or truncated). Throws FileCreateException when the
+// file cannot be created, IOException when writing fails, qvDOMException when the DOM cannot be
+// serialised.
+void writeXMLFile(xercesc::DOMDocument* document, const std::u16string& path);
+
+// A new document whose root is "Relationships" in the package relationships namespace; the caller
+// releases it.
+xercesc::DOMDocument* createRelationshipsDocument();
+
+// Deepest element nesting a parsed document may have.
+constexpr int kMaxXMLDepth = 1024;

@@ -1,0 +1,201 @@
+#include "engine/xml/XMLPlatform.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/xml/XMLAttributes.h"
+#include "engine/xml/XMLStrings.h"
+#include "platform/os/FaultInjection.h"
+#include "TestSupport.h"
+
+using namespace xercesc;
+
+namespace {
+
+class XMLPlatformEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { acquireXMLPlatform(); }
+    void TearDown() override { releaseXMLPlatform(); }
+};
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new XMLPlatformEnvironment);
+
+std::u16string u16(const std::filesystem::path& p) { return p.u16string(); }
+
+class XMLPlatformTest : public ::testing::Test {
+protected:
+    std::u16string write(const std::string& name, const std::string& text) {
+        trmtest::writeFile(dir / name, text);
+        return u16(dir / name);
+    }
+    std::u16string detailOf(const Exception& e) { return e.getDetail() ? e.getDetail()->getDescription() : u""; }
+
+    trmtest::TempDir dir;
+    XMLParserPtr parser = constructXMLParser();
+};
+
+TEST_F(XMLPlatformTest, MissingFileIsXMLExceptionWithParsingDetail) {
+    try {
+        parseXMLFile(*parser, u16(dir / "absent.xml"));
+        FAIL() << "no exception";
+    } catch (const qvXMLException& e) {
+        EXPECT_EQ(detailOf(e).rfind(u"Error Parsing file: ", 0), 0u);
+        EXPECT_EQ(e.getText(), u"XML exception parsing file");
+    }
+    EXPECT_EQ(parser->getDocument(), nullptr);
+}
+
+TEST_F(XMLPlatformTest, MalformedDocumentsBecomeXMLExceptionAndKeepNoDocument) {
+    const char* cases[] = {
+        "<a><b></a>",
+        "",
+        "<a attr=\"1\" attr=\"2\"/>",
+        "<x:a/>",
+        "<?xml version=\"1.0\"?><a>&undefined;</a>",
+        "\xff\xfe<\x00",
+    };
+    for (const char* text : cases) {
+        std::u16string path = write("bad.xml", text);
+        EXPECT_THROW(parseXMLFile(*parser, path), qvXMLGeneralException) << text;
+        EXPECT_EQ(parser->getDocument(), nullptr) << text;
+    }
+}
+
+TEST_F(XMLPlatformTest, ParsingAgainReplacesTheDocument) {
+    DOMDocument* first = parseXMLFile(*parser, write("a.xml", "<first/>"));
+    EXPECT_EQ(xml::str(first->getDocumentElement()->getTagName()), u"first");
+    DOMDocument* second = parseXMLFile(*parser, write("b.xml", "<second/>"));
+    EXPECT_EQ(xml::str(second->getDocumentElement()->getTagName()), u"second");
+    EXPECT_EQ(parser->getDocument(), second);
+}
+
+TEST_F(XMLPlatformTest, NothingOutsideThePartIsRead) {
+    std::string secret = (dir / "secret.txt").string();
+    trmtest::writeFile(dir / "secret.txt", "TOPSECRET");
+    // An external DTD that does not exist: parsing must not try to read it.
+    DOMDocument* doc = parseXMLFile(*parser, write("dtd.xml", "<!DOCTYPE a SYSTEM \"http://invalid.example/none.dtd\"><a/>"));
+    EXPECT_EQ(xml::str(doc->getDocumentElement()->getTagName()), u"a");
+
+    // An external general entity from the internal subset expands to nothing.
+    std::string xxe = "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret + "\">]><a>&e;</a>";
+    try {
+        doc = parseXMLFile(*parser, write("xxe.xml", xxe));
+        EXPECT_EQ(xml::textOf(doc->getDocumentElement()).find(u"TOPSECRET"), std::u16string::npos);
+    } catch (const qvXMLGeneralException&) {
+        // refusing the part is as good as ignoring the entity
+    }
+    // A parameter entity pulling in an outside DTD is not read either.
+    std::string pe = "<!DOCTYPE a [<!ENTITY % p SYSTEM \"file://" + secret + "\"> %p;]><a>x</a>";
+    try {
+        doc = parseXMLFile(*parser, write("pe.xml", pe));
+        EXPECT_EQ(xml::textOf(doc->getDocumentElement()), u"x");
+    } catch (const qvXMLGeneralException&) {
+    }
+}
+
+TEST_F(XMLPlatformTest, EntityExpansionAndNestingAreCapped) {
+    std::string laughs = "<!DOCTYPE l [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i)
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"" +
+                  [&] { std::string s; for (int k = 0; k < 10; ++k) s += "&l" + std::to_string(i - 1) + ";"; return s; }() + "\">";
+    laughs += "]><l>&l9;</l>";
+    EXPECT_THROW(parseXMLFile(*parser, write("laughs.xml", laughs)), qvXMLException);
+
+    std::string deep;
+    for (int i = 0; i < kMaxXMLDepth + 1; ++i) deep += "<d>";
+    for (int i = 0; i < kMaxXMLDepth + 1; ++i) deep += "</d>";
+    EXPECT_THROW(parseXMLFile(*parser, write("deep.xml", deep)), qvXMLException);
+    EXPECT_EQ(parser->getDocument(), nullptr);
+
+    std::string ok;
+    for (int i = 0; i < kMaxXMLDepth; ++i) ok += "<d>";
+    for (int i = 0; i < kMaxXMLDepth; ++i) ok += "</d>";
+    EXPECT_NO_THROW(parseXMLFile(*parser, write("ok.xml", ok)));
+}
+
+TEST_F(XMLPlatformTest, WrittenDocumentParsesToTheSameTreeAndNamespaces) {
+    const char* source =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+        "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"a\">"
+        "<p:cSld><p:pic><a:blip r:embed=\"rId2\" cstate=\"print\"/><t xml:space=\"preserve\"> x &amp; \xc3\xa9 </t>"
+        "</p:pic></p:cSld><v xmlns=\"urn:schemas-microsoft-com:vml\"><shape/></v></p:sld>";
+    DOMDocument* doc = parseXMLFile(*parser, write("in.xml", source));
+    std::u16string out = u16(dir / "out.xml");
+    writeXMLFile(doc, out);
+
+    XMLParserPtr again = constructXMLParser();
+    DOMDocument* reread = parseXMLFile(*again, out);
+    auto before = xml::elementsNS(doc, u"http://schemas.openxmlformats.org/drawingml/2006/main", u"blip");
+    auto after = xml::elementsNS(reread, u"http://schemas.openxmlformats.org/drawingml/2006/main", u"blip");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(getAttributeText(after[0]->getAttributes(), u"embed",
+                               u"http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
+              u"rId2");
+    EXPECT_TRUE(doc->getDocumentElement()->isEqualNode(reread->getDocumentElement()));
+    EXPECT_EQ(xml::elementsNS(reread, u"urn:schemas-microsoft-com:vml", u"shape").size(), 1u);
+    EXPECT_EQ(xml::textOf(xml::firstElementNS(reread, u"", u"t")), u" x & \u00e9 ");
+    EXPECT_EQ(before.size(), after.size());
+}
+
+TEST_F(XMLPlatformTest, AttributeOperations) {
+    DOMDocument* doc = parseXMLFile(
+        *parser, write("attr.xml", "<a xmlns:r=\"urn:r\" n=\"12ab\" w=\"ab\" s=\" -7\" d=\"2.5\" e=\"\" big=\"99999999999\" "
+                                   "r:id=\"rId5\"/>"));
+    DOMNamedNodeMap* attrs = doc->getDocumentElement()->getAttributes();
+    struct IntCase { const char16_t* name; std::int32_t value; } ints[] = {
+        {u"n", 12}, {u"w", 0}, {u"s", -7}, {u"d", 2}, {u"e", 0}, {u"big", 2147483647}};
+    for (const auto& c : ints) EXPECT_EQ(getIntAttribute(attrs, c.name, u""), c.value) << xml::str(c.name).size();
+    EXPECT_DOUBLE_EQ(getDoubleAttribute(attrs, u"d", u""), 2.5);
+    EXPECT_DOUBLE_EQ(getDoubleAttribute(attrs, u"w", u""), 0.0);
+
+    EXPECT_EQ(getAttributeText(attrs, u"absent", u""), u"");
+    EXPECT_FALSE(attributeExists(attrs, u"absent", u""));
+    EXPECT_TRUE(attributeExists(attrs, u"e", u""));
+    EXPECT_EQ(getAttributeText(attrs, u"id", u"urn:r"), u"rId5");
+    EXPECT_FALSE(attributeExists(attrs, u"id", u""));  // plain name look-up needs the qualified name
+
+    setAttributeText(attrs, u"rId9", u"id", u"urn:r");
+    EXPECT_EQ(getAttributeText(attrs, u"id", u"urn:r"), u"rId9");
+    setAttributeText(attrs, u"x", u"absent", u"");
+    EXPECT_FALSE(attributeExists(attrs, u"absent", u""));
+
+    dropAttribute(attrs, u"id", u"urn:r");
+    dropAttribute(attrs, u"n", u"");
+    EXPECT_FALSE(attributeExists(attrs, u"id", u"urn:r"));
+    EXPECT_THROW(dropAttribute(attrs, u"n", u""), qvDOMException);
+    writeXMLFile(doc, u16(dir / "dropped.xml"));
+    std::string written = trmtest::readFile(dir / "dropped.xml");
+    EXPECT_EQ(written.find("rId"), std::string::npos);
+    EXPECT_EQ(written.find("12ab"), std::string::npos);
+}
+
+TEST_F(XMLPlatformTest, WriteFailuresAreReported) {
+    DOMDocument* doc = parseXMLFile(*parser, write("w.xml", "<a>text</a>"));
+    EXPECT_THROW(writeXMLFile(doc, u16(dir / "missing" / "out.xml")), FileCreateException);
+
+    os::injectFault(os::FaultPoint::Write, ENOSPC, 1000);
+    EXPECT_THROW(writeXMLFile(doc, u16(dir / "full.xml")), IOException);
+    os::clearFaults();
+}
+
+TEST_F(XMLPlatformTest, RelationshipsDocumentAndExtraPlatformUse) {
+    {
+        XMLPlatformUse extra;  // a second use neither initialises again nor terminates on release
+    }
+    ASSERT_TRUE(isXMLPlatformUp());
+    DOMDocument* doc = createRelationshipsDocument();
+    DOMElement* root = doc->getDocumentElement();
+    EXPECT_EQ(xml::str(root->getLocalName()), u"Relationships");
+    EXPECT_EQ(xml::str(root->getNamespaceURI()), u"http://schemas.openxmlformats.org/package/2006/relationships");
+    writeXMLFile(doc, u16(dir / "rels.xml"));
+    doc->release();
+    DOMDocument* reread = parseXMLFile(*parser, u16(dir / "rels.xml"));
+    EXPECT_EQ(xml::str(reread->getDocumentElement()->getNamespaceURI()),
+              u"http://schemas.openxmlformats.org/package/2006/relationships");
+}
+
+} // namespace
