@@ -1,0 +1,24 @@
+// Comma-separated UTF-8 text for spreadsheet programs: a byte-order mark, then one line per row
+// ending in CR LF. A field with a comma, CR, LF or double quote is quoted, its quotes doubled.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qvutils {
+
+class CsvWriter {
+public:
+    // The stream is the caller's: opened in binary mode, empty, and closed by the caller after
+    // the last row. Writes the byte-order mark and the header row.
+    CsvWriter(std::ostream& out, const std::vector<std::u16string>& header);
+    virtual ~CsvWriter() = default;
+
+    void writeRow(const std::vector<std::u16string>& fields);
+
+private:
+    std::ostream& out_;
+};
+
+} // namespace qvutils

@@ -1,0 +1,84 @@
+#include "utils/TextConversion.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/errors/Exception.h"
+#include "utils/AnsiPath.h"
+#include "utils/ScopeGuard.h"
+
+using namespace qvutils;
+
+TEST(TextConversion, CodePagesAcceptOnlyExactRoundTrips) {
+    struct Case {
+        std::u16string text;
+        os::CodePage codePage;
+        std::string expected; // empty: refused
+    };
+    const Case cases[] = {
+        {u"plain/ascii.txt", kAnsiCodePage, "plain/ascii.txt"},
+        {u"caf\u00e9 \u20ac", kAnsiCodePage, "caf\xe9 \x80"},
+        {u"\u0105", kAnsiCodePage, ""},         // a-ogonek: only best fit would give "a"
+        {u"e\u0301", kAnsiCodePage, ""},        // decomposed accent
+        {u"\u00e9", kOemCodePage, "\x82"},
+        {u"\u20ac", kOemCodePage, ""},
+        {u"\u0633\u0644\u0627\u0645", os::CodePage::Arabic1256, "\xd3\xe1\xc7\xe3"},
+        {u"\u0633", kAnsiCodePage, ""},
+        {std::u16string(u"ab\0\u0105", 4), kAnsiCodePage, "ab"}, // read up to the NUL only
+        {u"", kAnsiCodePage, ""},
+        {u"\xd800", kAnsiCodePage, ""}, // unpaired surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(toCodePageLossless(c.text, c.codePage), c.expected);
+    }
+    EXPECT_EQ(toAnsiPath(u"/tmp/r\u00e9sum\u00e9.docx"), "/tmp/r\xe9sum\xe9.docx");
+    EXPECT_EQ(toAnsiPath(u"/tmp/\u4e2d.docx"), "");
+}
+
+TEST(TextConversion, Utf8AndUtf16LE) {
+    const std::u16string text = u"a\u00e9\u4e2d\U0001F600";
+    const std::string utf8 = "a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80";
+    EXPECT_EQ(toUTF8(text), utf8);
+    EXPECT_EQ(toUTF8(std::u16string(u"ab\0cd", 5)), "ab");
+    EXPECT_EQ(toUTF8(u"x\xdc00"), "");
+    EXPECT_EQ(fromUTF8(utf8), text);
+    EXPECT_EQ(fromUTF8("a\xff"), u"");
+    EXPECT_EQ(fromUTF8Lenient("a\xff"), u"a\ufffd");
+    EXPECT_EQ(toUTF16LE(u"A\u20ac"), std::string("A\0\xac\x20", 4));
+    EXPECT_EQ(fromUTF16LE(std::string("A\0\xac\x20\x01", 5)), u"A\u20ac");
+}
+
+TEST(AnsiPath, ConvertsOrThrowsWithTheFailedPath) {
+    AnsiPath path;
+    path.set(u"/data/caf\u00e9.png");
+    EXPECT_EQ(path.getAnsi(), "/data/caf\xe9.png");
+    EXPECT_EQ(path.getWide(), u"/data/caf\u00e9.png");
+    try {
+        path.set(u"/data/\u4e2d.png");
+        ADD_FAILURE() << "no exception";
+    } catch (const IOException& e) {
+        EXPECT_EQ(e.getMessage(), u"I/O exception [[Failed to convert path \"/data/\u4e2d.png\" to ANSI,"
+                                  u"HRESULT(80070459) - No mapping for the Unicode character exists in the "
+                                  u"target multi-byte code page.\r\n]]");
+    }
+    EXPECT_EQ(path.getAnsi(), "");
+    EXPECT_EQ(path.getWide(), u"");
+}
+
+TEST(ScopeGuard, RunsUnlessDismissedAndSwallowsExceptions) {
+    int runs = 0;
+    {
+        ScopeGuard guard([&] { ++runs; });
+    }
+    {
+        ScopeGuard guard([&] { ++runs; });
+        guard.dismiss();
+    }
+    EXPECT_NO_THROW({
+        ScopeGuard guard([&] {
+            ++runs;
+            throw std::runtime_error("x");
+        });
+    });
+    EXPECT_EQ(runs, 2);
+}
