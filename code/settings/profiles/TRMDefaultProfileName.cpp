@@ -1,0 +1,5 @@
+#include "settings/profiles/TRMDefaultProfileName.h"
+
+#include "settings/constants/StringResources.h"
+
+std::u16string TRMDefaultProfileName::getName() const { return loadString(IDS_DEFAULT_PROFILE); }
