@@ -125,6 +125,14 @@ std::size_t writeBytes(std::FILE* file, const void* data, std::size_t count) {
     return std::fwrite(data, 1, count, file);
 }
 
+int seekFile(std::FILE* file, std::int64_t offset, int whence) {
+    if (int err = takeFault(FaultPoint::Seek)) {
+        errno = err;
+        return -1;
+    }
+    return ::fseeko(file, static_cast<off_t>(offset), whence);
+}
+
 Win32Error fileInfo(std::u16string_view path, FileInfo& info) {
     if (Win32Error e = failWith(FaultPoint::Stat))
         return e;

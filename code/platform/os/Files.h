@@ -75,4 +75,7 @@ Win32Error moveToTrash(std::u16string_view path);
 namespace os {
 // fwrite through the layer, so that tests can inject a full disk; errno is set on a short write.
 std::size_t writeBytes(std::FILE* file, const void* data, std::size_t count);
+// fseeko through the layer (64-bit offsets), so that tests can make a seek fail; 0 on success,
+// -1 with errno set on failure.
+int seekFile(std::FILE* file, std::int64_t offset, int whence);
 } // namespace os

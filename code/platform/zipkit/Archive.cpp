@@ -269,7 +269,8 @@ bool Archive::inflate(std::size_t index, const std::function<bool(const char*, s
     std::vector<char> buffer(kReadPiece);
     std::uint64_t total = 0;
     if (!e.sourceIndex) {
-        std::FILE* f = os::openFile(e.filePath, "rb");
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(os::openFile(e.filePath, "rb"), &std::fclose);
+        std::FILE* f = file.get();
         if (!f) {
             lastError_ = os::errnoText(errno);
             return false;
@@ -295,7 +296,6 @@ bool Archive::inflate(std::size_t index, const std::function<bool(const char*, s
                 break;
             }
         }
-        std::fclose(f);
         return ok;
     }
     if (e.encryption != ZIP_EM_NONE) {
@@ -306,7 +306,9 @@ bool Archive::inflate(std::size_t index, const std::function<bool(const char*, s
         lastError_ = u"The entry's compression method is not supported";
         return false;
     }
-    zip_file_t* file = zip_fopen_index(impl_->za, *e.sourceIndex, 0);
+    // The sink may throw; the library's file is closed either way.
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> holder(zip_fopen_index(impl_->za, *e.sourceIndex, 0), &zip_fclose);
+    zip_file_t* file = holder.get();
     if (!file) {
         lastError_ = libText(zip_strerror(impl_->za));
         return false;
@@ -333,7 +335,7 @@ bool Archive::inflate(std::size_t index, const std::function<bool(const char*, s
             break;
         }
     }
-    zip_fclose(file);
+    holder.reset();
     if (ok && total != e.size) {
         lastError_ = u"The entry holds less data than its stated size";
         ok = false;

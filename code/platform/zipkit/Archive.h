@@ -79,7 +79,8 @@ public:
     void setLastModified(std::size_t index, const SystemTime& time);
 
     // Streams the entry's uncompressed bytes to sink in pieces; a false from sink stops with
-    // failure. False on damaged or encrypted data, an unsupported method or a size breach.
+    // failure, and an exception from sink passes through. False on damaged or encrypted data, an
+    // unsupported method or a size breach.
     bool inflate(std::size_t index, const std::function<bool(const char*, std::size_t)>& sink);
     bool inflate(std::size_t index, std::string& bytes);
 
