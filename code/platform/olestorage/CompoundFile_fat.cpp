@@ -26,10 +26,17 @@ HRESULT Image::chainOf(std::uint32_t start, std::uint64_t needed, const std::vec
     if (needed > limit)
         return STG_E_DOCFILECORRUPT;
     out.reserve(static_cast<std::size_t>(needed));
+    if (marks_.size() < limit)
+        marks_.resize(static_cast<std::size_t>(limit), 0);
+    if (++mark_ == 0) {
+        std::fill(marks_.begin(), marks_.end(), 0);
+        mark_ = 1;
+    }
     std::uint32_t s = start;
     while (out.size() < needed) {
-        if (s >= limit)
+        if (s >= limit || marks_[s] == mark_)
             return STG_E_DOCFILECORRUPT;
+        marks_[s] = mark_;
         out.push_back(s);
         if (out.size() < needed) {
             if (s >= table.size())

@@ -170,6 +170,9 @@ private:
     std::vector<std::uint32_t> miniStreamSectors_;
     std::uint64_t miniStreamCapacity_ = 0; // bytes of the mini stream that can be addressed
     HRESULT miniStatus_ = S_OK;
+    // Per-sector marks of the chain being followed, so a loop is seen without clearing a table.
+    mutable std::vector<std::uint32_t> marks_;
+    mutable std::uint32_t mark_ = 0;
 };
 
 // Writes the tree as a version 3 compound file from offset 0 and truncates the file after it.
