@@ -48,7 +48,7 @@ bool isDrawingRecord(std::uint32_t type) {
 }
 
 std::int32_t scaled(std::int64_t extent, std::int32_t numerator, std::int32_t denominator) {
-    const std::int64_t v = extent * numerator / denominator;
+    const __int128 v = __int128(extent) * numerator / denominator;
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
         throw InvalidMetafileException();
     return static_cast<std::int32_t>(v);
@@ -67,7 +67,7 @@ bool mapCoordinate(std::int64_t c, std::int64_t windowStart, std::int64_t window
                    std::int64_t viewportSize, std::int32_t& out) {
     if (windowSize == 0)
         return false;
-    const std::int64_t v = viewportStart + (c - windowStart) * viewportSize / windowSize;
+    const __int128 v = viewportStart + __int128(c - windowStart) * viewportSize / windowSize;
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
         return false;
     out = static_cast<std::int32_t>(v);

@@ -186,7 +186,10 @@ bool MetafileReader::writeBitmapFile() {
             default: rowBytes = bitCount / 8 * std::int64_t(width); break;
             }
             rowBytes = (rowBytes + 3) / 4 * 4;
-            imageBytes = rowBytes * std::abs(std::int64_t(height));
+            const std::int64_t rows = std::abs(std::int64_t(height));
+            if (rows > available || rowBytes > available)
+                return false;
+            imageBytes = rowBytes * rows;
         }
 
         const std::int64_t infoBytes = headerSize + paletteBytes;

@@ -86,13 +86,13 @@ struct Emf {
     }
     // EMR_STRETCHDIBITS drawing `dib` (whose width and height are given) at the destination.
     Emf& stretchDIBits(const Dib& dib, std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy,
-                       std::uint32_t rop = 0x00CC0020, std::uint32_t usage = 0) {
+                       std::uint32_t rop = 0x00CC0020, std::uint32_t usage = 0, std::int32_t sourceWidth = 0) {
         Bytes r;
         put32(r, 81);
         put32(r, std::uint32_t(80 + dib.bytes.size()));
         for (int i = 0; i < 4; ++i)
             put32(r, 0);
-        for (std::int32_t v : {x, y, 0, 0, dib.width, dib.height})
+        for (std::int32_t v : {x, y, 0, 0, sourceWidth != 0 ? sourceWidth : dib.width, dib.height})
             put32(r, std::uint32_t(v));
         put32(r, 80);
         put32(r, dib.infoBytes);
