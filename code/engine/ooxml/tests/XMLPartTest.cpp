@@ -4,6 +4,7 @@
 
 #include "MemoryZip.h"
 #include "engine/ooxml/OOXMLNames.h"
+#include "engine/ooxml/PictureType.h"
 #include "engine/ooxml/PresentationPart.h"
 
 namespace {
@@ -205,4 +206,34 @@ TEST_F(XMLPartTest, PresentationWithoutSlideSizeFailsClearly) {
     }
 }
 
+TEST(PictureType, SniffedFromTheFirstBytes) {
+    MemoryZip zip;
+    struct Case {
+        std::string bytes;
+        int type;
+    } cases[] = {
+        {std::string("II*\0rest", 8), 4},
+        {std::string("MM\0*rest", 8), 4},
+        {std::string("BM\x36\0\0\0", 6), 5},
+        {"\x89PNG\r\n", 2},
+        {"\xff\xd8\xff\xe0", 3},
+        {"\xd7\xcd\xc6\x9a", 7},
+        {std::string("\x01\0\x09\0", 4), 7},
+        {std::string("\x01\0\0\0\x6c", 5), 8},
+        {std::string("\x01\0\x02\0", 4), 1},
+        {"GIF89a", 1},
+        {"BM", 1},  // fewer than four bytes
+        {"", 1},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        std::u16string name = u"ppt/media/image" + std::u16string(1, static_cast<char16_t>(u'a' + i++)) + u".png";
+        zip.entries[name] = c.bytes;
+        EXPECT_EQ(sniffPictureType(zip, name), c.type) << i;
+    }
+    EXPECT_EQ(sniffPictureType(zip, u""), 1);
+    EXPECT_THROW(sniffPictureType(zip, u"ppt/media/none.png"), EntryInZipNotFoundException);
+}
+
 } // namespace
+
