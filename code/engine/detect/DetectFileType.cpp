@@ -1,0 +1,143 @@
+#include "engine/detect/DetectFileType.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/detect/JpegHeaderProbe.h"
+#include "engine/ole/OLEStorage.h"
+#include "engine/ole/OLEStorageException.h"
+#include "engine/ole/OldVersion.h"
+#include "engine/ole/Stream.h"
+#include "engine/ooxml/PartNames.h"
+#include "engine/zip/ChilkatZip.h"
+#include "platform/os/Files.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Up to count bytes from the start of the file; fewer for a short or unreadable file.
+std::size_t readHead(const std::u16string& path, unsigned char* buffer, std::size_t count) {
+    std::unique_ptr<std::FILE, FileCloser> file(os::openFile(path, "rb"));
+    if (!file) return 0;
+    return std::fread(buffer, 1, count, file.get());
+}
+
+bool streamOpens(OLEStorage& storage, const std::u16string& name) {
+    try {
+        Stream stream(name);
+        return stream.open(storage);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isOldPowerPoint(OLEStorage& storage) {
+    try {
+        OldVersion check(storage);
+        return false;
+    } catch (const OldVersionException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// 1: Open XML package kinds by their marker parts. opened tells whether the zip kit read the file.
+int probeOpenXML(const std::u16string& path, bool& opened) {
+    opened = false;
+    try {
+        ChilkatZip zip(path);
+        zip.open();
+        opened = true;
+        if (zip.exists(u"_xmlsignatures/origin.sigs")) return DetectFileType::SignedOpenXML;
+        if (zip.exists(u"word/document*.xml")) return DetectFileType::WordOpenXML;
+        if (zip.exists(u"ppt/presentation.xml")) return DetectFileType::PowerPointOpenXML;
+        if (zip.exists(u"xl/workbook.xml")) return DetectFileType::ExcelOpenXML;
+    } catch (...) {
+    }
+    return DetectFileType::Unknown;
+}
+
+// 2: encrypted packages take their kind from the extension.
+int probeEncrypted(const std::u16string& path) {
+    if (!isEncryptedOfficePackage(path)) return DetectFileType::Unknown;
+    switch (officeKindForExtension(path)) {
+    case 1: return DetectFileType::WordOpenXML;
+    case 2: return DetectFileType::PowerPointOpenXML;
+    case 3: return DetectFileType::ExcelOpenXML;
+    default: return DetectFileType::EncryptedOffice;
+    }
+}
+
+// 3: compound files by their main stream. A sharing violation passes to the caller.
+int probeCompoundFile(const std::u16string& path) {
+    std::unique_ptr<OLEStorage> storage;
+    try {
+        storage = std::make_unique<OLEStorage>();
+        storage->open(path);
+    } catch (const OLEStorageSharingException&) {
+        throw;
+    } catch (...) {
+        return DetectFileType::Unknown;
+    }
+    // PowerPoint 4 and older ("PP40", "Header") go the PowerPoint way, where the dual-storage road
+    // may still find a PowerPoint 97 part.
+    if (isOldPowerPoint(*storage)) return DetectFileType::PowerPoint97;
+    if (streamOpens(*storage, u"PowerPoint Document")) return DetectFileType::PowerPoint97;
+    if (streamOpens(*storage, u"WordDocument")) return DetectFileType::Word97;
+    if (streamOpens(*storage, u"Workbook") || streamOpens(*storage, u"Book")) return DetectFileType::Excel97;
+    return DetectFileType::Unknown;
+}
+
+// The text of the whole path from its last dot, lower-cased, mentions "zip" (.zip, .zipx, .gzip).
+bool hasZipLikeExtension(const std::u16string& path) {
+    auto dot = path.rfind(u'.');
+    if (dot == std::u16string::npos) return false;
+    std::u16string ext = path.substr(dot);
+    for (auto& c : ext)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return ext.find(u"zip") != std::u16string::npos;
+}
+
+int probeContent(const std::u16string& path, bool opensAsZip) {
+    if (hasJpegHeader(path)) return DetectFileType::JPEG;
+    if (opensAsZip && hasZipLikeExtension(path)) return DetectFileType::Zip;
+
+    std::array<unsigned char, 1024> head{};
+    std::size_t n = readHead(path, head.data(), head.size());
+    if (n > 3) {
+        for (std::size_t i = 0; i + 4 <= n; ++i)
+            if (std::memcmp(head.data() + i, "%PDF", 4) == 0) return DetectFileType::PDF;
+    }
+    static const unsigned char tiffLE[] = {0x49, 0x49, 0x2A, 0x00}, tiffBE[] = {0x4D, 0x4D, 0x00, 0x2A};
+    if (n >= 4 && (std::memcmp(head.data(), tiffLE, 4) == 0 || std::memcmp(head.data(), tiffBE, 4) == 0))
+        return DetectFileType::TIFF;
+    static const unsigned char png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 8 && std::memcmp(head.data(), png, 8) == 0) return DetectFileType::PNG;
+    return DetectFileType::Unknown;
+}
+
+} // namespace
+
+bool isEncryptedOfficePackage(const std::u16string& path) {
+    try {
+        OLEStorage storage;
+        storage.open(path);
+        return streamOpens(storage, u"EncryptedPackage");
+    } catch (...) {
+        return false;
+    }
+}
+
+DetectFileType::DetectFileType(const std::u16string& path) {
+    bool opensAsZip = false;
+    type_ = probeOpenXML(path, opensAsZip);
+    if (type_ == Unknown) type_ = probeEncrypted(path);
+    if (type_ == Unknown) type_ = probeCompoundFile(path);
+    if (type_ == Unknown) type_ = probeContent(path, opensAsZip);
+}
