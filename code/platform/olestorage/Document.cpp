@@ -123,7 +123,7 @@ Document::~Document() {
 }
 
 HRESULT Document::commit() {
-    if (!writable)
+    if (!writable || !dirty)
         return S_OK;
     if (created) {
         HRESULT hr = writeImage(*root, file->fd);
@@ -131,8 +131,6 @@ HRESULT Document::commit() {
             dirty = false;
         return hr;
     }
-    if (!dirty)
-        return S_OK;
     // Streams not yet changed are still read from the open file, so the new image goes to a
     // sibling that then replaces the file; the old one stays readable through its descriptor.
     std::u16string tmp;
