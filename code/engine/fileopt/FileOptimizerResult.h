@@ -1,0 +1,28 @@
+// What a whole-file optimiser answers for one file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qvng {
+
+struct FileOptimizerResult {
+    static constexpr std::int32_t kOptimized = 0;
+    static constexpr std::int32_t kNotSmaller = 1;
+    static constexpr std::int32_t kFailed = 2;
+    static constexpr std::int32_t kTIFFAlreadyCompressed = 1000;
+    static constexpr std::int32_t kTIFFUnsupportedTags = 1001;
+    static constexpr std::size_t kMaxMessageLength = 2048;
+
+    std::int32_t code = kOptimized;
+    // Empty unless code is kFailed or higher; never longer than kMaxMessageLength.
+    std::u16string message;
+
+    static FileOptimizerResult make(std::int32_t code, std::u16string_view message = {}) {
+        return {code, std::u16string(message.substr(0, kMaxMessageLength))};
+    }
+};
+
+} // namespace qvng

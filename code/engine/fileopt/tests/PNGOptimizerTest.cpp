@@ -1,0 +1,111 @@
+#include "engine/fileopt/png/PNGOptimizer.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "FileOptTestUtil.h"
+
+using namespace fileopttest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PNGOptimizerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A smooth true-colour picture that quantises well, and a tiny two-colour palette picture
+        // that pngquant cannot improve on.
+        python("from PIL import Image\nimport random\nrandom.seed(1)\n"
+               "im = Image.new('RGB', (160, 120))\n"
+               "im.putdata([(x + random.randrange(8), y * 2 + random.randrange(8), x * y // 80 + random.randrange(8))\n"
+               "            for y in range(120) for x in range(160)])\n"
+               "im.save('" + (dir / "photo.png").string() + "')\n"
+               "p = Image.new('P', (4, 4)); p.putpalette([0, 0, 0, 255, 255, 255]); p.putpixel((1, 1), 1)\n"
+               "p.save('" + (dir / "tiny.png").string() + "', optimize=True)\n");
+        trmtest::writeFile(dir / "out.png", "");
+    }
+
+    qvng::FileOptimizerResult optimize(const fs::path& input) {
+        qvng::PNGOptimizer optimizer;
+        return optimizer.run(wide(input).c_str(), wide(dir / "out.png").c_str(), progress);
+    }
+
+    trmtest::TempDir dir;
+    CountingProgress progress;
+};
+
+} // namespace
+
+TEST_F(PNGOptimizerTest, QuantisesAPictureIntoASmallerValidPng) {
+    const auto result = optimize(dir / "photo.png");
+    EXPECT_EQ(result.code, 0);
+    EXPECT_TRUE(result.message.empty());
+    EXPECT_EQ(progress.completes, 1);
+    EXPECT_EQ(progress.added, 0);
+    ASSERT_GT(sizeOf(dir / "out.png"), 0u);
+    EXPECT_LT(sizeOf(dir / "out.png"), sizeOf(dir / "photo.png"));
+    EXPECT_EQ(python("from PIL import Image\n"
+                     "im = Image.open('" + (dir / "out.png").string() + "'); im.load(); print(im.size, im.mode)\n"),
+              "(160, 120) P\n");
+}
+
+TEST_F(PNGOptimizerTest, APictureThatWouldGrowLeavesTheOutputAsItWas) {
+    const auto result = optimize(dir / "tiny.png");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_TRUE(result.message.empty());
+    EXPECT_EQ(progress.completes, 1);
+    EXPECT_EQ(sizeOf(dir / "out.png"), 0u);
+}
+
+TEST_F(PNGOptimizerTest, AnInputNamedLikeAnOptionIsReadAsAFile) {
+    fs::copy_file(dir / "photo.png", dir / "-o.png");
+    EXPECT_EQ(optimize(dir / "-o.png").code, 0);
+    EXPECT_GT(sizeOf(dir / "out.png"), 0u);
+}
+
+TEST_F(PNGOptimizerTest, PngquantFailuresAreReportedWithTheFixedText) {
+    trmtest::writeFile(dir / "text.png", "this is not a PNG file");
+    for (const fs::path& input : {dir / "text.png", dir / "missing.png"}) {
+        const auto result = optimize(input);
+        EXPECT_EQ(result.code, 2) << input;
+        EXPECT_EQ(result.message, u"pngquant returned unexpected exit code");
+    }
+    EXPECT_EQ(progress.completes, 2);
+}
+
+TEST_F(PNGOptimizerTest, PassesTheFixedArgumentVectorAndMapsOtherExitCodesToFailure) {
+    // A stand-in pngquant that records its arguments and answers 99.
+    const fs::path bin = dir / "bin";
+    fs::create_directory(bin);
+    trmtest::writeFile(bin / "pngquant", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (dir / "args").string() +
+                                             "\"\nexit 99\n");
+    fs::permissions(bin / "pngquant", fs::perms::owner_all);
+    const ScopedEnv path("PATH", bin.string());
+
+    const auto result = optimize(dir / "photo.png");
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.message, u"pngquant returned unexpected exit code");
+    EXPECT_EQ(progress.completes, 1);
+    EXPECT_EQ(trmtest::readFile(dir / "args"), "--force\n--speed\n1\n--skip-if-larger\n--output\n" +
+                                                   (dir / "out.png").string() + "\n--\n" +
+                                                   (dir / "photo.png").string() + "\n");
+}
+
+TEST_F(PNGOptimizerTest, APathOutsideTheAnsiCodePageFailsBeforePngquantRuns) {
+    const std::u16string input = wide(dir.path()) + u"/\u0416" + std::u16string(3000, u'a') + u".png";
+    qvng::PNGOptimizer optimizer;
+    const auto result = optimizer.run(input.c_str(), wide(dir / "out.png").c_str(), progress);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.message.size(), qvng::FileOptimizerResult::kMaxMessageLength);
+    EXPECT_EQ(result.message.rfind(u"I/O exception", 0), 0u);
+    EXPECT_NE(result.message.find(u"Failed to convert path"), std::u16string::npos);
+    EXPECT_EQ(progress.completes, 0);
+
+    const std::u16string output = wide(dir.path()) + u"/\u0416.png";
+    const auto result2 = optimizer.run(wide(dir / "photo.png").c_str(), output.c_str(), progress);
+    EXPECT_EQ(result2.code, 2);
+    EXPECT_NE(result2.message.find(u"\u0416.png"), std::u16string::npos);
+    EXPECT_EQ(progress.completes, 0);
+}
