@@ -15,6 +15,14 @@ namespace imaging {
 
 namespace {
 
+// The row loops are built twice on x86-64, for AVX2 and for the baseline, and the loader picks
+// the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TRM_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define TRM_ROW_LOOP
+#endif
+
 // Which source samples one output sample covers, and with which weights (summing to 1).
 struct AxisWeights {
     std::vector<int> start;
@@ -63,10 +71,18 @@ AxisWeights axisWeights(int sourceLength, int outputLength, double factor) {
     return a;
 }
 
-inline std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::min(v + 0.5f, 255.0f)); }
+// Rounds to nearest and saturates; written so the compiler turns it into vector code.
+TRM_ROW_LOOP void toBytes(const float* __restrict in, std::uint8_t* __restrict out, int length) {
+    for (int i = 0; i < length; ++i) {
+        float v = in[i] + 0.5f;
+        v = v < 255.0f ? v : 255.0f;
+        v = v > 0.0f ? v : 0.0f;
+        out[i] = static_cast<std::uint8_t>(static_cast<int>(v));
+    }
+}
 
 // acc[i] = row[i] * w (first row) or acc[i] += row[i] * w.
-void accumulateRow(float* __restrict acc, const std::uint8_t* __restrict row, int length, float w, bool first) {
+TRM_ROW_LOOP void accumulateRow(float* __restrict acc, const std::uint8_t* __restrict row, int length, float w, bool first) {
     if (first) {
         for (int i = 0; i < length; ++i)
             acc[i] = static_cast<float>(row[i]) * w;
@@ -76,28 +92,63 @@ void accumulateRow(float* __restrict acc, const std::uint8_t* __restrict row, in
     }
 }
 
-template <int C>
-void horizontalPass(const float* __restrict acc, std::uint8_t* __restrict out, const AxisWeights& xw, int outputWidth) {
-    const int* start = xw.start.data();
-    const int* count = xw.count.data();
-    const int* offset = xw.offset.data();
-    const float* weights = xw.weights.data();
-    for (int x = 0; x < outputWidth; ++x) {
-        const float* s = acc + static_cast<std::ptrdiff_t>(start[x]) * C;
-        const float* w = weights + offset[x];
-        float sum[C] = {};
-        for (int k = 0; k < count[x]; ++k, s += C)
-            for (int c = 0; c < C; ++c)
-                sum[c] += s[c] * w[k];
-        for (int c = 0; c < C; ++c)
-            out[c] = toByte(sum[c]);
-        out += C;
+// Two rows in one sweep: half the traffic on acc.
+TRM_ROW_LOOP void accumulateTwoRows(float* __restrict acc, const std::uint8_t* __restrict row0, const std::uint8_t* __restrict row1,
+                       int length, float w0, float w1, bool first) {
+    if (first) {
+        for (int i = 0; i < length; ++i)
+            acc[i] = static_cast<float>(row0[i]) * w0 + static_cast<float>(row1[i]) * w1;
+    } else {
+        for (int i = 0; i < length; ++i)
+            acc[i] += static_cast<float>(row0[i]) * w0 + static_cast<float>(row1[i]) * w1;
     }
 }
 
-void horizontalIdentity(const float* __restrict acc, std::uint8_t* __restrict out, int length) {
-    for (int i = 0; i < length; ++i)
-        out[i] = toByte(acc[i]);
+// Every output pixel takes `taps` source columns (weights padded with zeros), so the common
+// small tap counts unroll completely.
+template <int C, int T>
+void horizontalFixed(const float* __restrict acc, float* __restrict out, const int* start, const float* weights, int outputWidth) {
+    for (int x = 0; x < outputWidth; ++x) {
+        const float* s = acc + static_cast<std::ptrdiff_t>(start[x]) * C;
+        const float* w = weights + static_cast<std::ptrdiff_t>(x) * T;
+        float sum[C] = {};
+        for (int k = 0; k < T; ++k)
+            for (int c = 0; c < C; ++c)
+                sum[c] += s[k * C + c] * w[k];
+        for (int c = 0; c < C; ++c)
+            out[x * C + c] = sum[c];
+    }
+}
+
+template <int C>
+void horizontalAny(const float* __restrict acc, float* __restrict out, const int* start, const float* weights, int taps,
+                   int outputWidth) {
+    for (int x = 0; x < outputWidth; ++x) {
+        const float* s = acc + static_cast<std::ptrdiff_t>(start[x]) * C;
+        const float* w = weights + static_cast<std::ptrdiff_t>(x) * taps;
+        float sum[C] = {};
+        for (int k = 0; k < taps; ++k, s += C)
+            for (int c = 0; c < C; ++c)
+                sum[c] += s[c] * w[k];
+        for (int c = 0; c < C; ++c)
+            out[x * C + c] = sum[c];
+    }
+}
+
+template <int C>
+void horizontalPass(const float* acc, float* out, const int* start, const float* weights, int taps, int outputWidth) {
+    switch (taps) {
+    case 1:
+        return horizontalFixed<C, 1>(acc, out, start, weights, outputWidth);
+    case 2:
+        return horizontalFixed<C, 2>(acc, out, start, weights, outputWidth);
+    case 3:
+        return horizontalFixed<C, 3>(acc, out, start, weights, outputWidth);
+    case 4:
+        return horizontalFixed<C, 4>(acc, out, start, weights, outputWidth);
+    default:
+        return horizontalAny<C>(acc, out, start, weights, taps, outputWidth);
+    }
 }
 
 } // namespace
@@ -131,21 +182,39 @@ Status resizeSuper(ConstView src, View dst, double xFactor, double yFactor) {
         // Only the source columns some output pixel covers are accumulated.
         const int usedColumns = xIdentity ? outW : xw.sourceEnd;
         const int rowLength = usedColumns * c;
-        std::vector<float> acc(static_cast<std::size_t>(rowLength));
+        // Uniform tap count for the horizontal pass; the padding columns of acc stay zero.
+        int taps = 1;
+        std::vector<float> padded;
+        if (!xIdentity) {
+            for (int n : xw.count)
+                taps = std::max(taps, n);
+            padded.assign(static_cast<std::size_t>(outW) * taps, 0.0f);
+            for (int x = 0; x < outW; ++x)
+                std::copy_n(xw.weights.begin() + xw.offset[x], xw.count[x], padded.begin() + static_cast<std::ptrdiff_t>(x) * taps);
+        }
+        std::vector<float> acc(static_cast<std::size_t>(usedColumns + taps) * c, 0.0f);
+        std::vector<float> out(static_cast<std::size_t>(outW) * c);
 
         for (int y = 0; y < outH; ++y) {
             const float* w = yw.weights.data() + yw.offset[y];
-            for (int k = 0; k < yw.count[y]; ++k)
+            const int rows = yw.count[y];
+            int k = 0;
+            for (; k + 1 < rows; k += 2)
+                accumulateTwoRows(acc.data(), src.row(yw.start[y] + k), src.row(yw.start[y] + k + 1), rowLength, w[k],
+                                  w[k + 1], k == 0);
+            if (k < rows)
                 accumulateRow(acc.data(), src.row(yw.start[y] + k), rowLength, w[k], k == 0);
-            std::uint8_t* out = dst.row(y);
-            if (xIdentity)
-                horizontalIdentity(acc.data(), out, outW * c);
-            else if (c == 1)
-                horizontalPass<1>(acc.data(), out, xw, outW);
+            if (xIdentity) {
+                toBytes(acc.data(), dst.row(y), outW * c);
+                continue;
+            }
+            if (c == 1)
+                horizontalPass<1>(acc.data(), out.data(), xw.start.data(), padded.data(), taps, outW);
             else if (c == 3)
-                horizontalPass<3>(acc.data(), out, xw, outW);
+                horizontalPass<3>(acc.data(), out.data(), xw.start.data(), padded.data(), taps, outW);
             else
-                horizontalPass<4>(acc.data(), out, xw, outW);
+                horizontalPass<4>(acc.data(), out.data(), xw.start.data(), padded.data(), taps, outW);
+            toBytes(out.data(), dst.row(y), outW * c);
         }
     } catch (const std::bad_alloc&) {
         return Status::outOfMemory;

@@ -1,0 +1,58 @@
+// Shared helpers of the picture tests: the generated fixture pictures, decoding through
+// RasterImage, pixels as RGBA, and taking JPEG and PNG files apart.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/images/FastImage.h"
+#include "engine/images/RasterImage.h"
+#include "engine/streams/OutputStream.h"
+
+namespace pictest {
+
+// Folder with the pictures of fixtures/make_pictures.py, made once per test program.
+const std::filesystem::path& fixtures();
+std::filesystem::path fixture(const std::string& name);
+std::string fixtureBytes(const std::string& name);
+
+std::u16string widePath(const std::filesystem::path& p);
+
+RasterImage decodeFile(const std::filesystem::path& p, int format, bool keepMetadata = false);
+RasterImage decodeBytes(const std::string& bytes, int format, bool keepMetadata = false);
+
+// Pixels as red, green, blue, alpha: palettes looked up, key colours made transparent.
+std::vector<std::uint8_t> toRGBA(const FastImage& image);
+
+class StringOutputStream : public trmaengine::OutputStream {
+public:
+    using trmaengine::OutputStream::write;
+    void write(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+    void write(const void* buffer, std::uint32_t count) override {
+        bytes.append(static_cast<const char*>(buffer), count);
+    }
+    std::string bytes;
+};
+
+std::string saved(RasterImage& image, int format);
+
+struct Segment {
+    int marker;
+    std::string payload;
+};
+// The segments of a JPEG up to its first start-of-scan.
+std::vector<Segment> jpegSegments(const std::string& jpeg);
+// (type, data) of every PNG chunk.
+std::vector<std::pair<std::string, std::string>> pngChunks(const std::string& png);
+
+// Largest difference between two RGBA buffers over the pixels whose expected alpha is not 0 (colour)
+// and all pixels (alpha).
+int maxColourDifference(const std::vector<std::uint8_t>& actual, const std::string& expected);
+
+// Runs /usr/bin/python3 with a short program; its standard output.
+std::string python(const std::string& program, const std::vector<std::string>& args = {});
+
+} // namespace pictest
