@@ -97,7 +97,7 @@ TEST_F(NewVersionTest, PackagesWithoutOrWithBrokenProperties) {
     EXPECT_THROW(NewVersion check((dir / "absent.pptx").u16string()), Exception);
 }
 
-TEST_F(NewVersionTest, NothingIsLeftBehind) {
+TEST_F(NewVersionTest, ThePackageIsNeverWritten) {
     std::string appXml = version("17.0");
     std::u16string path = package(&appXml);
     std::string before = trmtest::readFile(fs::path(path));
