@@ -1,0 +1,26 @@
+// What the measuring program was told: the profile values and how to run each file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct BenchOptions {
+    // The built-in profile's values.
+    int jpegQualityLevel = 7;
+    int screenWidth = 1280;
+    int screenHeight = 800;
+    bool allowResizing = true;
+    bool allowJPEGConversion = true;
+    bool deleteCroppedAreas = true;
+    int documentDotsPerInch = 160;
+    bool removeExif = false;
+
+    std::string outFolder;
+    bool isolate = false;
+    int timeoutSeconds = 120;
+    long memoryLimitMB = 2048;
+    std::vector<std::string> files;
+};
+
+// Parses the command line; on an error or --help prints the usage and answers false.
+bool parseBenchOptions(int argc, char** argv, BenchOptions& options, int& exitCode);
