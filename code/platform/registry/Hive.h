@@ -3,6 +3,14 @@
 // Readers read the file as it is (writers replace it atomically); every change takes an
 // exclusive flock on "<hive>.lock", re-reads the file, changes it, writes a temporary sibling,
 // fsyncs it and renames it into place, so concurrent writers in several processes lose nothing.
+//
+// File format (UTF-8 JSON; both members optional at every level):
+//   {"values": {"<name>": <value>, ...}, "subkeys": {"<name>": {<the same again>}, ...}}
+// A value is {"type": "REG_SZ" | "REG_EXPAND_SZ" | "REG_BINARY" | "REG_DWORD" | "REG_MULTI_SZ" |
+// "REG_NONE" | <number>, and one of: "data": "<hex bytes>", "text": "<string>" (stored as UTF-16
+// with its NUL), "number": <0..4294967295> (4 bytes little-endian), "texts": ["<string>", ...]
+// (each with its NUL, then one more)}. The program writes the readable forms when they give back
+// the very bytes, else "data". Of two names that differ only in case the first counts.
 #pragma once
 
 #include <functional>
