@@ -15,10 +15,11 @@ ProfileProvider::ProfileProvider(std::shared_ptr<ITRMProfileLoader> loader) : lo
 void ProfileProvider::reload(const ITRMDefaultProfileName& defaultName) {
     profiles_.clear();
     profiles_[builtInKey()] = std::make_shared<TRMDefaultProfile>();
-    // A stored name equal to the built-in key would hide the built-in profile behind an empty
-    // entry; that is how the key behaves, and the key is not a name anyone types.
+    // A stored file named like the built-in key must not take the built-in profile's place
+    // (getDefaultProfile would then have nothing to give).
     for (const auto& name : loader_->enumerate())
-        profiles_[name] = nullptr;
+        if (name != builtInKey())
+            profiles_[name] = nullptr;
     defaultDisplayName_ = defaultName.getName();
 }
 

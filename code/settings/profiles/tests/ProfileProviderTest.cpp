@@ -85,6 +85,13 @@ TEST(ProfileProvider, BuiltInFirstThenStoredNamesByCodeUnits) {
     EXPECT_TRUE(p.loader->loads.empty());  // nothing read yet
 }
 
+TEST(ProfileProvider, AStoredNameEqualToTheBuiltInKeyIsIgnored) {
+    Provider p({u"b6a5f0a5-85dd-4bfe-b69c-b6bcfc34e62f", u"Web"});
+    ASSERT_NE(p.provider.getDefaultProfile(), nullptr);
+    EXPECT_TRUE(p.provider.getDefaultProfile()->isBuiltIn());
+    EXPECT_EQ(p.provider.listProfileNames(), (Names{u"Default", u"Web"}));
+}
+
 TEST(ProfileProvider, DisplayNameIsNoKeyUnlessSuchAProfileIsStored) {
     Provider p({u"Print"});
     EXPECT_EQ(p.provider.getProfile(u"Default"), nullptr);
