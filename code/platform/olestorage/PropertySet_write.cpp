@@ -22,7 +22,8 @@ void pad4(std::string& out) {
         out += '\0';
 }
 
-std::string dictionaryEntry(std::uint32_t id, std::u16string_view name, bool unicode) {
+std::string dictionaryEntry(std::uint32_t id, std::u16string_view name, std::uint16_t codePage) {
+    bool unicode = codePage == CP_WINUNICODE;
     std::string e;
     add32(e, id);
     if (unicode) {
@@ -34,7 +35,8 @@ std::string dictionaryEntry(std::uint32_t id, std::u16string_view name, bool uni
         e.append(2, '\0');
         pad4(e);
     } else {
-        std::string bytes = os::toCodePage(name, os::CodePage::Ansi1252).value_or("");
+        std::string bytes = codePage == 65001 ? os::utf16ToUtf8(name).value_or("")
+                                              : os::toCodePage(name, os::CodePage::Ansi1252).value_or("");
         add32(e, static_cast<std::uint32_t>(bytes.size() + 1));
         e += bytes;
         e += '\0';
@@ -48,8 +50,10 @@ HRESULT PropertySetStream::writeByName(const Guid& fmtid, std::u16string_view na
                                        std::uint32_t firstNewId) {
     Section* s = nullptr;
     for (Section& candidate : sections_)
-        if (candidate.fmtid == fmtid)
-            s = &candidate;
+        if (candidate.fmtid == fmtid) {
+            s = &candidate; // the first one, as the readers take it
+            break;
+        }
     if (!s)
         return STG_E_FILENOTFOUND;
     if (!s->editable)
@@ -80,8 +84,7 @@ HRESULT PropertySetStream::writeByName(const Guid& fmtid, std::u16string_view na
         if (id >= 0x80000000u)
             return STG_E_INVALIDPARAMETER;
         // New names go after the existing entries, which keep their bytes.
-        bool unicode = s->codePage == CP_WINUNICODE;
-        std::string entry = dictionaryEntry(id, name, unicode);
+        std::string entry = dictionaryEntry(id, name, s->codePage);
         auto dict = std::find_if(s->properties.begin(), s->properties.end(), [](const Property& p) { return p.id == PID_DICTIONARY; });
         if (dict == s->properties.end()) {
             std::string d;

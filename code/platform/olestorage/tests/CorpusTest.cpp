@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/olestorage/PropertySet.h"
 #include "platform/olestorage/Storage.h"
 #include "platform/os/Files.h"
 
@@ -146,6 +147,59 @@ TEST(CompoundFileCorpus, EveryOfficeFileReadsCompletely) {
         ASSERT_EQ(openStorage(wide(file), STGM_READ | STGM_SHARE_DENY_WRITE, in), S_OK) << file;
         EXPECT_EQ(readEverything(*in), S_OK) << file;
     }
+}
+
+std::string userProperties(const std::filesystem::path& file) {
+    auto r = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "code/platform/olestorage/tests/user_properties.py").string(),
+                           file.string()});
+    EXPECT_EQ(r.exitCode, 0) << file << r.output;
+    return r.output;
+}
+
+// The tag properties written into real documents: olefile sees them, and every document summary
+// property and every other user-defined property reads as before.
+TEST(CompoundFileCorpus, TagPropertiesInRealDocumentsKeepTheOtherProperties) {
+    TRM_REQUIRE_CORPUS("office");
+    trmtest::TempDir dir;
+    int tagged = 0;
+    for (const auto& file : compoundFiles("office")) {
+        SCOPED_TRACE(file.string());
+        StoragePtr root;
+        ASSERT_EQ(openStorage(wide(file), STGM_READ | STGM_SHARE_DENY_WRITE, root), S_OK);
+        StreamPtr probe;
+        bool hasSummary = root->openStream(u"\u0005DocumentSummaryInformation", STGM_READ | STGM_SHARE_EXCLUSIVE, probe) == S_OK;
+        probe.reset();
+        root.reset();
+        if (!hasSummary)
+            continue;
+        auto copy = dir / "tagged.bin";
+        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        {
+            StoragePtr rw;
+            ASSERT_EQ(openStorage(wide(copy), STGM_READWRITE | STGM_SHARE_EXCLUSIVE, rw), S_OK);
+            std::unique_ptr<UserDefinedProperties> props;
+            HRESULT opened = UserDefinedProperties::create(rw, props);
+            // A set whose sections overlap or run past the stream is refused, not rewritten.
+            if (opened == STG_E_INVALIDHEADER)
+                continue;
+            ASSERT_EQ(opened, S_OK);
+            ASSERT_EQ(props->write(u"QVTAG", PropertyValue::blob(std::string("\x01\x02\x91\x40", 4))), S_OK);
+            ASSERT_EQ(props->write(u"QVTAG2", PropertyValue::lpstr("01029140")), S_OK);
+            ASSERT_EQ(props->commit(), S_OK);
+            ASSERT_EQ(rw->commit(STGC_CONSOLIDATE), S_OK);
+        }
+        std::string before = userProperties(file), after = userProperties(copy);
+        std::size_t line = 0;
+        while (line < before.size()) {
+            std::size_t end = before.find('\n', line);
+            EXPECT_NE(after.find(before.substr(line, end - line + 1)), std::string::npos) << before.substr(line, end - line);
+            line = end + 1;
+        }
+        EXPECT_NE(after.find("user QVTAG b'\\x01\\x02\\x91@'\n"), std::string::npos) << after;
+        EXPECT_NE(after.find("user QVTAG2 b'01029140'\n"), std::string::npos) << after;
+        ++tagged;
+    }
+    EXPECT_GT(tagged, 0);
 }
 
 } // namespace

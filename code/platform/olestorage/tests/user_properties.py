@@ -13,6 +13,8 @@ ole = olefile.OleFileIO(sys.argv[1])
 name = "\x05DocumentSummaryInformation"
 data = ole.openstream(name).read()
 print("summary", sorted(ole.getproperties(name).items()))
+if struct.unpack("<I", data[24:28])[0] < 2:
+    sys.exit(0)
 
 patched = data[:28] + data[48:68] + data[48:]
 ole.openstream = lambda _: io.BytesIO(patched)
@@ -22,6 +24,8 @@ base = struct.unpack("<I", data[64:68])[0]
 size, count = struct.unpack("<II", data[base:base + 8])
 table = dict(struct.unpack("<II", data[base + 8 + 8 * i:base + 16 + 8 * i]) for i in range(count))
 unicode = values.get(1) == 1200
+if 0 not in table:
+    sys.exit(0)
 at = base + table[0]
 entries = struct.unpack("<I", data[at:at + 4])[0]
 at += 4
