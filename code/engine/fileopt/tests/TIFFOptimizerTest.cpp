@@ -1,0 +1,288 @@
+#include "engine/fileopt/tiff/TIFFOptimizer.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "FileOptTestUtil.h"
+#include "TiffFixtures.h"
+
+using namespace fileopttest;
+using tifftest::Page;
+using tifftest::RawPage;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint16_t kNone = 1, kLZW = 5, kJPEG = 7;
+
+class TIFFOptimizerTest : public ::testing::Test {
+protected:
+    void SetUp() override { trmtest::writeFile(output(), ""); }
+
+    fs::path output() const { return dir / "out.tif"; }
+
+    qvng::FileOptimizerResult optimize(const fs::path& input) {
+        qvng::TIFFOptimizer optimizer;
+        return optimizer.run(wide(input).c_str(), wide(output()).c_str(), progress);
+    }
+
+    // Pages of both files decode to the same pixels (an independent reader: PIL).
+    void expectSamePixels(const fs::path& a, const fs::path& b, int tolerance = 0) {
+        const auto r = trmtest::run({"/usr/bin/python3",
+                                     (trmtest::sourceDir() / "code/engine/fileopt/tests/fixtures/compare_tiff_pages.py").string(),
+                                     a.string(), b.string(), std::to_string(tolerance)});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+    }
+
+    trmtest::TempDir dir;
+    CountingProgress progress;
+};
+
+struct Layout {
+    const char* name;
+    std::vector<Page> pages;
+};
+void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
+
+std::vector<Layout> rewritableLayouts() {
+    Page rgb;
+    Page grey;
+    grey.samples = 1;
+    grey.photometric = 1;
+    Page grey16 = grey;
+    grey16.bits = 16;
+    Page rgba;
+    rgba.samples = 4;
+    rgba.alpha = true;
+    Page palette = grey;
+    palette.palette = true;
+    Page separate;
+    separate.planar = 2;
+    Page bilevel = grey;
+    bilevel.bits = 1;
+    Page oneStrip = rgb;
+    oneStrip.rowsPerStrip = 1000;
+    Page lzw = rgb;
+    lzw.compression = kLZW;
+    Page jpeg = rgb;
+    jpeg.compression = kJPEG;
+    jpeg.photometric = 6;
+    jpeg.rowsPerStrip = 16;
+    Page tiled = rgb;
+    tiled.tile = 16;
+    tiled.width = 40;
+    tiled.height = 40;
+    Page tiledSeparate = tiled;
+    tiledSeparate.planar = 2;
+    Page bigger = grey;
+    bigger.width = 100;
+    bigger.height = 70;
+    return {
+        {"RGB", {rgb}},
+        {"Grey", {grey}},
+        {"Grey16", {grey16}},
+        {"RGBAssociatedAlpha", {rgba}},
+        {"Palette", {palette}},
+        {"SeparatePlanes", {separate}},
+        {"Bilevel", {bilevel}},
+        {"OneStrip", {oneStrip}},
+        {"SeparateThenContiguous", {separate, rgb}},
+        {"ThenLZW", {rgb, lzw}},
+        {"ThenTiled", {rgb, tiled}},
+        {"ThenTiledSeparate", {separate, tiledSeparate}},
+        {"ThenLargerGrey", {grey, bigger, grey}},
+    };
+}
+
+} // namespace
+
+class TIFFLayoutTest : public TIFFOptimizerTest, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(TIFFLayoutTest, RewritesEveryPageWithLZWToTheSamePixels) {
+    const Layout& layout = GetParam();
+    tifftest::writeTIFF(dir / "in.tif", layout.pages);
+    const auto result = optimize(dir / "in.tif");
+    ASSERT_EQ(result.code, 0) << std::string(result.message.begin(), result.message.end());
+    EXPECT_TRUE(result.message.empty());
+    EXPECT_LT(sizeOf(output()), sizeOf(dir / "in.tif"));
+
+    const auto pages = tifftest::readPages(output());
+    ASSERT_EQ(pages.size(), layout.pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].compression, kLZW) << i;
+        EXPECT_EQ(pages[i].predictor, layout.pages[i].bits == 1 ? 1 : 2) << i;
+        EXPECT_EQ(pages[i].tiled, layout.pages[i].tile != 0) << i;
+        EXPECT_FLOAT_EQ(pages[i].xResolution, 150.0f) << i;
+        // The first page's planar configuration holds for all pages.
+        EXPECT_EQ(pages[i].planar, layout.pages[0].planar) << i;
+    }
+    expectSamePixels(dir / "in.tif", output());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TIFFLayoutTest, ::testing::ValuesIn(rewritableLayouts()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TIFFOptimizerTest, KeepsPageOrderAndDescriptions) {
+    std::vector<Page> pages(3);
+    pages[0].description = "first";
+    pages[1].description = "second";
+    pages[2].description = "third";
+    tifftest::writeTIFF(dir / "in.tif", pages);
+    ASSERT_EQ(optimize(dir / "in.tif").code, 0);
+    const auto out = tifftest::readPages(output());
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].description, "first");
+    EXPECT_EQ(out[1].description, "second");
+    EXPECT_EQ(out[2].description, "third");
+    EXPECT_EQ(progress.added, 100);
+    EXPECT_EQ(progress.completes, 1);
+}
+
+TEST_F(TIFFOptimizerTest, ALaterJPEGPageIsDecodedAndStoredAsRGB) {
+    Page jpeg;
+    jpeg.compression = kJPEG;
+    jpeg.photometric = 6;
+    jpeg.rowsPerStrip = 16;
+    tifftest::writeTIFF(dir / "in.tif", {Page{}, jpeg});
+    ASSERT_EQ(optimize(dir / "in.tif").code, 0);
+    const auto out = tifftest::readPages(output());
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].compression, kLZW);
+    expectSamePixels(dir / "in.tif", output(), 2);
+}
+
+TEST_F(TIFFOptimizerTest, KeepsEveryOrientation) {
+    // The pixels are copied as stored, so the orientation must stay as it was for the picture to
+    // show the same way.
+    for (std::uint16_t orientation = 1; orientation <= 8; ++orientation) {
+        Page page;
+        page.orientation = orientation;
+        tifftest::writeTIFF(dir / "in.tif", {page});
+        ASSERT_EQ(optimize(dir / "in.tif").code, 0) << orientation;
+        const auto out = tifftest::readPages(output());
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].orientation, orientation);
+    }
+}
+
+TEST_F(TIFFOptimizerTest, AnOutputThatIsNotSmallerIsReportedAsNotReduced) {
+    Page noise;
+    noise.noise = true;
+    tifftest::writeTIFF(dir / "in.tif", {noise});
+    const auto result = optimize(dir / "in.tif");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_TRUE(result.message.empty());
+}
+
+TEST_F(TIFFOptimizerTest, ExifDirectoryIsCarriedOver) {
+    RawPage page;
+    page.fields = {tifftest::ascii(270, "with exif"), tifftest::rational(282, 300, 1), tifftest::rational(283, 300, 1),
+                   tifftest::shorts(296, {2})};
+    page.exif = {tifftest::rational(33434, 1, 250),  tifftest::rational(33437, 28, 10),
+                 tifftest::shorts(34855, {200}),      tifftest::undefined(36864, "0220"),
+                 tifftest::ascii(36867, "2024:05:06 07:08:09"), tifftest::undefined(37510, std::string("ASCII\0\0\0hello", 13)),
+                 tifftest::shorts(40961, {1}),        tifftest::longs(40962, {16}),
+                 tifftest::undefined(41728, "\x03")};
+    page.width = 64;
+    page.height = 64;
+    trmtest::writeFile(dir / "in.tif", tifftest::buildTIFF({page}));
+    ASSERT_EQ(optimize(dir / "in.tif").code, 0);
+    expectSamePixels(dir / "in.tif", output());
+
+    // PIL reads both files' EXIF independently of libtiff. Rationals pass through libtiff as
+    // floating-point numbers, so they are compared to six digits.
+    auto exif = [](const fs::path& p) {
+        return python("from PIL import Image\n"
+                      "e = Image.open('" + p.string() + "').getexif().get_ifd(0x8769)\n"
+                      "for k in sorted(e):\n"
+                      "    v = e[k]\n"
+                      "    print(k, ('%.6g' % float(v)) if hasattr(v, 'denominator') else repr(v))\n");
+    };
+    const std::string before = exif(dir / "in.tif");
+    EXPECT_NE(before.find("36867 '2024:05:06 07:08:09'"), std::string::npos) << before;
+    EXPECT_NE(before.find("33434 0.004"), std::string::npos) << before;
+    EXPECT_NE(before.find("37510 b'ASCII\\x00\\x00\\x00hello'"), std::string::npos) << before;
+    EXPECT_EQ(exif(output()), before);
+}
+
+struct Refusal {
+    const char* name;
+    std::int32_t code;
+    const char16_t* message;
+};
+
+TEST_F(TIFFOptimizerTest, RefusesFilesItCannotRewriteWithoutLoss) {
+    const auto check = [&](const Refusal& r, const fs::path& input) {
+        const auto result = optimize(input);
+        EXPECT_EQ(result.code, r.code) << r.name;
+        EXPECT_EQ(result.message, r.message) << r.name;
+    };
+    const auto write = [&](const std::string& name, const std::vector<Page>& pages) {
+        tifftest::writeTIFF(dir / name, pages);
+        return dir / name;
+    };
+    const auto raw = [&](const std::string& name, const std::vector<RawPage>& pages, tifftest::RawLayout layout = {}) {
+        trmtest::writeFile(dir / name, tifftest::buildTIFF(pages, layout));
+        return dir / name;
+    };
+
+    Page lzw, jpeg, tiled, ycbcr, withPrivate;
+    lzw.compression = kLZW;
+    jpeg.compression = kJPEG;
+    jpeg.photometric = 6;
+    jpeg.rowsPerStrip = 16;
+    tiled.tile = 16;
+    check({"LZW", 1000, u"QVTIFF_ERROR_COMPRESSED_IMAGE_FOUND"}, write("lzw.tif", {lzw}));
+    check({"JPEG", 1000, u"QVTIFF_ERROR_COMPRESSED_IMAGE_FOUND"}, write("jpeg.tif", {jpeg, Page{}}));
+    // Tile offsets and byte counts are not among the tags a first page may hold.
+    check({"Tiled", 1001, u"QVTIFF_ERROR_UNSUPPORTED_TAGS_FOUND"}, write("tiled.tif", {tiled}));
+
+    RawPage plain;
+    RawPage privateTag = plain;
+    privateTag.fields = {tifftest::shorts(50000, {7})};
+    check({"PrivateTag", 1001, u"QVTIFF_ERROR_UNSUPPORTED_TAGS_FOUND"}, raw("private.tif", {privateTag}));
+    // Every page is checked, not only the first.
+    check({"PrivateTagOnPage2", 1001, u"QVTIFF_ERROR_UNSUPPORTED_TAGS_FOUND"}, raw("private2.tif", {plain, privateTag}));
+    RawPage makerNote = plain;
+    makerNote.exif = {tifftest::undefined(37500, "maker notes")};
+    check({"ExifMakerNote", 1001, u"QVTIFF_ERROR_UNSUPPORTED_TAGS_FOUND"}, raw("makernote.tif", {makerNote}));
+    RawPage withExif = plain;
+    withExif.exif = {tifftest::shorts(34855, {100})};
+    check({"ExifChain", 2, u"QVTIFF_ERROR_EXIFIFD_COUNT"}, raw("exifchain.tif", {withExif}, {.exifNextPage = 0}));
+
+    check({"Loop", 2, u"QVTIFF_ERROR_READTAGS"}, raw("loop.tif", {plain, plain}, {.lastNextPage = 0}));
+    check({"PageBeyondEnd", 2, u"QVTIFF_ERROR_READTAGS"}, raw("beyond.tif", {plain, plain}, {.lastNextOffset = 0x7FFFFFF0}));
+    trmtest::writeFile(dir / "text.tif", "not a TIFF file at all");
+    check({"NotATIFF", 2, u""}, dir / "text.tif");
+    check({"Missing", 2, u""}, dir / "missing.tif");
+}
+
+TEST_F(TIFFOptimizerTest, AcceptsAPageWithoutPlanarConfiguration) {
+    RawPage page;
+    page.planarTag = false;
+    page.width = 64;
+    page.height = 64;
+    trmtest::writeFile(dir / "in.tif", tifftest::buildTIFF({page}));
+    EXPECT_EQ(optimize(dir / "in.tif").code, 0);
+    expectSamePixels(dir / "in.tif", output());
+}
+
+TEST_F(TIFFOptimizerTest, RefusesSubsampledYCbCr) {
+    Page page;
+    page.photometric = 6;
+    tifftest::writeTIFF(dir / "in.tif", {page});
+    const auto result = optimize(dir / "in.tif");
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.message, u"QVTIFF_ERROR_COPYIFDTAGS");
+}
+
+TEST_F(TIFFOptimizerTest, APathOutsideTheAnsiCodePageFailsWithoutCompleting) {
+    const std::u16string input = wide(dir.path()) + u"/\u4E2D.tif";
+    qvng::TIFFOptimizer optimizer;
+    const auto result = optimizer.run(input.c_str(), wide(output()).c_str(), progress);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_NE(result.message.find(u"Failed to convert path"), std::u16string::npos);
+    EXPECT_EQ(progress.added, 100);
+    EXPECT_EQ(progress.completes, 0);
+}

@@ -1,0 +1,55 @@
+#include "engine/fileopt/tiff/TIFFOptimizer.h"
+
+#include <exception>
+
+#include "engine/errors/Exception.h"
+#include "engine/fileopt/tiff/TIFFRewriter.h"
+#include "utils/AnsiPath.h"
+
+namespace qvng {
+
+namespace {
+
+FileOptimizerResult resultOf(TIFFRewriter::Result r) {
+    using R = FileOptimizerResult;
+    switch (r) {
+    case TIFFRewriter::kRewritten: return R::make(R::kOptimized);
+    case TIFFRewriter::kNotSmaller: return R::make(R::kNotSmaller);
+    case TIFFRewriter::kReadTags: return R::make(R::kFailed, u"QVTIFF_ERROR_READTAGS");
+    case TIFFRewriter::kExifCount: return R::make(R::kFailed, u"QVTIFF_ERROR_EXIFIFD_COUNT");
+    case TIFFRewriter::kExifProcessing: return R::make(R::kFailed, u"QVTIFF_ERROR_PROCESSING_EXIFIFD");
+    case TIFFRewriter::kWriteDirectory: return R::make(R::kFailed, u"QVTIFF_ERROR_TIFFWRITEDIRECTORY");
+    case TIFFRewriter::kCopyDirectory: return R::make(R::kFailed, u"QVTIFF_ERROR_COPYIFDTAGS");
+    case TIFFRewriter::kCompressedImage: return R::make(R::kTIFFAlreadyCompressed, u"QVTIFF_ERROR_COMPRESSED_IMAGE_FOUND");
+    case TIFFRewriter::kUnsupportedTags: return R::make(R::kTIFFUnsupportedTags, u"QVTIFF_ERROR_UNSUPPORTED_TAGS_FOUND");
+    case TIFFRewriter::kFileSize: return R::make(R::kFailed, u"QVTIFF_ERROR_OBTAINING_FILESIZE");
+    default: return R::make(R::kFailed);
+    }
+}
+
+} // namespace
+
+FileOptimizerResult TIFFOptimizer::run(const char16_t* inputPath, const char16_t* outputPath, IProgress& progress) {
+    progress.addWork(100, false);
+    qvutils::AnsiPath input;
+    qvutils::AnsiPath output;
+    try {
+        input.set(inputPath);
+        output.set(outputPath);
+    } catch (const Exception& e) {
+        return FileOptimizerResult::make(FileOptimizerResult::kFailed, e.getMessage());
+    }
+
+    FileOptimizerResult result;
+    try {
+        TIFFRewriter rewriter(input.getWide(), output.getWide(), progress);
+        result = resultOf(rewriter.rewrite());
+    } catch (const std::bad_alloc&) {
+        // The only thing that can leave the rewriter: a buffer the machine cannot give.
+        result = FileOptimizerResult::make(FileOptimizerResult::kFailed, u"QVTIFF_ERROR_COPYIFDTAGS");
+    }
+    progress.complete();
+    return result;
+}
+
+} // namespace qvng

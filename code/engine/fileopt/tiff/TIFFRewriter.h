@@ -1,0 +1,81 @@
+// Rewrites an uncompressed TIFF file page by page with LZW compression and horizontal
+// differencing, carrying over the descriptive tags, colour profile, XMP, IPTC, Photoshop and EXIF
+// blocks. It refuses a file whose first image is already compressed and any file holding a tag
+// that would not be carried over. One object serves one run; libtiff handles still open are closed
+// when it is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/settings/IProgress.h"
+
+struct tiff;
+
+namespace qvng {
+
+class TIFFRewriter {
+public:
+    enum Result : int {
+        kRewritten = 0,
+        kCannotOpenInput = 2,
+        kCannotCreateOutput = 3,
+        kReadTags = 4,
+        kExifCount = 5,
+        kExifProcessing = 6,
+        kWriteDirectory = 7,
+        kCopyDirectory = 8,
+        kCompressedImage = 9,
+        kUnsupportedTags = 10,
+        kFileSize = 11,
+        kNotSmaller = 12, // rewritten, but the result is not smaller than the input
+    };
+
+    // The paths as AnsiPath::set accepted them. Switches libtiff's process-wide error and
+    // warning handlers off.
+    TIFFRewriter(std::u16string inputPath, std::u16string outputPath, IProgress& progress);
+    ~TIFFRewriter();
+    TIFFRewriter(const TIFFRewriter&) = delete;
+    TIFFRewriter& operator=(const TIFFRewriter&) = delete;
+
+    Result rewrite();
+
+private:
+    enum class Kind { Main, Exif };
+
+    Result rewritePages();
+    Result checkTags(Kind kind, const std::vector<std::uint32_t>& rawTags, bool firstPage);
+    Result copyExif(std::uint16_t page);
+    bool setUpDirectory();
+    bool copyTag(std::uint32_t tag, int count, int type);
+    bool copyCountedArray(std::uint32_t tag);
+    bool copyImage(std::uint32_t width, std::uint32_t length, std::uint16_t samples, std::uint16_t bits);
+    bool copyStripsByRow(std::uint16_t planarIn, std::uint32_t length, std::uint16_t samples);
+    bool copyDecodedStrips();
+    bool copyTiles(std::uint16_t planarIn, std::uint32_t width, std::uint32_t length, std::uint16_t samples,
+                   std::uint16_t bits);
+    void closeHandles();
+
+    std::u16string inputPath_;
+    std::u16string outputPath_;
+    std::string inputNative_;
+    std::string outputNative_;
+    IProgress& progress_;
+    tiff* in_ = nullptr;
+    tiff* out_ = nullptr;
+    std::int64_t inputSize_ = 0;
+    std::vector<std::uint32_t> knownMainTags_;
+    std::vector<std::uint32_t> knownExifTags_;
+    std::vector<std::vector<std::uint32_t>> rawTagLists_;
+    std::vector<std::uint32_t> rawExifTags_;
+    // Taken from the first page that needs them and kept for the later pages.
+    std::int32_t tileWidth_ = -1;
+    std::int32_t tileLength_ = -1;
+    std::int32_t rowsPerStrip_ = 0; // 0 not yet known, -1 one strip per page
+    std::uint16_t planarConfig_ = 0xFFFF;
+    // The input page is JPEG data read back as RGB although it says YCbCr.
+    bool jpegAsRGB_ = false;
+};
+
+} // namespace qvng
