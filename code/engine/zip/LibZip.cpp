@@ -1,0 +1,228 @@
+#include "engine/zip/LibZip.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <zip.h>
+
+#include "engine/streams/FileStreams.h"
+#include "engine/streams/TempFile.h"
+#include "platform/os/Files.h"
+
+namespace {
+
+ErrorDetail* emptyDetail() { return new StringErrorDetail(u""); }
+
+// Entries past 4 GiB do not fit the engine's 32-bit streams; they stay untouched in the archive.
+constexpr std::uint64_t kMaxEntrySize = 0xFFFFFFFFu;
+constexpr std::size_t kMaxBuffer = 1048576;
+
+int hexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return 0;
+}
+
+bool setLastWriteTime(const std::u16string& path, std::int64_t seconds) {
+    os::FileInfo info;
+    if (os::fileInfo(path, info) != os::ERROR_SUCCESS_)
+        return false;
+    return os::setFileTimes(path, seconds * 1000000000LL, info.accessedNs) == os::ERROR_SUCCESS_;
+}
+
+} // namespace
+
+std::u16string LibZip::escapeName(std::string_view raw) {
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    std::u16string out;
+    for (unsigned char b : raw) {
+        if (b >= 0x20 && b <= 0x7E && b != '?') {
+            out.push_back(b);
+        } else {
+            out.push_back(u'?');
+            out.push_back(digits[b >> 4]);
+            out.push_back(digits[b & 15]);
+        }
+    }
+    return out;
+}
+
+std::string LibZip::unescapeName(std::u16string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == u'?') {
+            // A "?" without two characters after it is taken as itself.
+            if (i + 2 >= name.size()) {
+                out.push_back('?');
+                continue;
+            }
+            out.push_back(static_cast<char>(hexValue(name[i + 1]) * 16 + hexValue(name[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(static_cast<char>(name[i] & 0xFF));
+        }
+    }
+    return out;
+}
+
+LibZip::LibZip(const std::u16string& path) : path_(path) {}
+
+LibZip::~LibZip() {
+    if (handle_)
+        zip_discard(handle_);
+}
+
+void LibZip::openFile(const std::u16string& path) {
+    path_ = path;
+    open();
+}
+
+void LibZip::open() {
+    if (handle_)
+        return;
+    const std::string native = os::nativePath(path_);
+    if (!native.empty()) {
+        int error = 0;
+        handle_ = zip_open(native.c_str(), ZIP_CHECKCONS, &error);
+        // libzip 1.7's consistency check refuses some packages that every other reader, and its
+        // own reading, accept. Entry data is still checked against its CRC and size on extraction,
+        // so only that verdict is given a second chance; an archive libzip cannot read stays refused.
+        if (!handle_ && error == ZIP_ER_INCONS)
+            handle_ = zip_open(native.c_str(), 0, &error);
+    }
+    if (!handle_)
+        throw ZipFileNotFoundException(new StringErrorDetail(path_));
+    addedIndexes_.clear();
+}
+
+std::int64_t LibZip::locate(const std::u16string& name) const {
+    if (!handle_)
+        return -1;
+    const std::string raw = unescapeName(name);
+    const zip_int64_t count = zip_get_num_entries(handle_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* stored = zip_get_name(handle_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (stored && raw == stored)
+            return i;
+    }
+    return -1;
+}
+
+bool LibZip::exists(const std::u16string& name) { return locate(name) != -1; }
+
+namespace {
+
+bool statEntry(zip_t* handle, std::int64_t index, zip_stat_t& st) {
+    zip_stat_init(&st);
+    return index >= 0 && zip_stat_index(handle, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW, &st) == 0;
+}
+
+} // namespace
+
+int LibZip::getEntryCount() { return handle_ ? static_cast<int>(zip_get_num_entries(handle_, 0)) : 0; }
+
+void LibZip::extractEntry(const std::u16string& name, TempFile& target) {
+    zip_stat_t st;
+    if (!statEntry(handle_, locate(name), st))
+        throw EntryInZipNotFoundException(emptyDetail());
+    if (st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_STORE)
+        throw ZipExtractException(emptyDetail());
+    if (st.size > kMaxEntrySize)
+        throw ZipExtractException(emptyDetail());
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(handle_, st.index, 0), &zip_fclose);
+    if (!file)
+        throw ZipExtractException(emptyDetail());
+    TempFileOutputStream out(target);
+    std::vector<char> buffer(std::max<std::size_t>(4096, static_cast<std::size_t>(std::min<std::uint64_t>(st.size, kMaxBuffer))));
+    std::uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        total += static_cast<std::uint64_t>(std::max<zip_int64_t>(n, 0));
+        // More data than the directory states is a damaged entry (or a bomb): stop here.
+        if (n < 0 || total > st.size)
+            throw ZipExtractException(emptyDetail());
+        out.write(buffer.data(), static_cast<std::uint32_t>(n));
+    }
+}
+
+void LibZip::deleteEntry(const std::u16string& name) {
+    zip_stat_t st;
+    if (!statEntry(handle_, locate(name), st))
+        return;
+    if (zip_delete(handle_, st.index) != 0)
+        throw EntryInZipNotDeletedException(emptyDetail());
+}
+
+void LibZip::addEntry(const std::u16string& sourcePath, const std::u16string& name) {
+    const std::string native = os::nativePath(sourcePath);
+    zip_source_t* source = handle_ && !native.empty() ? zip_source_file(handle_, native.c_str(), 0, -1) : nullptr;
+    if (!source)
+        throw ZipWriteException();
+    // An entry of that name is replaced (found by its raw bytes; see locate).
+    zip_int64_t index = locate(name);
+    if (index >= 0) {
+        if (zip_file_replace(handle_, static_cast<zip_uint64_t>(index), source, 0) != 0)
+            index = -1;
+    } else {
+        index = zip_file_add(handle_, unescapeName(name).c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_RAW);
+    }
+    if (index == -1) {
+        const std::u16string text = escapeName(zip_strerror(handle_));
+        zip_source_free(source);
+        throw ZipWriteException(new StringErrorDetail(text));
+    }
+    addedIndexes_[sourcePath] = static_cast<std::uint64_t>(index);
+}
+
+void LibZip::replaceEntry(const std::u16string& sourcePath, const std::u16string& name) {
+    zip_stat_t st;
+    if (!statEntry(handle_, locate(name), st))
+        throw EntryInZipNotFoundException(new StringErrorDetail(name));
+    keptTimes_[sourcePath] = static_cast<std::int64_t>(st.mtime);
+    addEntry(sourcePath, name);
+}
+
+void LibZip::listEntries(std::vector<std::u16string>& names) {
+    names.clear();
+    const int count = getEntryCount();
+    for (int i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(handle_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !st.name)
+            continue;
+        std::u16string name = escapeName(st.name);
+        if (st.crc == 0 && st.size == 0 && !name.empty() && name.back() == u'/')
+            continue;
+        names.push_back(std::move(name));
+    }
+}
+
+void LibZip::commit(bool keepTimes) {
+    if (!handle_)
+        return;
+    if (keepTimes) {
+        for (const auto& [source, seconds] : keptTimes_) {
+            if (!setLastWriteTime(source, seconds))
+                throw ZipWriteException(new StringErrorDetail(source));
+            // libzip takes a source file's time when the source is made, not when it is read;
+            // give the entry the kept time directly.
+            if (auto it = addedIndexes_.find(source); it != addedIndexes_.end())
+                zip_file_set_mtime(handle_, it->second, static_cast<time_t>(seconds), 0);
+        }
+    }
+    addedIndexes_.clear();
+    if (zip_close(handle_) != 0) {
+        const std::u16string text = escapeName(zip_strerror(handle_));
+        zip_discard(handle_);
+        handle_ = nullptr;
+        throw ZipWriteException(new StringErrorDetail(text));
+    }
+    handle_ = nullptr;
+}

@@ -1,0 +1,36 @@
+// Writes new zip archives from files on disk: create, add each file under an entry name, close.
+// Entries are deflated (level 8) unless their name marks an archive already compressed; local
+// headers carry the real CRC and sizes (no data descriptors unless encrypted). The archive is
+// written to a temporary sibling and renamed over the target by close. Every function answers a
+// result code and nothing is thrown. There is no Zip64: an entry or archive that would pass
+// 4 GiB, or a 65536th entry, is refused with ResultTooLarge. A handle is used by one thread at a
+// time and is invalid after close.
+#pragma once
+
+#include <string>
+
+class ZipWriter {
+public:
+    struct Handle;
+
+    static constexpr int ResultOk = 0;
+    static constexpr int ResultOpenFailed = 0x200;
+    static constexpr int ResultWriteFailed = 0x400;
+    static constexpr int ResultBadArgument = 0x10000;
+    static constexpr int ResultFailedState = 0x40000;
+    static constexpr int ResultClosed = 0x50000;
+    static constexpr int ResultStoredSizeMismatch = 0x60000;
+    static constexpr int ResultNotAWriter = 0x80000;
+    static constexpr int ResultSeekFailed = 0x2000000;
+    static constexpr int ResultTooLarge = 0x3000000;
+    static constexpr int ResultHeaderMismatch = 0x4000000;
+    static constexpr int ResultDeflateFailed = 0x5000000;
+
+    // Null when the file cannot be created. A non-empty password encrypts every entry with the
+    // traditional PKWARE cipher; the password is never stored beyond the handle.
+    static Handle* create(const std::u16string& path, const char* password);
+    // The entry name may use "\" or "/" between folders; at most 259 characters.
+    static int addFile(Handle* handle, const std::u16string& entryName, const std::u16string& sourcePath);
+    // Writes the central directory, closes the file, moves it into place and frees the handle.
+    static int close(Handle* handle);
+};

@@ -1,0 +1,142 @@
+#include <cerrno>
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+#include "ZipFixture.h"
+#include "ZipTestHelpers.h"
+#include "engine/zip/ZipWriter.h"
+#include "platform/os/FaultInjection.h"
+
+namespace {
+
+using namespace ziptest;
+
+class ZipWriterTest : public TempFolderTest {
+protected:
+    void TearDown() override {
+        os::clearFaults();
+        TempFolderTest::TearDown();
+    }
+    // A file last written at the given local time.
+    std::u16string source(const std::string& name, const std::string& bytes, int hour = 10, int minute = 15, int second = 31) {
+        const auto path = write(name, bytes);
+        std::tm tm{};
+        tm.tm_year = 2021 - 1900;
+        tm.tm_mon = 2;
+        tm.tm_mday = 4;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        tm.tm_sec = second;
+        tm.tm_isdst = -1;
+        const std::int64_t ns = static_cast<std::int64_t>(std::mktime(&tm)) * 1000000000LL;
+        EXPECT_EQ(os::setFileTimes(path, ns, ns), 0u);
+        return path;
+    }
+    std::u16string target() const { return wide(dir / "out.zip"); }
+};
+
+TEST_F(ZipWriterTest, DeflatesOrStoresByNameWithRealSizesAndLocalTimes) {
+    const std::string pdf = "%PDF-1.4 " + std::string(20000, 'a');
+    auto* zip = ZipWriter::create(target(), nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"report.pdf", source("report.pdf", pdf)), 0);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"photos.zip", source("photos.zip", "PK not really")), 0);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"sub\\empty.txt", source("empty.txt", "")), 0);
+    EXPECT_EQ(ZipWriter::close(zip), 0);
+
+    const std::string bytes = trmtest::readFile(dir / "out.zip");
+    EXPECT_EQ(zipfixture::localFlags(bytes), (std::vector<std::uint16_t>{0, 0, 0}));
+    // 10:15:31 is stored with two-second precision, in local time.
+    EXPECT_EQ(zipfixture::get16(bytes, 10), (10 << 11) | (15 << 5) | 15);
+    EXPECT_EQ(zipfixture::get16(bytes, 12), ((2021 - 1980) << 9) | (3 << 5) | 4);
+    const std::string listing = pythonListing(dir / "out.zip");
+    EXPECT_NE(listing.find("report.pdf|20009|8|2021-03-04 10:15:30|"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("photos.zip|13|0|2021-03-04 10:15:30|"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("sub/empty.txt|0|8|2021-03-04 10:15:30|"), std::string::npos) << listing;
+    const auto test = trmtest::run({"unzip", "-t", (dir / "out.zip").string()});
+    EXPECT_EQ(test.exitCode, 0) << test.output;
+    const auto info = trmtest::run({"zipinfo", (dir / "out.zip").string()});
+    EXPECT_NE(info.output.find("defN 21-Mar-04 10:15 report.pdf"), std::string::npos) << info.output;
+    EXPECT_NE(info.output.find("stor 21-Mar-04 10:15 photos.zip"), std::string::npos) << info.output;
+}
+
+TEST_F(ZipWriterTest, ResultCodesForBadUseAndMissingSources) {
+    EXPECT_EQ(ZipWriter::close(nullptr), ZipWriter::ResultBadArgument);
+    EXPECT_EQ(ZipWriter::addFile(nullptr, u"a", u"b"), ZipWriter::ResultBadArgument);
+    EXPECT_EQ(ZipWriter::create(wide(dir / "no/such/folder/x.zip"), nullptr), nullptr);
+
+    auto* zip = ZipWriter::create(target(), nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"", source("a.txt", "a")), ZipWriter::ResultBadArgument);
+    EXPECT_EQ(ZipWriter::addFile(zip, std::u16string(260, u'n'), source("a.txt", "a")), ZipWriter::ResultBadArgument);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"gone.txt", wide(dir / "gone.txt")), ZipWriter::ResultOpenFailed);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"a.txt", source("a.txt", "a")), 0);
+    // A full disk loses the entry, not the archive.
+    os::injectFault(os::FaultPoint::Write, ENOSPC, 1);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"b.txt", source("b.txt", "b")), ZipWriter::ResultWriteFailed);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"c.txt", source("c.txt", std::string(5000, 'c'))), 0);
+    EXPECT_EQ(ZipWriter::close(zip), 0);
+    const std::string listing = pythonListing(dir / "out.zip");
+    EXPECT_NE(listing.find("a.txt|1|8|"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("c.txt|5000|8|"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("b.txt"), std::string::npos) << listing;
+    EXPECT_EQ(trmtest::run({"unzip", "-t", (dir / "out.zip").string()}).exitCode, 0);
+}
+
+TEST_F(ZipWriterTest, FailedSeekStopsAddingButCloseKeepsEarlierEntries) {
+    auto* zip = ZipWriter::create(target(), nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"a.txt", source("a.txt", "first")), 0);
+    // The archive's first seek in an entry goes back to its local header.
+    os::injectFault(os::FaultPoint::Seek, EIO, 1);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"b.txt", source("b.txt", "second")), ZipWriter::ResultSeekFailed);
+    os::clearFaults();
+    EXPECT_EQ(ZipWriter::addFile(zip, u"c.txt", source("c.txt", "third")), ZipWriter::ResultFailedState);
+    EXPECT_EQ(ZipWriter::close(zip), 0);
+    const std::string listing = pythonListing(dir / "out.zip");
+    EXPECT_EQ(listing.rfind("a.txt|5|8|", 0), 0u) << listing;
+    EXPECT_EQ(listing.find("b.txt"), std::string::npos) << listing;
+}
+
+TEST_F(ZipWriterTest, ReplacesAnExistingFileOnlyAtClose) {
+    trmtest::writeFile(dir / "out.zip", "previous archive");
+    auto* zip = ZipWriter::create(target(), nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(trmtest::readFile(dir / "out.zip"), "previous archive");
+    EXPECT_EQ(ZipWriter::addFile(zip, u"a.txt", source("a.txt", "a")), 0);
+    EXPECT_EQ(ZipWriter::close(zip), 0);
+    EXPECT_EQ(pythonListing(dir / "out.zip").rfind("a.txt|1|8|", 0), 0u);
+}
+
+TEST_F(ZipWriterTest, RefusesWhatWouldPassFourGibibytes) {
+    const auto big = write("big.bin", "");
+    std::filesystem::resize_file(dir / "big.bin", 0x100000000ull); // sparse
+    auto* zip = ZipWriter::create(target(), nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"big.bin", big), ZipWriter::ResultTooLarge);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"a.txt", source("a.txt", "a")), 0);
+    EXPECT_EQ(ZipWriter::close(zip), 0);
+    EXPECT_EQ(trmtest::run({"unzip", "-t", (dir / "out.zip").string()}).exitCode, 0);
+}
+
+TEST_F(ZipWriterTest, PasswordEncryptsWithTheTraditionalCipher) {
+    auto* zip = ZipWriter::create(target(), "s3cret");
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"a.txt", source("a.txt", std::string(3000, 'a'))), 0);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"b.gz", source("b.gz", "stored bytes")), 0);
+    EXPECT_EQ(ZipWriter::close(zip), 0);
+    const std::string bytes = trmtest::readFile(dir / "out.zip");
+    EXPECT_EQ(bytes.find("stored bytes"), std::string::npos);
+    EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
+    const auto r = trmtest::run({"python3", "-c",
+                                 "import zipfile,sys\n"
+                                 "z=zipfile.ZipFile(sys.argv[1]); z.setpassword(b's3cret')\n"
+                                 "print(len(z.read('a.txt')), z.read('b.gz').decode(), [i.flag_bits for i in z.infolist()])\n",
+                                 (dir / "out.zip").string()});
+    EXPECT_EQ(r.output, "3000 stored bytes [9, 9]\n");
+    const auto wrong = trmtest::run({"unzip", "-P", "wrong", "-t", (dir / "out.zip").string()});
+    EXPECT_NE(wrong.exitCode, 0);
+}
+
+} // namespace
