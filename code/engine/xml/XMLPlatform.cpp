@@ -155,7 +155,11 @@ void releaseXMLPlatform() {
 
 bool isXMLPlatformUp() { return platformUseCount > 0; }
 
-XMLParserPtr constructXMLParser() { return std::make_unique<XercesDOMParser>(); }
+XMLParserPtr constructXMLParser() {
+    // The library crashes on parsers made while it is down; say so instead.
+    if (!isXMLPlatformUp()) throw qvXMLGeneralException(new StringErrorDetail(u"XML platform not initialised"));
+    return std::make_unique<XercesDOMParser>();
+}
 
 DOMDocument* parseXMLFile(XercesDOMParser& parser, const std::u16string& path) {
     parser.setValidationScheme(XercesDOMParser::Val_Never);
@@ -239,6 +243,7 @@ void writeXMLFile(DOMDocument* document, const std::u16string& path) {
 }
 
 DOMDocument* createRelationshipsDocument() {
+    if (!isXMLPlatformUp()) throw qvXMLGeneralException(new StringErrorDetail(u"XML platform not initialised"));
     DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(u"Core");
     try {
         return impl->createDocument(xml::x(kRelationshipsNs), u"Relationships", nullptr);

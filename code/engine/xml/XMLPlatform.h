@@ -33,7 +33,8 @@ public:
 
 using XMLParserPtr = std::unique_ptr<xercesc::XercesDOMParser>;
 
-// A parser with default arguments; the document it parses belongs to it.
+// A parser with default arguments; the document it parses belongs to it. Throws
+// qvXMLGeneralException while the platform is down.
 XMLParserPtr constructXMLParser();
 
 // Parses the file; the previous document of the parser is dropped first. The document stays owned

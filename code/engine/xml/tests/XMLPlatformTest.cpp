@@ -182,6 +182,15 @@ TEST_F(XMLPlatformTest, WriteFailuresAreReported) {
     os::clearFaults();
 }
 
+TEST(XMLPlatformDown, ParsersNeedThePlatform) {
+    // The global environment holds one use; drop it for a moment.
+    releaseXMLPlatform();
+    EXPECT_FALSE(isXMLPlatformUp());
+    EXPECT_THROW(constructXMLParser(), qvXMLGeneralException);
+    acquireXMLPlatform();
+    EXPECT_NE(constructXMLParser(), nullptr);
+}
+
 TEST_F(XMLPlatformTest, RelationshipsDocumentAndExtraPlatformUse) {
     {
         XMLPlatformUse extra;  // a second use neither initialises again nor terminates on release
