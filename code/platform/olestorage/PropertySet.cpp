@@ -298,6 +298,8 @@ HRESULT PropertySetStream::parseDictionary(Section& s) const {
     if (it == s.properties.end())
         return S_OK;
     std::string_view d = it->stored;
+    if (d.size() < 4)
+        return STG_E_INVALIDHEADER;
     const std::uint8_t* p = u8(d);
     std::uint32_t count = le32(p);
     std::size_t at = 4;

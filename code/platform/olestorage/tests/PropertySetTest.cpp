@@ -179,6 +179,7 @@ TEST(PropertySets, DamagedStreamsAreRefused) {
         {"property offset past the section", [&](std::string& s) { set32(s, s2 + 12, 0x1000); }},
         {"dictionary name longer than the section", [&](std::string& s) { set32(s, s2 + 40 + 8, 0x7FFFFFFF); }},
         {"cut short", [](std::string& s) { s.resize(50); }},
+        {"dictionary squeezed to two bytes by the next value", [&](std::string& s) { set32(s, s2 + 12, 76 - 2); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
