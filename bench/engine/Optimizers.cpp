@@ -1,10 +1,10 @@
 #include "Optimizers.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "BenchSettings.h"
+#include "engine/detect/DetectFileType.h"
 #include "engine/picture/OptimizableImage.h"
 #include "engine/settings/IProgress.h"
 #include "platform/os/Text.h"
@@ -66,13 +66,8 @@ const OptimizerEntry kOptimizers[] = {
 
 } // namespace
 
-// Stand-in until the engine's file-type detection is in the build: recognises JPEG files by
-// their first three bytes only. To be replaced by DetectFileType.
 int detectType(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[3] = {0, 0, 0};
-    in.read(reinterpret_cast<char*>(head), 3);
-    return in.gcount() == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF ? 7 : 0;
+    return DetectFileType(os::utf8ToUtf16Lenient(path)).getFileType();
 }
 
 const OptimizerEntry* findOptimizer(int detectedType) {
