@@ -212,6 +212,8 @@ TIFFRewriter::Result TIFFRewriter::copyExif(std::uint16_t page) {
     std::uint64_t written = 0;
     if (!TIFFWriteCustomDirectory(out_, &written))
         return kExifProcessing;
+    // TIFFCreateDirectory does not release the custom values of the directory it replaces.
+    TIFFFreeDirectory(out_);
     if (TIFFCreateDirectory(out_) != 0 || !TIFFSetField(out_, TIFFTAG_EXIFIFD, written) || !TIFFSetDirectory(in_, page))
         return kExifProcessing;
     return kRewritten;

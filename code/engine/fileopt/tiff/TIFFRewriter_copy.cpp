@@ -14,6 +14,9 @@ namespace {
 
 // Largest decoded tiled page held in memory.
 constexpr std::uint64_t kMaxTiledImageBytes = std::uint64_t{1} << 30;
+// Largest strip copied in one piece; larger strips go row by row. No real scanline comes near it,
+// so a longer one is a damaged width.
+constexpr tmsize_t kMaxBufferBytes = tmsize_t{64} << 20;
 
 bool isFlagged(std::uint32_t tag) {
     return std::find(tiffrw::kLibtiffFlaggedTags.begin(), tiffrw::kLibtiffFlaggedTags.end(), tag) !=
@@ -313,14 +316,14 @@ bool TIFFRewriter::copyImage(std::uint32_t width, std::uint32_t length, std::uin
     TIFFGetFieldDefaulted(in_, TIFFTAG_ROWSPERSTRIP, &rowsIn);
     TIFFGetFieldDefaulted(out_, TIFFTAG_ROWSPERSTRIP, &rowsOut);
     if (planarIn == PLANARCONFIG_CONTIG && planarConfig_ == PLANARCONFIG_CONTIG &&
-        std::min(rowsIn, length) == std::min(rowsOut, length))
+        std::min(rowsIn, length) == std::min(rowsOut, length) && TIFFStripSize(in_) <= kMaxBufferBytes)
         return copyDecodedStrips();
     return copyStripsByRow(planarIn, length, samples);
 }
 
 bool TIFFRewriter::copyDecodedStrips() {
     const tmsize_t size = TIFFStripSize(in_);
-    if (size <= 0 || size != TIFFStripSize(out_))
+    if (size <= 0 || size > kMaxBufferBytes || size != TIFFStripSize(out_))
         return false;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
     const std::uint32_t strips = TIFFNumberOfStrips(in_);
@@ -337,7 +340,7 @@ bool TIFFRewriter::copyDecodedStrips() {
 bool TIFFRewriter::copyStripsByRow(std::uint16_t planarIn, std::uint32_t length, std::uint16_t samples) {
     const tmsize_t inLine = TIFFScanlineSize(in_);
     const tmsize_t outLine = TIFFScanlineSize(out_);
-    if (inLine <= 0 || outLine <= 0)
+    if (inLine <= 0 || outLine <= 0 || inLine > kMaxBufferBytes || outLine > kMaxBufferBytes)
         return false;
     const bool contigIn = planarIn == PLANARCONFIG_CONTIG || samples == 1;
     const bool contigOut = planarConfig_ == PLANARCONFIG_CONTIG || samples == 1;
@@ -406,7 +409,8 @@ bool TIFFRewriter::copyTiles(std::uint16_t planarIn, std::uint32_t width, std::u
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &tl);
         const tmsize_t tileSize = TIFFTileSize(tif);
         const tmsize_t tileRow = TIFFTileRowSize(tif);
-        if (tw == 0 || tl == 0 || tileSize <= 0 || tileRow <= 0 || std::uint64_t(tileRow) * tl > std::uint64_t(tileSize))
+        if (tw == 0 || tl == 0 || tileSize <= 0 || tileSize > kMaxBufferBytes || tileRow <= 0 ||
+            std::uint64_t(tileRow) * tl > std::uint64_t(tileSize))
             return false;
         const std::uint64_t rowBytes = layoutContig ? contigRow : planeRow;
         const std::uint64_t pixelBits = layoutContig ? std::uint64_t{samples} * bits : bits;
