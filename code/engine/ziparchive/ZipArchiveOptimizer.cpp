@@ -1,0 +1,109 @@
+#include "engine/ziparchive/ZipArchiveOptimizer.h"
+
+#include "engine/detect/DetectFileType.h"
+#include "engine/skip/IOptimizeSubSettings.h"
+#include "engine/skip/IShouldOptimizeFile.h"
+#include "engine/streams/FileStreams.h"
+#include "engine/streams/StreamDecorators.h"
+#include "engine/zip/LibZip.h"
+#include "platform/os/Files.h"
+#include "platform/zipkit/Archive.h"
+
+namespace {
+
+void copyFile(const std::u16string& from, const std::u16string& to) {
+    FileInputStream in(from);
+    FileOutputStream out(to);
+    copyStream(in, out);
+    out.close();
+}
+
+} // namespace
+
+bool entryNameMarksZip(const std::u16string& name) {
+    const auto dot = name.rfind(u'.');
+    if (dot == std::u16string::npos)
+        return false;
+    std::u16string extension = name.substr(dot);
+    for (char16_t& c : extension)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return extension.find(u"zip") != std::u16string::npos;
+}
+
+ZipArchiveOptimizer::ZipArchiveOptimizer(const std::u16string& sourcePath, const std::u16string& outputPath,
+                                         const IOptimizeSubSettings& selection, qvng::IProgress& progress,
+                                         IShouldOptimizeFile& skipDecision, const IPDFTagSettings* pdfTagSettings,
+                                         const IOfficeTagSettings* officeTagSettings, int nestingLevel)
+    : sourcePath_(sourcePath), outputPath_(outputPath), selection_(selection), skipDecision_(skipDecision),
+      pdfTagSettings_(pdfTagSettings), officeTagSettings_(officeTagSettings) {
+    if (nestingLevel > kMaxNestingLevel)
+        throw ZipNestingTooDeepException(new StringErrorDetail(sourcePath));
+    archiveCopy_ = std::make_shared<TempFile>();
+    copyFile(sourcePath_, archiveCopy_->getPath());
+    zip_ = std::make_shared<LibZip>(archiveCopy_->getPath());
+    zip_->open();
+    checkExpansion();
+    zip_->listEntries(entryNames_);
+    scan(progress);
+}
+
+ZipArchiveOptimizer::~ZipArchiveOptimizer() = default;
+
+void ZipArchiveOptimizer::checkExpansion() const {
+    // The sizes the archive's directory states bound what extraction may produce: libzip stops
+    // an entry that yields more. So the total can be judged before a byte is written.
+    zipkit::Archive archive;
+    if (!archive.open(archiveCopy_->getPath()))
+        throw ZipFileNotFoundException(new StringErrorDetail(archiveCopy_->getPath()));
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < archive.entryCount(); ++i)
+        if (!archive.isFolder(i))
+            total += archive.uncompressedSize(i);
+    const std::uint64_t archiveSize = static_cast<std::uint64_t>(archiveCopy_->getSize());
+    const std::uint64_t limit = std::max(kExpansionFloor, archiveSize * kMaxExpansionRatio);
+    if (total > limit)
+        throw ZipExpansionTooLargeException(new StringErrorDetail(sourcePath_));
+}
+
+void ZipArchiveOptimizer::scan(qvng::IProgress& progress) {
+    for (const std::u16string& name : entryNames_) {
+        auto file = std::make_shared<TempFile>(true, entryNameMarksZip(name));
+        try {
+            zip_->extractEntry(name, *file);
+        } catch (...) {
+            // A damaged or unsupported entry stays in the archive as it is.
+            continue;
+        }
+        if (progress.advance(0, false)) {
+            cancelled_ = true;
+            return;
+        }
+        const DetectFileType detection(file->getPath());
+        const int type = detection.getFileType();
+        if (type == DetectFileType::Unknown)
+            continue;
+        const int answer = skipDecision_.shouldOptimize(static_cast<DetectFileType::Type>(type), file->getPath(),
+                                                        file->getSize(), selection_, pdfTagSettings_, officeTagSettings_);
+        if (answer == IShouldOptimizeFile::Optimize)
+            candidates_.push_back({name, std::move(file), nullptr});
+    }
+}
+
+TempFilePtr ZipArchiveOptimizer::getCandidateFile(int index) const { return candidates_.at(static_cast<std::size_t>(index)).extracted; }
+
+void ZipArchiveOptimizer::setOptimizedFile(int index, TempFilePtr file) {
+    candidates_.at(static_cast<std::size_t>(index)).optimized = std::move(file);
+}
+
+void ZipArchiveOptimizer::writeArchive() {
+    // A fresh handle: the reading one still holds the archive as it was opened.
+    zip_.reset();
+    zip_ = std::make_shared<LibZip>(archiveCopy_->getPath());
+    zip_->open();
+    for (const Candidate& c : candidates_)
+        if (c.optimized)
+            zip_->replaceEntry(c.optimized->getPath(), c.name);
+    zip_->commit(selection_.getOriginalDatetime());
+    copyFile(archiveCopy_->getPath(), outputPath_);
+}

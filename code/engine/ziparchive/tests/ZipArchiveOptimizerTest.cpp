@@ -1,0 +1,212 @@
+#include "engine/ziparchive/ZipArchiveOptimizer.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "engine/detect/DetectFileType.h"
+#include "engine/skip/IOptimizeSubSettings.h"
+#include "engine/skip/ShouldOptimizeFileExImpl.h"
+#include "platform/os/Files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Selection : public IOptimizeSubSettings {
+public:
+    bool getOptimizePowerPoint() const override { return true; }
+    bool getOptimizeWord() const override { return true; }
+    bool getOptimizeExcel() const override { return true; }
+    bool getOptimizeJPEG() const override { return true; }
+    bool getOptimizePDF() const override { return pdf; }
+    bool getOptimizePNG() const override { return true; }
+    bool getOptimizeTIFF() const override { return true; }
+    bool getOptimizeZip() const override { return true; }
+    bool getReoptimizeOptimizedFiles() const override { return true; }
+    unsigned int getOptimizeMinimumSize() const override { return 0; }
+    bool getOriginalDatetime() const override { return keepTimes; }
+    bool pdf = false;
+    bool keepTimes = false;
+};
+
+// Answers "cancelled" from the given call of advance on.
+class Progress : public qvng::IProgress {
+public:
+    void complete() override {}
+    void addWork(int, bool) override {}
+    bool advance(int, bool) override { return ++advances >= cancelAt && cancelAt > 0; }
+    int advances = 0;
+    int cancelAt = 0;
+};
+
+std::u16string wide(const fs::path& p) { return os::fromNativePath(p.string()); }
+
+std::string python(const std::string& code) {
+    const auto r = trmtest::run({"/usr/bin/python3", "-c", code});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return r.output;
+}
+
+class ZipArchiveOptimizerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("TMPDIR"))
+            oldTmp_ = old;
+        fs::create_directory(dir / "tmp");
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        // Entries in archive order: a text file, a PNG, a zip named in upper case holding a PNG,
+        // a PDF, a PNG stored with bzip2, and a folder. All dated 2001-02-03 04:05:06.
+        python("import zipfile, io\n"
+               "from PIL import Image\n"
+               "png = io.BytesIO(); Image.new('RGB', (40, 30), (200, 10, 10)).save(png, 'PNG'); png = png.getvalue()\n"
+               "inner = io.BytesIO()\n"
+               "with zipfile.ZipFile(inner, 'w') as z: z.writestr('deep.png', png)\n"
+               "pdf = b'%PDF-1.4\\n1 0 obj<<>>endobj\\ntrailer<<>>\\n%%EOF\\n'\n"
+               "def info(name, method=zipfile.ZIP_DEFLATED):\n"
+               "    i = zipfile.ZipInfo(name, (2001, 2, 3, 4, 5, 6)); i.compress_type = method; return i\n"
+               "with zipfile.ZipFile('" + (dir / "src.zip").string() + "', 'w') as z:\n"
+               "    z.writestr(info('readme.txt'), 'plain text ' * 50)\n"
+               "    z.writestr(info('pics/red.png'), png)\n"
+               "    z.writestr(info('inner.ZIP', zipfile.ZIP_STORED), inner.getvalue())\n"
+               "    z.writestr(info('doc.pdf'), pdf)\n"
+               "    z.writestr(info('bz.png', zipfile.ZIP_BZIP2), png)\n"
+               "    z.writestr(info('folder/'), '')\n");
+    }
+    void TearDown() override {
+        if (oldTmp_)
+            ::setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+
+    std::unique_ptr<ZipArchiveOptimizer> make(const fs::path& source, int level = 0) {
+        return std::make_unique<ZipArchiveOptimizer>(wide(source), wide(dir / "out.zip"), selection, progress, skip,
+                                                     nullptr, nullptr, level);
+    }
+
+    std::size_t tempFileCount() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir / "tmp"), fs::directory_iterator()));
+    }
+
+    trmtest::TempDir dir;
+    Selection selection;
+    Progress progress;
+    ShouldOptimizeFileExImpl skip;
+    std::optional<std::string> oldTmp_;
+};
+
+} // namespace
+
+TEST(EntryNameMarksZip, LooksForZipInTheLastExtension) {
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"backup.zip", true}, {u"A.ZIP", true},  {u"data.zipx", true}, {u"dir.zip/file.txt", false},
+        {u"zip", false},       {u"x.gz", false},  {u"a.tar.Zip", true}, {u"zip.txt", false},
+    };
+    for (const auto& [name, marks] : cases)
+        EXPECT_EQ(entryNameMarksZip(name), marks) << std::string(name, name + std::char_traits<char16_t>::length(name));
+}
+
+TEST_F(ZipArchiveOptimizerTest, KeepsOptimisableEntriesTheSettingsLetThrough) {
+    auto optimizer = make(dir / "src.zip");
+    EXPECT_FALSE(optimizer->wasCancelled());
+    // Text, the PDF (PDF optimisation off), the bzip2 entry and the folder are not candidates.
+    ASSERT_EQ(optimizer->getCandidateCount(), 2);
+    const auto png = optimizer->getCandidateFile(0);
+    const auto inner = optimizer->getCandidateFile(1);
+    EXPECT_EQ(DetectFileType(png->getPath()).getFileType(), DetectFileType::PNG);
+    EXPECT_EQ(inner->getPath().substr(inner->getPath().size() - 4), u".zip");
+    EXPECT_EQ(DetectFileType(inner->getPath()).getFileType(), DetectFileType::Zip);
+    // The archive copy and the two candidates' files; the others were released.
+    EXPECT_EQ(tempFileCount(), 3u);
+
+    selection.pdf = true;
+    EXPECT_EQ(make(dir / "src.zip")->getCandidateCount(), 3);
+}
+
+TEST_F(ZipArchiveOptimizerTest, WritesImprovedEntriesAndLeavesTheOthersAsStored) {
+    const std::string before = trmtest::readFile(dir / "src.zip");
+    {
+        auto optimizer = make(dir / "src.zip");
+        ASSERT_EQ(optimizer->getCandidateCount(), 2);
+        auto improved = std::make_shared<TempFile>();
+        trmtest::writeFile(os::nativePath(improved->getPath()), "smaller picture");
+        optimizer->setOptimizedFile(0, std::make_shared<TempFile>());
+        optimizer->setOptimizedFile(0, improved); // the later file counts
+        optimizer->writeArchive();
+    }
+    EXPECT_EQ(trmtest::readFile(dir / "src.zip"), before);
+    EXPECT_EQ(tempFileCount(), 0u);
+
+    // Python's zipfile reads the result; every entry but the replaced one has the same stored
+    // bytes, method and CRC as before.
+    const std::string report = python(
+        "import zipfile\n"
+        "a = zipfile.ZipFile('" + (dir / "src.zip").string() + "'); b = zipfile.ZipFile('" + (dir / "out.zip").string() + "')\n"
+        "assert b.testzip() is None\n"
+        "assert a.namelist() == b.namelist(), (a.namelist(), b.namelist())\n"
+        "def raw(z, i):\n"
+        "    f = z.fp; f.seek(i.header_offset + 26); n, e = int.from_bytes(f.read(2), 'little'), int.from_bytes(f.read(2), 'little')\n"
+        "    f.seek(i.header_offset + 30 + n + e); return f.read(i.compress_size)\n"
+        "for x, y in zip(a.infolist(), b.infolist()):\n"
+        "    same = (x.compress_type, x.CRC, raw(a, x)) == (y.compress_type, y.CRC, raw(b, y))\n"
+        "    print(x.filename, 'same' if same else 'changed')\n"
+        "print(b.read('pics/red.png'))\n");
+    EXPECT_EQ(report, "readme.txt same\npics/red.png changed\ninner.ZIP same\ndoc.pdf same\nbz.png same\nfolder/ same\n"
+                      "b'smaller picture'\n");
+}
+
+TEST_F(ZipArchiveOptimizerTest, OriginalDatetimeDecidesTheTimeOfReplacedEntries) {
+    for (const bool keep : {true, false}) {
+        selection.keepTimes = keep;
+        auto optimizer = make(dir / "src.zip");
+        auto improved = std::make_shared<TempFile>();
+        trmtest::writeFile(os::nativePath(improved->getPath()), "smaller picture");
+        optimizer->setOptimizedFile(0, improved);
+        optimizer->writeArchive();
+        const std::string year = python("import zipfile\n"
+                                        "print(zipfile.ZipFile('" + (dir / "out.zip").string() +
+                                        "').getinfo('pics/red.png').date_time[0])\n");
+        if (keep)
+            EXPECT_EQ(year, "2001\n");
+        else
+            EXPECT_NE(year, "2001\n");
+    }
+}
+
+TEST_F(ZipArchiveOptimizerTest, ACancelEndsTheScanAtOnce) {
+    progress.cancelAt = 3; // after the third extracted entry (inner.ZIP)
+    auto optimizer = make(dir / "src.zip");
+    EXPECT_TRUE(optimizer->wasCancelled());
+    EXPECT_EQ(progress.advances, 3);
+    EXPECT_EQ(optimizer->getCandidateCount(), 1);
+}
+
+TEST_F(ZipArchiveOptimizerTest, ArchivesThatCannotBeReadFail) {
+    trmtest::writeFile(dir / "text.zip", "no archive here");
+    EXPECT_THROW(make(dir / "text.zip"), ZipFileNotFoundException);
+    EXPECT_THROW(make(dir / "missing.zip"), FileNotFoundException);
+    EXPECT_FALSE(fs::exists(dir / "out.zip"));
+    EXPECT_EQ(tempFileCount(), 0u);
+}
+
+TEST_F(ZipArchiveOptimizerTest, StopsNestingBeyondTheLimit) {
+    EXPECT_EQ(make(dir / "src.zip", ZipArchiveOptimizer::kMaxNestingLevel)->getCandidateCount(), 2);
+    EXPECT_THROW(make(dir / "src.zip", ZipArchiveOptimizer::kMaxNestingLevel + 1), ZipNestingTooDeepException);
+}
+
+TEST_F(ZipArchiveOptimizerTest, RefusesADecompressionBombBeforeExtractingIt) {
+    // A small archive whose directory promises 3 GB: the sizes in both headers are raised.
+    python("import zipfile, struct\n"
+           "p = '" + (dir / "bomb.zip").string() + "'\n"
+           "with zipfile.ZipFile(p, 'w') as z: z.writestr('a.png', b'x' * 100)\n"
+           "d = bytearray(open(p, 'rb').read())\n"
+           "struct.pack_into('<I', d, 22, 3000000000)\n"
+           "c = d.rfind(b'PK\\x01\\x02'); struct.pack_into('<I', d, c + 24, 3000000000)\n"
+           "open(p, 'wb').write(d)\n");
+    EXPECT_THROW(make(dir / "bomb.zip"), ZipExpansionTooLargeException);
+    EXPECT_EQ(tempFileCount(), 0u);
+}
