@@ -158,8 +158,8 @@ public:
             update(static_cast<std::uint8_t>(c));
     }
     std::uint8_t encrypt(std::uint8_t plain) {
-        const std::uint16_t t = static_cast<std::uint16_t>(keys_[2] | 2);
-        const std::uint8_t k = static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
+        const std::uint32_t t = (keys_[2] | 2) & 0xFFFF;
+        const std::uint8_t k = static_cast<std::uint8_t>((t * (t ^ 1u)) >> 8);
         update(plain);
         return plain ^ k;
     }
