@@ -5,7 +5,13 @@
 
 #include "BenchSettings.h"
 #include "engine/detect/DetectFileType.h"
+#include "engine/fileopt/png/PNGOptimizer.h"
+#include "engine/fileopt/tiff/TIFFOptimizer.h"
 #include "engine/picture/OptimizableImage.h"
+#include "engine/skip/IOptimizeSubSettings.h"
+#include "engine/skip/ShouldOptimizeFileExImpl.h"
+#include "engine/ziparchive/ZipArchiveOptimizer.h"
+#include "platform/os/Files.h"
 #include "engine/settings/IProgress.h"
 #include "platform/os/Text.h"
 
@@ -47,6 +53,81 @@ Outcome optimizeJPEG(const std::string& input, const std::string& output, const 
             image.isKindChanged() ? "optimised (now PNG)" : "optimised"};
 }
 
+// PNG and TIFF files: the whole-file optimisers write a temporary file, copied out when smaller.
+template <class FileOptimizer>
+Outcome optimizeWholeFile(const std::string& input, const std::string& output, const BenchOptions&) {
+    FileOptimizer optimizer;
+    QuietProgress progress;
+    const auto result = std::make_shared<TempFile>();
+    const auto r = optimizer.run(os::utf8ToUtf16Lenient(input).c_str(), result->getPath().c_str(), progress);
+    switch (r.code) {
+    case qvng::FileOptimizerResult::kOptimized:
+        fs::copy_file(narrow(result->getPath()), output);
+        return {static_cast<std::int64_t>(fs::file_size(output)), "optimised"};
+    case qvng::FileOptimizerResult::kNotSmaller: return {-1, "not reduced"};
+    case qvng::FileOptimizerResult::kTIFFAlreadyCompressed: return {-1, "TIFF file is already compressed"};
+    case qvng::FileOptimizerResult::kTIFFUnsupportedTags: return {-1, "TIFF file contains unsupported tags"};
+    default: return {-1, "failed: " + narrow(r.message)};
+    }
+}
+
+// Every type selected, nothing too small, tagged files again, entry times kept.
+struct AllTypes : IOptimizeSubSettings {
+    bool getOptimizePowerPoint() const override { return true; }
+    bool getOptimizeWord() const override { return true; }
+    bool getOptimizeExcel() const override { return true; }
+    bool getOptimizeJPEG() const override { return true; }
+    bool getOptimizePDF() const override { return true; }
+    bool getOptimizePNG() const override { return true; }
+    bool getOptimizeTIFF() const override { return true; }
+    bool getOptimizeZip() const override { return true; }
+    bool getReoptimizeOptimizedFiles() const override { return true; }
+    unsigned int getOptimizeMinimumSize() const override { return 0; }
+    bool getOriginalDatetime() const override { return true; }
+};
+
+// A zip file as the workflow drives it: each candidate entry through this table (a zip one
+// nesting level deeper), improved entries written back.
+int zipNestingLevel = 0;
+
+Outcome optimizeZip(const std::string& input, const std::string& output, const BenchOptions& options) {
+    const AllTypes selection;
+    QuietProgress progress;
+    ShouldOptimizeFileExImpl skip;
+    const auto result = std::make_shared<TempFile>();
+    ZipArchiveOptimizer zip(os::utf8ToUtf16Lenient(input), result->getPath(), selection, progress, skip, nullptr,
+                            nullptr, zipNestingLevel);
+    int improved = 0;
+    for (int i = 0; i < zip.getCandidateCount(); ++i) {
+        const std::string candidate = narrow(zip.getCandidateFile(i)->getPath());
+        const OptimizerEntry* entry = findOptimizer(detectType(candidate));
+        if (!entry->optimize)
+            continue;
+        auto optimized = std::make_shared<TempFile>(true, entryNameMarksZip(zip.getCandidateFile(i)->getPath()));
+        os::deleteFile(optimized->getPath()); // the optimiser writes it only when it is smaller
+        ++zipNestingLevel;
+        Outcome outcome;
+        try {
+            outcome = entry->optimize(candidate, narrow(optimized->getPath()), options);
+        } catch (...) {
+            --zipNestingLevel;
+            throw;
+        }
+        --zipNestingLevel;
+        if (outcome.outputBytes >= 0) {
+            zip.setOptimizedFile(i, optimized);
+            ++improved;
+        }
+    }
+    if (improved == 0)
+        return {-1, zip.getCandidateCount() == 0 ? "not reduced (no candidate)" : "not reduced"};
+    zip.writeArchive();
+    if (fs::file_size(narrow(result->getPath())) >= fs::file_size(input))
+        return {-1, "not reduced"};
+    fs::copy_file(narrow(result->getPath()), output);
+    return {static_cast<std::int64_t>(fs::file_size(output)), "optimised (" + std::to_string(improved) + " entries)"};
+}
+
 const OptimizerEntry kOptimizers[] = {
     {0, "not recognised", nullptr},
     {1, "PowerPoint 97-2003", nullptr},
@@ -56,12 +137,12 @@ const OptimizerEntry kOptimizers[] = {
     {5, "Word Open XML", nullptr},
     {6, "Excel Open XML", nullptr},
     {7, "JPEG", optimizeJPEG},
-    {8, "zip", nullptr},
+    {8, "zip", optimizeZip},
     {9, "PDF", nullptr},
     {10, "encrypted Office package", nullptr},
     {11, "signed Open XML package", nullptr},
-    {12, "TIFF", nullptr},
-    {13, "PNG", nullptr},
+    {12, "TIFF", optimizeWholeFile<qvng::TIFFOptimizer>},
+    {13, "PNG", optimizeWholeFile<qvng::PNGOptimizer>},
 };
 
 } // namespace
