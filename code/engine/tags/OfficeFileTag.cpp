@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kWordOpenXML = 5;
 constexpr int kExcelOpenXML = 6;
-constexpr int kPasses = 4;
+constexpr int kPasses = 3;
 
 IFileTag::SettingsInfo settingsRecord(const ISettings& s) {
     IFileTag::SettingsInfo info;

@@ -111,5 +111,5 @@ TEST_F(OfficeFileTagTest, ASizeThatNeverSettlesIsReported) {
     tag.path = dir / "grows.doc";
     trmtest::writeFile(tag.path, "abc");
     EXPECT_FALSE(writeTagVersionAndSize(wide(tag.path), false, tag));
-    EXPECT_EQ(tag.writes, 4);
+    EXPECT_EQ(tag.writes, 3);
 }

@@ -78,17 +78,20 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> runScript(const char* script, const std::filesystem::path& path) {
+std::vector<std::string> runScript(const char* script, const std::filesystem::path& path, bool* readable = nullptr) {
     auto r = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "code/engine/docprops/tests/fixtures" / script).string(),
                            path.string()});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    if (readable)
+        *readable = r.exitCode == 0;
+    else
+        EXPECT_EQ(r.exitCode, 0) << r.output;
     return lines(r.output);
 }
 
 } // namespace
 
-std::vector<std::string> userPropertiesByPython(const std::filesystem::path& path) {
-    return runScript("read_user_properties.py", path);
+std::vector<std::string> userPropertiesByPython(const std::filesystem::path& path, bool* readable) {
+    return runScript("read_user_properties.py", path, readable);
 }
 
 std::vector<std::string> customPropertiesByPython(const std::filesystem::path& path) {

@@ -25,7 +25,8 @@ void makePackage(const std::filesystem::path& path, const std::map<std::string, 
 std::map<std::string, std::string> minimalPackage(const std::vector<std::string>& relationshipIds = {"rId1"});
 
 // Lines of the independent readers (see the scripts in code/engine/docprops/tests/fixtures/).
-std::vector<std::string> userPropertiesByPython(const std::filesystem::path& path);
+// With readable given, a file the reader cannot read sets it false instead of failing the test.
+std::vector<std::string> userPropertiesByPython(const std::filesystem::path& path, bool* readable = nullptr);
 std::vector<std::string> customPropertiesByPython(const std::filesystem::path& path);
 
 // Settings with every answer a plain field.
