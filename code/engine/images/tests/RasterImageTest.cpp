@@ -1,9 +1,12 @@
 // Copy-on-write sharing, argument checks, the leave-alone marker, and the measuring wrapper.
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "PictureTestSupport.h"
+#include "TestSupport.h"
 #include "engine/images/ImageExceptions.h"
 #include "engine/images/ImageTagData.h"
 #include "engine/images/RasterImageWrapper.h"
@@ -119,6 +122,26 @@ TEST(RasterImageWrapper, MeasuresOrApplies) {
     EXPECT_EQ(image.getHeight(), 2);
     apply.getMetadata().setQualityLevel(3);
     EXPECT_EQ(image.getMetadata().qualityLevel(), 3);
+}
+
+TEST(RasterImageTemporaryFiles, NothingIsLeftBehind) {
+    const auto jpeg = fixture("metadata.jpg"); // fixtures first: they live in the real temp folder
+    trmtest::TempDir dir;
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved_ = before ? before : "";
+    ::setenv("TMPDIR", dir.path().c_str(), 1);
+    {
+        RasterImage image = decodeFile(jpeg, FastImage::kSourceJPEG, true);
+        saved(image, FastImage::kSaveJPEG);
+        RasterImage tiff = decodeFile(fixture("rgb.tif"), FastImage::kSourceTIFF);
+        saved(tiff, FastImage::kSavePNG);
+        EXPECT_THROW(decodeFile(fixture("damaged.tif"), FastImage::kSourceTIFF), RasterImageException);
+    }
+    if (before)
+        ::setenv("TMPDIR", saved_.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(ImageTagDataTest, FlagsLevelsAndCopies) {
