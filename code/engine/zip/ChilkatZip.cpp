@@ -5,6 +5,7 @@
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/StreamDecorators.h"
 #include "engine/streams/TempFile.h"
+#include "utils/PathUtils.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ bool isXmlLike(const std::u16string& name) {
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c + 0x20);
     return ext == u".xml" || ext == u".vml" || ext == u".rels";
-}
-
-std::u16string fileNamePart(const std::u16string& path) {
-    const std::size_t slash = path.find_last_of(u'/');
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
 void copyFileContent(TempFile& from, TempFile& to) {
@@ -176,7 +172,7 @@ void ChilkatZip::commit(bool keepTimes) {
         const std::u16string tempPath = record->file->getPath();
         if (!zip_->appendFile(tempPath))
             throw ZipAppendException(emptyDetail());
-        if (zip_->entryCount() <= n || zip_->entryName(n) != fileNamePart(tempPath))
+        if (zip_->entryCount() <= n || zip_->entryName(n) != qvutils::fileName(tempPath))
             throw EntryInZipNotFoundException(emptyDetail());
         zip_->setEntryName(n, name);
         if (keepTimes)

@@ -126,6 +126,7 @@ TEST_F(ZipKitTest, WritesChangesWholeWithoutDataDescriptors) {
         Entry{"stored.txt", "stored bytes", 0, 0, false},
         Entry{"old.xml", "<old/>", 8, 0, true},
         Entry{"gone.txt", "bye", 8, 0, true},
+        Entry{"\xC7\xE1.txt", "cp1256 name"},
     };
     const auto path = write("w.zip", zipfixture::build(entries));
     const auto extra = write("trm1234.tmp", std::string(2000, 'c'));
@@ -142,16 +143,21 @@ TEST_F(ZipKitTest, WritesChangesWholeWithoutDataDescriptors) {
     ASSERT_TRUE(zip.writeAndClose()) << narrow(zip.lastError());
     EXPECT_FALSE(zip.isOpen());
 
+    // An untouched entry keeps its stored name bytes (no UTF-8 flag): still read in CP1256.
+    ASSERT_TRUE(zip.open(path));
+    EXPECT_TRUE(zip.findEntryExact(u"\u0627\u0644.txt"));
+    zip.close();
+
     const std::string written = trmtest::readFile(dir / "w.zip");
     for (std::uint16_t f : zipfixture::localFlags(written))
         EXPECT_EQ(f & 8, 0);
-    EXPECT_EQ(zipfixture::localFlags(written).size(), 4u);
+    EXPECT_EQ(zipfixture::localFlags(written).size(), 5u);
 
     const auto py = trmtest::run({"python3", "-c",
                                   "import zipfile,sys\n"
                                   "z=zipfile.ZipFile(sys.argv[1])\n"
                                   "assert z.testzip() is None\n"
-                                  "for i in z.infolist(): print(i.filename, i.compress_type, i.date_time[:3], len(z.read(i)))\n",
+                                  "for i in z.infolist()[:3]+z.infolist()[4:]: print(i.filename, i.compress_type, i.date_time[:3], len(z.read(i)))\n",
                                   (dir / "w.zip").string()});
     ASSERT_EQ(py.exitCode, 0) << py.output;
     EXPECT_EQ(py.output, "keep.bin 8 (2020, 6, 15) 5000\n"
