@@ -17,6 +17,7 @@ struct EntryRecord {
     std::optional<zip_uint64_t> sourceIndex; // index in the opened archive; none when appended
     std::u16string originalName;             // as decoded on opening
     std::u16string name;
+    std::u16string key;      // comparableName(name), kept for look-ups
     std::u16string filePath; // appended entries only
     bool folder = false;
     int method = ZIP_CM_DEFLATE;
@@ -149,6 +150,7 @@ bool Archive::open(std::u16string_view path) {
             e.name = wide ? *wide : widenBytes(rawName);
         }
         e.originalName = e.name;
+        e.key = comparableName(e.name);
         e.folder = !rawName.empty() && (rawName.back() == '/' || rawName.back() == '\\');
         e.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : -1;
         e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
@@ -168,7 +170,7 @@ std::size_t Archive::entryCount() const { return impl_->entries.size(); }
 std::optional<std::size_t> Archive::findEntry(std::u16string_view name) const {
     const std::u16string wanted = comparableName(name);
     for (std::size_t i = 0; i < impl_->entries.size(); ++i)
-        if (comparableName(impl_->entries[i].name) == wanted)
+        if (impl_->entries[i].key == wanted)
             return i;
     return std::nullopt;
 }
@@ -223,6 +225,7 @@ bool Archive::appendFile(std::u16string_view path) {
     EntryRecord e;
     e.name = fileNamePart(path);
     e.originalName = e.name;
+    e.key = comparableName(e.name);
     e.filePath = std::u16string(path);
     e.size = static_cast<std::uint64_t>(info.size);
     e.mtime = info.modifiedNs / 1000000000;
@@ -231,7 +234,11 @@ bool Archive::appendFile(std::u16string_view path) {
 }
 
 std::u16string Archive::entryName(std::size_t index) const { return impl_->entries.at(index).name; }
-void Archive::setEntryName(std::size_t index, std::u16string_view name) { impl_->entries.at(index).name = std::u16string(name); }
+void Archive::setEntryName(std::size_t index, std::u16string_view name) {
+    auto& e = impl_->entries.at(index);
+    e.name = std::u16string(name);
+    e.key = comparableName(e.name);
+}
 bool Archive::isFolder(std::size_t index) const { return impl_->entries.at(index).folder; }
 int Archive::compressionMethod(std::size_t index) const { return impl_->entries.at(index).method; }
 std::uint64_t Archive::uncompressedSize(std::size_t index) const { return impl_->entries.at(index).size; }
