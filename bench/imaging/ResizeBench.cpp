@@ -28,13 +28,22 @@ void resize(benchmark::State& state, int channels, double factor) {
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * src.width() * src.height() * channels);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * src.width() * src.height() *
+                            channels);
 }
 
-void BM_Resize24MpRgbToQuarterArea(benchmark::State& s) { resize(s, 3, 0.5); }
-void BM_Resize24MpRgbBy0_37(benchmark::State& s) { resize(s, 3, 0.37); }
-void BM_Resize24MpGreyToQuarterArea(benchmark::State& s) { resize(s, 1, 0.5); }
-void BM_Resize24MpRgbaToQuarterArea(benchmark::State& s) { resize(s, 4, 0.5); }
+void BM_Resize24MpRgbToQuarterArea(benchmark::State& s) {
+    resize(s, 3, 0.5);
+}
+void BM_Resize24MpRgbBy0_37(benchmark::State& s) {
+    resize(s, 3, 0.37);
+}
+void BM_Resize24MpGreyToQuarterArea(benchmark::State& s) {
+    resize(s, 1, 0.5);
+}
+void BM_Resize24MpRgbaToQuarterArea(benchmark::State& s) {
+    resize(s, 4, 0.5);
+}
 
 } // namespace
 

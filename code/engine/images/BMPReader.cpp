@@ -8,7 +8,9 @@
 
 namespace {
 
-std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 std::uint32_t u32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -25,7 +27,9 @@ BMPReader::BMPReader(InputStream& stream, bool alphaWanted) : stream_(stream), a
 
 BMPReader::~BMPReader() = default;
 
-bool BMPReader::readExactly(void* buffer, std::uint32_t count) { return stream_.read(buffer, count) == count; }
+bool BMPReader::readExactly(void* buffer, std::uint32_t count) {
+    return stream_.read(buffer, count) == count;
+}
 
 bool BMPReader::skipExactly(std::uint64_t count) {
     while (count > 0) {
@@ -90,7 +94,8 @@ bool BMPReader::readHeader() {
         return false;
     const std::uint64_t rowSize = paddedRowSize(bitCount_, width_);
     const std::uint64_t dataSize = rowSize * static_cast<std::uint64_t>(getHeight());
-    if (rowSize > std::numeric_limits<std::uint32_t>::max() || dataSize > std::numeric_limits<std::uint32_t>::max())
+    if (rowSize > std::numeric_limits<std::uint32_t>::max() ||
+        dataSize > std::numeric_limits<std::uint32_t>::max())
         return false;
     if (headerSize_ > 40 && headerSize_ != 64) {
         if (imageSize_ != dataSize || planes_ != 1 || compression_ != 0 || coloursUsed_ != 0)

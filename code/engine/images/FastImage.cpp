@@ -112,10 +112,12 @@ void FastImage::crop(int x, int y, int width, int height) {
             imaging::copy(pixels_.constView().sub({x, y, width, height}), cropped.view());
             takePixels(std::move(cropped));
         } else {
-            std::vector<std::uint8_t> cropped(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            std::vector<std::uint8_t> cropped(static_cast<std::size_t>(width) *
+                                              static_cast<std::size_t>(height));
             for (int r = 0; r < height; ++r)
                 std::memcpy(cropped.data() + static_cast<std::size_t>(r) * width,
-                            indices_.data() + static_cast<std::size_t>(y + r) * stride_ + x, static_cast<std::size_t>(width));
+                            indices_.data() + static_cast<std::size_t>(y + r) * stride_ + x,
+                            static_cast<std::size_t>(width));
             indices_ = std::move(cropped);
             stride_ = width;
         }
@@ -166,7 +168,8 @@ void FastImage::colourKeyToAlpha() {
         const std::uint8_t* key = colourType_ == kRGB ? colourKey_ : colourKey_ + 3;
         for (int y = 0; y < height_; ++y) {
             const imaging::Rect row{0, y, width_, 1};
-            imaging::compareConstant(pixels_.constView().sub(row), key, imaging::Compare::notEqual, mask.view());
+            imaging::compareConstant(pixels_.constView().sub(row), key, imaging::Compare::notEqual,
+                                     mask.view());
             imaging::setChannel(mask.constView(), pixels.view().sub(row), 3);
         }
         takePixels(std::move(pixels));
@@ -209,7 +212,9 @@ void FastImage::resample(int width, int height) {
     height_ = height;
 }
 
-bool FastImage::hasTransparency() const { return (colourType_ & 4) != 0 || paletteHasAlpha_ || hasColourKey_; }
+bool FastImage::hasTransparency() const {
+    return (colourType_ & 4) != 0 || paletteHasAlpha_ || hasColourKey_;
+}
 
 std::uint32_t FastImage::getDataSize() const {
     int channels = 0;

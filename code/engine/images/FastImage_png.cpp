@@ -25,7 +25,9 @@ struct PngIO {
     std::exception_ptr failure;
 };
 
-void onError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void onError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void onWarning(png_structp, png_const_charp) {}
 
 void readData(png_structp png, png_bytep data, std::size_t length) {
@@ -103,8 +105,8 @@ struct PngRead {
     ImageTagData* tag = nullptr;
 
     png_uint_32 width = 0, height = 0;
-    int bitDepth = 0;     // as recorded in the picture
-    int colourType = 0;   // in memory
+    int bitDepth = 0;   // as recorded in the picture
+    int colourType = 0; // in memory
     std::size_t rowBytes = 0;
     png_colorp palette = nullptr;
     int paletteCount = 0;
@@ -229,8 +231,9 @@ bool writePicture(PngWrite& w, const PngPicture& p) {
     if (setjmp(png_jmpbuf(w.png)))
         return false;
     png_set_benign_errors(w.png, 1);
-    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), p.bitDepth,
-                 p.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height),
+                 p.bitDepth, p.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (p.palette != nullptr)
         png_set_PLTE(w.png, w.info, p.palette, p.paletteCount);
     if (p.alphaCount > 0)
@@ -239,7 +242,8 @@ bool writePicture(PngWrite& w, const PngPicture& p) {
         png_set_tRNS(w.png, w.info, nullptr, 0, &p.key);
     if (p.profile != nullptr)
         png_set_iCCP(w.png, w.info, "ICC Profile", 0, p.profile, p.profileLength);
-    png_set_keep_unknown_chunks(w.png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(kTagChunk), 1);
+    png_set_keep_unknown_chunks(w.png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(kTagChunk),
+                                1);
     png_set_unknown_chunks(w.png, w.info, &p.tag, 1);
     png_write_info(w.png, w.info);
     if (p.bitDepth < 8)

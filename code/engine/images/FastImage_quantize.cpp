@@ -36,7 +36,8 @@ void rgbRow(liq_color rowOut[], int row, int width, void* userInfo) {
         rowOut[x].r = in[0];
         rowOut[x].g = in[1];
         rowOut[x].b = in[2];
-        const bool keyed = source->hasKey && in[0] == source->key[0] && in[1] == source->key[1] && in[2] == source->key[2];
+        const bool keyed =
+            source->hasKey && in[0] == source->key[0] && in[1] == source->key[1] && in[2] == source->key[2];
         rowOut[x].a = keyed ? 0 : 255;
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/errors/Exception.h"
 
 TRM_DECLARE_EXCEPTION(RasterImageException, Exception, u"Raster image processing exception");
-TRM_DECLARE_EXCEPTION(CMYKJpegNotSupportedException, RasterImageException, u"CMYK JPEG not supported exception");
+TRM_DECLARE_EXCEPTION(CMYKJpegNotSupportedException, RasterImageException,
+                      u"CMYK JPEG not supported exception");
 // Ends the optimisation of a whole document; deliberately not a RasterImageException.
 TRM_DECLARE_EXCEPTION(FatalImageException, Exception, u"Fatal image exception");

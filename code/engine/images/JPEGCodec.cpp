@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "engine/streams/InputStream.h"
 #include "engine/streams/OutputStream.h"
@@ -22,7 +22,9 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-void errorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+void errorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
 void outputMessage(j_common_ptr) {}
 
 struct SourceManager {
@@ -32,7 +34,9 @@ struct SourceManager {
     bool startOfFile;
 };
 
-void initSource(j_decompress_ptr cinfo) { reinterpret_cast<SourceManager*>(cinfo->src)->startOfFile = true; }
+void initSource(j_decompress_ptr cinfo) {
+    reinterpret_cast<SourceManager*>(cinfo->src)->startOfFile = true;
+}
 
 boolean fillInputBuffer(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<SourceManager*>(cinfo->src);
@@ -81,8 +85,8 @@ struct DestinationManager {
 
 void initDestination(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<DestinationManager*>(cinfo->dest);
-    dest->buffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                                   kBufferSize));
+    dest->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, kBufferSize));
     dest->pub.next_output_byte = dest->buffer;
     dest->pub.free_in_buffer = kBufferSize;
 }
@@ -147,8 +151,8 @@ HeaderResult readHeader(Decompress& d, InputStream& stream, std::int64_t maxPixe
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
     d.src.stream = &stream;
-    d.src.buffer = static_cast<JOCTET*>((*d.cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&d.cinfo),
-                                                                    JPOOL_PERMANENT, kBufferSize));
+    d.src.buffer = static_cast<JOCTET*>(
+        (*d.cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_PERMANENT, kBufferSize));
     d.src.pub.init_source = initSource;
     d.src.pub.fill_input_buffer = fillInputBuffer;
     d.src.pub.skip_input_data = skipInputData;
@@ -191,7 +195,8 @@ bool readPixels(Decompress& d, const imaging::Image& pixels) {
         return false;
     jpeg_start_decompress(&d.cinfo);
     if (static_cast<int>(d.cinfo.output_width) != pixels.width() ||
-        static_cast<int>(d.cinfo.output_height) != pixels.height() || d.cinfo.output_components != pixels.channels())
+        static_cast<int>(d.cinfo.output_height) != pixels.height() ||
+        d.cinfo.output_components != pixels.channels())
         return false;
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         JSAMPROW row = pixels.row(static_cast<int>(d.cinfo.output_scanline));

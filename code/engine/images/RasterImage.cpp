@@ -12,8 +12,7 @@
 namespace {
 
 // Runs f, turning the bitmap layer's failure text into RasterImageException.
-template <class F>
-auto translated(F&& f) -> decltype(f()) {
+template <class F> auto translated(F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const std::u16string& text) {
@@ -66,7 +65,8 @@ RasterImage::RasterImage(InputStream& stream, int format, bool keepMetadata) {
     decode(stream, false, 0, format, keepMetadata);
 }
 
-void RasterImage::decode(InputStream& stream, bool limited, std::uint32_t size, int format, bool keepMetadata) {
+void RasterImage::decode(InputStream& stream, bool limited, std::uint32_t size, int format,
+                         bool keepMetadata) {
     std::unique_ptr<InternalImage> value(new InternalImage());
     TempFile copy;
     {

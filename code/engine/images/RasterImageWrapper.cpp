@@ -3,7 +3,8 @@
 #include "engine/images/RasterImage.h"
 
 RasterImageWrapper::RasterImageWrapper(RasterImage& image, int mode)
-    : mode_(mode), image_(image), tag_(image.getMetadata()), width_(image.getWidth()), height_(image.getHeight()) {}
+    : mode_(mode), image_(image), tag_(image.getMetadata()), width_(image.getWidth()),
+      height_(image.getHeight()) {}
 
 RasterImageWrapper::~RasterImageWrapper() = default;
 
@@ -21,4 +22,6 @@ void RasterImageWrapper::resample(int width, int height) {
         image_.resample(width, height);
 }
 
-ImageTagData& RasterImageWrapper::getMetadata() { return mode_ == kApply ? image_.getMetadata() : tag_; }
+ImageTagData& RasterImageWrapper::getMetadata() {
+    return mode_ == kApply ? image_.getMetadata() : tag_;
+}

@@ -28,7 +28,9 @@ bool noExtraSamples(TIFF* file) {
     return TIFFGetField(file, TIFFTAG_EXTRASAMPLES, &count, &kinds) == 0 || count == 0;
 }
 
-bool readShort(TIFF* file, ttag_t tag, std::uint16_t& value) { return TIFFGetField(file, tag, &value) != 0; }
+bool readShort(TIFF* file, ttag_t tag, std::uint16_t& value) {
+    return TIFFGetField(file, tag, &value) != 0;
+}
 
 void copyRGBA(int width, int height, const std::uint32_t* raster, imaging::Image& pixels) {
     for (int y = 0; y < height; ++y) {
@@ -57,8 +59,8 @@ bool narrowTo(int channels, int width, int height, imaging::Image& pixels) {
 
 bool TIFFRGBFormat::accept(TIFF* file) {
     std::uint16_t samples = 0, photometric = 0;
-    if (!readShort(file, TIFFTAG_SAMPLESPERPIXEL, samples) || !readShort(file, TIFFTAG_PHOTOMETRIC, photometric) ||
-        photometric != PHOTOMETRIC_RGB)
+    if (!readShort(file, TIFFTAG_SAMPLESPERPIXEL, samples) ||
+        !readShort(file, TIFFTAG_PHOTOMETRIC, photometric) || photometric != PHOTOMETRIC_RGB)
         return false;
     if (samples == 3 && noExtraSamples(file)) {
         noAlphaSample_ = true;
@@ -86,7 +88,8 @@ bool TIFFRGBFormat::reduce(int width, int height, imaging::Image& pixels) {
 
 bool TIFFGreyFormat::accept(TIFF* file) {
     std::uint16_t samples = 0, photometric = 0;
-    if (!readShort(file, TIFFTAG_SAMPLESPERPIXEL, samples) || !readShort(file, TIFFTAG_PHOTOMETRIC, photometric) ||
+    if (!readShort(file, TIFFTAG_SAMPLESPERPIXEL, samples) ||
+        !readShort(file, TIFFTAG_PHOTOMETRIC, photometric) ||
         (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK))
         return false;
     if (samples == 1 && noExtraSamples(file))

@@ -21,7 +21,9 @@ int onError(TIFF*, void* userData, const char*, const char*, va_list) {
     return 1;
 }
 
-int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int onWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 struct TiffFile {
     TIFF* tif = nullptr;
@@ -82,8 +84,8 @@ imaging::Image TRMTIFFCodec::read(InputStream& stream, std::int64_t maxPixels) {
     }
 
     std::uint32_t width = 0, height = 0;
-    if (TIFFGetField(file.tif, TIFFTAG_IMAGEWIDTH, &width) == 0 || TIFFGetField(file.tif, TIFFTAG_IMAGELENGTH, &height) == 0 ||
-        width == 0 || height == 0)
+    if (TIFFGetField(file.tif, TIFFTAG_IMAGEWIDTH, &width) == 0 ||
+        TIFFGetField(file.tif, TIFFTAG_IMAGELENGTH, &height) == 0 || width == 0 || height == 0)
         return {};
     if (static_cast<std::int64_t>(width) * height > maxPixels)
         throw std::u16string(u"Picture too large");
@@ -95,7 +97,8 @@ imaging::Image TRMTIFFCodec::read(InputStream& stream, std::int64_t maxPixels) {
     // Stop at the first damaged strip or tile: a picture with rows libtiff could not decode is
     // not a picture we may write back.
     file.errors = 0;
-    if (TIFFReadRGBAImageOriented(file.tif, width, height, raster.data(), orientation, 1) == 0 || file.errors != 0)
+    if (TIFFReadRGBAImageOriented(file.tif, width, height, raster.data(), orientation, 1) == 0 ||
+        file.errors != 0)
         return {};
 
     const int w = static_cast<int>(width), h = static_cast<int>(height);

@@ -26,7 +26,9 @@ public:
     int getStride() const { return stride_; }
     int getColourType() const { return format_ ? format_->colourType() : -1; }
     std::shared_ptr<const std::vector<std::uint8_t>> getColourProfile() const { return profile_; }
-    std::int32_t getColourProfileLength() const { return profile_ ? static_cast<std::int32_t>(profile_->size()) : 0; }
+    std::int32_t getColourProfileLength() const {
+        return profile_ ? static_cast<std::int32_t>(profile_->size()) : 0;
+    }
 
 private:
     int width_ = 0;

@@ -11,7 +11,9 @@ namespace {
 constexpr std::int64_t kRowAlignment = 64;
 }
 
-Image::~Image() { reset(); }
+Image::~Image() {
+    reset();
+}
 
 Image::Image(Image&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), width_(std::exchange(other.width_, 0)),

@@ -10,11 +10,11 @@ namespace imaging {
 
 enum class Status {
     ok,
-    nullBuffer,     // a view without data
-    badSize,        // width or height not positive, or destination too small
-    badChannels,    // channel counts not supported or not matching
-    badArgument,    // factor, channel index or order out of range
-    outOfMemory,    // working memory could not be had
+    nullBuffer,  // a view without data
+    badSize,     // width or height not positive, or destination too small
+    badChannels, // channel counts not supported or not matching
+    badArgument, // factor, channel index or order out of range
+    outOfMemory, // working memory could not be had
 };
 
 struct Rect {
@@ -76,7 +76,9 @@ public:
     int height() const { return height_; }
     int channels() const { return channels_; }
     int stride() const { return stride_; }
-    std::size_t byteCount() const { return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_); }
+    std::size_t byteCount() const {
+        return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_);
+    }
     std::uint8_t* row(int y) const { return data_ + static_cast<std::ptrdiff_t>(y) * stride_; }
 
     View view() const { return {data_, stride_, width_, height_, channels_}; }

@@ -8,7 +8,9 @@ namespace imaging {
 
 namespace {
 
-bool validChannels(int c) { return c == 1 || c == 3 || c == 4; }
+bool validChannels(int c) {
+    return c == 1 || c == 3 || c == 4;
+}
 
 Status checkView(const ConstView& v) {
     if (v.data == nullptr)
@@ -33,8 +35,7 @@ Status checkPair(const ConstView& src, const View& dst) {
     return Status::ok;
 }
 
-template <int C>
-void swapRows(const ConstView& src, const View& dst, const int* order) {
+template <int C> void swapRows(const ConstView& src, const View& dst, const int* order) {
     for (int y = 0; y < src.height; ++y) {
         const std::uint8_t* s = src.row(y);
         std::uint8_t* d = dst.row(y);
@@ -183,13 +184,16 @@ Status swapChannels(ConstView src, View dst, const int* order) {
     return Status::ok;
 }
 
-Status swapChannels(View image, const int* order) { return swapChannels(ConstView(image), image, order); }
+Status swapChannels(View image, const int* order) {
+    return swapChannels(ConstView(image), image, order);
+}
 
 int scaledLength(int length, double factor) {
     const double scaled = std::trunc(factor * length);
     if (!(scaled >= 0.0))
         return 0;
-    return scaled > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(scaled);
+    return scaled > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                    : static_cast<int>(scaled);
 }
 
 } // namespace imaging

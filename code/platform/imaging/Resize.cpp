@@ -29,7 +29,7 @@ struct AxisWeights {
     std::vector<int> count;
     std::vector<int> offset; // into weights
     std::vector<float> weights;
-    int sourceEnd = 0;       // one past the last source index any output uses
+    int sourceEnd = 0; // one past the last source index any output uses
 };
 
 AxisWeights axisWeights(int sourceLength, int outputLength, double factor) {
@@ -37,7 +37,8 @@ AxisWeights axisWeights(int sourceLength, int outputLength, double factor) {
     a.start.resize(static_cast<std::size_t>(outputLength));
     a.count.resize(static_cast<std::size_t>(outputLength));
     a.offset.resize(static_cast<std::size_t>(outputLength));
-    a.weights.reserve(static_cast<std::size_t>(outputLength) * static_cast<std::size_t>(std::ceil(1.0 / factor) + 2));
+    a.weights.reserve(static_cast<std::size_t>(outputLength) *
+                      static_cast<std::size_t>(std::ceil(1.0 / factor) + 2));
     std::vector<double> w;
     for (int x = 0; x < outputLength; ++x) {
         const double lo = std::clamp(x / factor, 0.0, static_cast<double>(sourceLength));
@@ -82,7 +83,8 @@ TRM_ROW_LOOP void toBytes(const float* __restrict in, std::uint8_t* __restrict o
 }
 
 // acc[i] = row[i] * w (first row) or acc[i] += row[i] * w.
-TRM_ROW_LOOP void accumulateRow(float* __restrict acc, const std::uint8_t* __restrict row, int length, float w, bool first) {
+TRM_ROW_LOOP void accumulateRow(float* __restrict acc, const std::uint8_t* __restrict row, int length,
+                                float w, bool first) {
     if (first) {
         for (int i = 0; i < length; ++i)
             acc[i] = static_cast<float>(row[i]) * w;
@@ -93,8 +95,9 @@ TRM_ROW_LOOP void accumulateRow(float* __restrict acc, const std::uint8_t* __res
 }
 
 // Two rows in one sweep: half the traffic on acc.
-TRM_ROW_LOOP void accumulateTwoRows(float* __restrict acc, const std::uint8_t* __restrict row0, const std::uint8_t* __restrict row1,
-                       int length, float w0, float w1, bool first) {
+TRM_ROW_LOOP void accumulateTwoRows(float* __restrict acc, const std::uint8_t* __restrict row0,
+                                    const std::uint8_t* __restrict row1, int length, float w0, float w1,
+                                    bool first) {
     if (first) {
         for (int i = 0; i < length; ++i)
             acc[i] = static_cast<float>(row0[i]) * w0 + static_cast<float>(row1[i]) * w1;
@@ -107,7 +110,8 @@ TRM_ROW_LOOP void accumulateTwoRows(float* __restrict acc, const std::uint8_t* _
 // Every output pixel takes `taps` source columns (weights padded with zeros), so the common
 // small tap counts unroll completely.
 template <int C, int T>
-void horizontalFixed(const float* __restrict acc, float* __restrict out, const int* start, const float* weights, int outputWidth) {
+void horizontalFixed(const float* __restrict acc, float* __restrict out, const int* start,
+                     const float* weights, int outputWidth) {
     for (int x = 0; x < outputWidth; ++x) {
         const float* s = acc + static_cast<std::ptrdiff_t>(start[x]) * C;
         const float* w = weights + static_cast<std::ptrdiff_t>(x) * T;
@@ -121,8 +125,8 @@ void horizontalFixed(const float* __restrict acc, float* __restrict out, const i
 }
 
 template <int C>
-void horizontalAny(const float* __restrict acc, float* __restrict out, const int* start, const float* weights, int taps,
-                   int outputWidth) {
+void horizontalAny(const float* __restrict acc, float* __restrict out, const int* start, const float* weights,
+                   int taps, int outputWidth) {
     for (int x = 0; x < outputWidth; ++x) {
         const float* s = acc + static_cast<std::ptrdiff_t>(start[x]) * C;
         const float* w = weights + static_cast<std::ptrdiff_t>(x) * taps;
@@ -136,7 +140,8 @@ void horizontalAny(const float* __restrict acc, float* __restrict out, const int
 }
 
 template <int C>
-void horizontalPass(const float* acc, float* out, const int* start, const float* weights, int taps, int outputWidth) {
+void horizontalPass(const float* acc, float* out, const int* start, const float* weights, int taps,
+                    int outputWidth) {
     switch (taps) {
     case 1:
         return horizontalFixed<C, 1>(acc, out, start, weights, outputWidth);
@@ -190,7 +195,8 @@ Status resizeSuper(ConstView src, View dst, double xFactor, double yFactor) {
                 taps = std::max(taps, n);
             padded.assign(static_cast<std::size_t>(outW) * taps, 0.0f);
             for (int x = 0; x < outW; ++x)
-                std::copy_n(xw.weights.begin() + xw.offset[x], xw.count[x], padded.begin() + static_cast<std::ptrdiff_t>(x) * taps);
+                std::copy_n(xw.weights.begin() + xw.offset[x], xw.count[x],
+                            padded.begin() + static_cast<std::ptrdiff_t>(x) * taps);
         }
         std::vector<float> acc(static_cast<std::size_t>(usedColumns + taps) * c, 0.0f);
         std::vector<float> out(static_cast<std::size_t>(outW) * c);
@@ -200,8 +206,8 @@ Status resizeSuper(ConstView src, View dst, double xFactor, double yFactor) {
             const int rows = yw.count[y];
             int k = 0;
             for (; k + 1 < rows; k += 2)
-                accumulateTwoRows(acc.data(), src.row(yw.start[y] + k), src.row(yw.start[y] + k + 1), rowLength, w[k],
-                                  w[k + 1], k == 0);
+                accumulateTwoRows(acc.data(), src.row(yw.start[y] + k), src.row(yw.start[y] + k + 1),
+                                  rowLength, w[k], w[k + 1], k == 0);
             if (k < rows)
                 accumulateRow(acc.data(), src.row(yw.start[y] + k), rowLength, w[k], k == 0);
             if (xIdentity) {

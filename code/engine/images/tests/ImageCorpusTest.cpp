@@ -32,9 +32,11 @@ TEST(ImageCorpus, EveryPictureDecodesOrIsRefusedCleanly) {
             try {
                 RasterImage image = decodeFile(file, formatFor(file), keep);
                 ++decoded;
-                const auto size = python("import sys\nfrom PIL import Image\nprint(*Image.open(sys.argv[1]).size)",
-                                         {file.string()});
-                EXPECT_EQ(size, std::to_string(image.getWidth()) + " " + std::to_string(image.getHeight()) + "\n");
+                const auto size =
+                    python("import sys\nfrom PIL import Image\nprint(*Image.open(sys.argv[1]).size)",
+                           {file.string()});
+                EXPECT_EQ(size,
+                          std::to_string(image.getWidth()) + " " + std::to_string(image.getHeight()) + "\n");
                 RasterImage small = image;
                 small.resample(std::max(1, image.getWidth() / 3), std::max(1, image.getHeight() / 3));
                 if (image.bitmap().getColourType() != FastImage::kCMYK) {
@@ -42,7 +44,8 @@ TEST(ImageCorpus, EveryPictureDecodesOrIsRefusedCleanly) {
                     EXPECT_EQ(back.getWidth(), small.getWidth());
                 }
                 if (!small.hasTransparency()) {
-                    RasterImage back = decodeBytes(saved(small, FastImage::kSaveJPEG), FastImage::kSourceJPEG);
+                    RasterImage back =
+                        decodeBytes(saved(small, FastImage::kSaveJPEG), FastImage::kSourceJPEG);
                     EXPECT_EQ(back.getHeight(), small.getHeight());
                 }
             } catch (const RasterImageException& e) {

@@ -20,7 +20,9 @@ struct Decoded {
     int tolerance; // per sample, against the .rgba file
 };
 
-void PrintTo(const Decoded& d, std::ostream* os) { *os << d.file << " as " << d.format; }
+void PrintTo(const Decoded& d, std::ostream* os) {
+    *os << d.file << " as " << d.format;
+}
 
 class DecodesPicture : public ::testing::TestWithParam<Decoded> {};
 
@@ -39,40 +41,49 @@ TEST_P(DecodesPicture, IntoTheExpectedLayoutAndPixels) {
 constexpr int PNG = FastImage::kSourcePNG, JPEG = FastImage::kSourceJPEG, TIFF = FastImage::kSourceTIFF,
               BMP = FastImage::kSourceBMP, BMPA = FastImage::kSourceBMPWithAlpha;
 
-INSTANTIATE_TEST_SUITE_P(PNG, DecodesPicture, ::testing::Values(
-    // Grey below 8 bits keeps its depth but holds 8-bit samples.
-    Decoded{"grey1.png", PNG, 0, 1, false, 0}, Decoded{"grey2.png", PNG, 0, 2, false, 0},
-    Decoded{"grey4.png", PNG, 0, 4, false, 0}, Decoded{"grey8.png", PNG, 0, 8, false, 0},
-    Decoded{"grey16.png", PNG, 0, 8, false, 0},
-    // A transparent grey below 8 bits becomes an alpha channel; at 8 bits it stays a key.
-    Decoded{"grey4-trns.png", PNG, 4, 8, true, 0}, Decoded{"grey8-trns.png", PNG, 0, 8, true, 0},
-    Decoded{"greyalpha.png", PNG, 4, 8, true, 0}, Decoded{"greyalpha-opaque.png", PNG, 0, 8, false, 0},
-    Decoded{"rgb.png", PNG, 2, 8, false, 0}, Decoded{"rgb-interlaced.png", PNG, 2, 8, false, 0},
-    Decoded{"rgb-trns.png", PNG, 2, 8, true, 0}, Decoded{"rgb16.png", PNG, 2, 8, false, 0},
-    Decoded{"rgba.png", PNG, 6, 8, true, 0}, Decoded{"rgba-opaque.png", PNG, 2, 8, false, 0},
-    // Palettes: alpha for the first entries only, the rest opaque.
-    Decoded{"palette2.png", PNG, 3, 2, true, 0}, Decoded{"palette4.png", PNG, 3, 4, true, 0},
-    Decoded{"palette8.png", PNG, 3, 8, true, 0}, Decoded{"palette-opaque.png", PNG, 3, 8, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    PNG, DecodesPicture,
+    ::testing::Values(
+        // Grey below 8 bits keeps its depth but holds 8-bit samples.
+        Decoded{"grey1.png", PNG, 0, 1, false, 0}, Decoded{"grey2.png", PNG, 0, 2, false, 0},
+        Decoded{"grey4.png", PNG, 0, 4, false, 0}, Decoded{"grey8.png", PNG, 0, 8, false, 0},
+        Decoded{"grey16.png", PNG, 0, 8, false, 0},
+        // A transparent grey below 8 bits becomes an alpha channel; at 8 bits it stays a key.
+        Decoded{"grey4-trns.png", PNG, 4, 8, true, 0}, Decoded{"grey8-trns.png", PNG, 0, 8, true, 0},
+        Decoded{"greyalpha.png", PNG, 4, 8, true, 0}, Decoded{"greyalpha-opaque.png", PNG, 0, 8, false, 0},
+        Decoded{"rgb.png", PNG, 2, 8, false, 0}, Decoded{"rgb-interlaced.png", PNG, 2, 8, false, 0},
+        Decoded{"rgb-trns.png", PNG, 2, 8, true, 0}, Decoded{"rgb16.png", PNG, 2, 8, false, 0},
+        Decoded{"rgba.png", PNG, 6, 8, true, 0}, Decoded{"rgba-opaque.png", PNG, 2, 8, false, 0},
+        // Palettes: alpha for the first entries only, the rest opaque.
+        Decoded{"palette2.png", PNG, 3, 2, true, 0}, Decoded{"palette4.png", PNG, 3, 4, true, 0},
+        Decoded{"palette8.png", PNG, 3, 8, true, 0}, Decoded{"palette-opaque.png", PNG, 3, 8, false, 0}));
 
-INSTANTIATE_TEST_SUITE_P(JPEG, DecodesPicture, ::testing::Values(
-    Decoded{"rgb.jpg", JPEG, 2, 8, false, 2}, Decoded{"grey.jpg", JPEG, 0, 8, false, 2}));
+INSTANTIATE_TEST_SUITE_P(JPEG, DecodesPicture,
+                         ::testing::Values(Decoded{"rgb.jpg", JPEG, 2, 8, false, 2},
+                                           Decoded{"grey.jpg", JPEG, 0, 8, false, 2}));
 
-INSTANTIATE_TEST_SUITE_P(TIFF, DecodesPicture, ::testing::Values(
-    Decoded{"rgb.tif", TIFF, 2, 8, false, 0}, Decoded{"rgb-lzw.tif", TIFF, 2, 8, false, 0},
-    Decoded{"rgba-opaque.tif", TIFF, 2, 8, false, 0},
-    // libtiff premultiplies RGB; undoing it is exact to within 255 / alpha. Grey with alpha
-    // comes through as stored.
-    Decoded{"rgba.tif", TIFF, 6, 8, true, 2}, Decoded{"greyalpha.tif", TIFF, 4, 8, true, 0},
-    Decoded{"grey.tif", TIFF, 0, 8, false, 0},
-    // Min-is-white comes out with black as 0.
-    Decoded{"grey-miniswhite.tif", TIFF, 0, 8, false, 0}));
+INSTANTIATE_TEST_SUITE_P(TIFF, DecodesPicture,
+                         ::testing::Values(Decoded{"rgb.tif", TIFF, 2, 8, false, 0},
+                                           Decoded{"rgb-lzw.tif", TIFF, 2, 8, false, 0},
+                                           Decoded{"rgba-opaque.tif", TIFF, 2, 8, false, 0},
+                                           // libtiff premultiplies RGB; undoing it is exact to within 255 /
+                                           // alpha. Grey with alpha comes through as stored.
+                                           Decoded{"rgba.tif", TIFF, 6, 8, true, 2},
+                                           Decoded{"greyalpha.tif", TIFF, 4, 8, true, 0},
+                                           Decoded{"grey.tif", TIFF, 0, 8, false, 0},
+                                           // Min-is-white comes out with black as 0.
+                                           Decoded{"grey-miniswhite.tif", TIFF, 0, 8, false, 0}));
 
-INSTANTIATE_TEST_SUITE_P(BMP, DecodesPicture, ::testing::Values(
-    Decoded{"rgb24.bmp", BMP, 2, 8, false, 0}, Decoded{"rgb24-topdown.bmp", BMP, 2, 8, false, 0},
-    Decoded{"rgb24-v5.bmp", BMP, 2, 8, false, 0}, Decoded{"rgb24-core.bmp", BMP, 2, 8, false, 0},
-    Decoded{"rgb32.bmp", BMP, 2, 8, false, 0}, Decoded{"rgb32-alpha.bmp", BMPA, 6, 8, true, 0},
-    Decoded{"palette1.bmp", BMP, 3, 1, false, 0}, Decoded{"palette4.bmp", BMP, 3, 4, false, 0},
-    Decoded{"palette8.bmp", BMP, 3, 8, false, 0}));
+INSTANTIATE_TEST_SUITE_P(BMP, DecodesPicture,
+                         ::testing::Values(Decoded{"rgb24.bmp", BMP, 2, 8, false, 0},
+                                           Decoded{"rgb24-topdown.bmp", BMP, 2, 8, false, 0},
+                                           Decoded{"rgb24-v5.bmp", BMP, 2, 8, false, 0},
+                                           Decoded{"rgb24-core.bmp", BMP, 2, 8, false, 0},
+                                           Decoded{"rgb32.bmp", BMP, 2, 8, false, 0},
+                                           Decoded{"rgb32-alpha.bmp", BMPA, 6, 8, true, 0},
+                                           Decoded{"palette1.bmp", BMP, 3, 1, false, 0},
+                                           Decoded{"palette4.bmp", BMP, 3, 4, false, 0},
+                                           Decoded{"palette8.bmp", BMP, 3, 8, false, 0}));
 
 struct Refused {
     const char* file;
@@ -80,7 +91,9 @@ struct Refused {
     const char16_t* detail;
 };
 
-void PrintTo(const Refused& r, std::ostream* os) { *os << r.file; }
+void PrintTo(const Refused& r, std::ostream* os) {
+    *os << r.file;
+}
 
 class RefusesPicture : public ::testing::TestWithParam<Refused> {};
 
@@ -96,19 +109,22 @@ TEST_P(RefusesPicture, WithTheDecodersText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, RefusesPicture, ::testing::Values(
-    Refused{"rgb.jpg", PNG, u"Not a PNG file"},
-    // libpng 1.6 stops at the image data before we could ask for the palette.
-    Refused{"palette-missing.png", PNG, u"PNG read error"},
-    Refused{"rgb16-trns.png", PNG, u"Can't handle 16-bit PNG with simple transparency"},
-    Refused{"rgb.png", JPEG, u"JPEG read error"},
-    Refused{"palette.tif", TIFF, u"TIFF read failed"}, Refused{"cmyk.tif", TIFF, u"TIFF read failed"},
-    // A strip cut short is a failure, not a picture with rows libtiff made up.
-    Refused{"damaged.tif", TIFF, u"TIFF read failed"}, Refused{"rgb.png", TIFF, u"TIFF read failed"},
-    Refused{"rle8.bmp", BMP, u"Not a BMP file"}, Refused{"rgb16.bmp", BMP, u"Not a BMP file"},
-    Refused{"os2-64.bmp", BMP, u"Not a BMP file"}, Refused{"rgb.png", BMP, u"Not a BMP file"},
-    // Indices past the palette, and sizes whose products overflow.
-    Refused{"palette-overflow.bmp", BMP, u"Not a BMP file"}, Refused{"huge.bmp", BMP, u"Not a BMP file"}));
+INSTANTIATE_TEST_SUITE_P(
+    All, RefusesPicture,
+    ::testing::Values(
+        Refused{"rgb.jpg", PNG, u"Not a PNG file"},
+        // libpng 1.6 stops at the image data before we could ask for the palette.
+        Refused{"palette-missing.png", PNG, u"PNG read error"},
+        Refused{"rgb16-trns.png", PNG, u"Can't handle 16-bit PNG with simple transparency"},
+        Refused{"rgb.png", JPEG, u"JPEG read error"}, Refused{"palette.tif", TIFF, u"TIFF read failed"},
+        Refused{"cmyk.tif", TIFF, u"TIFF read failed"},
+        // A strip cut short is a failure, not a picture with rows libtiff made up.
+        Refused{"damaged.tif", TIFF, u"TIFF read failed"}, Refused{"rgb.png", TIFF, u"TIFF read failed"},
+        Refused{"rle8.bmp", BMP, u"Not a BMP file"}, Refused{"rgb16.bmp", BMP, u"Not a BMP file"},
+        Refused{"os2-64.bmp", BMP, u"Not a BMP file"}, Refused{"rgb.png", BMP, u"Not a BMP file"},
+        // Indices past the palette, and sizes whose products overflow.
+        Refused{"palette-overflow.bmp", BMP, u"Not a BMP file"},
+        Refused{"huge.bmp", BMP, u"Not a BMP file"}));
 
 TEST(PictureDecoding, EmptyAndTruncatedStreams) {
     // Nothing at all is no JPEG; a JPEG cut short still decodes (the missing rows are filled).
@@ -133,16 +149,16 @@ TEST(PictureDecoding, AbsurdDimensionsAreRefusedBeforeAllocating) {
     png[16] = 0, png[17] = 0, png[18] = char(0xEA), png[19] = char(0x60);
     png[20] = 0, png[21] = 0, png[22] = char(0xEA), png[23] = char(0x60);
     // Fix the header's CRC so libpng reaches the size check.
-    const std::string crc = python("import sys,zlib;d=bytes.fromhex(sys.argv[1]);print('%08x'%zlib.crc32(d))",
-                                   {[&] {
-                                       std::string hex;
-                                       for (int i = 12; i < 29; ++i) {
-                                           char b[3];
-                                           std::snprintf(b, 3, "%02x", static_cast<std::uint8_t>(png[i]));
-                                           hex += b;
-                                       }
-                                       return hex;
-                                   }()});
+    const std::string crc =
+        python("import sys,zlib;d=bytes.fromhex(sys.argv[1]);print('%08x'%zlib.crc32(d))", {[&] {
+                   std::string hex;
+                   for (int i = 12; i < 29; ++i) {
+                       char b[3];
+                       std::snprintf(b, 3, "%02x", static_cast<std::uint8_t>(png[i]));
+                       hex += b;
+                   }
+                   return hex;
+               }()});
     for (int i = 0; i < 4; ++i)
         png[29 + i] = static_cast<char>(std::stoul(crc.substr(i * 2, 2), nullptr, 16));
     try {
@@ -155,8 +171,8 @@ TEST(PictureDecoding, AbsurdDimensionsAreRefusedBeforeAllocating) {
 
 TEST(PictureDecoding, ColourProfilesTravelFromEverySource) {
     const std::string profile = fixtureBytes("icc.icc");
-    for (auto [file, format] : {std::pair{"rgb-icc.png", PNG}, std::pair{"rgb-icc.tif", TIFF},
-                                std::pair{"metadata.jpg", JPEG}}) {
+    for (auto [file, format] :
+         {std::pair{"rgb-icc.png", PNG}, std::pair{"rgb-icc.tif", TIFF}, std::pair{"metadata.jpg", JPEG}}) {
         RasterImage image = decodeFile(fixture(file), format);
         const FastImage& b = image.bitmap();
         ASSERT_EQ(b.getColourProfileLength(), int(profile.size())) << file;

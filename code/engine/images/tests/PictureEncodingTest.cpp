@@ -30,7 +30,8 @@ std::string chunkOf(const std::string& png, const std::string& type) {
     return "missing";
 }
 
-std::filesystem::path writeTemp(const trmtest::TempDir& dir, const std::string& name, const std::string& bytes) {
+std::filesystem::path writeTemp(const trmtest::TempDir& dir, const std::string& name,
+                                const std::string& bytes) {
     trmtest::writeFile(dir / name, bytes);
     return dir / name;
 }
@@ -99,7 +100,9 @@ struct PngCase {
     int tolerance; // against the source's own RGBA
 };
 
-void PrintTo(const PngCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const PngCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class WritesPng : public ::testing::TestWithParam<PngCase> {};
 
@@ -119,15 +122,18 @@ TEST_P(WritesPng, ThatPILReadsAsTheSamePicture) {
     EXPECT_LE(maxColourDifference(read, fixtureBytes(std::string(c.file) + ".rgba")), c.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, WritesPng, ::testing::Values(
-    // Grey below 8 bits is packed again to its own depth.
-    PngCase{"grey1.png", PNG, 1, 0, 0}, PngCase{"grey2.png", PNG, 2, 0, 0}, PngCase{"grey4.png", PNG, 4, 0, 0},
-    // Grey with alpha goes out as two channels.
-    PngCase{"greyalpha.png", PNG, 8, 4, 0}, PngCase{"grey4-trns.png", PNG, 8, 4, 0},
-    PngCase{"rgb.png", PNG, 8, 2, 0}, PngCase{"rgba.png", PNG, 8, 6, 0}, PngCase{"rgb-trns.png", PNG, 8, 2, 0},
-    PngCase{"grey8-trns.png", PNG, 8, 0, 0},
-    PngCase{"palette2.png", PNG, 2, 3, 0}, PngCase{"palette4.png", PNG, 4, 3, 0}, PngCase{"palette8.png", PNG, 8, 3, 0},
-    PngCase{"rgba.tif", TIFF, 8, 6, 2}, PngCase{"palette1.bmp", FastImage::kSourceBMP, 1, 3, 0}));
+INSTANTIATE_TEST_SUITE_P(All, WritesPng,
+                         ::testing::Values(
+                             // Grey below 8 bits is packed again to its own depth.
+                             PngCase{"grey1.png", PNG, 1, 0, 0}, PngCase{"grey2.png", PNG, 2, 0, 0},
+                             PngCase{"grey4.png", PNG, 4, 0, 0},
+                             // Grey with alpha goes out as two channels.
+                             PngCase{"greyalpha.png", PNG, 8, 4, 0}, PngCase{"grey4-trns.png", PNG, 8, 4, 0},
+                             PngCase{"rgb.png", PNG, 8, 2, 0}, PngCase{"rgba.png", PNG, 8, 6, 0},
+                             PngCase{"rgb-trns.png", PNG, 8, 2, 0}, PngCase{"grey8-trns.png", PNG, 8, 0, 0},
+                             PngCase{"palette2.png", PNG, 2, 3, 0}, PngCase{"palette4.png", PNG, 4, 3, 0},
+                             PngCase{"palette8.png", PNG, 8, 3, 0}, PngCase{"rgba.tif", TIFF, 8, 6, 2},
+                             PngCase{"palette1.bmp", FastImage::kSourceBMP, 1, 3, 0}));
 
 TEST(PngWriting, TransparencyChunks) {
     // Palette alpha only up to the last entry that is not opaque.
@@ -147,13 +153,16 @@ TEST(PngWriting, TransparencyChunks) {
 TEST(PictureWriting, ColourProfileCarriedToPngAndJpeg) {
     const std::string profile = fixtureBytes("icc.icc");
     trmtest::TempDir dir;
-    const char* readProfile = "import sys\nfrom PIL import Image\nprint(Image.open(sys.argv[1]).info.get('icc_profile', b'').hex())";
+    const char* readProfile = "import sys\nfrom PIL import "
+                              "Image\nprint(Image.open(sys.argv[1]).info.get('icc_profile', b'').hex())";
     for (auto [file, format] : {std::pair{"rgb-icc.png", PNG}, std::pair{"rgb-icc.tif", TIFF}}) {
         RasterImage image = decodeFile(fixture(file), format);
         const std::string png = saved(image, SAVE_PNG);
         EXPECT_EQ(chunkOf(png, "iCCP").substr(0, 13), std::string("ICC Profile\0\0", 13));
         EXPECT_EQ(python(readProfile, {writeTemp(dir, "p.png", png).string()}), hex(profile)) << file;
-        EXPECT_EQ(python(readProfile, {writeTemp(dir, "p.jpg", saved(image, SAVE_JPEG)).string()}), hex(profile)) << file;
+        EXPECT_EQ(python(readProfile, {writeTemp(dir, "p.jpg", saved(image, SAVE_JPEG)).string()}),
+                  hex(profile))
+            << file;
     }
 }
 
@@ -175,13 +184,15 @@ TEST(PictureWriting, RefusedLayouts) {
 
 TEST(JpegWriting, HeadersComponentsAndQuality) {
     trmtest::TempDir dir;
-    const char* describe =
-        "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1])\n"
-        "print(im.mode, im.layers, 'jfif' in im.info, im.info.get('adobe_transform'), im.info.get('progressive', 0))";
+    const char* describe = "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1])\n"
+                           "print(im.mode, im.layers, 'jfif' in im.info, im.info.get('adobe_transform'), "
+                           "im.info.get('progressive', 0))";
     RasterImage grey = decodeFile(fixture("grey.jpg"), JPEG);
-    EXPECT_EQ(python(describe, {writeTemp(dir, "g.jpg", saved(grey, SAVE_JPEG)).string()}), "L 1 True None 0\n");
+    EXPECT_EQ(python(describe, {writeTemp(dir, "g.jpg", saved(grey, SAVE_JPEG)).string()}),
+              "L 1 True None 0\n");
     RasterImage rgb = decodeFile(fixture("rgb.png"), PNG);
-    EXPECT_EQ(python(describe, {writeTemp(dir, "c.jpg", saved(rgb, SAVE_JPEG)).string()}), "RGB 3 True None 0\n");
+    EXPECT_EQ(python(describe, {writeTemp(dir, "c.jpg", saved(rgb, SAVE_JPEG)).string()}),
+              "RGB 3 True None 0\n");
     // CMYK goes out as YCCK with the Adobe segment, and its Photoshop segment survives.
     RasterImage cmyk = decodeFile(fixture("cmyk.jpg"), JPEG);
     const std::string cmykOut = saved(cmyk, SAVE_JPEG);
@@ -200,12 +211,13 @@ TEST(JpegWriting, HeadersComponentsAndQuality) {
                      {ours.string()}),
               "True\n");
     // And the picture survives as well as PIL's own encoding at quality 95 does.
-    EXPECT_EQ(python("import sys,io\nfrom PIL import Image, ImageChops, ImageStat\n"
-                     "src=Image.open(sys.argv[2]).convert('RGB')\nb=io.BytesIO();src.save(b,'JPEG',quality=95)\n"
-                     "err=lambda im: ImageStat.Stat(ImageChops.difference(src,im.convert('RGB'))).mean\n"
-                     "print(all(abs(o-p)<0.5 for o,p in zip(err(Image.open(sys.argv[1])),err(Image.open(b)))))",
-                     {ours.string(), fixture("photo.png").string()}),
-              "True\n");
+    EXPECT_EQ(
+        python("import sys,io\nfrom PIL import Image, ImageChops, ImageStat\n"
+               "src=Image.open(sys.argv[2]).convert('RGB')\nb=io.BytesIO();src.save(b,'JPEG',quality=95)\n"
+               "err=lambda im: ImageStat.Stat(ImageChops.difference(src,im.convert('RGB'))).mean\n"
+               "print(all(abs(o-p)<0.5 for o,p in zip(err(Image.open(sys.argv[1])),err(Image.open(b)))))",
+               {ours.string(), fixture("photo.png").string()}),
+        "True\n");
 }
 
 class JpegMetadata : public ::testing::TestWithParam<bool> {};
@@ -224,7 +236,8 @@ TEST_P(JpegMetadata, KeptOrDroppedAsAsked) {
     EXPECT_EQ(tags.find("Trimora Tester") != std::string::npos, keep) << tags;
     EXPECT_EQ(comment.find("kept comment") != std::string::npos, keep) << comment;
     // The colour profile and the tag travel either way.
-    EXPECT_EQ(python("import sys\nfrom PIL import Image\nprint(len(Image.open(sys.argv[1]).info.get('icc_profile', b'')))",
+    EXPECT_EQ(python("import sys\nfrom PIL import "
+                     "Image\nprint(len(Image.open(sys.argv[1]).info.get('icc_profile', b'')))",
                      {out.string()}),
               std::to_string(fixtureBytes("icc.icc").size()) + "\n");
     RasterImage back = decodeFile(out, JPEG);

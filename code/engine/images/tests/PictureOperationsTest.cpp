@@ -30,7 +30,9 @@ TEST(PictureCrop, KeepsExactlyTheRectangleForEveryLayout) {
         EXPECT_EQ(image.getWidth(), 6);
         EXPECT_EQ(image.getHeight(), 4);
         EXPECT_EQ(image.bitmap().getColourType(), before) << file;
-        EXPECT_EQ(maxColourDifference(toRGBA(image.bitmap()), subRect(fixtureBytes(std::string(file) + ".rgba"), 13, 3, 2, 6, 4)), 0)
+        EXPECT_EQ(maxColourDifference(toRGBA(image.bitmap()),
+                                      subRect(fixtureBytes(std::string(file) + ".rgba"), 13, 3, 2, 6, 4)),
+                  0)
             << file;
     }
     // The whole picture is a valid crop and changes nothing.
@@ -43,9 +45,10 @@ TEST(PictureResample, HalvingMatchesPILBoxFilter) {
     RasterImage image = decodeFile(fixture("photo.png"), PNG);
     image.resample(32, 24);
     ASSERT_EQ(image.getWidth(), 32);
-    const std::string pil = python("import sys\nfrom PIL import Image\n"
-                                   "print(Image.open(sys.argv[1]).convert('RGBA').resize((32,24), Image.BOX).tobytes().hex())",
-                                   {fixture("photo.png").string()});
+    const std::string pil =
+        python("import sys\nfrom PIL import Image\n"
+               "print(Image.open(sys.argv[1]).convert('RGBA').resize((32,24), Image.BOX).tobytes().hex())",
+               {fixture("photo.png").string()});
     std::string expected;
     for (std::size_t i = 0; i + 1 < pil.size(); i += 2)
         expected.push_back(static_cast<char>(std::stoi(pil.substr(i, 2), nullptr, 16)));
@@ -57,8 +60,10 @@ TEST(PictureResample, PalettesAndKeysBecomeTrueColour) {
     struct Case {
         const char* file;
         int colourType;
-    } cases[] = {{"palette-opaque.png", FastImage::kRGB}, {"palette4.png", FastImage::kRGBA},
-                 {"rgb-trns.png", FastImage::kRGBA}, {"grey8-trns.png", FastImage::kGreyAlpha},
+    } cases[] = {{"palette-opaque.png", FastImage::kRGB},
+                 {"palette4.png", FastImage::kRGBA},
+                 {"rgb-trns.png", FastImage::kRGBA},
+                 {"grey8-trns.png", FastImage::kGreyAlpha},
                  {"grey1.png", FastImage::kGrey}};
     for (const Case& c : cases) {
         RasterImage image = decodeFile(fixture(c.file), PNG);
@@ -66,7 +71,8 @@ TEST(PictureResample, PalettesAndKeysBecomeTrueColour) {
         EXPECT_EQ(image.bitmap().getColourType(), c.colourType) << c.file;
         EXPECT_EQ(image.bitmap().getBitDepth(), 8) << c.file;
         EXPECT_FALSE(image.bitmap().hasColourKey());
-        EXPECT_EQ(maxColourDifference(toRGBA(image.bitmap()), fixtureBytes(std::string(c.file) + ".rgba")), 0) << c.file;
+        EXPECT_EQ(maxColourDifference(toRGBA(image.bitmap()), fixtureBytes(std::string(c.file) + ".rgba")), 0)
+            << c.file;
     }
 }
 
@@ -82,13 +88,15 @@ TEST(PictureQuantise, DepthFollowsTheNumberOfColours) {
         EXPECT_EQ(image.bitmap().getBitDepth(), c.depth) << c.file;
         EXPECT_FALSE(image.bitmap().paletteHasAlpha());
         // Few colours: libimagequant keeps them (within its rounding of a level or two).
-        EXPECT_LE(maxColourDifference(toRGBA(image.bitmap()), fixtureBytes(std::string(c.file) + ".rgba")), 2) << c.file;
+        EXPECT_LE(maxColourDifference(toRGBA(image.bitmap()), fixtureBytes(std::string(c.file) + ".rgba")), 2)
+            << c.file;
         // And the palette picture written as PNG is read back by PIL as the same picture.
         trmtest::TempDir dir;
         trmtest::writeFile(dir / "q.png", saved(image, FastImage::kSavePNG));
-        EXPECT_EQ(python("import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]);print(im.mode, im.size)",
-                         {(dir / "q.png").string()}),
-                  "P (20, 10)\n");
+        EXPECT_EQ(
+            python("import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]);print(im.mode, im.size)",
+                   {(dir / "q.png").string()}),
+            "P (20, 10)\n");
     }
 }
 
@@ -112,8 +120,8 @@ TEST(PictureSizes, DataSizeIsWhatAPngWouldHoldRaw) {
     struct Case {
         const char* file;
         std::uint32_t size;
-    } cases[] = {{"grey1.png", 2 * 7}, {"palette2.png", 4 * 7}, {"rgb.png", 39 * 7},
-                 {"greyalpha.png", 26 * 7}, {"rgba.png", 52 * 7}, {"grey16.png", 13 * 7}};
+    } cases[] = {{"grey1.png", 2 * 7},      {"palette2.png", 4 * 7}, {"rgb.png", 39 * 7},
+                 {"greyalpha.png", 26 * 7}, {"rgba.png", 52 * 7},    {"grey16.png", 13 * 7}};
     for (const Case& c : cases)
         EXPECT_EQ(decodeFile(fixture(c.file), PNG).getDataSize(), c.size) << c.file;
 }

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/MemoryInputStream.h"
 #include "platform/os/Text.h"
-#include "TestSupport.h"
 
 namespace pictest {
 
@@ -24,10 +24,16 @@ const std::filesystem::path& fixtures() {
     return dir->path();
 }
 
-std::filesystem::path fixture(const std::string& name) { return fixtures() / name; }
-std::string fixtureBytes(const std::string& name) { return trmtest::readFile(fixture(name)); }
+std::filesystem::path fixture(const std::string& name) {
+    return fixtures() / name;
+}
+std::string fixtureBytes(const std::string& name) {
+    return trmtest::readFile(fixture(name));
+}
 
-std::u16string widePath(const std::filesystem::path& p) { return *os::utf8ToUtf16(p.string()); }
+std::u16string widePath(const std::filesystem::path& p) {
+    return *os::utf8ToUtf16(p.string());
+}
 
 RasterImage decodeFile(const std::filesystem::path& p, int format, bool keepMetadata) {
     FileInputStream in(widePath(p));
@@ -89,7 +95,8 @@ std::vector<Segment> jpegSegments(const std::string& jpeg) {
     std::size_t pos = 2;
     while (pos + 4 <= jpeg.size() && static_cast<std::uint8_t>(jpeg[pos]) == 0xFF) {
         const int marker = static_cast<std::uint8_t>(jpeg[pos + 1]);
-        const std::size_t length = static_cast<std::uint8_t>(jpeg[pos + 2]) << 8 | static_cast<std::uint8_t>(jpeg[pos + 3]);
+        const std::size_t length =
+            static_cast<std::uint8_t>(jpeg[pos + 2]) << 8 | static_cast<std::uint8_t>(jpeg[pos + 3]);
         segments.push_back({marker, jpeg.substr(pos + 4, length - 2)});
         if (marker == 0xDA)
             break;

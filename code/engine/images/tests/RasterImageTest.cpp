@@ -38,7 +38,8 @@ TEST(RasterImageSharing, ACopySeesNoChangeMadeThroughTheOther) {
             EXPECT_EQ(untouched.getWidth(), 13) << c.name;
             EXPECT_EQ(untouched.bitmap().getColourType(), FastImage::kRGB) << c.name;
             EXPECT_EQ(untouched.bitmap().getJPEGQualityLevel(), 8) << c.name;
-            EXPECT_EQ(maxColourDifference(toRGBA(untouched.bitmap()), fixtureBytes("rgb.png.rgba")), 0) << c.name;
+            EXPECT_EQ(maxColourDifference(toRGBA(untouched.bitmap()), fixtureBytes("rgb.png.rgba")), 0)
+                << c.name;
             EXPECT_NE(&changed.bitmap(), &untouched.bitmap()) << c.name;
         }
     }
@@ -55,9 +56,12 @@ TEST(RasterImageChecks, CropAndResampleArguments) {
     struct Case {
         int x, y, w, h;
         const char16_t* detail;
-    } crops[] = {{0, 0, 14, 7, u"Out-of-bounds crop attempted"}, {0, 0, 13, 8, u"Out-of-bounds crop attempted"},
-                 {-1, 0, 5, 5, u"Out-of-bounds crop attempted"}, {12, 6, 2, 1, u"Out-of-bounds crop attempted"},
-                 {0x7FFFFFFF, 0, 1, 1, u"Out-of-bounds crop attempted"}, {0, 0, 0, 5, u"Crop attempted with width or height <= 0"},
+    } crops[] = {{0, 0, 14, 7, u"Out-of-bounds crop attempted"},
+                 {0, 0, 13, 8, u"Out-of-bounds crop attempted"},
+                 {-1, 0, 5, 5, u"Out-of-bounds crop attempted"},
+                 {12, 6, 2, 1, u"Out-of-bounds crop attempted"},
+                 {0x7FFFFFFF, 0, 1, 1, u"Out-of-bounds crop attempted"},
+                 {0, 0, 0, 5, u"Crop attempted with width or height <= 0"},
                  {0, 0, 5, -1, u"Crop attempted with width or height <= 0"}};
     RasterImage image = decodeFile(fixture("rgb.png"), PNG);
     for (const Case& c : crops) {

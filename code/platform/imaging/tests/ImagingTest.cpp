@@ -54,8 +54,15 @@ TEST(ImagingBuffer, AllocatesAlignedRowsOrNothing) {
     EXPECT_GE(img.stride(), 99);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(img.data()) % 64, 0u);
 
-    struct Bad { int w, h, c; } bad[] = {{0, 5, 1}, {5, 0, 3}, {-1, 5, 4}, {5, 5, 2}, {5, 5, 0},
-                                         {0x7fffffff, 1, 4}, {0x40000000, 0x40000000, 4}};
+    struct Bad {
+        int w, h, c;
+    } bad[] = {{0, 5, 1},
+               {5, 0, 3},
+               {-1, 5, 4},
+               {5, 5, 2},
+               {5, 5, 0},
+               {0x7fffffff, 1, 4},
+               {0x40000000, 0x40000000, 4}};
     for (const Bad& b : bad)
         EXPECT_FALSE(Image::allocate(b.w, b.h, b.c)) << b.w << "x" << b.h << "x" << b.c;
 
@@ -168,15 +175,20 @@ TEST(ImagingResize, HalvingAveragesEachTwoByTwoBlock) {
         for (int x = 0; x < 3; ++x)
             for (int ch = 0; ch < 3; ++ch) {
                 const int sum = src.row(2 * y)[(2 * x) * 3 + ch] + src.row(2 * y)[(2 * x + 1) * 3 + ch] +
-                                src.row(2 * y + 1)[(2 * x) * 3 + ch] + src.row(2 * y + 1)[(2 * x + 1) * 3 + ch];
+                                src.row(2 * y + 1)[(2 * x) * 3 + ch] +
+                                src.row(2 * y + 1)[(2 * x + 1) * 3 + ch];
                 EXPECT_EQ(dst.row(y)[x * 3 + ch], (sum + 2) / 4) << x << "," << y << "," << ch;
             }
 }
 
 TEST(ImagingResize, MatchesDirectAreaAverageForAnyFactor) {
-    struct Case { int w, h, c; double fx, fy; } cases[] = {
-        {100, 80, 3, 0.37, 0.61}, {97, 13, 1, 0.1, 0.9},  {50, 50, 4, 0.333333, 0.25},
-        {7, 9, 3, 0.99, 0.5},     {300, 2, 1, 0.01, 1.0},  {5, 4, 4, 2.5, 1.7},
+    struct Case {
+        int w, h, c;
+        double fx, fy;
+    } cases[] = {
+        {100, 80, 3, 0.37, 0.61},        {97, 13, 1, 0.1, 0.9},
+        {50, 50, 4, 0.333333, 0.25},     {7, 9, 3, 0.99, 0.5},
+        {300, 2, 1, 0.01, 1.0},          {5, 4, 4, 2.5, 1.7},
         {64, 64, 1, 1.0 / 64, 1.0 / 64},
     };
     for (const Case& k : cases) {
