@@ -1,0 +1,208 @@
+#include "engine/package/OptimizableStreamImpl.h"
+
+#include <limits>
+
+#include "engine/detect/DetectFileType.h"
+#include "engine/errors/Exception.h"
+#include "engine/ooxml/ContentTypes.h"
+#include "engine/ooxml/NewVersion.h"
+#include "engine/ooxml/PartNames.h"
+#include "engine/ooxml/XMLPart.h"
+#include "engine/package/ChartPart.h"
+#include "engine/picture/IOptimizableImage.h"
+#include "engine/xml/XMLStrings.h"
+#include "engine/zip/ZipCompression.h"
+
+namespace {
+
+constexpr char16_t kVmlNs[] = u"urn:schemas-microsoft-com:vml";
+
+std::u16string lowerAscii(std::u16string text) {
+    for (auto& c : text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    return text;
+}
+
+void listEntriesContaining(ZipCompression& zip, const std::u16string& text, std::vector<std::u16string>& names) {
+    names.clear();
+    std::vector<std::u16string> all;
+    zip.open();
+    zip.listEntries(all);
+    for (auto& name : all)
+        if (name.find(text) != std::u16string::npos) names.push_back(std::move(name));
+}
+
+// The file name in the media part's folder; a part at the package root has no folder.
+std::u16string inSameFolder(const std::u16string& partName, const std::u16string& fileName) {
+    return partName.find(u'/') == std::u16string::npos ? fileName : siblingPartName(partName, fileName);
+}
+
+} // namespace
+
+OptimizableStreamImpl::OptimizableStreamImpl(std::u16string sourcePath, std::u16string outputPath,
+                                             const ISettings& settings, qvng::IProgress& progress,
+                                             bool allowNewVersion)
+    : sourcePath_(std::move(sourcePath)), outputPath_(std::move(outputPath)), settings_(&settings),
+      progress_(&progress) {
+    if (!allowNewVersion && !isEncryptedPackage()) NewVersion check(sourcePath_);
+}
+
+bool OptimizableStreamImpl::isEncryptedPackage() { return isEncryptedOfficePackage(sourcePath_); }
+
+std::int32_t OptimizableStreamImpl::listMediaEntries(ZipCompression& zip) {
+    if (!mediaEntriesRead_) {
+        std::vector<std::u16string> names;
+        listMediaParts(zip, names);
+        mediaEntries_.insert(mediaEntries_.begin(), names.begin(), names.end());
+        mediaEntriesRead_ = true;
+    }
+    imageCounter_ = highestImageNumber(mediaEntries_);
+    return imageCounter_;
+}
+
+bool OptimizableStreamImpl::mediaNameInUse(const std::u16string& text) const {
+    for (const auto& name : mediaEntries_)
+        if (name.find(text) != std::u16string::npos) return true;
+    return false;
+}
+
+std::u16string OptimizableStreamImpl::nextImageBaseName() {
+    if (imageCounter_ == std::numeric_limits<std::int32_t>::max())
+        throw Exception(new StringErrorDetail(u"No free picture name is left"));
+    ++imageCounter_;
+    std::string digits = std::to_string(imageCounter_);
+    return u"image" + std::u16string(digits.begin(), digits.end());
+}
+
+void OptimizableStreamImpl::storePicture(ZipCompression& zip, IOptimizableImage& picture,
+                                         const std::u16string& mediaPartName) {
+    TempFilePtr result = picture.getResultFile();
+    if (!result) throw Exception(new StringErrorDetail(u"No optimised picture for " + mediaPartName));
+    zip.open();
+    zip.replaceEntry(result->getPath(), mediaPartName);
+    zip.endChange();
+}
+
+void OptimizableStreamImpl::movePart(ZipCompression& zip, const std::pair<std::u16string, std::u16string>& names) {
+    zip.open();
+    zip.renameEntry(names.first, names.second);
+    zip.endChange();
+    renameMap_.emplace(names.first, names.second);
+}
+
+void OptimizableStreamImpl::buildSkipSet(std::set<std::int32_t>& skip) const {
+    skip.clear();
+    const auto count = static_cast<std::int32_t>(pictureUses_.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!pictureUses_[static_cast<std::size_t>(i)].colourChange) continue;
+        skip.insert(i);
+        const std::int32_t picture = pictureUses_[static_cast<std::size_t>(i)].pictureIndex;
+        for (std::int32_t j = 0; j < count; ++j)
+            if (pictureUses_[static_cast<std::size_t>(j)].pictureIndex == picture) skip.insert(j);
+    }
+}
+
+void OptimizableStreamImpl::addContentTypesForRenames(ZipCompression& zip, const std::vector<RenameListEntry>& renames) {
+    ContentTypes types(zip);
+    bool added = false;
+    auto add = [&added](bool declared, auto addDefault) {
+        if (declared) return;
+        addDefault();
+        added = true;
+    };
+    for (const auto& entry : renames) {
+        if (!entry.nameChanged) continue;
+        if (entry.extension == u".jpeg") add(types.hasJpegDefault(), [&] { types.addJpegDefault(); });
+        else if (entry.extension == u".png") add(types.hasPngDefault(), [&] { types.addPngDefault(); });
+        else if (entry.extension == u".tiff") add(types.hasTiffDefault(), [&] { types.addTiffDefault(); });
+        else if (entry.extension == u".gif") add(types.hasGifDefault(), [&] { types.addGifDefault(); });
+        else if (entry.extension == u".emf") add(types.hasEmfDefault(), [&] { types.addEmfDefault(); });
+    }
+    if (added) types.save();
+}
+
+void OptimizableStreamImpl::collectChartWorkbooks(ZipCompression& zip, std::vector<ChartWorkbook>& workbooks) {
+    std::vector<std::u16string> charts;
+    listChartParts(zip, charts);
+    for (const auto& chartName : charts) {
+        ChartPart chart(chartName, zip);
+        std::u16string id = chart.externalDataRelId();
+        std::u16string relsName = chart.relsPath();
+        if (id.empty() || relsName.empty()) continue;
+        zip.open();
+        if (!zip.exists(relsName)) continue;
+        XMLPart rels(relsName, zip);
+        std::u16string target = rels.targetForId(id);
+        if (!target.empty() && lowerAscii(extensionOf(target)) == u".xlsx")
+            workbooks.push_back({chartName, relsName, id, target});
+    }
+}
+
+void OptimizableStreamImpl::removeChartWorkbooks(ZipCompression& zip) {
+    for (const auto& workbook : chartWorkbooks_) {
+        XMLPart rels(workbook.relsPartName, zip);
+        rels.detachRelationship(workbook.relationshipId);
+        zip.open();
+        zip.deleteEntry(workbook.workbookPartName);
+        zip.endChange();
+        hasFlattenedObjects_ = true;
+    }
+}
+
+bool OptimizableStreamImpl::embeddedObjectsRemain() const {
+    if (objects_.empty() && secondObjects_.empty() && chartWorkbooks_.empty()) return false;
+    for (const auto* list : {&objects_, &secondObjects_})
+        for (const auto& record : *list)
+            if (!record.keepAsObject && !record.shownAsIcon) return true;
+    return !chartWorkbooks_.empty();
+}
+
+const MediaRename& OptimizableStreamImpl::newMediaName(ZipCompression& zip, const std::u16string& mediaPartName,
+                                                       std::int32_t resultKind) {
+    if (auto known = mediaRenames_.find(mediaPartName); known != mediaRenames_.end()) return known->second;
+    const std::u16string extension = extensionForPictureType(resultKind);
+    if (extension.empty()) throw Exception(new StringErrorDetail(u"No file extension for the picture " + mediaPartName));
+
+    // A free name must be free both among the media names (old and chosen in this save) and in
+    // the archive, whose look-ups ignore letter case.
+    auto isFree = [&](const std::u16string& partName) {
+        if (mediaNameInUse(fileNameOf(partName))) return false;
+        zip.open();
+        return !zip.exists(partName);
+    };
+    MediaRename rename;
+    std::u16string candidate = replaceExtension(mediaPartName, extension);
+    if (isFree(candidate)) {
+        rename = {candidate, extension};
+    } else {
+        for (;;) {
+            std::u16string fileName = nextImageBaseName() + extension;
+            candidate = inSameFolder(mediaPartName, fileName);
+            if (isFree(candidate)) {
+                rename = {candidate, fileName};
+                break;
+            }
+        }
+    }
+    mediaEntries_.push_back(rename.newPartName);
+    return mediaRenames_.emplace(mediaPartName, std::move(rename)).first->second;
+}
+
+bool partHasRelationships(ZipCompression& zip, const std::u16string& relsPartName) {
+    XMLPart rels(relsPartName, zip);
+    return rels.hasRelationships();
+}
+
+bool vmlDrawingHasShapes(ZipCompression& zip, const std::u16string& vmlPartName) {
+    XMLPart drawing(vmlPartName, zip);
+    drawing.load();
+    return xml::firstElementNS(drawing.document(), kVmlNs, u"shape") != nullptr;
+}
+
+void listChartParts(ZipCompression& zip, std::vector<std::u16string>& names) {
+    listEntriesContaining(zip, u"/charts/chart", names);
+}
+
+void listMediaParts(ZipCompression& zip, std::vector<std::u16string>& names) {
+    listEntriesContaining(zip, u"/media/", names);
+}

@@ -1,0 +1,119 @@
+// What the three package drivers share under their own part handling: paths, settings and
+// progress, the lists the part handlers fill while a driver loads, the result flags, and the save
+// operations on the package's zip (media names and new picture names, storing and moving parts,
+// the pictures that are not written back, content types of new extensions, the embedded
+// workbooks of charts).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/package/EmbeddedObjectRecord.h"
+#include "engine/package/NestedInfo.h"
+#include "engine/package/OptimizableStream.h"
+#include "engine/package/PictureUse.h"
+
+// A chart whose embedded data is a workbook part.
+struct ChartWorkbook {
+    std::u16string chartPartName;
+    std::u16string relsPartName;
+    std::u16string relationshipId;
+    std::u16string workbookPartName;
+};
+
+// One media part written by a driver's save.
+struct RenameListEntry {
+    std::u16string mediaPartName;  // as loaded
+    std::u16string extension;      // of the content now stored, with its dot
+    bool nameChanged = false;
+};
+
+// The new name of a media part whose picture changed format, and the relationship update that
+// points a relationship at it: the new extension (".jpeg") when only the extension changed,
+// otherwise the new file name.
+struct MediaRename {
+    std::u16string newPartName;
+    std::u16string relationshipUpdate;
+};
+
+class OptimizableStreamImpl : public OptimizableStream {
+public:
+    // Runs the new-Office-version check on the source unless the package is encrypted or
+    // allowNewVersion is set (NewVersionException; zip failures pass).
+    OptimizableStreamImpl(std::u16string sourcePath, std::u16string outputPath, const ISettings& settings,
+                          qvng::IProgress& progress, bool allowNewVersion);
+
+    bool hasEmbeddedObjects() override { return hasEmbeddedObjects_; }
+    bool hasFlattenedObjects() override { return hasFlattenedObjects_; }
+    bool isEncryptedPackage() override;
+
+    // Reads the media entry names on the first call; sets the image counter to the highest
+    // "image" number among them (and the names chosen since) and returns it.
+    std::int32_t listMediaEntries(ZipCompression& zip);
+    // Some media entry name contains the text (case-sensitive).
+    bool mediaNameInUse(const std::u16string& text) const;
+    // "image" + the image counter raised by one.
+    std::u16string nextImageBaseName();
+    // The picture's result file becomes the content of the media part.
+    void storePicture(ZipCompression& zip, IOptimizableImage& picture, const std::u16string& mediaPartName);
+    // Renames the entry and records the rename; an old name already recorded keeps its first new name.
+    void movePart(ZipCompression& zip, const std::pair<std::u16string, std::u16string>& names);
+    // Every use of every picture that some use shows with a colour change.
+    void buildSkipSet(std::set<std::int32_t>& skip) const;
+    // Declares the picture extensions that renamed media parts now have; saves the content types
+    // only when something was added.
+    void addContentTypesForRenames(ZipCompression& zip, const std::vector<RenameListEntry>& renames);
+    // Charts whose external data is an ".xlsx" part (extension compared without case).
+    void collectChartWorkbooks(ZipCompression& zip, std::vector<ChartWorkbook>& workbooks);
+    // Detaches and deletes the workbook of every chart in the chart workbook list.
+    void removeChartWorkbooks(ZipCompression& zip);
+    // Whether the package still has objects a user would see as embedded: one that is neither
+    // kept as an object nor shown as an icon, or a chart workbook.
+    bool embeddedObjectsRemain() const;
+
+    // The new name of a media part whose picture becomes the result kind. Chosen at the first
+    // call for the media part in one save; later calls return the same answer. The name never
+    // collides with an entry of the package or a name chosen before: it keeps the old name with
+    // the new extension when that is free, otherwise it takes the next "image" number; every
+    // chosen name joins the media entry list. Call listMediaEntries first.
+    const MediaRename& newMediaName(ZipCompression& zip, const std::u16string& mediaPartName,
+                                    std::int32_t resultKind);
+
+    const std::u16string& sourcePath() const { return sourcePath_; }
+    const std::u16string& outputPath() const { return outputPath_; }
+    const std::vector<PictureUse>& pictureUses() const { return pictureUses_; }
+    const std::vector<std::u16string>& mediaEntries() const { return mediaEntries_; }
+    std::int32_t imageCounter() const { return imageCounter_; }
+
+protected:
+    std::u16string sourcePath_;
+    std::u16string outputPath_;
+    const ISettings* settings_;
+    qvng::IProgress* progress_;
+    std::vector<PictureUse> pictureUses_;
+    std::vector<std::shared_ptr<NestedInfo>> nestedInfos_;
+    std::vector<EmbeddedObjectRecord> objects_;
+    std::vector<EmbeddedObjectRecord> secondObjects_;
+    std::vector<std::u16string> mediaEntries_;
+    std::vector<ChartWorkbook> chartWorkbooks_;
+    std::int32_t imageCounter_ = 0;
+    bool hasEmbeddedObjects_ = false;
+    bool hasFlattenedObjects_ = false;
+
+private:
+    bool mediaEntriesRead_ = false;
+    std::map<std::u16string, MediaRename> mediaRenames_;
+};
+
+// The relationships part has at least one relationship.
+bool partHasRelationships(ZipCompression& zip, const std::u16string& relsPartName);
+// The VML drawing part holds at least one v:shape.
+bool vmlDrawingHasShapes(ZipCompression& zip, const std::u16string& vmlPartName);
+// Entry names holding "/charts/chart", respectively "/media/", in archive order.
+void listChartParts(ZipCompression& zip, std::vector<std::u16string>& names);
+void listMediaParts(ZipCompression& zip, std::vector<std::u16string>& names);
