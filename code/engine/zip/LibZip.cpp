@@ -98,19 +98,24 @@ void LibZip::open() {
     if (!handle_)
         throw ZipFileNotFoundException(new StringErrorDetail(path_));
     addedIndexes_.clear();
+    indexNames();
 }
 
 std::int64_t LibZip::locate(const std::u16string& name) const {
     if (!handle_)
         return -1;
-    const std::string raw = unescapeName(name);
-    const zip_int64_t count = zip_get_num_entries(handle_, 0);
+    const auto it = rawNames_.find(unescapeName(name));
+    return it == rawNames_.end() ? -1 : static_cast<std::int64_t>(it->second);
+}
+
+void LibZip::indexNames() {
+    rawNames_.clear();
+    const zip_int64_t count = handle_ ? zip_get_num_entries(handle_, 0) : 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* stored = zip_get_name(handle_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-        if (stored && raw == stored)
-            return i;
+        // Deleted entries have no name any more.
+        if (const char* stored = zip_get_name(handle_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))
+            rawNames_.emplace(stored, static_cast<std::uint64_t>(i));
     }
-    return -1;
 }
 
 bool LibZip::exists(const std::u16string& name) { return locate(name) != -1; }
@@ -158,6 +163,7 @@ void LibZip::deleteEntry(const std::u16string& name) {
         return;
     if (zip_delete(handle_, st.index) != 0)
         throw EntryInZipNotDeletedException(emptyDetail());
+    indexNames();
 }
 
 void LibZip::addEntry(const std::u16string& sourcePath, const std::u16string& name) {
@@ -179,6 +185,7 @@ void LibZip::addEntry(const std::u16string& sourcePath, const std::u16string& na
         throw ZipWriteException(new StringErrorDetail(text));
     }
     addedIndexes_[sourcePath] = static_cast<std::uint64_t>(index);
+    rawNames_.emplace(unescapeName(name), static_cast<std::uint64_t>(index));
 }
 
 void LibZip::replaceEntry(const std::u16string& sourcePath, const std::u16string& name) {
@@ -218,6 +225,7 @@ void LibZip::commit(bool keepTimes) {
         }
     }
     addedIndexes_.clear();
+    rawNames_.clear();
     if (zip_close(handle_) != 0) {
         const std::u16string text = escapeName(zip_strerror(handle_));
         zip_discard(handle_);

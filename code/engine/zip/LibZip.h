@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/zip/ZipCompression.h"
 
@@ -43,11 +44,14 @@ public:
 
 private:
     // Index of the entry whose stored name is exactly these bytes, or -1. libzip's own look-up
-    // hashes names after guessing their encoding, so it misses raw CP437 names.
+    // hashes names after guessing their encoding, so it misses raw CP437 names; this keeps its own
+    // map of raw names (the first of duplicates wins).
     std::int64_t locate(const std::u16string& name) const;
+    void indexNames();
 
     struct zip* handle_ = nullptr;
     std::u16string path_;
     std::map<std::u16string, std::int64_t> keptTimes_;     // source path -> seconds since 1970
     std::map<std::u16string, std::uint64_t> addedIndexes_; // source path -> entry index, this handle
+    std::unordered_map<std::string, std::uint64_t> rawNames_;
 };

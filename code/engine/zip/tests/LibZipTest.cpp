@@ -54,6 +54,9 @@ TEST_F(LibZipTest, FindsRawNamesListsFilesAndExtracts) {
     EXPECT_EQ(thrownDetail<EntryInZipNotFoundException>([&] { zip.extractEntry(u"none", target); }), u"");
     EXPECT_EQ(thrownDetail<EntryInZipNotFoundException>([&] { zip.replaceEntry(path, u"none.txt"); }), u"none.txt");
     zip.deleteEntry(u"none.txt"); // no error
+    zip.deleteEntry(u"a?3Fb.txt");
+    EXPECT_FALSE(zip.exists(u"a?3Fb.txt"));
+    EXPECT_TRUE(zip.exists(u"empty.bin"));
 }
 
 TEST_F(LibZipTest, ReplacedEntriesKeepTheirTimeOnlyWhenAsked) {
