@@ -173,7 +173,8 @@ TEST(ImageTagDataTest, FlagsLevelsAndCopies) {
     ImageTagData copy = tag;
     copy.setQualityLevel(1);
     EXPECT_EQ(tag.qualityLevel(), 6);
-    copy = copy;
+    const ImageTagData& same = copy;
+    copy = same; // assignment to itself changes nothing
     EXPECT_EQ(copy.qualityLevel(), 1);
     copy.assign(bytes, 0);
     EXPECT_EQ(copy.size(), 0);
