@@ -139,6 +139,18 @@ TEST_F(TIFFOptimizerTest, KeepsPageOrderAndDescriptions) {
     EXPECT_EQ(progress.completes, 1);
 }
 
+TEST_F(TIFFOptimizerTest, ReadsBigEndianFiles) {
+    Page grey16;
+    grey16.samples = 1;
+    grey16.photometric = 1;
+    grey16.bits = 16;
+    tifftest::writeTIFF(dir / "in.tif", {Page{}, grey16}, true);
+    ASSERT_EQ(trmtest::readFile(dir / "in.tif").substr(0, 2), "MM");
+    ASSERT_EQ(optimize(dir / "in.tif").code, 0);
+    EXPECT_EQ(tifftest::readPages(output()).size(), 2u);
+    expectSamePixels(dir / "in.tif", output());
+}
+
 TEST_F(TIFFOptimizerTest, ALaterJPEGPageIsDecodedAndStoredAsRGB) {
     Page jpeg;
     jpeg.compression = kJPEG;

@@ -59,8 +59,8 @@ std::string le32(std::uint32_t v) { return le16(static_cast<std::uint16_t>(v)) +
 
 } // namespace
 
-void writeTIFF(const std::filesystem::path& path, const std::vector<Page>& pages) {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+void writeTIFF(const std::filesystem::path& path, const std::vector<Page>& pages, bool bigEndian) {
+    TIFF* tif = TIFFOpen(path.c_str(), bigEndian ? "wb" : "wl");
     check(tif, "open");
     for (std::size_t n = 0; n < pages.size(); ++n) {
         const Page& p = pages[n];

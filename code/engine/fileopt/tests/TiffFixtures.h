@@ -27,7 +27,8 @@ struct Page {
     bool noise = false;
     std::string description;
 };
-void writeTIFF(const std::filesystem::path& path, const std::vector<Page>& pages);
+// bigEndian: "MM" byte order.
+void writeTIFF(const std::filesystem::path& path, const std::vector<Page>& pages, bool bigEndian = false);
 
 // A directory entry as it is stored (little-endian value bytes).
 struct Field {
