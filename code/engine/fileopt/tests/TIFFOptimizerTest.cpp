@@ -187,7 +187,7 @@ TEST_F(TIFFOptimizerTest, AnOutputThatIsNotSmallerIsReportedAsNotReduced) {
     EXPECT_TRUE(result.message.empty());
 }
 
-TEST_F(TIFFOptimizerTest, ExifDirectoryIsCarriedOver) {
+TEST_F(TIFFOptimizerTest, ExifDirectoriesAreCarriedOverForEveryPage) {
     RawPage page;
     page.fields = {tifftest::ascii(270, "with exif"), tifftest::rational(282, 300, 1), tifftest::rational(283, 300, 1),
                    tifftest::shorts(296, {2})};
@@ -198,7 +198,9 @@ TEST_F(TIFFOptimizerTest, ExifDirectoryIsCarriedOver) {
                  tifftest::undefined(41728, "\x03")};
     page.width = 64;
     page.height = 64;
-    trmtest::writeFile(dir / "in.tif", tifftest::buildTIFF({page}));
+    RawPage second = page;
+    second.exif = {tifftest::ascii(36867, "2030:01:02 03:04:05"), tifftest::shorts(34855, {800})};
+    trmtest::writeFile(dir / "in.tif", tifftest::buildTIFF({page, second}));
     ASSERT_EQ(optimize(dir / "in.tif").code, 0);
     expectSamePixels(dir / "in.tif", output());
 
@@ -206,15 +208,18 @@ TEST_F(TIFFOptimizerTest, ExifDirectoryIsCarriedOver) {
     // floating-point numbers, so they are compared to six digits.
     auto exif = [](const fs::path& p) {
         return python("from PIL import Image\n"
-                      "e = Image.open('" + p.string() + "').getexif().get_ifd(0x8769)\n"
-                      "for k in sorted(e):\n"
-                      "    v = e[k]\n"
-                      "    print(k, ('%.6g' % float(v)) if hasattr(v, 'denominator') else repr(v))\n");
+                      "im = Image.open('" + p.string() + "')\n"
+                      "for page in range(2):\n"
+                      "    im.seek(page); e = im.getexif().get_ifd(0x8769)\n"
+                      "    for k in sorted(e):\n"
+                      "        v = e[k]\n"
+                      "        print(page, k, ('%.6g' % float(v)) if hasattr(v, 'denominator') else repr(v))\n");
     };
     const std::string before = exif(dir / "in.tif");
-    EXPECT_NE(before.find("36867 '2024:05:06 07:08:09'"), std::string::npos) << before;
-    EXPECT_NE(before.find("33434 0.004"), std::string::npos) << before;
-    EXPECT_NE(before.find("37510 b'ASCII\\x00\\x00\\x00hello'"), std::string::npos) << before;
+    EXPECT_NE(before.find("0 36867 '2024:05:06 07:08:09'"), std::string::npos) << before;
+    EXPECT_NE(before.find("0 33434 0.004"), std::string::npos) << before;
+    EXPECT_NE(before.find("0 37510 b'ASCII\\x00\\x00\\x00hello'"), std::string::npos) << before;
+    EXPECT_NE(before.find("1 36867 '2030:01:02 03:04:05'"), std::string::npos) << before;
     EXPECT_EQ(exif(output()), before);
 }
 
