@@ -44,8 +44,8 @@ FileOptimizerResult TIFFOptimizer::run(const char16_t* inputPath, const char16_t
     try {
         TIFFRewriter rewriter(input.getWide(), output.getWide(), progress);
         result = resultOf(rewriter.rewrite());
-    } catch (const std::bad_alloc&) {
-        // The only thing that can leave the rewriter: a buffer the machine cannot give.
+    } catch (const std::exception&) {
+        // Only the standard library throws in there: a buffer the machine cannot give.
         result = FileOptimizerResult::make(FileOptimizerResult::kFailed, u"QVTIFF_ERROR_COPYIFDTAGS");
     }
     progress.complete();
