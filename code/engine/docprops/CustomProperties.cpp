@@ -156,8 +156,10 @@ void CustomProperties::save() {
 
     XMLParserPtr parser = constructXMLParser();
     DOMDocument* doc = parseXMLFile(*parser, part_->getPath());
+    DOMElement* root = doc->getDocumentElement();
+    if (!root)
+        throw qvDOMException(new StringErrorDetail(u"DOMException: no document element in " + kPartName));
     try {
-        DOMElement* root = doc->getDocumentElement();
         std::map<std::u16string, DOMElement*> byName; // the element each name was read from
         std::uint64_t highestPid = 1;
         for (DOMElement* e : xml::elementsNS(doc, kNamespace, u"property")) {
