@@ -36,7 +36,7 @@ std::shared_ptr<IFileTag> createFileTag(const std::u16string& path) {
 
 std::int64_t getFileSize(const std::u16string& path) {
     os::FileInfo info;
-    if (os::fileInfo(path, info) != os::ERROR_SUCCESS_)
+    if (os::fileInfo(path, info) != os::ERROR_SUCCESS_ || info.isDirectory)
         return 0;
     return info.size;
 }

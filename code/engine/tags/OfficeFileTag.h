@@ -29,5 +29,5 @@ std::shared_ptr<IFileTag> createFileTag(const std::u16string& path);
 // the answer is false, with the recorded size a few bytes off.
 [[nodiscard]] bool writeTagVersionAndSize(const std::u16string& path, bool serverEdition, IFileTag& tag);
 
-// The file's size in bytes; 0 when nothing is found there.
+// The file's size in bytes; 0 when there is no file (also for a folder).
 std::int64_t getFileSize(const std::u16string& path);

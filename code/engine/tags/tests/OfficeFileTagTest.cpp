@@ -62,6 +62,8 @@ TEST_F(OfficeFileTagTest, TheFormFollowsTheFileNotItsName) {
     EXPECT_NE(dynamic_cast<FileTagOOXML*>(createFileTag(wide(package)).get()), nullptr);
     EXPECT_NE(dynamic_cast<FileTagOOXML*>(createFileTag(u"/nonexistent/file").get()), nullptr);
     EXPECT_EQ(getFileSize(u"/nonexistent/file"), 0);
+    EXPECT_EQ(getFileSize(wide(dir.path())), 0);
+    EXPECT_EQ(getFileSize(wide(package)), static_cast<std::int64_t>(std::filesystem::file_size(package)));
 }
 
 TEST_F(OfficeFileTagTest, TheRecordedSizeIsTheSizeOfTheFinishedFile) {
