@@ -1,0 +1,207 @@
+#include "engine/pptx/PPTX.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/flatten/ObjectFlattening.h"
+#include "engine/ooxml/PartNames.h"
+#include "engine/ooxml/PresentationPart.h"
+#include "engine/ooxml/XMLPart.h"
+#include "engine/package/CommonUtilityXML.h"
+#include "engine/package/OptimizableImageFactory.h"
+#include "engine/picture/IOptimizableImage.h"
+#include "engine/pptx/PPTXSlide.h"
+#include "engine/pptx/SlideMasterPart.h"
+#include "engine/settings/ISettings.h"
+#include "engine/streams/FileStreams.h"
+#include "engine/streams/TempFile.h"
+#include "engine/zip/ChilkatZip.h"
+
+namespace {
+
+void copyFile(const std::u16string& from, const std::u16string& to) {
+    FileInputStream in(from);
+    FileOutputStream out(to);
+    std::vector<unsigned char> buffer(1 << 16);
+    for (;;) {
+        std::uint32_t n = in.read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        if (n == 0) break;
+        out.write(buffer.data(), n);
+    }
+    out.close();
+    in.close();
+}
+
+} // namespace
+
+// What flattening needs of the parts that hold objects.
+class PPTX::SaveHost : public IObjectFlatteningHost {
+public:
+    SaveHost(PPTX& pptx, ZipCompression& zip, std::vector<RenameListEntry>& renames)
+        : pptx_(pptx), zip_(zip), renames_(renames) {}
+
+    void writeBackPicture(IOptimizableImage& picture, PictureUse& use) override {
+        pptx_.writeBackPicture(zip_, picture, use, renames_);
+    }
+    void replaceFrameWithPicture(const EmbeddedObjectRecord& record, const QVRectangle& crop) override {
+        pptx_.handlerFor(record.objectOwningPartName, 0, 0)->replaceFrameWithPicture(zip_, record, crop);
+    }
+    void writePreviewCrop(const EmbeddedObjectRecord& record, const QVRectangle& crop) override {
+        pptx_.handlerFor(record.objectOwningPartName, 0, 0)->writePreviewCrop(zip_, record, crop);
+    }
+
+private:
+    PPTX& pptx_;
+    ZipCompression& zip_;
+    std::vector<RenameListEntry>& renames_;
+};
+
+PPTX::PPTX(const std::u16string& sourcePath, const std::u16string& outputPath, std::int32_t packageKind,
+           const SettingsMap& settingsMap, qvng::IProgress& progress, bool allowNewVersion)
+    : OptimizableStreamImpl(sourcePath, outputPath, settingsForKind(settingsMap, packageKind), progress,
+                            allowNewVersion),
+      settingsMap_(&settingsMap) {}
+
+PPTX::~PPTX() = default;
+
+std::unique_ptr<PPTXSlide> PPTX::handlerFor(const std::u16string& partName, double width, double height) {
+    return std::make_unique<PPTXSlide>(partName, settings_, settingsMap_, progress_, width, height);
+}
+
+void PPTX::load() {
+    ChilkatZip zip(sourcePath_);
+    std::u16string presentationName;
+    {
+        XMLPart root(relsPathOf(u""), zip);
+        presentationName = root.officeDocumentTarget();
+    }
+    if (presentationName.empty())
+        throw ZipException(new StringErrorDetail(u"The package names no presentation part: " + sourcePath_));
+
+    std::vector<std::u16string> parts;
+    std::vector<std::u16string> masters;
+    {
+        PresentationPart presentation(presentationName, zip);
+        slideWidth_ = presentation.slideWidth();
+        slideHeight_ = presentation.slideHeight();
+        presentation.slides(parts);
+        presentation.slideMasters(masters);
+    }
+    parts.insert(parts.end(), masters.begin(), masters.end());
+    for (const auto& master : masters) {
+        SlideMasterPart masterPart(master, zip);
+        masterPart.appendLayouts(parts);
+    }
+
+    OptimizableImageFactory factory;
+    for (const auto& part : parts) {
+        auto handler = handlerFor(part, slideWidth_, slideHeight_);
+        handler->process(*this, zip, pictureUses_, nestedInfos_, objects_, secondObjects_, factory);
+    }
+    collectChartWorkbooks(zip, chartWorkbooks_);
+    if (!objects_.empty()) setFlattening(flatteningDecision(*settings_, needsCroppingFlatteningOff()));
+}
+
+std::int32_t PPTX::dotsPerInch() {
+    const double w = settings_->screenWidth();
+    const double h = settings_->screenHeight();
+    const double width = slideWidth_;
+    const double height = slideHeight_;
+    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height) || !(h > 0))
+        return settings_->documentDotsPerInch();
+    const double d = width / height > w / h ? w / width : h / height;
+    return CommonUtilityXML::roundHalfAwayFromZero(d);
+}
+
+void PPTX::renameMedia(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use) {
+    const MediaRename& rename = newMediaName(zip, use.mediaPartName, picture.getResultKind());
+    use.newMediaPartName = rename.newPartName;
+    XMLPart rels(relsPathOf(use.owningPartName), zip);
+    rels.applyRelationshipUpdates({{use.relationshipId, rename.relationshipUpdate}});
+}
+
+void PPTX::writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
+                            std::vector<RenameListEntry>& renames) {
+    const bool kindChanged = picture.isKindChanged();
+    if (kindChanged) renameMedia(zip, picture, use);
+    for (const auto& entry : renames)
+        if (entry.mediaPartName == use.mediaPartName) return;
+
+    storePicture(zip, picture, use.mediaPartName);
+    RenameListEntry entry{use.mediaPartName, extensionOf(use.mediaPartName), false};
+    if (kindChanged) {
+        movePart(zip, {use.mediaPartName, use.newMediaPartName});
+        entry.extension = extensionForPictureType(picture.getResultKind());
+        entry.nameChanged = true;
+    }
+    renames.push_back(std::move(entry));
+}
+
+void PPTX::save() {
+    TempFile copy;
+    copyFile(sourcePath_, copy.getPath());
+    std::vector<RenameListEntry> renames;
+    {
+        ChilkatZip zip(copy.getPath());
+        listMediaEntries(zip);
+        hasEmbeddedObjects_ = embeddedObjectsRemain();
+
+        const bool mastersToo = settings_->optimizeImagesOnSlideMasters();
+        std::set<std::int32_t> masterUses;
+        if (!mastersToo) {
+            for (std::size_t i = 0; i < pictureUses_.size(); ++i) {
+                const std::u16string& owner = pictureUses_[i].owningPartName;
+                if (owner.find(u"slideLayouts") == std::u16string::npos &&
+                    owner.find(u"slideMasters") == std::u16string::npos)
+                    continue;
+                for (std::size_t j = 0; j < pictureUses_.size(); ++j)
+                    if (pictureUses_[j].pictureIndex == pictureUses_[i].pictureIndex)
+                        masterUses.insert(static_cast<std::int32_t>(j));
+            }
+        }
+        std::set<std::int32_t> skip;
+        buildSkipSet(skip);
+
+        for (std::size_t j = 0; j < pictureUses_.size(); ++j) {
+            const auto index = static_cast<std::int32_t>(j);
+            if (masterUses.count(index) || skip.count(index)) continue;
+            PictureUse& use = pictureUses_[j];
+            IOptimizableImage& picture = this->picture(use.pictureIndex);
+            if (!picture.isImproved()) continue;
+            writeBackPicture(zip, picture, use, renames);
+            if (picture.isCropChanged(use.placementIndex))
+                handlerFor(use.owningPartName, 0, 0)->writeCrop(zip, use, picture.getCrop(use.placementIndex));
+        }
+
+        if (!objects_.empty()) {
+            SaveHost host(*this, zip, renames);
+            ObjectFlattener flattener(zip, *this, host);
+            if (flattening()) {
+                if (flattener.flatten(objects_)) hasFlattenedObjects_ = true;
+            } else {
+                flattener.writeBackPreviews(objects_);
+            }
+        }
+        if (!chartWorkbooks_.empty() && settings_->flattenEmbeddedObjects()) removeChartWorkbooks(zip);
+        addContentTypesForRenames(zip, renames);
+        for (const auto& info : nestedInfos_) CommonUtilityXML::storeNestedPackage(zip, *info);
+        zip.commit(true);
+    }
+    {
+        ChilkatZip zip(copy.getPath());
+        zip.open();
+        updateRelationshipTargets(zip);
+        zip.commit(true);
+    }
+    copyFile(copy.getPath(), outputPath_);
+}
+
+void registerPresentationDriver() {
+    registerPackageBuilder(package_kind::kPresentation,
+                           [](const std::u16string& source, const std::u16string& output, std::int32_t kind,
+                              const SettingsMap& map, qvng::IProgress& progress, bool allowNewVersion) {
+                               return std::unique_ptr<IOptimizableStream>(
+                                   new PPTX(source, output, kind, map, progress, allowNewVersion));
+                           });
+}
