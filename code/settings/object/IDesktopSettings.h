@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "settings/object/IOptimizeSubSettings.h"
+#include "engine/skip/IOptimizeSubSettings.h"
 
 class IDesktopSettings : public IOptimizeSubSettings {
 public:

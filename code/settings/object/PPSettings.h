@@ -30,7 +30,7 @@ public:
     bool getOptimizeTIFF() const override { return optimizeTIFF_; }
     bool getOptimizeZip() const override { return optimizeZip_; }
     bool getReoptimizeOptimizedFiles() const override { return reoptimizeOptimizedFiles_; }
-    std::int32_t getOptimizeMinimumSize() const override { return optimizeMinimumSize_; }
+    unsigned int getOptimizeMinimumSize() const override { return static_cast<unsigned int>(optimizeMinimumSize_); }
     bool getOriginalDatetime() const override { return originalDatetime_; }
 
     // IDesktopSettings

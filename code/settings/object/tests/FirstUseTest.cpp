@@ -98,7 +98,7 @@ TEST_F(FirstUseTest, OutlookAndNotesTakeTheirVersion8Values) {
         EXPECT_EQ(outlook.getMinZippedEmailSize(), 1000);
     }
     EXPECT_EQ(stored(kOutlook, u"Custom zip file ext"), sz(u".zz"));
-    EXPECT_EQ(PPSettings(SettingsTypeNotes, provider_).getOptimizeMinimumSize(), 5);
+    EXPECT_EQ(PPSettings(SettingsTypeNotes, provider_).getOptimizeMinimumSize(), 5u);
 }
 
 TEST_F(FirstUseTest, FirstUseRunsOnceAndOnlyWithAProvider) {

@@ -31,7 +31,7 @@ TEST_F(SettingsObjectTest, DefaultsPerSettingsType) {
     };
     for (const Case c : {Case{0, 0, 1}, Case{1, 0, 0}, Case{2, 200, 0}, Case{3, 0, 0}, Case{4, 0, 0}, Case{7, 200, 0}}) {
         PPSettings s(static_cast<SettingsType>(c.type), nullptr);
-        EXPECT_EQ(s.getOptimizeMinimumSize(), c.minimumSize) << c.type;
+        EXPECT_EQ(s.getOptimizeMinimumSize(), static_cast<unsigned>(c.minimumSize)) << c.type;
         EXPECT_EQ(s.getOutputFinalizationMode(), c.outputMode) << c.type;
     }
     PPSettings s(SettingsTypeOutlook, nullptr);
@@ -148,12 +148,12 @@ TEST_F(SettingsObjectTest, EmailContextsRoundTrip) {
     EXPECT_EQ(outlook.getMinZippedEmailSize(), 2000);
     EXPECT_EQ(outlook.getMinZippedEmailReduction(), 25);
     EXPECT_EQ(outlook.getCustomZipFileExt(), u".small");
-    EXPECT_EQ(outlook.getOptimizeMinimumSize(), 12);
+    EXPECT_EQ(outlook.getOptimizeMinimumSize(), 12u);
     EXPECT_EQ(outlook.getMinEmailSize(), 70);
     EXPECT_FALSE(stored(kRoot, u"Modifier"));
     PPSettings notes(SettingsTypeNotes, nullptr);
     EXPECT_FALSE(notes.getOptimizeZip());
-    EXPECT_EQ(notes.getOptimizeMinimumSize(), 200);
+    EXPECT_EQ(notes.getOptimizeMinimumSize(), 200u);
     EXPECT_FALSE(stored(kNotes, u"Enable zip"));
 }
 
