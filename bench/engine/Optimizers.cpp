@@ -8,8 +8,11 @@
 #include "engine/fileopt/png/PNGOptimizer.h"
 #include "engine/fileopt/tiff/TIFFOptimizer.h"
 #include "engine/picture/OptimizableImage.h"
+#include "engine/pptx/PPTX.h"
 #include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/skip/ShouldOptimizeFileExImpl.h"
+#include "engine/xml/XMLPlatform.h"
+#include "engine/zip/ZipFormatFixer.h"
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
 #include "platform/os/Files.h"
 #include "engine/settings/IProgress.h"
@@ -69,6 +72,38 @@ Outcome optimizeWholeFile(const std::string& input, const std::string& output, c
     case qvng::FileOptimizerResult::kTIFFUnsupportedTags: return {-1, "TIFF file contains unsupported tags"};
     default: return {-1, "failed: " + narrow(r.message)};
     }
+}
+
+// The XML platform and the package drivers, set up once per process on first use.
+void preparePackages() {
+    static XMLPlatformUse platform;
+    static const bool registered = [] {
+        registerPresentationDriver();
+        return true;
+    }();
+    (void)registered;
+}
+
+// A presentation as the workflow drives it: the driver's fixed call order, then the zip format
+// fixer on the written package. The tag comes with the workflow.
+Outcome optimizePPTX(const std::string& input, const std::string& output, const BenchOptions& options) {
+    preparePackages();
+    const BenchSettings settings(options, BenchSettings::Form::document);
+    const SettingsMap map{{package_kind::kPresentation, &settings}};
+    QuietProgress progress;
+    const auto result = std::make_shared<TempFile>();
+    PPTX pptx(os::utf8ToUtf16Lenient(input), result->getPath(), package_kind::kPresentation, map, progress, false);
+    pptx.load();
+    pptx.itemCount();
+    if (!pptx.optimize(settings, progress))
+        return {-1, "cancelled"};
+    pptx.save();
+    ZipFormatFixer(result->getPath()).fix();
+    if (fs::file_size(narrow(result->getPath())) >= fs::file_size(input))
+        return {-1, "not reduced"};
+    fs::copy_file(narrow(result->getPath()), output);
+    return {static_cast<std::int64_t>(fs::file_size(output)),
+            std::string("optimised") + (pptx.hasFlattenedObjects() ? " (objects flattened)" : "")};
 }
 
 // Every type selected, nothing too small, tagged files again, entry times kept.
@@ -133,7 +168,7 @@ const OptimizerEntry kOptimizers[] = {
     {1, "PowerPoint 97-2003", nullptr},
     {2, "Word 97-2003", nullptr},
     {3, "Excel 97-2003", nullptr},
-    {4, "PowerPoint Open XML", nullptr},
+    {4, "PowerPoint Open XML", optimizePPTX},
     {5, "Word Open XML", nullptr},
     {6, "Excel Open XML", nullptr},
     {7, "JPEG", optimizeJPEG},
