@@ -12,6 +12,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
+#include "platform/registry/ValueBytes.h"
 
 namespace registry {
 
@@ -41,41 +42,6 @@ const struct {
                  {REG_BINARY, "REG_BINARY"}, {REG_DWORD, "REG_DWORD"}, {REG_MULTI_SZ, "REG_MULTI_SZ"}};
 
 // --- raw bytes and their readable forms ----------------------------------------------------------
-
-void appendUnits(std::string& bytes, std::u16string_view units) {
-    for (char16_t u : units) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-}
-
-std::u16string unitsOf(std::string_view bytes) {
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    return units;
-}
-
-std::string textBytes(std::u16string_view text) {
-    std::string bytes;
-    appendUnits(bytes, text);
-    appendUnits(bytes, std::u16string_view(u"\0", 1));
-    return bytes;
-}
-
-std::string multiTextBytes(const std::vector<std::u16string>& texts) {
-    std::string bytes;
-    for (const auto& t : texts)
-        bytes += textBytes(t);
-    appendUnits(bytes, std::u16string_view(u"\0", 1));
-    return bytes;
-}
-
-std::string dwordBytes(std::uint32_t v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF), static_cast<char>((v >> 16) & 0xFF),
-            static_cast<char>(v >> 24)};
-}
 
 bool fromHex(std::string_view hex, std::string& bytes) {
     if (hex.size() % 2 != 0)
@@ -151,7 +117,7 @@ bool parseValue(const Json& json, Value& value) {
         std::u16string t;
         if (!text->value.IsString() || !jsonName(text->value, t))
             return false;
-        value.data = textBytes(t);
+        value.data = szBytes(t);
         return true;
     }
     if (auto number = json.FindMember("number"); number != json.MemberEnd()) {
@@ -170,7 +136,7 @@ bool parseValue(const Json& json, Value& value) {
                 return false;
             list.push_back(std::move(t));
         }
-        value.data = multiTextBytes(list);
+        value.data = multiSzBytes(list);
     }
     return true;
 }
@@ -235,14 +201,14 @@ bool asTexts(const Value& v, std::vector<std::u16string>& texts) {
         if (!os::utf16ToUtf8(t))
             return false;
     if (v.type == REG_SZ || v.type == REG_EXPAND_SZ)
-        return texts.size() == 1 && textBytes(texts[0]) == v.data;
+        return texts.size() == 1 && szBytes(texts[0]) == v.data;
     if (texts.empty() || !texts.back().empty())
         return false;
     texts.pop_back();  // the closing NUL
     for (const auto& t : texts)
         if (t.empty())
             return false;
-    return multiTextBytes(texts) == v.data;
+    return multiSzBytes(texts) == v.data;
 }
 
 void writeValue(Writer& w, const Value& v) {
@@ -258,9 +224,8 @@ void writeValue(Writer& w, const Value& v) {
         w.Uint(v.type);
     std::vector<std::u16string> texts;
     if (v.type == REG_DWORD && v.data.size() == 4) {
-        const std::u16string units = unitsOf(v.data);
         w.Key("number");
-        w.Uint(static_cast<std::uint32_t>(units[0]) | (static_cast<std::uint32_t>(units[1]) << 16));
+        w.Uint(dwordOf(v.data));
     } else if ((v.type == REG_SZ || v.type == REG_EXPAND_SZ) && asTexts(v, texts)) {
         w.Key("text");
         writeString(w, texts[0]);

@@ -1,23 +1,6 @@
 #include "settings/store/RegistryAccess.h"
 
-namespace {
-
-std::u16string unitsOf(std::string_view bytes) {
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    return units;
-}
-
-void appendUnits(std::string& bytes, std::u16string_view units) {
-    for (char16_t u : units) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-}
-
-} // namespace
+#include "platform/registry/ValueBytes.h"
 
 bool RegistryAccess::openForRead(registry::RootKey root, std::u16string_view path, bool view32) {
     if (read_.isOpen())
@@ -47,17 +30,14 @@ bool RegistryAccess::writeRaw(std::u16string_view name, std::uint32_t type, std:
 }
 
 std::u16string RegistryAccess::textFromBytes(std::string_view bytes) {
-    std::u16string text = unitsOf(bytes);
+    std::u16string text = registry::unitsOf(bytes);
     if (!text.empty() && text.back() == u'\0')
         text.pop_back();
     return text;
 }
 
 std::int32_t RegistryAccess::dwordFromBytes(std::string_view bytes) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-    return static_cast<std::int32_t>(v);
+    return static_cast<std::int32_t>(registry::dwordOf(bytes));
 }
 
 bool RegistryAccess::readBool(std::u16string_view name, bool& value) const {
@@ -82,10 +62,7 @@ bool RegistryAccess::readDword(std::u16string_view name, std::int32_t& value) co
 }
 
 bool RegistryAccess::writeDword(std::u16string_view name, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-    return writeRaw(name, registry::REG_DWORD, std::string_view(bytes, 4));
+    return writeRaw(name, registry::REG_DWORD, registry::dwordBytes(static_cast<std::uint32_t>(value)));
 }
 
 bool RegistryAccess::readString(std::u16string_view name, std::u16string& value) const {
@@ -97,10 +74,7 @@ bool RegistryAccess::readString(std::u16string_view name, std::u16string& value)
 }
 
 bool RegistryAccess::writeString(std::u16string_view name, const std::u16string& value) {
-    std::string bytes;
-    appendUnits(bytes, value);
-    appendUnits(bytes, std::u16string_view(u"\0", 1));
-    return writeRaw(name, registry::REG_SZ, bytes);
+    return writeRaw(name, registry::REG_SZ, registry::szBytes(value));
 }
 
 bool RegistryAccess::readStringList(std::u16string_view name, std::vector<std::u16string>& value) const {
@@ -109,7 +83,7 @@ bool RegistryAccess::readStringList(std::u16string_view name, std::vector<std::u
         return false;
     std::vector<std::u16string> pieces;
     std::u16string current;
-    for (char16_t u : unitsOf(bytes)) {
+    for (char16_t u : registry::unitsOf(bytes)) {
         if (u != u'\0') {
             current += u;
         } else if (!current.empty()) {
@@ -124,11 +98,5 @@ bool RegistryAccess::readStringList(std::u16string_view name, std::vector<std::u
 }
 
 bool RegistryAccess::writeStringList(std::u16string_view name, const std::vector<std::u16string>& value) {
-    std::string bytes;
-    for (const auto& text : value) {
-        appendUnits(bytes, text);
-        appendUnits(bytes, std::u16string_view(u"\0", 1));
-    }
-    appendUnits(bytes, std::u16string_view(u"\0", 1));
-    return writeRaw(name, registry::REG_MULTI_SZ, bytes);
+    return writeRaw(name, registry::REG_MULTI_SZ, registry::multiSzBytes(value));
 }

@@ -1,0 +1,20 @@
+// The raw bytes of typed registry values as Windows stores them: UTF-16LE text with its NUL, a
+// list of texts each with its NUL and one more NUL, a little-endian DWORD.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace registry {
+
+std::string szBytes(std::u16string_view text);                     // REG_SZ
+std::string multiSzBytes(const std::vector<std::u16string>& texts);  // REG_MULTI_SZ
+std::string dwordBytes(std::uint32_t value);                       // REG_DWORD
+// The first four bytes as a little-endian DWORD; `bytes` holds at least four.
+std::uint32_t dwordOf(std::string_view bytes);
+// The UTF-16 units of raw bytes, NULs included; an odd last byte is dropped.
+std::u16string unitsOf(std::string_view bytes);
+
+} // namespace registry
