@@ -1,0 +1,98 @@
+// Shared by the document and workbook tests: a factory whose pictures record every placement, a
+// noisy PNG that the real optimiser turns into a smaller JPEG, and readers of written packages.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/picture/ICreateOptimizableImage.h"
+
+struct Placement {
+    QVRectangle crop;
+    QVRectangle display;
+};
+
+class RecordingPicture : public IOptimizableImage {
+public:
+    RecordingPicture(std::int32_t kind, TempFilePtr source) : kind(kind), source(std::move(source)) {}
+
+    std::int32_t kind;
+    TempFilePtr source;
+    std::vector<Placement> placements;
+
+    QVRectangle getCrop(std::int32_t index) const override { return placements.at(static_cast<std::size_t>(index)).crop; }
+    bool isCropChanged(std::int32_t) const override { return false; }
+    std::int32_t addPlacement(const QVRectangle& crop, const QVRectangle& display) override {
+        placements.push_back({crop, display});
+        return static_cast<std::int32_t>(placements.size()) - 1;
+    }
+    void setDotsPerInch(std::int32_t) override {}
+    TempFilePtr getSourceFile() const override { return source; }
+    bool optimize(const ISettings&, qvng::IProgress&, std::int32_t*) override { return true; }
+    bool isImproved() const override { return false; }
+    TempFilePtr getResultFile() const override { return nullptr; }
+    bool isKindChanged() const override { return false; }
+    std::int32_t getResultKind() const override { return kind; }
+    std::int32_t getSourceSize() const override { return 1; }
+};
+
+class RecordingFactory : public ICreateOptimizableImage {
+public:
+    std::vector<RecordingPicture*> made;
+    IOptimizableImage* create(std::int32_t kind, TempFilePtr sourceFile, bool) override {
+        auto* picture = new RecordingPicture(kind, std::move(sourceFile));
+        made.push_back(picture);
+        return picture;
+    }
+};
+
+// Four bytes are enough for the picture type; the rest does not matter until optimisation.
+inline const std::string kPngBytes = std::string("\x89PNG\r\n\x1a\n", 8) + "not really a picture";
+inline const std::string kEmfBytes = std::string("\x01\x00\x00\x00", 4) + "emf record";
+
+// A 400 x 300 PNG of noise: shown at an inch it is resampled and stored as a much smaller JPEG.
+inline const std::string& noisyPng() {
+    static const std::string bytes = [] {
+        trmtest::TempDir dir;
+        const auto path = (dir / "noise.png").string();
+        const auto r = trmtest::run({"/usr/bin/python3", "-c",
+                                     "import sys, random; from PIL import Image; random.seed(7); "
+                                     "Image.frombytes('RGB', (400, 300), random.randbytes(360000)).save(sys.argv[1])",
+                                     path});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return trmtest::readFile(path);
+    }();
+    return bytes;
+}
+
+// Entry names and the text of the named entries of a written package, read by Python's zipfile.
+inline std::map<std::string, std::string> readPackage(const std::filesystem::path& path,
+                                                      const std::vector<std::string>& textOf = {}) {
+    std::string script =
+        "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+        "for n in z.namelist():\n"
+        "    t = z.read(n).decode('utf-8', 'replace') if n in sys.argv[2:] else ''\n"
+        "    print(n + '\\t' + t.replace('\\n', ' '))\n";
+    std::vector<std::string> argv{"/usr/bin/python3", "-c", script, path.string()};
+    argv.insert(argv.end(), textOf.begin(), textOf.end());
+    const auto r = trmtest::run(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::map<std::string, std::string> entries;
+    std::size_t start = 0;
+    while (start < r.output.size()) {
+        std::size_t end = r.output.find('\n', start);
+        if (end == std::string::npos) end = r.output.size();
+        const std::string line = r.output.substr(start, end - start);
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos) entries[line.substr(0, tab)] = line.substr(tab + 1);
+        start = end + 1;
+    }
+    return entries;
+}
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
