@@ -2,6 +2,7 @@
 // noisy PNG that the real optimiser turns into a smaller JPEG, and readers of written packages.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -93,6 +94,17 @@ inline std::map<std::string, std::string> readPackage(const std::filesystem::pat
         start = end + 1;
     }
     return entries;
+}
+
+// What the shared structural checker says of a written package; empty when it passes (or when the
+// shared tools are not at hand).
+inline std::string checkOutput(const std::filesystem::path& path) {
+    const char* shared = std::getenv("TRM_SHARED_DIR");
+    const auto tool = (shared ? std::filesystem::path(shared) : trmtest::sourceDir() / ".." / "shared") / "tools" /
+                      "check-output";
+    if (!std::filesystem::exists(tool)) return {};
+    const auto r = trmtest::run({"/usr/bin/python3", tool.string(), path.string()});
+    return r.exitCode == 0 ? std::string() : r.output;
 }
 
 inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -154,6 +154,110 @@ TEST_F(XLSXTest, ObjectsOfSheets) {
     EXPECT_FALSE(xlsx->flattening());
 }
 
+// A sheet whose drawing shows one PNG twice (through two ids) and a recoloured PNG; a chartsheet
+// whose drawing shows a third; an object with a PNG preview and an Acrobat document with another.
+wb::Entries pictureWorkbook() {
+    const std::string noisy = noisyPng();
+    wb::Entries entries{{"[Content_Types].xml", wb::contentTypes()}, {"_rels/.rels", wb::rootRels()}};
+    entries.emplace_back("xl/workbook.xml", wb::workbook(2));
+    entries.emplace_back("xl/_rels/workbook.xml.rels",
+                         wb::rels(wb::rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                  wb::rel("rId2", "chartsheet", "chartsheets/sheet1.xml")));
+    entries.emplace_back("xl/worksheets/sheet1.xml",
+                         wb::sheet("<drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId2\"/><oleObjects>" +
+                                   wb::oleObject("rId3", 1025) +
+                                   "<oleObject progId=\"Acrobat Document\" shapeId=\"1026\" r:id=\"rId3\"/>"
+                                   "</oleObjects>"));
+    entries.emplace_back("xl/worksheets/_rels/sheet1.xml.rels",
+                         wb::rels(wb::rel("rId1", "drawing", "../drawings/drawing1.xml") +
+                                  wb::rel("rId2", "vmlDrawing", "../drawings/vmlDrawing1.vml") +
+                                  wb::rel("rId3", "oleObject", kShape)));
+    entries.emplace_back("xl/chartsheets/sheet1.xml",
+                         wb::kXml + "<chartsheet" + wb::kSheetNs + "><drawing r:id=\"rId1\"/></chartsheet>");
+    entries.emplace_back("xl/chartsheets/_rels/sheet1.xml.rels",
+                         wb::rels(wb::rel("rId1", "drawing", "../drawings/drawing2.xml")));
+    entries.emplace_back("xl/drawings/drawing1.xml",
+                         wb::drawing(wb::anchor(wb::pic("rId1", wb::xfrm(0, 0, 1, 1))) +
+                                     wb::anchor(wb::pic("rId2", wb::xfrm(2, 0, 1, 1))) +
+                                     wb::anchor(wb::pic("rId3", wb::xfrm(4, 0, 1, 1), "", "<a:clrChange/>"))));
+    entries.emplace_back("xl/drawings/_rels/drawing1.xml.rels",
+                         wb::rels(wb::rel("rId1", "image", "../media/image1.png") +
+                                  wb::rel("rId2", "image", "../media/image1.png") +
+                                  wb::rel("rId3", "image", "../media/image3.png")));
+    entries.emplace_back("xl/drawings/drawing2.xml", wb::drawing(wb::anchor(wb::pic("rId1", wb::xfrm(0, 0, 1, 1)))));
+    entries.emplace_back("xl/drawings/_rels/drawing2.xml.rels", wb::rels(wb::rel("rId1", "image", "../media/image4.png")));
+    entries.emplace_back("xl/drawings/vmlDrawing1.vml",
+                         wb::vml(wb::vmlShape(1025, 0, 0, 72, 72, "rId1") + wb::vmlShape(1026, 144, 0, 72, 72, "rId2")));
+    entries.emplace_back("xl/drawings/_rels/vmlDrawing1.vml.rels",
+                         wb::rels(wb::rel("rId1", "image", "../media/image5.png") +
+                                  wb::rel("rId2", "image", "../media/image6.png")));
+    for (const char* name : {"xl/media/image1.png", "xl/media/image3.png", "xl/media/image4.png", "xl/media/image5.png",
+                             "xl/media/image6.png"})
+        entries.emplace_back(name, noisy);
+    // Takes the name the first picture would get.
+    entries.emplace_back("xl/media/image1.jpeg", "already here");
+    entries.emplace_back("xl/embeddings/oleObject1.bin", "ole");
+    return entries;
+}
+
+TEST_F(XLSXTest, SaveWritesImprovedPicturesUnderNewNames) {
+    const auto source = write(pictureWorkbook());
+    const std::string before = trmtest::readFile(source);
+    auto xlsx = open(source);
+    xlsx->load();
+    EXPECT_EQ(xlsx->drawingPartNames(),
+              (std::vector<std::u16string>{u"xl/drawings/drawing1.xml", u"xl/drawings/drawing2.xml"}));
+    ASSERT_TRUE(xlsx->optimize(settings, progress));
+    xlsx->save();
+    EXPECT_EQ(trmtest::readFile(source), before);
+    EXPECT_TRUE(xlsx->hasEmbeddedObjects());
+    EXPECT_FALSE(xlsx->hasFlattenedObjects());
+
+    const auto out = dir / "out.xlsx";
+    const auto entries = readPackage(out, {"xl/drawings/_rels/drawing1.xml.rels", "xl/drawings/_rels/drawing2.xml.rels",
+                                           "xl/drawings/_rels/vmlDrawing1.vml.rels", "[Content_Types].xml",
+                                           "xl/media/image1.jpeg"});
+    auto has = [&](const std::string& name) { return entries.count(name) == 1; };
+    // image1.jpeg is taken, so the first picture becomes image7 (after the highest number, 6).
+    EXPECT_FALSE(has("xl/media/image1.png"));
+    EXPECT_TRUE(has("xl/media/image7.jpeg"));
+    EXPECT_EQ(entries.at("xl/media/image1.jpeg"), "already here");
+    const std::string& drawing1 = entries.at("xl/drawings/_rels/drawing1.xml.rels");
+    for (const char* id : {"rId1", "rId2"})
+        EXPECT_TRUE(contains(drawing1, "Id=\"" + std::string(id) + "\" Target=\"../media/image7.jpeg\"")) << drawing1;
+    EXPECT_TRUE(contains(drawing1, "Target=\"../media/image3.png\"")) << drawing1;
+    EXPECT_FALSE(contains(drawing1, "image1.png")) << drawing1;
+    // Recoloured: untouched.
+    EXPECT_TRUE(has("xl/media/image3.png"));
+    // The chartsheet's picture and the object's preview keep their names with the new extension.
+    EXPECT_TRUE(has("xl/media/image4.jpeg"));
+    EXPECT_TRUE(contains(entries.at("xl/drawings/_rels/drawing2.xml.rels"), "../media/image4.jpeg"));
+    EXPECT_TRUE(has("xl/media/image5.jpeg"));
+    EXPECT_TRUE(contains(entries.at("xl/drawings/_rels/vmlDrawing1.vml.rels"), "../media/image5.jpeg"));
+    // The Acrobat document's preview stays as it was.
+    EXPECT_TRUE(has("xl/media/image6.png"));
+    EXPECT_TRUE(contains(entries.at("[Content_Types].xml"), "Extension=\"jpeg\""));
+
+    EXPECT_EQ(checkOutput(out), "");
+}
+
+TEST_F(XLSXTest, WorkbookWithoutPicturesIsCopied) {
+    const auto entries = wb::package({"", "<oleObjects/>"});
+    const auto source = write(entries);
+    auto xlsx = open(source);
+    xlsx->load();
+    EXPECT_EQ(xlsx->pictureCount(), 0);
+    EXPECT_TRUE(xlsx->drawingPartNames().empty());
+    ASSERT_TRUE(xlsx->optimize(settings, progress));
+    xlsx->save();
+    EXPECT_FALSE(xlsx->hasEmbeddedObjects());
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : entries) names.push_back(name);
+    const auto written = readPackage(dir / "out.xlsx", names);
+    ASSERT_EQ(written.size(), entries.size());
+    for (const auto& [name, bytes] : entries) EXPECT_EQ(written.at(name), bytes) << name;
+}
+
 TEST_F(XLSXTest, BrokenPackagesFail) {
     auto withoutWorkbook = wb::package({""});
     withoutWorkbook[1].second = wb::rels("");
