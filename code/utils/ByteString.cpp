@@ -2,21 +2,9 @@
 
 #include <stdexcept>
 
+#include "platform/os/Text.h"
+
 namespace qvutils {
-
-namespace {
-
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
-} // namespace
 
 ByteString ByteString::substr(std::size_t start, std::size_t count) const {
     if (start >= bytes_.size())
@@ -41,7 +29,7 @@ std::u16string ByteString::toHex() const {
 ByteString ByteString::fromHex(std::u16string_view hex) {
     ByteString result;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int high = hexValue(hex[i]), low = hexValue(hex[i + 1]);
+        const int high = os::hexDigitValue(hex[i]), low = os::hexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0)
             break;
         result.append(static_cast<std::uint8_t>(high << 4 | low));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/os/FaultInjection.h"
+#include "platform/os/Text.h"
 
 namespace olestorage {
 
@@ -28,15 +29,7 @@ char16_t upper(char16_t c) {
     return c;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+int hexValue(char c) { return os::hexDigitValue(static_cast<unsigned char>(c)); }
 
 } // namespace
 

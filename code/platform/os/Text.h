@@ -23,4 +23,15 @@ std::optional<std::string> toCodePage(std::u16string_view text, CodePage cp, boo
 // Code page to UTF-16 (precomposed); nothing on an invalid byte.
 std::optional<std::u16string> fromCodePage(std::string_view text, CodePage cp);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other character.
+constexpr int hexDigitValue(char32_t c) {
+    if (c >= U'0' && c <= U'9')
+        return static_cast<int>(c - U'0');
+    if (c >= U'a' && c <= U'f')
+        return static_cast<int>(c - U'a') + 10;
+    if (c >= U'A' && c <= U'F')
+        return static_cast<int>(c - U'A') + 10;
+    return -1;
+}
+
 } // namespace os

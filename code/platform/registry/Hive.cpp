@@ -46,15 +46,7 @@ const struct {
 bool fromHex(std::string_view hex, std::string& bytes) {
     if (hex.size() % 2 != 0)
         return false;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    auto digit = [](char c) { return os::hexDigitValue(static_cast<unsigned char>(c)); };
     bytes.clear();
     for (std::size_t i = 0; i < hex.size(); i += 2) {
         const int hi = digit(hex[i]), lo = digit(hex[i + 1]);

@@ -1,16 +1,9 @@
 #include "settings/profiles/ProfileNameEscaping.h"
 
+#include "platform/os/Text.h"
 #include "settings/constants/ProfileStoreConstants.h"
 
-int hexDigitValue(char16_t c) {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
+int hexDigitValue(char16_t c) { return os::hexDigitValue(c); }
 
 std::u16string escapeProfileName(const std::u16string& name) {
     static constexpr char16_t digits[] = u"0123456789abcdef";
