@@ -14,6 +14,7 @@ struct BenchOptions {
     bool deleteCroppedAreas = true;
     int documentDotsPerInch = 160;
     bool removeExif = false;
+    bool flattenEmbeddedObjects = false;
 
     std::string outFolder;
     bool isolate = false;

@@ -18,7 +18,7 @@ public:
     int documentDotsPerInch() const override {
         return jpegFile_ ? std::max(o_.screenWidth, o_.screenHeight) : o_.documentDotsPerInch;
     }
-    bool flattenEmbeddedObjects() const override { return false; }
+    bool flattenEmbeddedObjects() const override { return !jpegFile_ && o_.flattenEmbeddedObjects; }
     bool allowJPEGConversion() const override { return jpegFile_ || o_.allowJPEGConversion; }
     int minimumPixelCount() const override { return 0; }
     int jpegFileQualityLevel() const override { return o_.jpegQualityLevel; }

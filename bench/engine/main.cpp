@@ -30,7 +30,8 @@ const char kUsage[] =
     "  --no-resizing         do not resample pictures\n"
     "  --no-jpeg-conversion  never turn pictures into JPEG\n"
     "  --keep-cropped-areas  do not cut away cropped parts of pictures\n"
-    "  --remove-exif         drop the metadata of JPEG files\n";
+    "  --remove-exif         drop the metadata of JPEG files\n"
+    "  --flatten             turn embedded objects into their pictures\n";
 
 bool toInt(const char* text, long& value) {
     try {
@@ -97,6 +98,8 @@ bool parseBenchOptions(int argc, char** argv, BenchOptions& o, int& exitCode) {
             o.deleteCroppedAreas = false;
         } else if (arg == "--remove-exif") {
             o.removeExif = true;
+        } else if (arg == "--flatten") {
+            o.flattenEmbeddedObjects = true;
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 o.files.push_back(argv[i]);
