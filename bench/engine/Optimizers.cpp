@@ -8,9 +8,11 @@
 #include "engine/fileopt/png/PNGOptimizer.h"
 #include "engine/fileopt/tiff/TIFFOptimizer.h"
 #include "engine/picture/OptimizableImage.h"
+#include "engine/docx/DOCX.h"
 #include "engine/pptx/PPTX.h"
 #include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/skip/ShouldOptimizeFileExImpl.h"
+#include "engine/xlsx/XLSX.h"
 #include "engine/xml/XMLPlatform.h"
 #include "engine/zip/ZipFormatFixer.h"
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
@@ -79,6 +81,8 @@ void preparePackages() {
     static XMLPlatformUse platform;
     static const bool registered = [] {
         registerPresentationDriver();
+        registerDocumentDriver();
+        registerWorkbookDriver();
         return true;
     }();
     (void)registered;
@@ -104,6 +108,39 @@ Outcome optimizePPTX(const std::string& input, const std::string& output, const 
     fs::copy_file(narrow(result->getPath()), output);
     return {static_cast<std::int64_t>(fs::file_size(output)),
             std::string("optimised") + (pptx.hasFlattenedObjects() ? " (objects flattened)" : "")};
+}
+
+// Documents and workbooks: the driver's fixed call order. The tag comes with the workflow.
+template <class Driver>
+Outcome optimizePackage(const std::string& input, const std::string& output, const BenchOptions& options,
+                        std::int32_t kind) {
+    preparePackages();
+    const BenchSettings settings(options, BenchSettings::Form::document);
+    // Embedded packages of every kind take the same settings.
+    const SettingsMap map{{package_kind::kPresentation, &settings},
+                          {package_kind::kDocument, &settings},
+                          {package_kind::kWorkbook, &settings}};
+    QuietProgress progress;
+    const auto result = std::make_shared<TempFile>();
+    Driver driver(os::utf8ToUtf16Lenient(input), result->getPath(), kind, map, progress, false);
+    driver.load();
+    driver.itemCount();
+    if (!driver.optimize(settings, progress))
+        return {-1, "cancelled"};
+    driver.save();
+    if (fs::file_size(narrow(result->getPath())) >= fs::file_size(input))
+        return {-1, "not reduced"};
+    fs::copy_file(narrow(result->getPath()), output);
+    return {static_cast<std::int64_t>(fs::file_size(output)),
+            std::string("optimised") + (driver.hasFlattenedObjects() ? " (chart workbooks removed)" : "")};
+}
+
+Outcome optimizeDOCX(const std::string& input, const std::string& output, const BenchOptions& options) {
+    return optimizePackage<DOCX>(input, output, options, package_kind::kDocument);
+}
+
+Outcome optimizeXLSX(const std::string& input, const std::string& output, const BenchOptions& options) {
+    return optimizePackage<XLSX>(input, output, options, package_kind::kWorkbook);
 }
 
 // Every type selected, nothing too small, tagged files again, entry times kept.
@@ -169,8 +206,8 @@ const OptimizerEntry kOptimizers[] = {
     {2, "Word 97-2003", nullptr},
     {3, "Excel 97-2003", nullptr},
     {4, "PowerPoint Open XML", optimizePPTX},
-    {5, "Word Open XML", nullptr},
-    {6, "Excel Open XML", nullptr},
+    {5, "Word Open XML", optimizeDOCX},
+    {6, "Excel Open XML", optimizeXLSX},
     {7, "JPEG", optimizeJPEG},
     {8, "zip", optimizeZip},
     {9, "PDF", nullptr},
