@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace qvemailtag {
@@ -124,6 +125,49 @@ private:
     std::vector<Frame> m_frames;
 };
 
+// The unit a "\uXXXX" escape at `at` names, or -1 when there is none.
+long escapedUnit(std::u16string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != u'\\' || text[at + 1] != u'u')
+        return -1;
+    long unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char16_t c = text[i];
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// RapidJSON joins an escaped high surrogate with the escaped low one after it, but hands an
+// unpaired escaped low surrogate to its UTF-16 encoder, which asserts. Such an escape is where the
+// reading stops, as at any other syntax error.
+std::size_t readableLength(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\')
+            continue;
+        const long unit = escapedUnit(text, i);
+        if (unit < 0) {
+            ++i;  // the escaped character
+        } else if (isLowSurrogate(unit)) {
+            return i;
+        } else {
+            const bool pair = unit >= 0xD800 && unit <= 0xDBFF && isLowSurrogate(escapedUnit(text, i + 6));
+            i += pair ? 11 : 5;
+        }
+    }
+    return text.size();
+}
+
 } // namespace
 
 std::u16string writeJsonObject(const ValueCollection& collection) {
@@ -143,7 +187,8 @@ std::shared_ptr<ValueCollection> readJsonText(const std::u16string& text) {
     auto root = std::make_shared<ValueCollection>();
     CollectionBuilder builder(root);
     JsonReader reader;
-    rapidjson::GenericStringStream<JsonEncoding> stream(text.c_str());
+    const std::u16string readable = text.substr(0, readableLength(text));
+    rapidjson::GenericStringStream<JsonEncoding> stream(readable.c_str());
     // The result is not needed: a syntax error keeps what was built before it.
     reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(stream, builder);
     return root;
