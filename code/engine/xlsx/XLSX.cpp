@@ -60,7 +60,7 @@ void XLSX::load() {
     OptimizableImageFactory factory;
     for (const auto& sheet : sheets) {
         if (sheet.empty()) continue;
-        XLSXWorksheet worksheet(sheet, zip, settings_, settingsMap_, progress_);
+        XLSXWorksheet worksheet(sheet, zip, settingsMap_, progress_);
         worksheet.process(*this, drawingPartNames_, nestedInfos_, objects_, secondObjects_, factory);
     }
     for (const auto& drawingName : drawingPartNames_) {

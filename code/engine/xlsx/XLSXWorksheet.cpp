@@ -8,9 +8,9 @@
 #include "engine/vml/VMLDrawingPart.h"
 #include "engine/zip/ZipCompression.h"
 
-XLSXWorksheet::XLSXWorksheet(std::u16string partName, ZipCompression& zip, const ISettings* settings,
-                             const SettingsMap* settingsMap, qvng::IProgress* progress)
-    : partName_(std::move(partName)), zip_(zip), settings_(settings), settingsMap_(settingsMap), progress_(progress) {}
+XLSXWorksheet::XLSXWorksheet(std::u16string partName, ZipCompression& zip, const SettingsMap* settingsMap,
+                             qvng::IProgress* progress)
+    : partName_(std::move(partName)), zip_(zip), settingsMap_(settingsMap), progress_(progress) {}
 
 XLSXWorksheet::~XLSXWorksheet() = default;
 

@@ -2,7 +2,7 @@
 // embedded OLE objects (with their preview pictures in the sheet's VML drawing) and the Office
 // documents embedded in it. The sheet is streamed, never held as a whole (see WorksheetScanner).
 //
-// The owner, factory, settings, settings map and progress are not owned and must outlive the
+// The owner, factory, settings map and progress are not owned and must outlive the
 // call. Zip, parse and temporary-file failures pass to the caller.
 #pragma once
 
@@ -22,8 +22,8 @@ class ZipCompression;
 
 class XLSXWorksheet {
 public:
-    XLSXWorksheet(std::u16string partName, ZipCompression& zip, const ISettings* settings,
-                  const SettingsMap* settingsMap, qvng::IProgress* progress);
+    XLSXWorksheet(std::u16string partName, ZipCompression& zip, const SettingsMap* settingsMap,
+                  qvng::IProgress* progress);
     ~XLSXWorksheet();
     XLSXWorksheet(const XLSXWorksheet&) = delete;
     XLSXWorksheet& operator=(const XLSXWorksheet&) = delete;
@@ -49,7 +49,6 @@ private:
 
     std::u16string partName_;
     ZipCompression& zip_;
-    const ISettings* settings_;
     const SettingsMap* settingsMap_;
     qvng::IProgress* progress_;
     IOptimizableStream* owner_ = nullptr;
