@@ -121,7 +121,9 @@ bool PPTXSlide::readBlip(const DOMElement* element, Found& found) {
     if (found.mediaPartName.empty()) return false;
     zip().open();
     if (!zip().exists(found.mediaPartName)) return false;
-    found.colourChange = hasColourChange(element);
+    // A tiled picture is drawn at its own pixel size: resampling it would change the pattern, so,
+    // like a recoloured picture, it keeps its bytes wherever it is shown.
+    found.colourChange = hasColourChange(element) || hasDescendant(element, kA, u"tile");
     found.crop = readSrcRect(element);
     return true;
 }

@@ -147,12 +147,17 @@ TEST_F(PPTXSlideTest, PlaceholderPicturesTakeTheLayoutsRectangle) {
 }
 
 TEST_F(PPTXSlideTest, BackgroundCoversTheSlide) {
-    addPart(kSlide1, slide("", pictureBackground("rId2", "<a:srcRect t=\"20000\"/>")), slideRels());
+    addPart(kSlide1, slide(filledShape("rId3", xfrm("a", 0, 0, 1, 1), "<a:tile sx=\"100000\" sy=\"100000\"/>"),
+                           pictureBackground("rId2", "<a:srcRect t=\"20000\"/>")),
+            slideRels());
     collect(kSlide1);
-    ASSERT_EQ(uses.size(), 1u);
+    ASSERT_EQ(uses.size(), 2u);
+    EXPECT_TRUE(uses[0].colourChange) << "a tiled fill is never written back";
+    uses.erase(uses.begin());
+    EXPECT_FALSE(uses[0].colourChange);
     EXPECT_EQ(uses[0].locator, u"bkg:0:1");
-    EXPECT_EQ(package.recorded(0).placements[0].second, QVRectangle(0, 0, 10, 7.5));
-    EXPECT_EQ(package.recorded(0).placements[0].first, QVRectangle(0, 0.2, 0, 0));
+    EXPECT_EQ(package.recorded(uses[0].pictureIndex).placements[0].second, QVRectangle(0, 0, 10, 7.5));
+    EXPECT_EQ(package.recorded(uses[0].pictureIndex).placements[0].first, QVRectangle(0, 0.2, 0, 0));
 }
 
 class PPTXObjectTest : public PPTXSlideTest {
