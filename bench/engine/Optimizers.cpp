@@ -93,7 +93,10 @@ void preparePackages() {
 Outcome optimizePPTX(const std::string& input, const std::string& output, const BenchOptions& options) {
     preparePackages();
     const BenchSettings settings(options, BenchSettings::Form::document);
-    const SettingsMap map{{package_kind::kPresentation, &settings}};
+    // Embedded packages of every kind take the same settings.
+    const SettingsMap map{{package_kind::kPresentation, &settings},
+                          {package_kind::kDocument, &settings},
+                          {package_kind::kWorkbook, &settings}};
     QuietProgress progress;
     const auto result = std::make_shared<TempFile>();
     PPTX pptx(os::utf8ToUtf16Lenient(input), result->getPath(), package_kind::kPresentation, map, progress, false);
