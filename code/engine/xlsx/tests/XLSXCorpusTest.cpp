@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "PackageCorpusRun.h"
+#include "engine/docx/DOCX.h"
+#include "engine/xlsx/XLSX.h"
+
+namespace {
+
+TEST(XLSXCorpusTest, EveryWorkbookIsOptimisedOrFailsClearly) {
+    TRM_REQUIRE_CORPUS("office");
+    registerDocumentDriver();
+    registerWorkbookDriver();
+    auto make = [](const std::u16string& source, const std::u16string& output, const SettingsMap& map,
+                   qvng::IProgress& progress) {
+        return std::make_unique<XLSX>(source, output, package_kind::kWorkbook, map, progress, false);
+    };
+    const auto office = trmtest::corpusFiles("office", {".xlsx", ".xlsm"});
+    ASSERT_FALSE(office.empty());
+    EXPECT_EQ(runCorpus(office, false, make), static_cast<int>(office.size()));
+    runCorpus(trmtest::corpusFiles("malformed", {".xlsx", ".xlsm"}), true, make);
+}
+
+} // namespace
