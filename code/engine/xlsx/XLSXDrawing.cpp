@@ -52,8 +52,14 @@ void XLSXDrawing::collectOne(const DOMElement* element, const DOMElement* frame,
     use.relationshipId = blipRelationshipId(element);
     if (use.relationshipId.empty()) return;
     ZipCompression& z = zip();
-    if (!rels_) rels_ = std::make_unique<XMLPart>(relsPathOf(partName()), z);
-    use.mediaPartName = rels_->targetForId(use.relationshipId);
+    if (!relsLooked_) {
+        const std::u16string relsName = relsPathOf(partName());
+        z.open();
+        if (z.exists(relsName)) rels_ = std::make_unique<XMLPart>(relsName, z);
+        relsLooked_ = true;
+    }
+    // A drawing without a relationships part points nowhere.
+    if (rels_) use.mediaPartName = rels_->targetForId(use.relationshipId);
     z.open();
     if (use.mediaPartName.empty() || !z.exists(use.mediaPartName)) return;
 

@@ -32,4 +32,5 @@ private:
 
     // The drawing's relationships part, read once.
     std::unique_ptr<XMLPart> rels_;
+    bool relsLooked_ = false;
 };

@@ -31,8 +31,7 @@ void XLSXWorksheet::process(IOptimizableStream& owner, std::vector<std::u16strin
         }
         drawingIds_ = std::move(scan.drawingIds);
         if (!drawingIds_.empty()) {
-            if (!rels_) rels_ = std::make_unique<XMLPart>(relsPathOf(partName_), zip_);
-            rels_->targetsForIds(drawingIds_, drawingParts_);
+            if (XMLPart* rels = relationships()) rels->targetsForIds(drawingIds_, drawingParts_);
         }
         scanned_ = true;
         scanObjects(scan.oleObjects, nestedInfos, objects);
@@ -41,15 +40,24 @@ void XLSXWorksheet::process(IOptimizableStream& owner, std::vector<std::u16strin
         if (!name.empty()) drawingPartNames.push_back(name);
 }
 
+XMLPart* XLSXWorksheet::relationships() {
+    if (!relsLooked_) {
+        const std::u16string relsName = relsPathOf(partName_);
+        zip_.open();
+        if (zip_.exists(relsName)) rels_ = std::make_unique<XMLPart>(relsName, zip_);
+        relsLooked_ = true;
+    }
+    return rels_.get();
+}
+
 std::u16string XLSXWorksheet::targetForId(const std::u16string& id) {
-    if (!rels_) rels_ = std::make_unique<XMLPart>(relsPathOf(partName_), zip_);
-    return rels_->targetForId(id);
+    XMLPart* rels = relationships();
+    return rels ? rels->targetForId(id) : std::u16string();
 }
 
 const std::u16string& XLSXWorksheet::vmlPartName() {
     if (!vmlLooked_) {
-        if (!rels_) rels_ = std::make_unique<XMLPart>(relsPathOf(partName_), zip_);
-        vmlPartName_ = rels_->vmlDrawingTarget();
+        if (XMLPart* rels = relationships()) vmlPartName_ = rels->vmlDrawingTarget();
         vmlLooked_ = true;
     }
     return vmlPartName_;

@@ -44,6 +44,9 @@ private:
     // The sheet's VML drawing part (empty when it has none), loaded once when asked for.
     const std::u16string& vmlPartName();
     VMLDrawingPart& vmlDrawing();
+    // The sheet's relationships part, read once; null when the sheet has none (and so points
+    // nowhere).
+    XMLPart* relationships();
     std::u16string targetForId(const std::u16string& id);
     void registerPreview(EmbeddedObjectRecord& record, std::vector<EmbeddedObjectRecord>& objects);
 
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<XMLPart> rels_;
     std::unique_ptr<VMLDrawingPart> vml_;
     std::u16string vmlPartName_;
+    bool relsLooked_ = false;
     bool vmlLooked_ = false;
     bool scanned_ = false;
 };

@@ -242,12 +242,15 @@ TEST_F(XLSXTest, SaveWritesImprovedPicturesUnderNewNames) {
 }
 
 TEST_F(XLSXTest, WorkbookWithoutPicturesIsCopied) {
-    const auto entries = wb::package({"", "<oleObjects/>"});
+    // The second sheet has no relationships part: its drawing and object point nowhere.
+    const auto entries =
+        wb::package({"", "<drawing r:id=\"rId1\"/><oleObjects>" + wb::oleObject("rId2", 1025) + "</oleObjects>"});
     const auto source = write(entries);
     auto xlsx = open(source);
     xlsx->load();
     EXPECT_EQ(xlsx->pictureCount(), 0);
     EXPECT_TRUE(xlsx->drawingPartNames().empty());
+    EXPECT_TRUE(xlsx->objects().empty());
     ASSERT_TRUE(xlsx->optimize(settings, progress));
     xlsx->save();
     EXPECT_FALSE(xlsx->hasEmbeddedObjects());
