@@ -93,7 +93,10 @@ TEST(WorksheetScannerTest, LargeSheetIsStreamed) {
     const auto scan = scanWorksheet(path.u16string());
     EXPECT_EQ(scan.drawingIds, (std::vector<std::u16string>{u"rId1"}));
     ASSERT_EQ(scan.oleObjects.size(), 1u);
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer keeps freed memory in quarantine, so the figure means nothing there.)
     EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+#endif
 }
 
 } // namespace
