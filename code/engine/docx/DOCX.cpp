@@ -50,7 +50,8 @@ void DOCX::load() {
     if (documentName.empty())
         throw ZipException(new StringErrorDetail(u"The package names no document part: " + sourcePath_));
 
-    OptimizableImageFactory factory;
+    OptimizableImageFactory ownFactory;
+    ICreateOptimizableImage& factory = pictureFactory_ ? *pictureFactory_ : ownFactory;
     DOCXDocument document(documentName, settings_, settingsMap_, progress_);
     // A document without relationships has no headers or footers (and shows no pictures).
     const std::u16string relsName = relsPathOf(documentName);
@@ -76,24 +77,37 @@ void DOCX::load() {
         setFlattening(flatteningDecision(*settings_, needsCroppingFlatteningOff()));
 }
 
+void DOCX::addRelationshipUpdate(RelationshipUpdates& updates, const PictureUse& use, const MediaRename& rename) {
+    auto owner = updates.begin();
+    while (owner != updates.end() && owner->first != use.owningPartName) ++owner;
+    if (owner == updates.end()) owner = updates.insert(updates.end(), {use.owningPartName, {}});
+    std::pair<std::u16string, std::u16string> pair{use.relationshipId, rename.relationshipUpdate};
+    for (const auto& existing : owner->second)
+        if (existing == pair) return;
+    owner->second.push_back(std::move(pair));
+}
+
 void DOCX::writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
                             RelationshipUpdates& updates, std::vector<RenameListEntry>& renames) {
+    // A media part is written once, by its first improved use. A later use (a different picture
+    // over the same part, as an object preview can be) follows what was written: it must not point
+    // at a new name that no entry has.
+    for (const auto& entry : renames) {
+        if (entry.mediaPartName != use.mediaPartName) continue;
+        if (entry.nameChanged) {
+            const MediaRename& rename = newMediaName(zip, use.mediaPartName, picture.getResultKind());
+            use.newMediaPartName = rename.newPartName;
+            addRelationshipUpdate(updates, use, rename);
+        }
+        return;
+    }
     const bool kindChanged = picture.isKindChanged();
     if (kindChanged) {
         // Every use re-points its own relationship; the new name is chosen once per media part.
         const MediaRename& rename = newMediaName(zip, use.mediaPartName, picture.getResultKind());
         use.newMediaPartName = rename.newPartName;
-        auto owner = updates.begin();
-        while (owner != updates.end() && owner->first != use.owningPartName) ++owner;
-        if (owner == updates.end()) owner = updates.insert(updates.end(), {use.owningPartName, {}});
-        std::pair<std::u16string, std::u16string> pair{use.relationshipId, rename.relationshipUpdate};
-        bool listed = false;
-        for (const auto& existing : owner->second) listed = listed || existing == pair;
-        if (!listed) owner->second.push_back(std::move(pair));
+        addRelationshipUpdate(updates, use, rename);
     }
-    for (const auto& entry : renames)
-        if (entry.mediaPartName == use.mediaPartName) return;
-
     storePicture(zip, picture, use.mediaPartName);
     RenameListEntry entry{use.mediaPartName, extensionOf(use.mediaPartName), false};
     if (kindChanged) {

@@ -17,6 +17,8 @@
 
 #include "engine/package/OptimizableStreamImpl.h"
 
+class ICreateOptimizableImage;
+
 class DOCX : public OptimizableStreamImpl {
 public:
     // Fails with std::out_of_range "invalid map<K, T> key" when the map has no adapter for the
@@ -28,6 +30,8 @@ public:
     void load() override;
     void save() override;
     bool needsCroppingFlatteningOff() override { return true; }
+    // The factory load makes pictures with; the package's own when none is set. Not owned.
+    void setPictureFactory(ICreateOptimizableImage* factory) { pictureFactory_ = factory; }
 
     const std::vector<std::u16string>& headerPartNames() const { return headers_; }
     const std::vector<std::u16string>& footerPartNames() const { return footers_; }
@@ -41,12 +45,14 @@ private:
     using RelationshipUpdates =
         std::vector<std::pair<std::u16string, std::vector<std::pair<std::u16string, std::u16string>>>>;
 
+    void addRelationshipUpdate(RelationshipUpdates& updates, const PictureUse& use, const MediaRename& rename);
     void writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
                           RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
     void writeBackObjectPreview(ZipCompression& zip, const EmbeddedObjectRecord& record,
                                 RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
 
     const SettingsMap* settingsMap_;
+    ICreateOptimizableImage* pictureFactory_ = nullptr;
     std::vector<std::u16string> headers_;
     std::vector<std::u16string> footers_;
 };

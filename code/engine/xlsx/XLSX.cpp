@@ -57,7 +57,8 @@ void XLSX::load() {
         workbook.sheetParts(sheets);
     }
 
-    OptimizableImageFactory factory;
+    OptimizableImageFactory ownFactory;
+    ICreateOptimizableImage& factory = pictureFactory_ ? *pictureFactory_ : ownFactory;
     for (const auto& sheet : sheets) {
         if (sheet.empty()) continue;
         XLSXWorksheet worksheet(sheet, zip, settingsMap_, progress_);
@@ -99,23 +100,37 @@ void XLSX::applyOverlapRule(const std::vector<std::u16string>& sheetParts) {
     }
 }
 
+void XLSX::addRelationshipUpdate(RelationshipUpdates& updates, const PictureUse& use, const MediaRename& rename) {
+    auto owner = updates.begin();
+    while (owner != updates.end() && owner->first != use.owningPartName) ++owner;
+    if (owner == updates.end()) owner = updates.insert(updates.end(), {use.owningPartName, {}});
+    std::pair<std::u16string, std::u16string> pair{use.relationshipId, rename.relationshipUpdate};
+    for (const auto& existing : owner->second)
+        if (existing == pair) return;
+    owner->second.push_back(std::move(pair));
+}
+
 void XLSX::writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
                             RelationshipUpdates& updates, std::vector<RenameListEntry>& renames) {
+    // A media part is written once, by its first improved use. A later use (a different picture
+    // over the same part, as an object preview can be) follows what was written: it must not point
+    // at a new name that no entry has.
+    for (const auto& entry : renames) {
+        if (entry.mediaPartName != use.mediaPartName) continue;
+        if (entry.nameChanged) {
+            const MediaRename& rename = newMediaName(zip, use.mediaPartName, picture.getResultKind());
+            use.newMediaPartName = rename.newPartName;
+            addRelationshipUpdate(updates, use, rename);
+        }
+        return;
+    }
     const bool kindChanged = picture.isKindChanged();
     if (kindChanged) {
+        // Every use re-points its own relationship; the new name is chosen once per media part.
         const MediaRename& rename = newMediaName(zip, use.mediaPartName, picture.getResultKind());
         use.newMediaPartName = rename.newPartName;
-        auto owner = updates.begin();
-        while (owner != updates.end() && owner->first != use.owningPartName) ++owner;
-        if (owner == updates.end()) owner = updates.insert(updates.end(), {use.owningPartName, {}});
-        std::pair<std::u16string, std::u16string> pair{use.relationshipId, rename.relationshipUpdate};
-        bool listed = false;
-        for (const auto& existing : owner->second) listed = listed || existing == pair;
-        if (!listed) owner->second.push_back(std::move(pair));
+        addRelationshipUpdate(updates, use, rename);
     }
-    for (const auto& entry : renames)
-        if (entry.mediaPartName == use.mediaPartName) return;
-
     storePicture(zip, picture, use.mediaPartName);
     RenameListEntry entry{use.mediaPartName, extensionOf(use.mediaPartName), false};
     if (kindChanged) {

@@ -16,6 +16,8 @@
 
 #include "engine/package/OptimizableStreamImpl.h"
 
+class ICreateOptimizableImage;
+
 class XLSX : public OptimizableStreamImpl {
 public:
     // Fails with std::out_of_range "invalid map<K, T> key" when the map has no adapter for the
@@ -27,6 +29,8 @@ public:
     void load() override;
     void save() override;
     bool needsCroppingFlatteningOff() override { return true; }
+    // The factory load makes pictures with; the package's own when none is set. Not owned.
+    void setPictureFactory(ICreateOptimizableImage* factory) { pictureFactory_ = factory; }
 
     const std::vector<std::u16string>& drawingPartNames() const { return drawingPartNames_; }
     const std::vector<EmbeddedObjectRecord>& objects() const { return objects_; }
@@ -38,11 +42,13 @@ private:
         std::vector<std::pair<std::u16string, std::vector<std::pair<std::u16string, std::u16string>>>>;
 
     void applyOverlapRule(const std::vector<std::u16string>& sheetParts);
+    void addRelationshipUpdate(RelationshipUpdates& updates, const PictureUse& use, const MediaRename& rename);
     void writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
                           RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
 
     std::vector<std::u16string> drawingPartNames_;
     const SettingsMap* settingsMap_;
+    ICreateOptimizableImage* pictureFactory_ = nullptr;
 };
 
 // Registers the workbook driver as the builder of package kind 3 (embedded workbooks are built

@@ -159,6 +159,42 @@ TEST_F(DOCXTest, EmbeddedWorkbookIsOptimisedAsAPackage) {
     EXPECT_EQ(checkOutput(out), "");
 }
 
+// The drawing and the object preview show the same part through two pictures. The first writes
+// it as a smaller PNG; the second, turned into a JPEG, must then point at what was written.
+TEST_F(DOCXTest, MediaPartSharedByTwoPicturesIsWrittenOnce) {
+    for (const bool jpegFirst : {false, true}) {
+        SCOPED_TRACE(jpegFirst);
+        auto entries = wd::package(wd::drawing("rId1", 1, 1) + wd::object("rId6", "rId5", kInch),
+                                   wd::rel("rId1", "image", "media/image1.png") + wd::rel("rId5", "image", "media/image1.png") +
+                                       wd::rel("rId6", "oleObject", "embeddings/oleObject1.bin"));
+        entries.emplace_back("word/media/image1.png", kPngBytes);
+        entries.emplace_back("word/embeddings/oleObject1.bin", "ole");
+        OutcomeFactory factory;
+        factory.outcomes = {{2, "smaller png"}, {3, "jpeg"}};
+        if (jpegFirst) std::swap(factory.outcomes[0], factory.outcomes[1]);
+
+        const auto source = write(entries);
+        const auto out = dir / ("shared" + std::to_string(jpegFirst) + ".docx");
+        DOCX docx(source.u16string(), out.u16string(), package_kind::kDocument, map, progress, false);
+        docx.setPictureFactory(&factory);
+        docx.load();
+        ASSERT_EQ(factory.made, 2u);
+        ASSERT_TRUE(docx.optimize(settings, progress));
+        docx.save();
+
+        const std::string media = jpegFirst ? "word/media/image1.jpeg" : "word/media/image1.png";
+        const auto written = readPackage(out, {"word/_rels/document.xml.rels", media});
+        EXPECT_EQ(written.at(media), jpegFirst ? "jpeg" : "smaller png");
+        const std::string& rels = written.at("word/_rels/document.xml.rels");
+        // Both relationships point at the one entry.
+        const std::string target = "Target=\"media/" + fs::path(media).filename().string() + "\"";
+        std::size_t count = 0;
+        for (std::size_t at = rels.find(target); at != std::string::npos; at = rels.find(target, at + 1)) ++count;
+        EXPECT_EQ(count, 2u) << rels;
+        EXPECT_EQ(checkOutput(out), "");
+    }
+}
+
 TEST_F(DOCXTest, PackagesWithoutTheUsualParts) {
     // No relationships part for the document: nothing to optimise, the output is written.
     auto bare = wd::package(wd::drawing("rId1", 1, 1), "");

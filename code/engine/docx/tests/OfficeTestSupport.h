@@ -52,6 +52,42 @@ public:
     }
 };
 
+// Pictures with a set outcome, made in creation order: each is improved into the given kind and
+// bytes; pictures beyond the list stay as they are.
+struct Outcome {
+    std::int32_t resultKind;
+    std::string bytes;
+};
+
+class OutcomePicture : public RecordingPicture {
+public:
+    OutcomePicture(std::int32_t kind, TempFilePtr source, const Outcome* outcome) : RecordingPicture(kind, std::move(source)) {
+        if (!outcome) return;
+        resultKind_ = outcome->resultKind;
+        result_ = std::make_shared<TempFile>();
+        trmtest::writeFile(std::filesystem::path(result_->getPath()), outcome->bytes);
+    }
+    bool isImproved() const override { return result_ != nullptr; }
+    TempFilePtr getResultFile() const override { return result_; }
+    bool isKindChanged() const override { return result_ && resultKind_ != kind; }
+    std::int32_t getResultKind() const override { return result_ ? resultKind_ : kind; }
+
+private:
+    TempFilePtr result_;
+    std::int32_t resultKind_ = 0;
+};
+
+class OutcomeFactory : public ICreateOptimizableImage {
+public:
+    std::vector<Outcome> outcomes;
+    std::size_t made = 0;
+    IOptimizableImage* create(std::int32_t kind, TempFilePtr sourceFile, bool) override {
+        const Outcome* outcome = made < outcomes.size() ? &outcomes[made] : nullptr;
+        ++made;
+        return new OutcomePicture(kind, std::move(sourceFile), outcome);
+    }
+};
+
 // Four bytes are enough for the picture type; the rest does not matter until optimisation.
 inline const std::string kPngBytes = std::string("\x89PNG\r\n\x1a\n", 8) + "not really a picture";
 inline const std::string kEmfBytes = std::string("\x01\x00\x00\x00", 4) + "emf record";
