@@ -442,7 +442,7 @@ Win32Error moveToTrash(std::u16string_view path) {
     const std::string nativeFull = nativePath(full);
     char resolved[PATH_MAX];
     const std::string original = ::realpath(nativeFull.c_str(), resolved) ? std::string(resolved) : nativeFull;
-    // Percent-encode the original path as the trash specification asks.
+    // Percent-encode the original path as the freedesktop trash format asks.
     std::string encoded;
     for (unsigned char c : original) {
         if (std::isalnum(c) || std::strchr("/-_.~", c))
