@@ -12,12 +12,9 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/package/OptimizableStreamImpl.h"
-
-class ICreateOptimizableImage;
 
 class DOCX : public OptimizableStreamImpl {
 public:
@@ -30,8 +27,6 @@ public:
     void load() override;
     void save() override;
     bool needsCroppingFlatteningOff() override { return true; }
-    // The factory load makes pictures with; the package's own when none is set. Not owned.
-    void setPictureFactory(ICreateOptimizableImage* factory) { pictureFactory_ = factory; }
 
     const std::vector<std::u16string>& headerPartNames() const { return headers_; }
     const std::vector<std::u16string>& footerPartNames() const { return footers_; }
@@ -41,18 +36,9 @@ public:
     const std::vector<ChartWorkbook>& chartWorkbooks() const { return chartWorkbooks_; }
 
 private:
-    // Per owning part, the (relationship id, new extension or file name) pairs to apply.
-    using RelationshipUpdates =
-        std::vector<std::pair<std::u16string, std::vector<std::pair<std::u16string, std::u16string>>>>;
-
-    void addRelationshipUpdate(RelationshipUpdates& updates, const PictureUse& use, const MediaRename& rename);
-    void writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
-                          RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
     void writeBackObjectPreview(ZipCompression& zip, const EmbeddedObjectRecord& record,
                                 RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
 
-    const SettingsMap* settingsMap_;
-    ICreateOptimizableImage* pictureFactory_ = nullptr;
     std::vector<std::u16string> headers_;
     std::vector<std::u16string> footers_;
 };

@@ -26,6 +26,14 @@ using PackageBuilder = std::function<std::unique_ptr<IOptimizableStream>(
     const SettingsMap& settingsMap, qvng::IProgress& progress, bool allowNewVersion)>;
 // An empty builder removes the registration.
 void registerPackageBuilder(std::int32_t packageKind, PackageBuilder builder);
+// Registers the driver class, built from the builder's arguments, for the package kind.
+template <class Driver>
+void registerPackageDriver(std::int32_t packageKind) {
+    registerPackageBuilder(packageKind, [](const std::u16string& source, const std::u16string& output, std::int32_t kind,
+                                           const SettingsMap& map, qvng::IProgress& progress, bool allowNewVersion) {
+        return std::unique_ptr<IOptimizableStream>(new Driver(source, output, kind, map, progress, allowNewVersion));
+    });
+}
 
 class OptimizableStream : public IOptimizableStream {
 public:

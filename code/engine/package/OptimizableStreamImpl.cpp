@@ -9,8 +9,13 @@
 #include "engine/ooxml/PartNames.h"
 #include "engine/ooxml/XMLPart.h"
 #include "engine/package/ChartPart.h"
+#include "engine/package/CommonUtilityXML.h"
+#include "engine/package/OptimizableImageFactory.h"
 #include "engine/picture/IOptimizableImage.h"
+#include "engine/streams/FileStreams.h"
+#include "engine/streams/TempFile.h"
 #include "engine/xml/XMLStrings.h"
+#include "engine/zip/ChilkatZip.h"
 #include "engine/zip/ZipCompression.h"
 
 namespace {
@@ -37,6 +42,19 @@ std::u16string inSameFolder(const std::u16string& partName, const std::u16string
     return partName.find(u'/') == std::u16string::npos ? fileName : siblingPartName(partName, fileName);
 }
 
+void copyFile(const std::u16string& from, const std::u16string& to) {
+    FileInputStream in(from);
+    FileOutputStream out(to);
+    std::vector<unsigned char> buffer(1 << 16);
+    for (;;) {
+        std::uint32_t n = in.read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+        if (n == 0) break;
+        out.write(buffer.data(), n);
+    }
+    out.close();
+    in.close();
+}
+
 } // namespace
 
 OptimizableStreamImpl::OptimizableStreamImpl(std::u16string sourcePath, std::u16string outputPath,
@@ -45,6 +63,14 @@ OptimizableStreamImpl::OptimizableStreamImpl(std::u16string sourcePath, std::u16
     : sourcePath_(std::move(sourcePath)), outputPath_(std::move(outputPath)), settings_(&settings),
       progress_(&progress) {
     if (!allowNewVersion && !isEncryptedPackage()) NewVersion check(sourcePath_);
+}
+
+OptimizableStreamImpl::OptimizableStreamImpl(std::u16string sourcePath, std::u16string outputPath,
+                                             std::int32_t packageKind, const SettingsMap& settingsMap,
+                                             qvng::IProgress& progress, bool allowNewVersion)
+    : OptimizableStreamImpl(std::move(sourcePath), std::move(outputPath), settingsForKind(settingsMap, packageKind),
+                            progress, allowNewVersion) {
+    settingsMap_ = &settingsMap;
 }
 
 bool OptimizableStreamImpl::isEncryptedPackage() { return isEncryptedOfficePackage(sourcePath_); }
@@ -186,6 +212,105 @@ const MediaRename& OptimizableStreamImpl::newMediaName(ZipCompression& zip, cons
     }
     mediaEntries_.push_back(rename.newPartName);
     return mediaRenames_.emplace(mediaPartName, std::move(rename)).first->second;
+}
+
+std::u16string OptimizableStreamImpl::officeDocumentPart(ZipCompression& zip, const std::u16string& partKind) const {
+    std::u16string name;
+    {
+        XMLPart root(relsPathOf(u""), zip);
+        name = root.officeDocumentTarget();
+    }
+    if (name.empty())
+        throw ZipException(new StringErrorDetail(u"The package names no " + partKind + u" part: " + sourcePath_));
+    return name;
+}
+
+ICreateOptimizableImage& OptimizableStreamImpl::pictureFactory(OptimizableImageFactory& own) const {
+    return pictureFactory_ ? *pictureFactory_ : own;
+}
+
+void OptimizableStreamImpl::saveThroughCopy(
+    const std::function<void(ZipCompression& zip, std::vector<RenameListEntry>& renames)>& writeParts) {
+    TempFile copy;
+    copyFile(sourcePath_, copy.getPath());
+    {
+        ChilkatZip zip(copy.getPath());
+        listMediaEntries(zip);
+        hasEmbeddedObjects_ = embeddedObjectsRemain();
+        std::vector<RenameListEntry> renames;
+        writeParts(zip, renames);
+        addContentTypesForRenames(zip, renames);
+        for (const auto& info : nestedInfos_) CommonUtilityXML::storeNestedPackage(zip, *info);
+        zip.commit(true);
+    }
+    {
+        ChilkatZip zip(copy.getPath());
+        zip.open();
+        updateRelationshipTargets(zip);
+        zip.commit(true);
+    }
+    copyFile(copy.getPath(), outputPath_);
+}
+
+void OptimizableStreamImpl::writeBackImprovedUses(ZipCompression& zip, RelationshipUpdates& updates,
+                                                  std::vector<RenameListEntry>& renames) {
+    std::set<std::int32_t> skip;
+    buildSkipSet(skip);
+    for (std::size_t i = 0; i < pictureUses_.size(); ++i) {
+        if (skip.count(static_cast<std::int32_t>(i))) continue;
+        PictureUse& use = pictureUses_[i];
+        IOptimizableImage& picture = this->picture(use.pictureIndex);
+        if (picture.isImproved()) writeBackPicture(zip, picture, use, updates, renames);
+    }
+}
+
+void OptimizableStreamImpl::addRelationshipUpdate(RelationshipUpdates& updates, const PictureUse& use,
+                                                  const MediaRename& rename) {
+    auto owner = updates.begin();
+    while (owner != updates.end() && owner->first != use.owningPartName) ++owner;
+    if (owner == updates.end()) owner = updates.insert(updates.end(), {use.owningPartName, {}});
+    std::pair<std::u16string, std::u16string> pair{use.relationshipId, rename.relationshipUpdate};
+    for (const auto& existing : owner->second)
+        if (existing == pair) return;
+    owner->second.push_back(std::move(pair));
+}
+
+void OptimizableStreamImpl::writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
+                                             RelationshipUpdates& updates, std::vector<RenameListEntry>& renames) {
+    // A later use of a written media part (a different picture over the same part, as an object
+    // preview can be) follows what was written: it must not point at a new name that no entry has.
+    for (const auto& entry : renames) {
+        if (entry.mediaPartName != use.mediaPartName) continue;
+        if (entry.nameChanged) {
+            const MediaRename& rename = newMediaName(zip, use.mediaPartName, picture.getResultKind());
+            use.newMediaPartName = rename.newPartName;
+            addRelationshipUpdate(updates, use, rename);
+        }
+        return;
+    }
+    const bool kindChanged = picture.isKindChanged();
+    if (kindChanged) {
+        // Every use re-points its own relationship; the new name is chosen once per media part.
+        const MediaRename& rename = newMediaName(zip, use.mediaPartName, picture.getResultKind());
+        use.newMediaPartName = rename.newPartName;
+        addRelationshipUpdate(updates, use, rename);
+    }
+    storePicture(zip, picture, use.mediaPartName);
+    RenameListEntry entry{use.mediaPartName, extensionOf(use.mediaPartName), false};
+    if (kindChanged) {
+        movePart(zip, {use.mediaPartName, use.newMediaPartName});
+        entry.extension = extensionForPictureType(picture.getResultKind());
+        entry.nameChanged = true;
+    }
+    renames.push_back(std::move(entry));
+}
+
+void OptimizableStreamImpl::applyRelationshipUpdates(ZipCompression& zip, const RelationshipUpdates& updates) {
+    for (const auto& [owner, pairs] : updates) {
+        if (pairs.empty()) continue;
+        XMLPart rels(relsPathOf(owner), zip);
+        rels.applyRelationshipUpdates(pairs);
+    }
 }
 
 bool partHasRelationships(ZipCompression& zip, const std::u16string& relsPartName) {

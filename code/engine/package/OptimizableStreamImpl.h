@@ -2,10 +2,12 @@
 // progress, the lists the part handlers fill while a driver loads, the result flags, and the save
 // operations on the package's zip (media names and new picture names, storing and moving parts,
 // the pictures that are not written back, content types of new extensions, the embedded
-// workbooks of charts).
+// workbooks of charts, relationship updates collected per owning part, and the save through a
+// copy of the source).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -41,12 +43,20 @@ struct MediaRename {
     std::u16string relationshipUpdate;
 };
 
+class ICreateOptimizableImage;
+class OptimizableImageFactory;
+
 class OptimizableStreamImpl : public OptimizableStream {
 public:
     // Runs the new-Office-version check on the source unless the package is encrypted or
     // allowNewVersion is set (NewVersionException; zip failures pass).
     OptimizableStreamImpl(std::u16string sourcePath, std::u16string outputPath, const ISettings& settings,
                           qvng::IProgress& progress, bool allowNewVersion);
+    // A driver's form: the settings of the package kind from the map, which is kept for the part
+    // handlers. Fails with std::out_of_range "invalid map<K, T> key" when the map has no adapter
+    // for the kind, before the version check.
+    OptimizableStreamImpl(std::u16string sourcePath, std::u16string outputPath, std::int32_t packageKind,
+                          const SettingsMap& settingsMap, qvng::IProgress& progress, bool allowNewVersion);
 
     bool hasEmbeddedObjects() override { return hasEmbeddedObjects_; }
     bool hasFlattenedObjects() override { return hasFlattenedObjects_; }
@@ -84,6 +94,9 @@ public:
     const MediaRename& newMediaName(ZipCompression& zip, const std::u16string& mediaPartName,
                                     std::int32_t resultKind);
 
+    // The factory load makes pictures with; the package's own when none is set. Not owned.
+    void setPictureFactory(ICreateOptimizableImage* factory) { pictureFactory_ = factory; }
+
     const std::u16string& sourcePath() const { return sourcePath_; }
     const std::u16string& outputPath() const { return outputPath_; }
     const std::vector<PictureUse>& pictureUses() const { return pictureUses_; }
@@ -91,6 +104,29 @@ public:
     std::int32_t imageCounter() const { return imageCounter_; }
 
 protected:
+    // Per owning part, the (relationship id, new extension or file name) pairs to apply.
+    using RelationshipUpdates =
+        std::vector<std::pair<std::u16string, std::vector<std::pair<std::u16string, std::u16string>>>>;
+
+    // The part the root relationships name as the office document; a ZipException naming the
+    // missing kind of part ("document", "workbook", ...) and the source when there is none.
+    std::u16string officeDocumentPart(ZipCompression& zip, const std::u16string& partKind) const;
+    // The factory set for tests, otherwise the package's own.
+    ICreateOptimizableImage& pictureFactory(OptimizableImageFactory& own) const;
+
+    // Saves into a temporary copy of the source: media entries listed, the embedded-objects flag
+    // set, then the driver's own writes, content types of renamed pictures, nested packages; a
+    // second pass updates relationship targets of renamed parts; the copy goes to the output path.
+    void saveThroughCopy(const std::function<void(ZipCompression& zip, std::vector<RenameListEntry>& renames)>& writeParts);
+    // Writes back every improved picture use outside the skip set, relationship updates deferred.
+    void writeBackImprovedUses(ZipCompression& zip, RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
+    // A media part is written once, by its first improved use; a picture that changed format moves
+    // its part to the new name and every use re-points its own relationship (recorded in updates).
+    void writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
+                          RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
+    // Applies the updates to the relationships part of every owner that has any.
+    static void applyRelationshipUpdates(ZipCompression& zip, const RelationshipUpdates& updates);
+
     std::u16string sourcePath_;
     std::u16string outputPath_;
     const ISettings* settings_;
@@ -104,8 +140,12 @@ protected:
     std::int32_t imageCounter_ = 0;
     bool hasEmbeddedObjects_ = false;
     bool hasFlattenedObjects_ = false;
+    const SettingsMap* settingsMap_ = nullptr;
 
 private:
+    static void addRelationshipUpdate(RelationshipUpdates& updates, const PictureUse& use, const MediaRename& rename);
+
+    ICreateOptimizableImage* pictureFactory_ = nullptr;
     bool mediaEntriesRead_ = false;
     std::map<std::u16string, MediaRename> mediaRenames_;
 };

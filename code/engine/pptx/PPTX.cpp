@@ -14,26 +14,7 @@
 #include "engine/pptx/PPTXSlide.h"
 #include "engine/pptx/SlideMasterPart.h"
 #include "engine/settings/ISettings.h"
-#include "engine/streams/FileStreams.h"
-#include "engine/streams/TempFile.h"
 #include "engine/zip/ChilkatZip.h"
-
-namespace {
-
-void copyFile(const std::u16string& from, const std::u16string& to) {
-    FileInputStream in(from);
-    FileOutputStream out(to);
-    std::vector<unsigned char> buffer(1 << 16);
-    for (;;) {
-        std::uint32_t n = in.read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
-        if (n == 0) break;
-        out.write(buffer.data(), n);
-    }
-    out.close();
-    in.close();
-}
-
-} // namespace
 
 // What flattening needs of the parts that hold objects.
 class PPTX::SaveHost : public IObjectFlatteningHost {
@@ -59,9 +40,7 @@ private:
 
 PPTX::PPTX(const std::u16string& sourcePath, const std::u16string& outputPath, std::int32_t packageKind,
            const SettingsMap& settingsMap, qvng::IProgress& progress, bool allowNewVersion)
-    : OptimizableStreamImpl(sourcePath, outputPath, settingsForKind(settingsMap, packageKind), progress,
-                            allowNewVersion),
-      settingsMap_(&settingsMap) {}
+    : OptimizableStreamImpl(sourcePath, outputPath, packageKind, settingsMap, progress, allowNewVersion) {}
 
 PPTX::~PPTX() = default;
 
@@ -71,13 +50,7 @@ std::unique_ptr<PPTXSlide> PPTX::handlerFor(const std::u16string& partName, doub
 
 void PPTX::load() {
     ChilkatZip zip(sourcePath_);
-    std::u16string presentationName;
-    {
-        XMLPart root(relsPathOf(u""), zip);
-        presentationName = root.officeDocumentTarget();
-    }
-    if (presentationName.empty())
-        throw ZipException(new StringErrorDetail(u"The package names no presentation part: " + sourcePath_));
+    const std::u16string presentationName = officeDocumentPart(zip, u"presentation");
 
     std::vector<std::u16string> parts;
     std::vector<std::u16string> masters;
@@ -94,7 +67,8 @@ void PPTX::load() {
         masterPart.appendLayouts(parts);
     }
 
-    OptimizableImageFactory factory;
+    OptimizableImageFactory ownFactory;
+    ICreateOptimizableImage& factory = pictureFactory(ownFactory);
     for (const auto& part : parts) {
         auto handler = handlerFor(part, slideWidth_, slideHeight_);
         handler->process(*this, zip, pictureUses_, nestedInfos_, objects_, secondObjects_, factory);
@@ -139,14 +113,7 @@ void PPTX::writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, Pic
 }
 
 void PPTX::save() {
-    TempFile copy;
-    copyFile(sourcePath_, copy.getPath());
-    std::vector<RenameListEntry> renames;
-    {
-        ChilkatZip zip(copy.getPath());
-        listMediaEntries(zip);
-        hasEmbeddedObjects_ = embeddedObjectsRemain();
-
+    saveThroughCopy([this](ZipCompression& zip, std::vector<RenameListEntry>& renames) {
         const bool mastersToo = settings_->optimizeImagesOnSlideMasters();
         std::set<std::int32_t> masterUses;
         if (!mastersToo) {
@@ -184,24 +151,7 @@ void PPTX::save() {
             }
         }
         if (!chartWorkbooks_.empty() && settings_->flattenEmbeddedObjects()) removeChartWorkbooks(zip);
-        addContentTypesForRenames(zip, renames);
-        for (const auto& info : nestedInfos_) CommonUtilityXML::storeNestedPackage(zip, *info);
-        zip.commit(true);
-    }
-    {
-        ChilkatZip zip(copy.getPath());
-        zip.open();
-        updateRelationshipTargets(zip);
-        zip.commit(true);
-    }
-    copyFile(copy.getPath(), outputPath_);
+    });
 }
 
-void registerPresentationDriver() {
-    registerPackageBuilder(package_kind::kPresentation,
-                           [](const std::u16string& source, const std::u16string& output, std::int32_t kind,
-                              const SettingsMap& map, qvng::IProgress& progress, bool allowNewVersion) {
-                               return std::unique_ptr<IOptimizableStream>(
-                                   new PPTX(source, output, kind, map, progress, allowNewVersion));
-                           });
-}
+void registerPresentationDriver() { registerPackageDriver<PPTX>(package_kind::kPresentation); }

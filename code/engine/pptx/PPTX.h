@@ -47,7 +47,6 @@ private:
 
     double slideWidth_ = 0.0;
     double slideHeight_ = 0.0;
-    const SettingsMap* settingsMap_;
 };
 
 // Registers the presentation driver as the builder of package kind 1 (embedded presentations are

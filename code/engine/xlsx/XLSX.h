@@ -11,12 +11,9 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/package/OptimizableStreamImpl.h"
-
-class ICreateOptimizableImage;
 
 class XLSX : public OptimizableStreamImpl {
 public:
@@ -29,26 +26,15 @@ public:
     void load() override;
     void save() override;
     bool needsCroppingFlatteningOff() override { return true; }
-    // The factory load makes pictures with; the package's own when none is set. Not owned.
-    void setPictureFactory(ICreateOptimizableImage* factory) { pictureFactory_ = factory; }
 
     const std::vector<std::u16string>& drawingPartNames() const { return drawingPartNames_; }
     const std::vector<EmbeddedObjectRecord>& objects() const { return objects_; }
     const std::vector<std::shared_ptr<NestedInfo>>& nestedInfos() const { return nestedInfos_; }
 
 private:
-    // Per owning part, the (relationship id, new extension or file name) pairs to apply.
-    using RelationshipUpdates =
-        std::vector<std::pair<std::u16string, std::vector<std::pair<std::u16string, std::u16string>>>>;
-
     void applyOverlapRule(const std::vector<std::u16string>& sheetParts);
-    void addRelationshipUpdate(RelationshipUpdates& updates, const PictureUse& use, const MediaRename& rename);
-    void writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
-                          RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
 
     std::vector<std::u16string> drawingPartNames_;
-    const SettingsMap* settingsMap_;
-    ICreateOptimizableImage* pictureFactory_ = nullptr;
 };
 
 // Registers the workbook driver as the builder of package kind 3 (embedded workbooks are built
