@@ -5,14 +5,17 @@
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
+#include <xercesc/sax/EntityResolver.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include "engine/xml/XMLStrings.h"
 #include "platform/os/Files.h"
@@ -38,10 +41,14 @@ const SecurityManager& securityManager() {
 }
 
 // Every external entity (DTD, parameter or general entity) reads as empty: nothing outside the part
-// is ever opened.
-class NoExternalEntities : public XMLEntityResolver {
+// is ever opened. One resolver for the DOM parsers and the SAX readers.
+class NoExternalEntities : public XMLEntityResolver, public EntityResolver {
 public:
-    InputSource* resolveEntity(XMLResourceIdentifier*) override {
+    InputSource* resolveEntity(XMLResourceIdentifier*) override { return emptySource(); }
+    InputSource* resolveEntity(const XMLCh* const, const XMLCh* const) override { return emptySource(); }
+
+private:
+    static InputSource* emptySource() {
         static const XMLByte empty[1] = {0};
         return new MemBufInputSource(empty, 0, u"", false);
     }
@@ -161,42 +168,55 @@ XMLParserPtr constructXMLParser() {
     return std::make_unique<XercesDOMParser>();
 }
 
-DOMDocument* parseXMLFile(XercesDOMParser& parser, const std::u16string& path) {
-    parser.setValidationScheme(XercesDOMParser::Val_Never);
-    parser.setDoNamespaces(true);
-    parser.setDoSchema(false);
+void configureParserSafety(XercesDOMParser& parser) {
     parser.setLoadExternalDTD(false);
     parser.setDisableDefaultEntityResolution(true);
     parser.setXMLEntityResolver(&noExternalEntities);
-    parser.setErrorHandler(&throwingErrorHandler);
     parser.setSecurityManager(const_cast<SecurityManager*>(&securityManager()));
-    parser.resetDocumentPool();
+}
 
+void configureParserSafety(SAX2XMLReader& reader) {
+    reader.setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+    reader.setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    reader.setEntityResolver(&noExternalEntities);
+    reader.setProperty(XMLUni::fgXercesSecurityManager, const_cast<SecurityManager*>(&securityManager()));
+}
+
+void parseXMLInput(const std::u16string& path, const std::function<void(const InputSource&)>& parse) {
     std::unique_ptr<std::FILE, FileCloser> file(os::openFile(path, "rb"));
     if (!file)
         throw qvXMLException(new StringErrorDetail(u"Error Parsing file: unable to open primary document entity '" +
                                                    path + u"'"));
     try {
-        parser.parse(FileSource(file.get(), path));
+        parse(FileSource(file.get(), path));
+    } catch (const SAXParseException& e) {
+        throw qvXMLException(new StringErrorDetail(saxMessage(e)));
+    } catch (const XMLException& e) {
+        throw qvXMLException(new StringErrorDetail(u"Error Parsing file: " + xml::str(e.getMessage())));
+    } catch (const DOMException& e) {
+        throw qvDOMException(new StringErrorDetail(u"DOMException: " + xml::str(e.getMessage())));
+    } catch (const OutOfMemoryException&) {
+        throw qvXMLException(new StringErrorDetail(u"Error Parsing file: out of memory"));
+    } catch (const std::bad_alloc&) {
+        throw qvXMLException(new StringErrorDetail(u"Error Parsing file: out of memory"));
+    }
+}
+
+DOMDocument* parseXMLFile(XercesDOMParser& parser, const std::u16string& path) {
+    parser.setValidationScheme(XercesDOMParser::Val_Never);
+    parser.setDoNamespaces(true);
+    parser.setDoSchema(false);
+    configureParserSafety(parser);
+    parser.setErrorHandler(&throwingErrorHandler);
+    parser.resetDocumentPool();
+
+    // A failed parse leaves no half-built document behind.
+    try {
+        parseXMLInput(path, [&parser](const InputSource& source) { parser.parse(source); });
         DOMDocument* document = parser.getDocument();
         if (!document) throw qvDOMException(new StringErrorDetail(u""));
         checkDepth(document);
         return document;
-    } catch (const SAXParseException& e) {
-        parser.resetDocumentPool();
-        throw qvXMLException(new StringErrorDetail(saxMessage(e)));
-    } catch (const XMLException& e) {
-        parser.resetDocumentPool();
-        throw qvXMLException(new StringErrorDetail(u"Error Parsing file: " + xml::str(e.getMessage())));
-    } catch (const DOMException& e) {
-        parser.resetDocumentPool();
-        throw qvDOMException(new StringErrorDetail(u"DOMException: " + xml::str(e.getMessage())));
-    } catch (const OutOfMemoryException&) {
-        parser.resetDocumentPool();
-        throw qvXMLException(new StringErrorDetail(u"Error Parsing file: out of memory"));
-    } catch (const std::bad_alloc&) {
-        parser.resetDocumentPool();
-        throw qvXMLException(new StringErrorDetail(u"Error Parsing file: out of memory"));
     } catch (...) {
         parser.resetDocumentPool();
         throw;

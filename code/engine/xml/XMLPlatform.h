@@ -8,11 +8,14 @@
 // element nesting, and turn every library failure into qvXMLException / qvDOMException.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
 
 #include "engine/xml/XMLExceptions.h"
 
@@ -41,6 +44,17 @@ XMLParserPtr constructXMLParser();
 // by the parser. Throws qvXMLException (unreadable file, not well-formed, limits exceeded; detail
 // "Error Parsing file: ..."), qvDOMException ("DOMException: ...", or no document).
 xercesc::DOMDocument* parseXMLFile(xercesc::XercesDOMParser& parser, const std::u16string& path);
+
+// The safety settings of every parser of outside XML: no external DTD is loaded, every external
+// entity reads as empty (nothing outside the part is opened) and entity expansion is capped.
+// Validation, namespaces and error handling stay the caller's.
+void configureParserSafety(xercesc::XercesDOMParser& parser);
+void configureParserSafety(xercesc::SAX2XMLReader& reader);
+
+// Opens the file through the os layer and hands parse an input source over it. The library's
+// failures become qvXMLException ("Error Parsing file: ...": unreadable file, not well-formed,
+// limits exceeded, out of memory) or qvDOMException ("DOMException: ..."); others pass.
+void parseXMLInput(const std::u16string& path, const std::function<void(const xercesc::InputSource&)>& parse);
 
 // Serialises the document into the file (created or truncated). Throws FileCreateException when the
 // file cannot be created, IOException when writing fails, qvDOMException when the DOM cannot be
