@@ -3,15 +3,13 @@
 #include "engine/ooxml/OOXMLNames.h"
 #include "engine/ooxml/PartNames.h"
 #include "engine/ooxml/VMLStyle.h"
-#include "engine/ooxml/XMLPart.h"
 #include "engine/package/IOptimizableStream.h"
 #include "engine/package/Locator.h"
-#include "engine/picture/ICreateOptimizableImage.h"
+#include "engine/picture/IOptimizableImage.h"
 #include "engine/vml/VMLCrop.h"
 #include "engine/vml/VMLNames.h"
 #include "engine/xml/XMLAttributes.h"
 #include "engine/xml/XMLStrings.h"
-#include "engine/zip/ZipCompression.h"
 
 using namespace xercesc;
 
@@ -36,15 +34,12 @@ void DOCXBase::collectPictures(std::vector<PictureUse>& uses) {
 void DOCXBase::collectDrawingPictures(std::vector<PictureUse>& uses) {
     auto drawings = xml::elementsNS(document(), wordml::kMainNs, u"drawing");
     const auto count = static_cast<std::int32_t>(drawings.size());
-    ZipCompression& z = zip();
     for (std::int32_t i = 0; i < count; ++i) {
         const DOMElement* drawing = drawings[static_cast<std::size_t>(i)];
         PictureUse use;
         use.relationshipId = blipRelationshipId(drawing);
         if (use.relationshipId.empty()) continue;
-        use.mediaPartName = targetOf(use.relationshipId);
-        z.open();
-        if (use.mediaPartName.empty() || !z.exists(use.mediaPartName)) continue;
+        if (!resolveMediaPart(use)) continue;
         const QVRectangle crop = readSrcRect(drawing);
         const QVRectangle display = displayRectangle(drawing);
         if (display.isZero()) continue;
@@ -59,7 +54,6 @@ void DOCXBase::collectDrawingPictures(std::vector<PictureUse>& uses) {
 void DOCXBase::collectVMLPictures(std::vector<PictureUse>& uses) {
     auto picts = xml::elementsNS(document(), wordml::kMainNs, u"pict");
     const auto count = static_cast<std::int32_t>(picts.size());
-    ZipCompression& z = zip();
     for (std::int32_t i = 0; i < count; ++i) {
         const DOMElement* pict = picts[static_cast<std::size_t>(i)];
         if (hasOLEObject(pict)) continue;
@@ -67,9 +61,7 @@ void DOCXBase::collectVMLPictures(std::vector<PictureUse>& uses) {
         QVRectangle crop;
         use.relationshipId = readImageDataRef(pict, crop);
         if (use.relationshipId.empty()) continue;
-        use.mediaPartName = targetOf(use.relationshipId);
-        z.open();
-        if (use.mediaPartName.empty() || !z.exists(use.mediaPartName)) continue;
+        if (!resolveMediaPart(use)) continue;
         QVRectangle display;
         if (!readShapeSize(pict, u"shape", display) || display.isZero()) continue;
         use.owningPartName = partName();
@@ -110,46 +102,6 @@ void DOCXBase::readOLEObject(const DOMElement* element, EmbeddedObjectRecord& re
     record.objectTarget = record.objectRelationshipId.empty() ? std::u16string()
                                                                : targetOf(record.objectRelationshipId);
     record.keepAsObject = officeKindForExtension(record.objectTarget) != 0;
-}
-
-std::u16string DOCXBase::targetOf(const std::u16string& id) {
-    if (!relsLooked_) {
-        const std::u16string relsName = relsPathOf(partName());
-        ZipCompression& z = zip();
-        z.open();
-        if (z.exists(relsName)) rels_ = std::make_unique<XMLPart>(relsName, z);
-        relsLooked_ = true;
-    }
-    // A part without a relationships part points nowhere.
-    return rels_ ? rels_->targetForId(id) : std::u16string();
-}
-
-void DOCXBase::registerPicture(PictureUse& use) {
-    const std::int32_t type = pictureTypeOf(use, zip());
-    auto source = std::make_shared<TempFile>();
-    ZipCompression& z = zip();
-    z.open();
-    z.extractEntry(use.mediaPartName, *source);
-    z.endRead();
-    std::unique_ptr<IOptimizableImage> picture(factory_->create(type, source, false));
-    use.pictureIndex = package_->addPicture(std::move(picture));
-}
-
-void DOCXBase::findOrCreatePicture(PictureUse& use, const QVRectangle& crop, const QVRectangle& display,
-                                   const std::vector<PictureUse>& uses) {
-    const PictureUse* earlier = nullptr;
-    for (const auto& other : uses)
-        if (other.mediaPartName == use.mediaPartName) {
-            earlier = &other;
-            break;
-        }
-    if (earlier) {
-        use.pictureIndex = earlier->pictureIndex;
-        use.pictureType = earlier->pictureType;
-    } else {
-        registerPicture(use);
-    }
-    use.placementIndex = package_->picture(use.pictureIndex).addPlacement(crop, display);
 }
 
 void DOCXBase::findOrCreatePreview(PictureUse& preview, const QVRectangle& crop, const QVRectangle& display,

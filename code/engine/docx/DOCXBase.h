@@ -13,8 +13,6 @@
 
 #include "engine/package/CommonUtilityXML.h"
 
-class XMLPart;
-
 namespace wordml {
 inline constexpr char16_t kMainNs[] = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr char16_t kWordNs[] = u"urn:schemas-microsoft-com:office:word";
@@ -42,21 +40,10 @@ public:
     static bool hasOLEObject(const xercesc::DOMElement* element);
 
 protected:
-    // The part name the relationship id points at (empty when it points nowhere); the part's
-    // relationships part is read once per handler.
-    std::u16string targetOf(const std::u16string& id);
     // Fills the object fields from the element's first o:OLEObject.
     void readOLEObject(const xercesc::DOMElement* element, EmbeddedObjectRecord& record);
-    // The use's picture: taken over from the first record in the lists with the same media part,
-    // otherwise extracted and registered; then the placement is added.
-    void findOrCreatePicture(PictureUse& use, const QVRectangle& crop, const QVRectangle& display,
-                             const std::vector<PictureUse>& uses);
+    // The preview's picture: taken over from the first record in the lists with the same media
+    // part, otherwise extracted and registered; then the placement is added.
     void findOrCreatePreview(PictureUse& preview, const QVRectangle& crop, const QVRectangle& display,
                              std::initializer_list<const std::vector<EmbeddedObjectRecord>*> lists);
-
-private:
-    void registerPicture(PictureUse& use);
-
-    std::unique_ptr<XMLPart> rels_;
-    bool relsLooked_ = false;
 };

@@ -9,7 +9,9 @@
 #include "engine/ooxml/PartNames.h"
 #include "engine/ooxml/XMLPart.h"
 #include "engine/ooxml/Units.h"
+#include "engine/package/IOptimizableStream.h"
 #include "engine/package/Locator.h"
+#include "engine/picture/ICreateOptimizableImage.h"
 #include "engine/xml/XMLAttributes.h"
 #include "engine/xml/XMLStrings.h"
 #include "engine/zip/ZipCompression.h"
@@ -88,6 +90,52 @@ void CommonUtilityXML::storePart() {
 std::u16string CommonUtilityXML::relationshipTarget(const std::u16string& id) {
     XMLPart rels(relsPathOf(partName_), zip());
     return rels.targetForId(id);
+}
+
+std::u16string CommonUtilityXML::targetOf(const std::u16string& id) {
+    if (!relsLooked_) {
+        const std::u16string relsName = relsPathOf(partName_);
+        ZipCompression& z = zip();
+        z.open();
+        if (z.exists(relsName)) rels_ = std::make_unique<XMLPart>(relsName, z);
+        relsLooked_ = true;
+    }
+    return rels_ ? rels_->targetForId(id) : std::u16string();
+}
+
+bool CommonUtilityXML::resolveMediaPart(PictureUse& use) {
+    use.mediaPartName = targetOf(use.relationshipId);
+    ZipCompression& z = zip();
+    z.open();
+    return !use.mediaPartName.empty() && z.exists(use.mediaPartName);
+}
+
+void CommonUtilityXML::registerPicture(PictureUse& use) {
+    const std::int32_t type = pictureTypeOf(use, zip());
+    auto source = std::make_shared<TempFile>();
+    ZipCompression& z = zip();
+    z.open();
+    z.extractEntry(use.mediaPartName, *source);
+    z.endRead();
+    std::unique_ptr<IOptimizableImage> picture(factory_->create(type, source, false));
+    use.pictureIndex = package_->addPicture(std::move(picture));
+}
+
+void CommonUtilityXML::findOrCreatePicture(PictureUse& use, const QVRectangle& crop, const QVRectangle& display,
+                                           const std::vector<PictureUse>& uses) {
+    const PictureUse* earlier = nullptr;
+    for (const auto& other : uses)
+        if (other.mediaPartName == use.mediaPartName) {
+            earlier = &other;
+            break;
+        }
+    if (earlier) {
+        use.pictureIndex = earlier->pictureIndex;
+        use.pictureType = earlier->pictureType;
+    } else {
+        registerPicture(use);
+    }
+    use.placementIndex = package_->picture(use.pictureIndex).addPlacement(crop, display);
 }
 
 std::u16string CommonUtilityXML::blipRelationshipId(const DOMElement* element) const {

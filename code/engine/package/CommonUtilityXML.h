@@ -23,6 +23,7 @@
 class ICreateOptimizableImage;
 class IOptimizableStream;
 class ISettings;
+class XMLPart;
 class ZipCompression;
 namespace qvng {
 class IProgress;
@@ -93,6 +94,19 @@ protected:
     // The bound zip; fails when none is bound.
     ZipCompression& zip() const;
 
+    // The part name the relationship id points at (empty when it points nowhere); the part's
+    // relationships part is read once per handler, and a part without one points nowhere.
+    std::u16string targetOf(const std::u16string& id);
+    // Sets the use's media part to the target of its relationship id; false when that is empty or
+    // the package has no such entry.
+    bool resolveMediaPart(PictureUse& use);
+    // Extracts the use's media part and adds it to the package as a new picture.
+    void registerPicture(PictureUse& use);
+    // The use's picture: taken over from the first earlier use of the same media part, otherwise
+    // registered; then the placement is added.
+    void findOrCreatePicture(PictureUse& use, const QVRectangle& crop, const QVRectangle& display,
+                             const std::vector<PictureUse>& uses);
+
     IOptimizableStream* package_ = nullptr;
     ICreateOptimizableImage* factory_ = nullptr;
     const ISettings* settings_ = nullptr;
@@ -105,6 +119,8 @@ private:
     ZipCompression* zip_ = nullptr;
     TempFilePtr partFile_;
     std::u16string partName_;
+    std::unique_ptr<XMLPart> rels_;
+    bool relsLooked_ = false;
 };
 
 // Decimal text of the value, "-" for negatives, no grouping.

@@ -1,13 +1,8 @@
 #include "engine/xlsx/XLSXDrawing.h"
 
-#include "engine/ooxml/PartNames.h"
-#include "engine/ooxml/XMLPart.h"
-#include "engine/package/IOptimizableStream.h"
 #include "engine/package/Locator.h"
-#include "engine/picture/ICreateOptimizableImage.h"
 #include "engine/xlsx/WorksheetScanner.h"
 #include "engine/xml/XMLStrings.h"
-#include "engine/zip/ZipCompression.h"
 
 using namespace xercesc;
 
@@ -51,17 +46,7 @@ void XLSXDrawing::collectOne(const DOMElement* element, const DOMElement* frame,
     PictureUse use;
     use.relationshipId = blipRelationshipId(element);
     if (use.relationshipId.empty()) return;
-    ZipCompression& z = zip();
-    if (!relsLooked_) {
-        const std::u16string relsName = relsPathOf(partName());
-        z.open();
-        if (z.exists(relsName)) rels_ = std::make_unique<XMLPart>(relsName, z);
-        relsLooked_ = true;
-    }
-    // A drawing without a relationships part points nowhere.
-    if (rels_) use.mediaPartName = rels_->targetForId(use.relationshipId);
-    z.open();
-    if (use.mediaPartName.empty() || !z.exists(use.mediaPartName)) return;
+    if (!resolveMediaPart(use)) return;
 
     const QVRectangle crop = readSrcRect(element);
     // The frame's only transform is the element's own: a shape holds one a:xfrm, in its spPr.
@@ -70,24 +55,6 @@ void XLSXDrawing::collectOne(const DOMElement* element, const DOMElement* frame,
     use.locator = locatorText(index, count, locator::kPicture);
     use.colourChange = hasColourChange(element);
 
-    const PictureUse* earlier = nullptr;
-    for (const auto& other : uses)
-        if (other.mediaPartName == use.mediaPartName) {
-            earlier = &other;
-            break;
-        }
-    if (earlier) {
-        use.pictureIndex = earlier->pictureIndex;
-        use.pictureType = earlier->pictureType;
-    } else {
-        const std::int32_t type = pictureTypeOf(use, z);
-        auto source = std::make_shared<TempFile>();
-        z.open();
-        z.extractEntry(use.mediaPartName, *source);
-        z.endRead();
-        std::unique_ptr<IOptimizableImage> picture(factory_->create(type, source, false));
-        use.pictureIndex = package_->addPicture(std::move(picture));
-    }
-    use.placementIndex = package_->picture(use.pictureIndex).addPlacement(crop, display);
+    findOrCreatePicture(use, crop, display, uses);
     uses.push_back(std::move(use));
 }

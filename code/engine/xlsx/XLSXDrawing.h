@@ -11,8 +11,6 @@
 
 #include "engine/package/CommonUtilityXML.h"
 
-class XMLPart;
-
 class XLSXDrawing : public CommonUtilityXML {
 public:
     XLSXDrawing(std::u16string partName, const ISettings* settings, qvng::IProgress* progress);
@@ -29,8 +27,4 @@ private:
     // whose enclosing groups are applied.
     void collectOne(const xercesc::DOMElement* element, const xercesc::DOMElement* frame, std::int32_t index,
                     std::int32_t count, std::vector<PictureUse>& uses);
-
-    // The drawing's relationships part, read once.
-    std::unique_ptr<XMLPart> rels_;
-    bool relsLooked_ = false;
 };
