@@ -14,13 +14,6 @@ using namespace xercesc;
 
 namespace {
 
-class XMLPlatformEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { acquireXMLPlatform(); }
-    void TearDown() override { releaseXMLPlatform(); }
-};
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new XMLPlatformEnvironment);
-
 std::u16string u16(const std::filesystem::path& p) { return p.u16string(); }
 
 class XMLPlatformTest : public ::testing::Test {

@@ -1,3 +1,5 @@
+// Keeps the XML platform up for the whole test program, as the program keeps it up from start to
+// end. Linked (as objects) into every test program that parses XML.
 #include <gtest/gtest.h>
 
 #include "engine/xml/XMLPlatform.h"
