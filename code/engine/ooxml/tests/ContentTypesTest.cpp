@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryZip.h"
+#include "MemoryPackage.h"
 #include "engine/xml/XMLAttributes.h"
 #include "engine/xml/XMLStrings.h"
 
@@ -18,7 +18,7 @@ std::string types(const std::string& body) {
            body + "</Types>";
 }
 
-std::vector<std::pair<std::u16string, std::u16string>> defaults(MemoryZip& zip) {
+std::vector<std::pair<std::u16string, std::u16string>> defaults(MemoryPackage& zip) {
     ContentTypes reread(zip);
     reread.ensureLoaded();
     std::vector<std::pair<std::u16string, std::u16string>> out;
@@ -29,10 +29,10 @@ std::vector<std::pair<std::u16string, std::u16string>> defaults(MemoryZip& zip) 
 }
 
 TEST(ContentTypes, ReadsDefaultsWithoutCase) {
-    MemoryZip zip;
-    zip.entries[kName] = types("<Default Extension=\"JPEG\" ContentType=\"image/jpeg\"/>"
-                               "<Default Extension=\"Png\" ContentType=\"image/png\"/>"
-                               "<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>");
+    MemoryPackage zip;
+    zip.put(kName, types("<Default Extension=\"JPEG\" ContentType=\"image/jpeg\"/>"
+                         "<Default Extension=\"Png\" ContentType=\"image/png\"/>"
+                         "<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>"));
     ContentTypes ct(zip);
     EXPECT_TRUE(ct.hasJpegDefault());
     EXPECT_TRUE(ct.hasPngDefault());
@@ -46,8 +46,8 @@ TEST(ContentTypes, ReadsDefaultsWithoutCase) {
 }
 
 TEST(ContentTypes, AddsEachMissingDefaultOnceAndSavesWhenAsked) {
-    MemoryZip zip;
-    zip.entries[kName] = types("<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>");
+    MemoryPackage zip;
+    zip.put(kName, types("<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>"));
     {
         ContentTypes ct(zip);
         for (int picture = 0; picture < 5; ++picture) ct.addJpegDefault();
@@ -67,8 +67,8 @@ TEST(ContentTypes, AddsEachMissingDefaultOnceAndSavesWhenAsked) {
     EXPECT_EQ(found[4].second, u"image/tiff");
     EXPECT_EQ(found[5].second, u"image/x-emf");
     // the new elements carry the namespace without a prefix
-    EXPECT_NE(zip.entries[kName].find("<Default ContentType=\"image/gif\" Extension=\"gif\"/>"), std::string::npos)
-        << zip.entries[kName];
+    EXPECT_NE(zip.get(kName).find("<Default ContentType=\"image/gif\" Extension=\"gif\"/>"), std::string::npos)
+        << zip.get(kName);
 }
 
 TEST(ContentTypes, CustomPropertiesOverride) {
@@ -85,8 +85,8 @@ TEST(ContentTypes, CustomPropertiesOverride) {
          true},
     };
     for (const auto& c : cases) {
-        MemoryZip zip;
-        zip.entries[kName] = types(c.existing);
+        MemoryPackage zip;
+        zip.put(kName, types(c.existing));
         ContentTypes ct(zip);
         EXPECT_EQ(ct.hasCustomPropertiesOverride(), c.declared) << c.existing;
         ct.addCustomPropertiesOverride(u"/docProps/custom.xml");
@@ -97,10 +97,10 @@ TEST(ContentTypes, CustomPropertiesOverride) {
 }
 
 TEST(ContentTypes, MissingOrBrokenPartFailsWithoutAdding) {
-    MemoryZip zip;
+    MemoryPackage zip;
     ContentTypes missing(zip);
     EXPECT_THROW(missing.addJpegDefault(), EntryInZipNotFoundException);
-    zip.entries[kName] = "<Types";
+    zip.put(kName, "<Types");
     ContentTypes broken(zip);
     EXPECT_THROW(broken.hasPngDefault(), qvXMLException);
 }

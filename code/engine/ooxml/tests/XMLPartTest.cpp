@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryZip.h"
+#include "MemoryPackage.h"
 #include "engine/ooxml/OOXMLNames.h"
 #include "engine/ooxml/PictureType.h"
 #include "engine/ooxml/PresentationPart.h"
@@ -24,8 +24,8 @@ const std::u16string kSlideRels = u"ppt/slides/_rels/slide1.xml.rels";
 
 class XMLPartTest : public ::testing::Test {
 protected:
-    void put(const std::u16string& name, const std::string& body) { zip.entries[name] = kRelsHead + body + kRelsTail; }
-    MemoryZip zip;
+    void put(const std::u16string& name, const std::string& body) { zip.put(name, kRelsHead + body + kRelsTail); }
+    MemoryPackage zip;
 };
 
 TEST_F(XMLPartTest, OfficeDocumentTargetPlainAndAbsolute) {
@@ -106,7 +106,7 @@ TEST_F(XMLPartTest, ApplyRelationshipUpdatesSavesOnce) {
     XMLPart reread(kSlideRels, zip);
     EXPECT_EQ(reread.rawTargetForId(u"rId1"), u"../media/image1.jpeg");
     EXPECT_EQ(reread.rawTargetForId(u"rId2"), u"../media/image12.jpeg");
-    EXPECT_NE(zip.entries[kSlideRels].find("Target=\"image3.png\""), std::string::npos);
+    EXPECT_NE(zip.get(kSlideRels).find("Target=\"image3.png\""), std::string::npos);
 
     reread.applyRelationshipUpdates({{u"rId9", u".png"}});
     EXPECT_EQ(zip.replaceCount[kSlideRels], 1);  // nothing matched, nothing written
@@ -126,7 +126,7 @@ TEST_F(XMLPartTest, RenameTargetsMatchesTheResolvedPartAndEveryUse) {
     EXPECT_EQ(reread.rawTargetForId(u"rId2"), u"../media/image12.png");
     EXPECT_EQ(reread.rawTargetForId(u"rId3"), u"/ppt/media/image2.jpeg");
     EXPECT_EQ(reread.rawTargetForId(u"rId4"), u"../other/image2.png");
-    EXPECT_NE(zip.entries[kSlideRels].find("Target=\"../media/image2.png\" TargetMode=\"External\""), std::string::npos);
+    EXPECT_NE(zip.get(kSlideRels).find("Target=\"../media/image2.png\" TargetMode=\"External\""), std::string::npos);
 
     reread.renameTargets(u"ppt/media/image7.png", u"ppt/media/image7.jpeg");
     EXPECT_EQ(zip.replaceCount[kSlideRels], 1);
@@ -149,10 +149,10 @@ TEST_F(XMLPartTest, ChangesReachTheZipEntry) {
     EXPECT_EQ(zip.replaceCount[kSlideRels], 4);
     XMLPart reread(kSlideRels, zip);
     EXPECT_EQ(reread.targetForId(u"rId1"), u"");
-    EXPECT_NE(zip.entries[kSlideRels].find(
+    EXPECT_NE(zip.get(kSlideRels).find(
                   "Id=\"rId1\" Target=\"NULL\" TargetMode=\"External\" Type=\"" + kOfficeRel + "oleObject\""),
               std::string::npos)
-        << zip.entries[kSlideRels];
+        << zip.get(kSlideRels);
     EXPECT_EQ(reread.targetForId(u"rId2"), u"ppt/embeddings/oleObject2.bin");
     EXPECT_EQ(reread.rawTargetForId(u"rId3"), u"");
     EXPECT_EQ(reread.targetForId(u"rId4"), u"ppt/drawings/vmlDrawing1.vml");
@@ -166,7 +166,7 @@ TEST_F(XMLPartTest, ChangesReachTheZipEntry) {
 TEST_F(XMLPartTest, MissingAndBrokenParts) {
     XMLPart missing(u"ppt/slides/_rels/none.xml.rels", zip);
     EXPECT_THROW(missing.targetForId(u"rId1"), EntryInZipNotFoundException);
-    zip.entries[kSlideRels] = kRelsHead + "<Relationship Id=\"rId1\"";
+    zip.put(kSlideRels, kRelsHead + "<Relationship Id=\"rId1\"");
     XMLPart broken(kSlideRels, zip);
     EXPECT_THROW(broken.targetForId(u"rId1"), qvXMLException);
     EXPECT_THROW(broken.save(), qvDOMException);
@@ -180,7 +180,7 @@ const std::string kPresentation =
     "</p:sldIdLst>";
 
 TEST_F(XMLPartTest, PresentationPartListsSlidesMastersAndSize) {
-    zip.entries[u"ppt/presentation.xml"] = kPresentation + "<p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>";
+    zip.put(u"ppt/presentation.xml", kPresentation + "<p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>");
     put(u"ppt/_rels/presentation.xml.rels", rel("rId1", "slideMaster", "slideMasters/slideMaster1.xml") +
                                                 rel("rId2", "slide", "slides/slide1.xml") +
                                                 rel("rId3", "slide", "/ppt/slides/slide2.xml"));
@@ -195,7 +195,7 @@ TEST_F(XMLPartTest, PresentationPartListsSlidesMastersAndSize) {
 }
 
 TEST_F(XMLPartTest, PresentationWithoutSlideSizeFailsClearly) {
-    zip.entries[u"ppt/presentation.xml"] = kPresentation + "</p:presentation>";
+    zip.put(u"ppt/presentation.xml", kPresentation + "</p:presentation>");
     put(u"ppt/_rels/presentation.xml.rels", "");
     PresentationPart part(u"ppt/presentation.xml", zip);
     try {
@@ -207,7 +207,7 @@ TEST_F(XMLPartTest, PresentationWithoutSlideSizeFailsClearly) {
 }
 
 TEST(PictureType, SniffedFromTheFirstBytes) {
-    MemoryZip zip;
+    MemoryPackage zip;
     struct Case {
         std::string bytes;
         int type;
@@ -228,7 +228,7 @@ TEST(PictureType, SniffedFromTheFirstBytes) {
     int i = 0;
     for (const auto& c : cases) {
         std::u16string name = u"ppt/media/image" + std::u16string(1, static_cast<char16_t>(u'a' + i++)) + u".png";
-        zip.entries[name] = c.bytes;
+        zip.put(name, c.bytes);
         EXPECT_EQ(sniffPictureType(zip, name), c.type) << i;
     }
     EXPECT_EQ(sniffPictureType(zip, u""), 1);

@@ -1,5 +1,6 @@
-// A package held in memory behind the zip interface, for tests that build parts by hand. Look-ups
-// ignore letter case as the zip kit does; touching a missing entry fails as a real archive would.
+// A package held in memory behind the zip interface, for tests that build parts by hand and see
+// exactly which entries were read and rewritten and how often. Look-ups ignore letter case as the
+// zip kit does; touching a missing entry fails as a real archive would.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +18,7 @@ class MemoryPackage : public ZipCompression {
 public:
     std::vector<std::pair<std::u16string, std::string>> entries;
     std::map<std::u16string, int> replaceCount;
+    int extractCount = 0;
 
     void put(const std::u16string& name, const std::string& bytes) {
         if (auto* e = find(name)) e->second = bytes;
@@ -35,6 +37,7 @@ public:
     void extractEntry(const std::u16string& name, TempFile& target) override {
         auto* e = find(name);
         if (!e) throw EntryInZipNotFoundException(new StringErrorDetail(name));
+        ++extractCount;
         trmtest::writeFile(std::filesystem::path(target.getPath()), e->second);
     }
     void renameEntry(const std::u16string& from, const std::u16string& to) override {
