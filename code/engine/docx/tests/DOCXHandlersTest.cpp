@@ -2,8 +2,6 @@
 
 #include "DocumentFixtures.h"
 #include "OfficeTestSupport.h"
-#include "RecordingZip.h"
-#include "TestPackage.h"
 #include "engine/docx/DOCXDocument.h"
 #include "engine/docx/DOCXFooter.h"
 #include "engine/docx/DOCXHeader.h"
@@ -17,10 +15,9 @@ void expectNear(const QVRectangle& actual, const QVRectangle& expected) {
     EXPECT_NEAR(actual.bottom, expected.bottom, 1e-4);
 }
 
-class DOCXHandlersTest : public ::testing::Test {
+class DOCXHandlersTest : public PartHandlerTest {
 protected:
-    DOCXHandlersTest()
-        : package(u"/nonexistent/in.docx", u"/nonexistent/out.docx", settings, progress, true, true, "doc", log) {}
+    DOCXHandlersTest() : PartHandlerTest(u"/nonexistent/in.docx", u"/nonexistent/out.docx", "doc") {}
 
     void SetUp() override {
         map = {{package_kind::kDocument, &settings}, {package_kind::kWorkbook, &settings}};
@@ -38,21 +35,9 @@ protected:
     }
     void TearDown() override { registerPackageBuilder(package_kind::kWorkbook, {}); }
 
-    const Placement& placement(const PictureUse& use) {
-        return factory.made.at(static_cast<std::size_t>(use.pictureIndex))
-            ->placements.at(static_cast<std::size_t>(use.placementIndex));
-    }
-
-    std::vector<std::string> log;
-    FakeSettings settings;
-    FakeProgress progress;
     SettingsMap map;
-    TestPackage package;
-    RecordingZip zip;
-    RecordingFactory factory;
-    std::vector<PictureUse> uses;
-    std::vector<std::shared_ptr<NestedInfo>> nested;
-    std::vector<EmbeddedObjectRecord> objects, pictObjects;
+    // A document's second object list holds the objects of w:pict.
+    std::vector<EmbeddedObjectRecord>& pictObjects = secondObjects;
 };
 
 const std::string kRels = wd::rel("rId1", "image", "media/image1.png") + wd::rel("rId2", "image", "media/image1.png") +

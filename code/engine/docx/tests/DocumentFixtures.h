@@ -5,11 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include "OfficeTestSupport.h"
+
 namespace wd {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-inline const std::string kXml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+using office::emu;
+using office::Entries;
+using office::kXml;
+using office::rel;
+using office::rels;
 
 inline const std::string kNs =
     " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
@@ -27,8 +31,6 @@ inline std::string document(const std::string& body) {
 inline std::string header(const std::string& body, const std::string& root = "hdr") {
     return kXml + "<w:" + root + kNs + "><w:p>" + body + "</w:p></w:" + root + ">";
 }
-
-inline std::string emu(double inches) { return std::to_string(static_cast<long long>(inches * 914400)); }
 
 // An inline DrawingML picture of cx x cy inches.
 inline std::string drawing(const std::string& id, double cx, double cy, const std::string& fillExtra = "",
@@ -76,29 +78,13 @@ inline std::string pictObject(const std::string& objectId, const std::string& pr
            "</w:pict></w:r>";
 }
 
-inline std::string rels(const std::string& body) {
-    return kXml + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
-           "</Relationships>";
-}
-
-inline std::string rel(const std::string& id, const std::string& type, const std::string& target) {
-    return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
-           type + "\" Target=\"" + target + "\"/>";
-}
-
 inline std::string contentTypes() {
-    return kXml +
-           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-           "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-           "<Default Extension=\"emf\" ContentType=\"image/x-emf\"/>"
-           "<Default Extension=\"bin\" ContentType=\"application/vnd.openxmlformats-officedocument.oleObject\"/>"
-           "<Default Extension=\"xlsx\" "
-           "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\"/>"
-           "<Override PartName=\"/word/document.xml\" "
-           "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-           "</Types>";
+    return office::contentTypes(
+        "<Default Extension=\"bin\" ContentType=\"application/vnd.openxmlformats-officedocument.oleObject\"/>"
+        "<Default Extension=\"xlsx\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\"/>"
+        "<Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>");
 }
 
 inline Entries package(const std::string& documentBody, const std::string& documentRels) {

@@ -1,5 +1,6 @@
-// Shared by the document and workbook tests: a factory whose pictures record every placement, a
-// noisy PNG that the real optimiser turns into a smaller JPEG, and readers of written packages.
+// Shared by the document and workbook tests: a factory whose pictures record every placement, the
+// fixture of the part handler tests, the markup every package has, a noisy PNG that the real
+// optimiser turns into a smaller JPEG, and readers of written packages.
 #pragma once
 
 #include <cstdlib>
@@ -10,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "RecordingZip.h"
+#include "TestPackage.h"
 #include "TestSupport.h"
 #include "engine/picture/ICreateOptimizableImage.h"
 
@@ -51,6 +56,63 @@ public:
         return picture;
     }
 };
+
+// A part handler over an in-memory package: the driver stand-in, the zip, the recording factory and
+// the lists a handler fills.
+class PartHandlerTest : public ::testing::Test {
+protected:
+    PartHandlerTest(const std::u16string& source, const std::u16string& output, const std::string& name)
+        : package(source, output, settings, progress, true, true, name, log) {}
+
+    const Placement& placement(const PictureUse& use) {
+        return factory.made.at(static_cast<std::size_t>(use.pictureIndex))
+            ->placements.at(static_cast<std::size_t>(use.placementIndex));
+    }
+
+    std::vector<std::string> log;
+    FakeSettings settings;
+    FakeProgress progress;
+    TestPackage package;
+    RecordingZip zip;
+    RecordingFactory factory;
+    std::vector<PictureUse> uses;
+    std::vector<std::shared_ptr<NestedInfo>> nested;
+    std::vector<EmbeddedObjectRecord> objects, secondObjects;
+};
+
+// The markup of every package, for the document and workbook fixtures.
+namespace office {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+inline const std::string kXml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+
+inline std::string rels(const std::string& body) {
+    return kXml + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
+           "</Relationships>";
+}
+
+inline std::string rel(const std::string& id, const std::string& type, const std::string& target) {
+    return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+           type + "\" Target=\"" + target + "\"/>";
+}
+
+// The content types every test package declares, followed by the markup given (further defaults
+// and the main part's override).
+inline std::string contentTypes(const std::string& more) {
+    return kXml +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+           "<Default Extension=\"emf\" ContentType=\"image/x-emf\"/>" +
+           more + "</Types>";
+}
+
+// EMU of the inches.
+inline std::string emu(double inches) { return std::to_string(static_cast<long long>(inches * 914400)); }
+
+} // namespace office
 
 // Pictures with a set outcome, made in creation order: each is improved into the given kind and
 // bytes; pictures beyond the list stay as they are.

@@ -5,36 +5,24 @@
 #include <utility>
 #include <vector>
 
+#include "OfficeTestSupport.h"
+
 namespace wb {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-inline const std::string kXml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+using office::emu;
+using office::Entries;
+using office::kXml;
+using office::rel;
+using office::rels;
 
 inline std::string contentTypes() {
-    return kXml +
-           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-           "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-           "<Default Extension=\"emf\" ContentType=\"image/x-emf\"/>"
-           "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
-           "<Default Extension=\"bin\" ContentType=\"application/vnd.openxmlformats-officedocument.oleObject\"/>"
-           "<Default Extension=\"docx\" "
-           "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document\"/>"
-           "<Override PartName=\"/xl/workbook.xml\" "
-           "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-           "</Types>";
-}
-
-inline std::string rels(const std::string& body) {
-    return kXml + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
-           "</Relationships>";
-}
-
-inline std::string rel(const std::string& id, const std::string& type, const std::string& target) {
-    return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
-           type + "\" Target=\"" + target + "\"/>";
+    return office::contentTypes(
+        "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+        "<Default Extension=\"bin\" ContentType=\"application/vnd.openxmlformats-officedocument.oleObject\"/>"
+        "<Default Extension=\"docx\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>");
 }
 
 inline std::string rootRels() { return rels(rel("rId1", "officeDocument", "xl/workbook.xml")); }
@@ -71,8 +59,6 @@ inline std::string alternateOleObject(const std::string& id, int shapeId, const 
     return "<mc:AlternateContent><mc:Choice Requires=\"x14\">" + oleObject(id, shapeId, extra) +
            "</mc:Choice><mc:Fallback>" + oleObject(id, shapeId, extra) + "</mc:Fallback></mc:AlternateContent>";
 }
-
-inline std::string emu(double inches) { return std::to_string(static_cast<long long>(inches * 914400)); }
 
 inline std::string xfrm(double x, double y, double cx, double cy) {
     return "<a:xfrm><a:off x=\"" + emu(x) + "\" y=\"" + emu(y) + "\"/><a:ext cx=\"" + emu(cx) + "\" cy=\"" + emu(cy) +

@@ -3,39 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "OfficeTestSupport.h"
-#include "RecordingZip.h"
-#include "TestPackage.h"
 #include "WorkbookFixtures.h"
 
 namespace {
 
-class XLSXDrawingTest : public ::testing::Test {
+class XLSXDrawingTest : public PartHandlerTest {
 protected:
-    XLSXDrawingTest()
-        : package(u"/nonexistent/in.xlsx", u"/nonexistent/out.xlsx", settings, progress, true, true, "wb", log) {}
+    XLSXDrawingTest() : PartHandlerTest(u"/nonexistent/in.xlsx", u"/nonexistent/out.xlsx", "wb") {}
 
     void collect(const std::string& anchors, const std::string& relsBody,
                  const std::u16string& name = u"xl/drawings/drawing1.xml") {
-        const std::string utf8(name.begin(), name.end());
         zip.put(name, wb::drawing(anchors));
         zip.put(u"xl/drawings/_rels/" + name.substr(name.rfind(u'/') + 1) + u".rels", wb::rels(relsBody));
         XLSXDrawing drawing(name, &settings, &progress);
         drawing.collect(package, zip, uses, nested, objects, secondObjects, factory);
     }
-    const Placement& placement(const PictureUse& use) {
-        return factory.made.at(static_cast<std::size_t>(use.pictureIndex))
-            ->placements.at(static_cast<std::size_t>(use.placementIndex));
-    }
-
-    std::vector<std::string> log;
-    FakeSettings settings;
-    FakeProgress progress;
-    TestPackage package;
-    RecordingZip zip;
-    RecordingFactory factory;
-    std::vector<PictureUse> uses;
-    std::vector<std::shared_ptr<NestedInfo>> nested;
-    std::vector<EmbeddedObjectRecord> objects, secondObjects;
 };
 
 TEST_F(XLSXDrawingTest, PicturesAndFilledShapes) {
