@@ -23,26 +23,13 @@ protected:
     XMLPlatformUse xml;
     trmtest::TempDir dir;
     std::filesystem::path file = dir / "a.docx";
-
-    // Sets the properties (name, type, value) through a fresh object, saves and commits.
-    void setProperties(const std::vector<std::array<std::u16string, 3>>& properties) {
-        ChilkatZip zip(wide(file));
-        CustomProperties props(zip);
-        for (const auto& [name, type, value] : properties) {
-            auto p = props.get(name);
-            p->type = type;
-            p->value = value;
-        }
-        props.save();
-        zip.commit(true);
-    }
 };
 
 } // namespace
 
 TEST_F(CustomPropertiesTest, APackageWithoutThePartGetsPartRelationshipAndContentType) {
     makePackage(file, minimalPackage({"rId1", "rId2", "rId7"}));
-    setProperties({{u"b", u"lpwstr", u"second"}, {u"a", u"i4", u"12"}});
+    setCustomProperties(file, {{u"b", u"lpwstr", u"second"}, {u"a", u"i4", u"12"}});
     EXPECT_EQ(customPropertiesByPython(file), (std::vector<std::string>{
                                                   "property\ta\t" + kUserFmtid + "\t2\ti4\t12",
                                                   "property\tb\t" + kUserFmtid + "\t3\tlpwstr\tsecond",
@@ -59,7 +46,7 @@ TEST_F(CustomPropertiesTest, APackageWithoutThePartGetsPartRelationshipAndConten
 
 TEST_F(CustomPropertiesTest, RelationshipIdsThatDoNotBeginWithRIdGiveRId1) {
     makePackage(file, minimalPackage({"R5", "rid9", "RID3"}));
-    setProperties({{u"x", u"lpwstr", u"y"}});
+    setCustomProperties(file, {{u"x", u"lpwstr", u"y"}});
     auto lines = customPropertiesByPython(file);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "rel\trId1");

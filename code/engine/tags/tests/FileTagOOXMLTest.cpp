@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TagTestSupport.h"
-#include "engine/docprops/CustomProperties.h"
 #include "engine/tags/FileTagOOXML.h"
 #include "engine/xml/XMLPlatform.h"
-#include "engine/zip/ChilkatZip.h"
 
 using namespace tagtest;
 
@@ -18,13 +16,7 @@ protected:
     void SetUp() override { makePackage(file, minimalPackage()); }
 
     void putProperty(const std::u16string& name, const std::u16string& type, const std::u16string& value) {
-        ChilkatZip zip(wide(file));
-        CustomProperties props(zip);
-        auto p = props.get(name);
-        p->type = type;
-        p->value = value;
-        props.save();
-        zip.commit(true);
+        setCustomProperties(file, {{name, type, value}});
     }
 };
 

@@ -1,5 +1,7 @@
 #include "TagTestSupport.h"
 
+#include "engine/docprops/CustomProperties.h"
+#include "engine/zip/ChilkatZip.h"
 #include "platform/olestorage/Storage.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
@@ -20,6 +22,19 @@ void makeCompoundFile(const std::filesystem::path& path, const std::map<std::u16
         ASSERT_EQ(s->write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written), S_OK);
     }
     ASSERT_EQ(root->commit(), S_OK);
+}
+
+void setCustomProperties(const std::filesystem::path& path,
+                         const std::vector<std::array<std::u16string, 3>>& properties) {
+    ChilkatZip zip(wide(path));
+    CustomProperties props(zip);
+    for (const auto& [name, type, value] : properties) {
+        auto p = props.get(name);
+        p->type = type;
+        p->value = value;
+    }
+    props.save();
+    zip.commit(true);
 }
 
 void makePackage(const std::filesystem::path& path, const std::map<std::string, std::string>& entries) {

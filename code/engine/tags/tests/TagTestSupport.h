@@ -1,7 +1,8 @@
-// Shared bits of the tag tests: small compound files and packages, the independent readers of
-// the properties (Python's olefile and zipfile), and settings to tag with.
+// Shared bits of the tag tests: small compound files and packages, custom properties set by hand,
+// the independent readers of the properties (Python's olefile and zipfile), and settings to tag with.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,6 +24,11 @@ void makeCompoundFile(const std::filesystem::path& path, const std::map<std::u16
 void makePackage(const std::filesystem::path& path, const std::map<std::string, std::string>& entries);
 // The entries of a minimal Word package; "_rels/.rels" gets the relationship Ids given.
 std::map<std::string, std::string> minimalPackage(const std::vector<std::string>& relationshipIds = {"rId1"});
+
+// Sets the custom properties (name, type, value) of the package through a fresh CustomProperties
+// object, saves and commits.
+void setCustomProperties(const std::filesystem::path& path,
+                         const std::vector<std::array<std::u16string, 3>>& properties);
 
 // Lines of the independent readers (see the scripts in code/engine/docprops/tests/fixtures/).
 // With readable given, a file the reader cannot read sets it false instead of failing the test.
