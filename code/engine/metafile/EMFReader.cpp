@@ -54,15 +54,6 @@ std::int32_t scaled(std::int64_t extent, std::int32_t numerator, std::int32_t de
     return static_cast<std::int32_t>(v);
 }
 
-// Sets origin o of a rectangle that keeps its extent.
-void setOrigin(QVIntRectangle& r, std::int32_t x, std::int32_t y) {
-    r = metafileRectangle(x, y, r.width(), r.height());
-}
-
-void setExtent(QVIntRectangle& r, std::int32_t x, std::int32_t y) {
-    r = metafileRectangle(r.left, r.top, x, y);
-}
-
 bool mapCoordinate(std::int64_t c, std::int64_t windowStart, std::int64_t windowSize, std::int64_t viewportStart,
                    std::int64_t viewportSize, std::int32_t& out) {
     if (windowSize == 0)
@@ -115,23 +106,23 @@ void EMFReader::readRecords() {
         switch (type) {
         case kSetWindowExt: {
             const std::int32_t x = readI32(), y = readI32();
-            setExtent(s.window, x, y);
+            setRectangleExtent(s.window, x, y);
             s.windowExtentSet = true;
             break;
         }
         case kSetWindowOrg: {
             const std::int32_t x = readI32(), y = readI32();
-            setOrigin(s.window, x, y);
+            setRectangleOrigin(s.window, x, y);
             break;
         }
         case kSetViewportExt: {
             const std::int32_t x = readI32(), y = readI32();
-            setExtent(s.viewport, x, y);
+            setRectangleExtent(s.viewport, x, y);
             break;
         }
         case kSetViewportOrg: {
             const std::int32_t x = readI32(), y = readI32();
-            setOrigin(s.viewport, x, y);
+            setRectangleOrigin(s.viewport, x, y);
             break;
         }
         case kSetMapMode:
@@ -144,7 +135,7 @@ void EMFReader::readRecords() {
             if (xDen == 0 || yDen == 0)
                 break;
             QVIntRectangle& r = type == kScaleViewportExt ? s.viewport : s.window;
-            setExtent(r, scaled(r.width(), xNum, xDen), scaled(r.height(), yNum, yDen));
+            setRectangleExtent(r, scaled(r.width(), xNum, xDen), scaled(r.height(), yNum, yDen));
             break;
         }
         case kSaveDC:
@@ -260,10 +251,5 @@ bool EMFReader::extractBitmap() {
         return false;
     if (!device.isNormal() || !bounds_.isNormal() || !result_.isNormal())
         return false;
-    switch (compareRectangles(bounds_, device, 4)) {
-    case 0: return false;
-    case 2: result_ = cutToOuter(result_, bounds_, device); break;
-    default: break;
-    }
-    return writeBitmapFile();
+    return writeShownBitmap(bounds_, device);
 }

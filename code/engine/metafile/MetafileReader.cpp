@@ -39,6 +39,14 @@ QVIntRectangle metafileRectangle(std::int64_t x, std::int64_t y, std::int64_t wi
     return QVIntRectangle(std::int32_t(x), std::int32_t(y), std::int32_t(right), std::int32_t(bottom));
 }
 
+void setRectangleOrigin(QVIntRectangle& r, std::int32_t x, std::int32_t y) {
+    r = metafileRectangle(x, y, r.width(), r.height());
+}
+
+void setRectangleExtent(QVIntRectangle& r, std::int32_t width, std::int32_t height) {
+    r = metafileRectangle(r.left, r.top, width, height);
+}
+
 MetafileReader::MetafileReader(InputStream& stream) : stream_(&stream) {
     start_ = static_cast<std::int32_t>(stream.tell());
     states_.emplace_back();
@@ -133,6 +141,15 @@ QVIntRectangle MetafileReader::cutToOuter(const QVIntRectangle& source, const QV
     const double sw = double(source.width());
     const double sh = double(source.height());
     return QVIntRectangle(toInt32(sw * left), toInt32(sh * top), toInt32((1 - right) * sw), toInt32((1 - bottom) * sh));
+}
+
+bool MetafileReader::writeShownBitmap(const QVIntRectangle& outer, const QVIntRectangle& drawn) {
+    switch (compareRectangles(outer, drawn, 4)) {
+    case 0: return false;
+    case 2: result_ = cutToOuter(result_, outer, drawn); break;
+    default: break;
+    }
+    return writeBitmapFile();
 }
 
 bool MetafileReader::writeBitmapFile() {

@@ -80,6 +80,10 @@ protected:
     void markDrawnOver();
     // Writes the last bitmap record's bitmap as a BMP file. False on any failure.
     bool writeBitmapFile();
+    // The result rectangle (set to the source first) becomes what the outer rectangle shows of the
+    // bitmap drawn at `drawn`: kept when the drawing fills it, cut when larger; then the bitmap is
+    // written. False when the drawing does not fill the outer rectangle or writing fails.
+    bool writeShownBitmap(const QVIntRectangle& outer, const QVIntRectangle& drawn);
 
     std::int32_t start_ = 0;
     QVIntRectangle result_;
@@ -96,3 +100,7 @@ private:
 
 // Rectangle of origin and size, or throws InvalidMetafileException when it leaves 32 bits.
 QVIntRectangle metafileRectangle(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height);
+// Moves the rectangle to the origin keeping its size, or gives it the size keeping its origin;
+// throws as metafileRectangle.
+void setRectangleOrigin(QVIntRectangle& r, std::int32_t x, std::int32_t y);
+void setRectangleExtent(QVIntRectangle& r, std::int32_t width, std::int32_t height);

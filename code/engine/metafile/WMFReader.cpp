@@ -49,10 +49,6 @@ bool isDrawingRecord(std::uint16_t function) {
     }
 }
 
-void setOrigin(QVIntRectangle& r, std::int32_t x, std::int32_t y) {
-    r = metafileRectangle(x, y, r.width(), r.height());
-}
-
 } // namespace
 
 WMFReader::WMFReader(InputStream& stream) : MetafileReader(stream) {
@@ -97,12 +93,12 @@ void WMFReader::readRecords() {
             break;
         case kSetWindowOrg: {
             const std::int16_t y = readI16(), x = readI16();
-            setOrigin(s.window, x, y);
+            setRectangleOrigin(s.window, x, y);
             break;
         }
         case kSetWindowExt: {
             const std::int16_t y = readI16(), x = readI16();
-            s.window = metafileRectangle(s.window.left, s.window.top, x, y);
+            setRectangleExtent(s.window, x, y);
             s.windowExtentSet = true;
             break;
         }
@@ -165,10 +161,5 @@ bool WMFReader::extractBitmap() {
     QVIntRectangle d = record.destination;
     w.normalize();
     d.normalize();
-    switch (compareRectangles(w, d, 4)) {
-    case 0: return false;
-    case 2: result_ = cutToOuter(result_, w, d); break;
-    default: break;
-    }
-    return writeBitmapFile();
+    return writeShownBitmap(w, d);
 }
