@@ -1,9 +1,7 @@
 #include "engine/fileopt/png/PNGOptimizer.h"
 
-#include "engine/errors/Exception.h"
 #include "engine/fileopt/png/Pngquant.h"
 #include "platform/os/Files.h"
-#include "utils/AnsiPath.h"
 
 namespace qvng {
 
@@ -17,12 +15,8 @@ constexpr int kPngquantNotSmaller = 98;
 FileOptimizerResult PNGOptimizer::run(const char16_t* inputPath, const char16_t* outputPath, IProgress& progress) {
     qvutils::AnsiPath input;
     qvutils::AnsiPath output;
-    try {
-        input.set(inputPath);
-        output.set(outputPath);
-    } catch (const Exception& e) {
-        return FileOptimizerResult::make(FileOptimizerResult::kFailed, e.getMessage());
-    }
+    FileOptimizerResult failure;
+    if (!toAnsiPaths(inputPath, outputPath, input, output, failure)) return failure;
 
     // The ANSI conversion above is the gate a path must pass; the program itself is handed the
     // file system's own (UTF-8) spelling of the same names. "--" keeps an input named "-x" a file.

@@ -2,9 +2,7 @@
 
 #include <exception>
 
-#include "engine/errors/Exception.h"
 #include "engine/fileopt/tiff/TIFFRewriter.h"
-#include "utils/AnsiPath.h"
 
 namespace qvng {
 
@@ -33,12 +31,8 @@ FileOptimizerResult TIFFOptimizer::run(const char16_t* inputPath, const char16_t
     progress.addWork(100, false);
     qvutils::AnsiPath input;
     qvutils::AnsiPath output;
-    try {
-        input.set(inputPath);
-        output.set(outputPath);
-    } catch (const Exception& e) {
-        return FileOptimizerResult::make(FileOptimizerResult::kFailed, e.getMessage());
-    }
+    FileOptimizerResult failure;
+    if (!toAnsiPaths(inputPath, outputPath, input, output, failure)) return failure;
 
     FileOptimizerResult result;
     try {
