@@ -295,6 +295,11 @@ void OptimizableStreamImpl::writeBackPicture(ZipCompression& zip, IOptimizableIm
         use.newMediaPartName = rename.newPartName;
         addRelationshipUpdate(updates, use, rename);
     }
+    writeMediaPart(zip, picture, use, kindChanged, renames);
+}
+
+void OptimizableStreamImpl::writeMediaPart(ZipCompression& zip, IOptimizableImage& picture, const PictureUse& use,
+                                           bool kindChanged, std::vector<RenameListEntry>& renames) {
     storePicture(zip, picture, use.mediaPartName);
     RenameListEntry entry{use.mediaPartName, extensionOf(use.mediaPartName), false};
     if (kindChanged) {

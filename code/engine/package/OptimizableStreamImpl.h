@@ -124,6 +124,10 @@ protected:
     // its part to the new name and every use re-points its own relationship (recorded in updates).
     void writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
                           RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
+    // Stores the picture's result as the use's media part, moves the part to its new name when the
+    // picture changed kind, and records the part written.
+    void writeMediaPart(ZipCompression& zip, IOptimizableImage& picture, const PictureUse& use, bool kindChanged,
+                        std::vector<RenameListEntry>& renames);
     // Applies the updates to the relationships part of every owner that has any.
     static void applyRelationshipUpdates(ZipCompression& zip, const RelationshipUpdates& updates);
 

@@ -101,15 +101,7 @@ void PPTX::writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, Pic
     if (kindChanged) renameMedia(zip, picture, use);
     for (const auto& entry : renames)
         if (entry.mediaPartName == use.mediaPartName) return;
-
-    storePicture(zip, picture, use.mediaPartName);
-    RenameListEntry entry{use.mediaPartName, extensionOf(use.mediaPartName), false};
-    if (kindChanged) {
-        movePart(zip, {use.mediaPartName, use.newMediaPartName});
-        entry.extension = extensionForPictureType(picture.getResultKind());
-        entry.nameChanged = true;
-    }
-    renames.push_back(std::move(entry));
+    writeMediaPart(zip, picture, use, kindChanged, renames);
 }
 
 void PPTX::save() {
