@@ -48,6 +48,19 @@ void DOCXDocument::collectNestedPackages(std::vector<std::shared_ptr<NestedInfo>
     }
 }
 
+bool DOCXDocument::readPreview(const DOMElement* element, std::int32_t index, std::int32_t count, std::int32_t kind,
+                               EmbeddedObjectRecord& record) {
+    QVRectangle crop;
+    record.preview.relationshipId = readImageDataRef(element, crop);
+    if (xml::elementsNS(element, vml::kVmlNs, u"imagedata").size() != 1) return false;
+    record.previewCrop = crop;
+    record.preview.mediaPartName =
+        record.preview.relationshipId.empty() ? std::u16string() : targetOf(record.preview.relationshipId);
+    record.preview.owningPartName = partName();
+    record.preview.locator = locatorText(index, count, kind);
+    return true;
+}
+
 void DOCXDocument::collectObjects(std::vector<EmbeddedObjectRecord>& objects) {
     auto elements = xml::elementsNS(document(), wordml::kMainNs, u"object");
     const auto count = static_cast<std::int32_t>(elements.size());
@@ -57,14 +70,7 @@ void DOCXDocument::collectObjects(std::vector<EmbeddedObjectRecord>& objects) {
         EmbeddedObjectRecord record;
         readOLEObject(element, record);
         if (record.objectTarget.empty()) continue;
-        QVRectangle crop;
-        record.preview.relationshipId = readImageDataRef(element, crop);
-        if (xml::elementsNS(element, vml::kVmlNs, u"imagedata").size() != 1) continue;
-        record.previewCrop = crop;
-        record.preview.mediaPartName =
-            record.preview.relationshipId.empty() ? std::u16string() : targetOf(record.preview.relationshipId);
-        record.preview.owningPartName = partName();
-        record.preview.locator = locatorText(i, count, locator::kWordObject);
+        if (!readPreview(element, i, count, locator::kWordObject, record)) continue;
         QVRectangle display;
         if (!readShapeSize(element, u"shape", display) && !readShapeSize(element, u"rect", display)) continue;
         if (pictureTypeOf(record.preview, zip()) != 1)
@@ -82,14 +88,7 @@ void DOCXDocument::collectPictObjects(const std::vector<EmbeddedObjectRecord>& o
         if (!hasOLEObject(element)) continue;
         EmbeddedObjectRecord record;
         readOLEObject(element, record);
-        QVRectangle crop;
-        record.preview.relationshipId = readImageDataRef(element, crop);
-        if (xml::elementsNS(element, vml::kVmlNs, u"imagedata").size() != 1) continue;
-        record.previewCrop = crop;
-        record.preview.mediaPartName =
-            record.preview.relationshipId.empty() ? std::u16string() : targetOf(record.preview.relationshipId);
-        record.preview.owningPartName = partName();
-        record.preview.locator = locatorText(i, count, locator::kWordPictObject);
+        if (!readPreview(element, i, count, locator::kWordPictObject, record)) continue;
         QVRectangle display;
         if (!readShapeSize(element, u"shape", display)) continue;
         const DOMElement* wrap = xml::firstElementNS(element, wordml::kWordNs, u"wrap");

@@ -22,5 +22,10 @@ public:
                             std::vector<EmbeddedObjectRecord>& pictObjects);
 
 private:
+    // The object's preview from the element's only v:imagedata: relationship, crop, media part,
+    // owner and locator. False when the element has none or several.
+    bool readPreview(const xercesc::DOMElement* element, std::int32_t index, std::int32_t count, std::int32_t kind,
+                     EmbeddedObjectRecord& record);
+
     const SettingsMap* settingsMap_;
 };
