@@ -42,17 +42,7 @@ const XMLPlatformUse platform;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (parts.size() < 2) {
-        std::size_t cut = input.find("\n--\n", start);
-        if (cut == std::string::npos) break;
-        parts.push_back(input.substr(start, cut - start));
-        start = cut + 4;
-    }
-    parts.push_back(input.substr(start));
-    parts.resize(3);
+    const std::vector<std::string> parts = splitParts(data, size, 3);
 
     MemoryZip zip;
     zip.entries[u"ppt/slides/slide1.xml"] = parts[0];

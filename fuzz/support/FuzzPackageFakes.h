@@ -106,4 +106,21 @@ struct Package : IOptimizableStream {
     bool hasFlattenedObjects() override { return false; }
 };
 
+// Splits a fuzz input into `count` parts at lines "--"; missing parts are empty.
+inline std::vector<std::string> splitParts(const std::uint8_t* data, std::size_t size, std::size_t count) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (parts.size() + 1 < count) {
+        std::size_t cut = input.find("\n--\n", start);
+        if (cut == std::string::npos)
+            break;
+        parts.push_back(input.substr(start, cut - start));
+        start = cut + 4;
+    }
+    parts.push_back(input.substr(start));
+    parts.resize(count);
+    return parts;
+}
+
 } // namespace fuzzfakes
