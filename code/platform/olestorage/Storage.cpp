@@ -93,8 +93,7 @@ HRESULT Storage::openStream(std::u16string_view name, std::uint32_t mode, Stream
     return S_OK;
 }
 
-HRESULT Storage::createStream(std::u16string_view name, std::uint32_t mode, StreamPtr& out) {
-    out.reset();
+HRESULT Storage::addChild(std::u16string_view name, std::uint32_t mode, ElementType type, std::shared_ptr<Node>& child) {
     if (HRESULT hr = checkWritable(); hr != S_OK)
         return hr;
     if (!validNewName(name))
@@ -104,11 +103,21 @@ HRESULT Storage::createStream(std::u16string_view name, std::uint32_t mode, Stre
             return STG_E_FILEALREADYEXISTS;
         node_->removeChild(name);
     }
-    auto child = std::make_shared<Node>();
+    child = std::make_shared<Node>();
     child->name = std::u16string(name);
-    child->type = ElementType::Stream;
+    child->type = type;
+    if (type == ElementType::Storage)
+        child->created = child->modified = fileTimeNow();
     node_->children.push_back(child);
     doc_->dirty = true;
+    return S_OK;
+}
+
+HRESULT Storage::createStream(std::u16string_view name, std::uint32_t mode, StreamPtr& out) {
+    out.reset();
+    std::shared_ptr<Node> child;
+    if (HRESULT hr = addChild(name, mode, ElementType::Stream, child); hr != S_OK)
+        return hr;
     out = std::make_shared<Stream>(doc_, child, mode);
     return S_OK;
 }
@@ -130,21 +139,9 @@ HRESULT Storage::openStorage(std::u16string_view name, std::uint32_t mode, Stora
 
 HRESULT Storage::createStorage(std::u16string_view name, std::uint32_t mode, StoragePtr& out) {
     out.reset();
-    if (HRESULT hr = checkWritable(); hr != S_OK)
+    std::shared_ptr<Node> child;
+    if (HRESULT hr = addChild(name, mode, ElementType::Storage, child); hr != S_OK)
         return hr;
-    if (!validNewName(name))
-        return STG_E_INVALIDNAME;
-    if (node_->findChild(name)) {
-        if (!(mode & STGM_CREATE))
-            return STG_E_FILEALREADYEXISTS;
-        node_->removeChild(name);
-    }
-    auto child = std::make_shared<Node>();
-    child->name = std::u16string(name);
-    child->type = ElementType::Storage;
-    child->created = child->modified = fileTimeNow();
-    node_->children.push_back(child);
-    doc_->dirty = true;
     out = std::make_shared<Storage>(doc_, child, mode);
     return S_OK;
 }

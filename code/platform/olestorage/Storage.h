@@ -84,6 +84,9 @@ public:
 private:
     HRESULT checkLive() const;
     HRESULT checkWritable() const;
+    // Adds a new child element, replacing one of that name only when the mode says STGM_CREATE.
+    HRESULT addChild(std::u16string_view name, std::uint32_t mode, ElementType type,
+                     std::shared_ptr<detail::Node>& child);
 
     std::shared_ptr<detail::Document> doc_;
     std::shared_ptr<detail::Node> node_;
