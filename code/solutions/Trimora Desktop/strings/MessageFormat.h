@@ -1,0 +1,10 @@
+// Inserting values into a text of the string table.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// Replaces "%1" to "%9" with the arguments (a missing argument leaves the marker empty) and "%%"
+// with "%"; any other "%" stays as it is. Arguments are inserted verbatim, never re-scanned.
+std::u16string formatMessage(std::u16string_view pattern, std::initializer_list<std::u16string_view> args);
