@@ -260,13 +260,13 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
     return result;
 }
 
-Win32Error createDirectory(std::u16string_view path) {
+Win32Error createDirectory(std::u16string_view path, unsigned mode) {
     if (Win32Error e = failWith(FaultPoint::CreateDirectory))
         return e;
     const std::string native = nativePath(path);
     if (native.empty())
         return ERROR_INVALID_NAME;
-    if (::mkdir(native.c_str(), 0777) != 0)
+    if (::mkdir(native.c_str(), static_cast<mode_t>(mode)) != 0)
         return errno == EEXIST ? ERROR_ALREADY_EXISTS : lastError(native);
     return ERROR_SUCCESS_;
 }

@@ -41,7 +41,8 @@ Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to);
 // Copies to a temporary sibling of the target, syncs it, then renames it into place; with
 // failIfExists an existing target is an error (ERROR_FILE_EXISTS).
 Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
-Win32Error createDirectory(std::u16string_view path);
+// mode: the permission bits asked for (less the umask); 0700 keeps a folder to its owner.
+Win32Error createDirectory(std::u16string_view path, unsigned mode = 0777);
 // Creates the folder and every missing parent.
 Win32Error createDirectories(std::u16string_view path);
 Win32Error removeDirectory(std::u16string_view path);

@@ -15,9 +15,34 @@ struct Row {
 
 // One row per text, in id order.
 constexpr Row kTable[] = {
+    {IDS_SIZE_MB, u"MB"},
+    {IDS_SIZE_KB, u"KB"},
+    {IDS_SIZE_BYTES, u"bytes"},
+    {IDS_TOO_MANY_FILES_TITLE, u"Trimora Desktop %1 - Too many files"},
     {IDS_DIGITALLY_SIGNED_FILE, u"Digitally signed file."},
+    {IDS_TOO_MANY_FILES_CONTENT, u"You are trying to add more than %1 files, but Trimora is limited to %2 files per run "
+                                 u"for stability reasons. Do you want to process the first %3 files, or cancel?"},
     {IDS_ENCRYPTED_FILE, u"Password protected or encrypted file."},
+    {IDS_ZIP_FILTER, u"Compressed (zipped) Folder"},
     {IDS_FILE_TYPE_NOT_SUPPORTED, u"File type not supported."},
+    {IDS_TOO_MANY_FILES_CONTINUE, u"Continue\nJust add the first %1 files."},
+    {IDS_TOO_MANY_FILES_CANCEL, u"Cancel\nDo not add any selected files."},
+    {IDS_TOO_MANY_FILES_FOOTER, u"<a href=\"%1\">Why is there a limit?</a>"},
+    {IDS_FILE_LIMIT_EXCEEDED, u"File limit exceeded"},
+    {IDS_SUBFOLDERS_TITLE, u"Trimora Desktop %1 - Subfolders omitted"},
+    {IDS_SUBFOLDERS_INSTRUCTION, u"Some folders have not been added"},
+    {IDS_SUBFOLDERS_CONTENT, u"Files in subfolders of the folder(s) you are adding have not been added. Please add "
+                             u"each folder level separately."},
+    {IDS_DONT_SHOW_AGAIN, u"Don't show this again"},
+    {IDS_LIST_FILE_UNUSABLE, u"The list of files %1 cannot be used: %2"},
+    {IDS_LIST_FILE_UNREADABLE, u"it cannot be read (%1)."},
+    {IDS_LIST_FILE_TOO_LARGE, u"it is larger than %1 bytes."},
+    {IDS_LIST_FILE_TOO_MANY_LINES, u"it holds more than %1 lines."},
+    {IDS_LIST_FILE_LINE_TOO_LONG, u"a line is longer than %1 characters."},
+    {IDS_LIST_FILE_NOT_UTF16, u"it is not a list of paths in UTF-16 text."},
+    {IDS_ARGUMENT_HAS_QUOTE, u"The command line cannot pass on the path %1: it contains a double quote."},
+    {IDS_ARGUMENT_NOT_UTF8, u"The command line cannot pass on an argument that is not UTF-8 text: %1"},
+    {IDS_WORK_FOLDER_FAILED, u"No work folder could be made in %1 (%2)."},
 };
 
 static_assert(std::is_sorted(std::begin(kTable), std::end(kTable),

@@ -1,0 +1,78 @@
+#include "workflow/commandline/CommandLine.h"
+
+#include <algorithm>
+
+#include "settings/constants/StringResources.h"
+#include "settings/constants/SwitchTable.h"
+#include "strings/DesktopStringIds.h"
+#include "strings/MessageFormat.h"
+#include "utils/TextConversion.h"
+
+namespace {
+
+// The next token from the front of the rest, which loses the token and its delimiters.
+std::u16string takeToken(std::u16string_view& rest) {
+    std::u16string token;
+    if (!rest.empty() && rest.front() == u'"') {
+        const std::size_t close = rest.find(u'"', 1);
+        if (close == std::u16string_view::npos) {
+            token = rest.substr(1);
+            rest = {};
+        } else {
+            token = rest.substr(1, close - 1);
+            rest.remove_prefix(std::min(rest.size(), close + 2)); // the quote and the blank after it
+        }
+        return token;
+    }
+    const std::size_t blank = rest.find(u' ');
+    if (blank == std::u16string_view::npos) {
+        token = rest;
+        rest = {};
+    } else {
+        token = rest.substr(0, blank);
+        rest.remove_prefix(blank + 1);
+    }
+    return token;
+}
+
+} // namespace
+
+bool isKnownSwitch(std::u16string_view token) {
+    if (token == kFilesSwitch || token.starts_with(kParentWindowSwitch))
+        return true;
+    return std::any_of(commandLineSwitchTable.begin(), commandLineSwitchTable.end(),
+                       [&](const SwitchTableEntry& row) { return row.switchText == token; });
+}
+
+CommandLine::CommandLine(std::u16string fullText) : fullText_(std::move(fullText)) {
+    std::u16string_view rest = fullText_;
+    programPath_ = takeToken(rest);
+    while (!rest.empty()) {
+        std::u16string token = takeToken(rest);
+        (isKnownSwitch(token) ? switches_ : fileArguments_).push_back(std::move(token));
+    }
+}
+
+CommandLine CommandLine::fromArguments(const std::vector<std::string>& arguments) {
+    std::u16string text;
+    for (const std::string& argument : arguments) {
+        const std::u16string wide = qvutils::fromUTF8(argument);
+        if (wide.empty() && !argument.empty())
+            throw CommandLineException(new StringErrorDetail(
+                formatMessage(loadString(IDS_ARGUMENT_NOT_UTF8), {qvutils::fromUTF8Lenient(argument)})));
+        if (wide.find(u'"') != std::u16string::npos)
+            throw CommandLineException(
+                new StringErrorDetail(formatMessage(loadString(IDS_ARGUMENT_HAS_QUOTE), {wide})));
+        if (&argument != &arguments.front())
+            text += u' ';
+        if (wide.empty() || wide.find(u' ') != std::u16string::npos)
+            text += u'"' + wide + u'"';
+        else
+            text += wide;
+    }
+    return CommandLine(std::move(text));
+}
+
+bool CommandLine::hasSwitch(std::u16string_view name) const {
+    return std::find(switches_.begin(), switches_.end(), name) != switches_.end();
+}

@@ -1,0 +1,46 @@
+// The desktop program's command line: one text split into the program path, the switches and the
+// file arguments. The grammar is the one the integrations write: tokens are separated by one
+// blank; a token that begins with a double quote runs to the next double quote (which, with the
+// character after it, is dropped); there is no escape character, and two blanks in a row give an
+// empty file argument. Absolute paths begin with "/", so a token is a switch only when it is a
+// known one (isKnownSwitch); every other token is a file argument.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors/Exception.h"
+
+// A process argument that the grammar cannot carry; the detail is the message for the user.
+TRM_DECLARE_EXCEPTION(CommandLineException, Exception, u"Command line refused");
+
+class CommandLine {
+public:
+    explicit CommandLine(std::u16string fullText);
+
+    // The process arguments (UTF-8, the program first) as the one text the grammar reads: an
+    // argument that is empty or holds a blank is quoted. Throws CommandLineException for an
+    // argument that is not UTF-8 or holds a double quote, which no quoting could pass on.
+    static CommandLine fromArguments(const std::vector<std::string>& arguments);
+
+    const std::u16string& fullText() const { return fullText_; }
+    const std::u16string& programPath() const { return programPath_; }
+    const std::vector<std::u16string>& fileArguments() const { return fileArguments_; }
+    // In command-line order, with their slash.
+    const std::vector<std::u16string>& switches() const { return switches_; }
+    // Exact comparison, with case.
+    bool hasSwitch(std::u16string_view name) const;
+
+private:
+    std::u16string fullText_;
+    std::u16string programPath_;
+    std::vector<std::u16string> fileArguments_;
+    std::vector<std::u16string> switches_;
+};
+
+inline constexpr std::u16string_view kFilesSwitch = u"/files";
+inline constexpr std::u16string_view kParentWindowSwitch = u"/hwnd=";
+
+// A row of the switch table, "/files", or a token that begins with "/hwnd=".
+bool isKnownSwitch(std::u16string_view token);

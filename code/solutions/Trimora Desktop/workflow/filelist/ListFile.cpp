@@ -1,0 +1,92 @@
+#include "workflow/filelist/ListFile.h"
+
+#include "platform/os/Files.h"
+#include "settings/constants/StringResources.h"
+#include "strings/DesktopStringIds.h"
+#include "strings/MessageFormat.h"
+#include "utils/PathUtils.h"
+#include "utils/TextConversion.h"
+
+namespace {
+
+[[noreturn]] void refuse(const std::u16string& path, const std::u16string& reason) {
+    throw ListFileException(
+        new StringErrorDetail(formatMessage(loadString(IDS_LIST_FILE_UNUSABLE), {path, reason})));
+}
+
+std::u16string number(std::int64_t value) { return qvutils::fromUTF8(std::to_string(value)); }
+
+std::u16string systemText(os::Win32Error err) {
+    std::u16string text = os::systemMessage(err).value_or(u"error " + number(err));
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u'.'))
+        text.pop_back();
+    return text;
+}
+
+bool isHexDigits(std::u16string_view text) {
+    if (text.empty() || text.size() > 4)
+        return false;
+    for (char16_t c : text)
+        if (os::hexDigitValue(c) < 0 || (c >= u'a' && c <= u'f'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<std::u16string> readListFile(const std::u16string& path) {
+    std::string bytes;
+    if (const os::Win32Error err = os::readWholeFile(path, bytes, kMaxListFileBytes)) {
+        if (err == os::ERROR_NOT_ENOUGH_MEMORY)
+            refuse(path, formatMessage(loadString(IDS_LIST_FILE_TOO_LARGE), {number(kMaxListFileBytes)}));
+        refuse(path, formatMessage(loadString(IDS_LIST_FILE_UNREADABLE), {systemText(err)}));
+    }
+    if (bytes.size() % 2 != 0)
+        refuse(path, loadString(IDS_LIST_FILE_NOT_UTF16));
+    const std::u16string text = qvutils::fromUTF16LE(bytes);
+
+    std::vector<std::u16string> lines;
+    std::u16string line;
+    for (char16_t c : text) {
+        if (c == u'\r')
+            continue;
+        if (c == u'\0')
+            refuse(path, loadString(IDS_LIST_FILE_NOT_UTF16));
+        if (c != u'\n') {
+            if (line.size() == kMaxListFileLineLength)
+                refuse(path, formatMessage(loadString(IDS_LIST_FILE_LINE_TOO_LONG), {number(kMaxListFileLineLength)}));
+            line += c;
+            continue;
+        }
+        if (!line.empty() && !os::utf16ToUtf8(line))
+            refuse(path, loadString(IDS_LIST_FILE_NOT_UTF16));
+        if (line != kEndInput) {
+            if (lines.size() == kMaxListFileLines)
+                refuse(path, formatMessage(loadString(IDS_LIST_FILE_TOO_MANY_LINES), {number(kMaxListFileLines)}));
+            lines.push_back(std::move(line));
+        }
+        line.clear();
+    }
+    return lines; // a last line without its line feed is not read
+}
+
+os::Win32Error writeListFile(const std::u16string& path, const std::vector<std::u16string>& lines) {
+    std::u16string text;
+    for (const auto& line : lines)
+        text += line + u'\n';
+    return os::writeFileAtomically(path, qvutils::toUTF16LE(text));
+}
+
+bool isTemporaryListFile(const std::u16string& path) {
+    std::u16string folder = os::tempDirectory();
+    while (folder.size() > 1 && folder.back() == u'/')
+        folder.pop_back();
+    if (qvutils::parent(path) != folder)
+        return false;
+    const std::u16string name = qvutils::fileName(path);
+    if (name.size() < 8 || !name.ends_with(u".tmp") || !(name.starts_with(u"qvs") || name.starts_with(u"trm")))
+        return false;
+    os::FileInfo info;
+    return isHexDigits(std::u16string_view(name).substr(3, name.size() - 7)) &&
+           os::fileInfo(path, info) == os::ERROR_SUCCESS_ && !info.isDirectory;
+}

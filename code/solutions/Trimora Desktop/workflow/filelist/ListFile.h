@@ -1,0 +1,38 @@
+// The list file through which the integrations and the command line hand paths to the desktop
+// program: UTF-16LE without byte-order mark, every line ended by one line feed (0A 00). When read,
+// carriage returns are ignored, a last line without its line feed is not read, and lines that read
+// exactly "ENDINPUT" are skipped. Outlook's form puts the zip target (a path or "NOCOMPRESSION")
+// on the first line and a line "ENDINPUT" after the paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/errors/Exception.h"
+#include "platform/os/Win32Error.h"
+
+// The detail is the message for the user, naming the file and the reason.
+TRM_DECLARE_EXCEPTION(ListFileException, IOException, u"List file refused");
+
+inline constexpr std::u16string_view kEndInput = u"ENDINPUT";
+inline constexpr std::u16string_view kNoCompression = u"NOCOMPRESSION";
+
+// Caps on what a list file may hold; beyond them it is refused, not cut.
+inline constexpr std::int64_t kMaxListFileBytes = 8 << 20;
+inline constexpr std::size_t kMaxListFileLines = 32768;
+inline constexpr std::size_t kMaxListFileLineLength = 32767; // UTF-16 units, the longest Windows path
+
+// The lines of the file other than "ENDINPUT", in order. Throws ListFileException when the file
+// cannot be read, is too large, holds too many or too long lines, or is not UTF-16 text (an odd
+// size, a NUL character, an unpaired surrogate).
+std::vector<std::u16string> readListFile(const std::u16string& path);
+
+// Writes the lines in the list-file form (replacing the file as a whole).
+os::Win32Error writeListFile(const std::u16string& path, const std::vector<std::u16string>& lines);
+
+// A list file that the program or an integration made for one launch: a file directly in the
+// temporary folder named by the temporary-name rule with the prefix "qvs" or "trm" ("qvs1A2B.tmp").
+// Only such files are deleted after reading; a list the caller names elsewhere is left alone.
+bool isTemporaryListFile(const std::u16string& path);
