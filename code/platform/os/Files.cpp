@@ -396,6 +396,15 @@ std::u16string homeFolder() {
     return (home && *home) ? fromNativePath(home) : u"/root";
 }
 
+std::u16string programFile() {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size())
+        return {};
+    buffer.resize(static_cast<std::size_t>(n));
+    return fromNativePath(buffer);
+}
+
 std::u16string appDataFolder() { return envFolder("XDG_CONFIG_HOME", u"/.config"); }
 
 std::u16string machineConfigFolder() {

@@ -1,6 +1,7 @@
 #include "platform/os/Process.h"
 
 #include <cerrno>
+#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +11,22 @@
 extern char** environ;
 
 namespace os {
+
+namespace {
+
+// posix_spawn, searching PATH when the program has no "/"; returns its error number.
+int spawn(const std::string& program, const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions,
+          pid_t& pid) {
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    return program.find('/') == std::string::npos
+               ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
+               : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+}
+
+} // namespace
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& argv, std::string* captureOutput) {
     ProcessResult result;
@@ -30,14 +47,8 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = program.find('/') == std::string::npos
-                       ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
-                       : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    const int rc = spawn(program, argv, actions, pid);
     posix_spawn_file_actions_destroy(&actions);
     if (captureOutput) {
         ::close(pipefd[1]);
@@ -73,6 +84,26 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         result.signal = WTERMSIG(status);
     }
     return result;
+}
+
+Win32Error startProcess(const std::string& program, const std::vector<std::string>& argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = spawn(program, argv, actions, pid);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return win32FromErrno(rc);
+    // Reaped by its own pid only, so no other child of the process is touched.
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return ERROR_SUCCESS_;
 }
 
 } // namespace os

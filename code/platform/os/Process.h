@@ -21,4 +21,9 @@ struct ProcessResult {
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& argv,
                          std::string* captureOutput = nullptr);
 
+// Starts the program like runProcess but does not wait for it: a background thread reaps it when
+// it ends. For handing a document or address to the desktop's opener (xdg-open). The result is
+// only whether the program could be started.
+Win32Error startProcess(const std::string& program, const std::vector<std::string>& argv);
+
 } // namespace os

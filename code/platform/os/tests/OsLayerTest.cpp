@@ -1,5 +1,7 @@
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,16 @@ TEST(OsProcess, RunsWithoutShellAndReportsExit) {
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(out, "a b;c\n"); // the argument arrived as one word, unexpanded
     EXPECT_NE(os::runProcess("/nonexistent/prog", {"prog"}).startError, 0u);
+}
+
+TEST(OsProcess, StartsWithoutWaiting) {
+    trmtest::TempDir dir;
+    const std::string marker = (dir / "started").string();
+    ASSERT_EQ(os::startProcess("sh", {"sh", "-c", "touch \"$0\"", marker}), 0u);
+    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_EQ(os::startProcess("/nonexistent/prog", {"prog"}), os::ERROR_FILE_NOT_FOUND);
 }
 
 } // namespace

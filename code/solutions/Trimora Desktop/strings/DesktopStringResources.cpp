@@ -22,9 +22,19 @@ constexpr Row kTable[] = {
     {IDS_DIGITALLY_SIGNED_FILE, u"Digitally signed file."},
     {IDS_TOO_MANY_FILES_CONTENT, u"You are trying to add more than %1 files, but Trimora is limited to %2 files per run "
                                  u"for stability reasons. Do you want to process the first %3 files, or cancel?"},
+    {IDS_ERROR_REPORT, u"Error Report"},
     {IDS_ENCRYPTED_FILE, u"Password protected or encrypted file."},
     {IDS_ZIP_FILTER, u"Compressed (zipped) Folder"},
+    {IDS_ERROR_REPORT_INSTRUCTION, u"Trimora was unable to optimize a file due to an error. Please share this problem with us."},
+    {IDS_ERROR_REPORT_CONTENT, u"Please share this error report so that we can continue to improve Trmora. This report only contains "
+     u"technical details relating to the error, and all information is treated as confidential and anonymous. We "
+     u"are sorry for any inconvenience."},
     {IDS_FILE_TYPE_NOT_SUPPORTED, u"File type not supported."},
+    {IDS_DETAILS, u"Details"},
+    {IDS_SEND_REPORT, u"Send report\nThis will open your default email application; you can check the contents of the email "
+     u"before sending."},
+    {IDS_HIDE_DETAILS, u"Hide details"},
+    {IDS_UNEXPECTED_EXCEPTION, u"Unexpected exception."},
     {IDS_TOO_MANY_FILES_CONTINUE, u"Continue\nJust add the first %1 files."},
     {IDS_TOO_MANY_FILES_CANCEL, u"Cancel\nDo not add any selected files."},
     {IDS_TOO_MANY_FILES_FOOTER, u"<a href=\"%1\">Why is there a limit?</a>"},
@@ -34,6 +44,11 @@ constexpr Row kTable[] = {
     {IDS_SUBFOLDERS_CONTENT, u"Files in subfolders of the folder(s) you are adding have not been added. Please add "
                              u"each folder level separately."},
     {IDS_DONT_SHOW_AGAIN, u"Don't show this again"},
+    {IDS_VERSION_TEXT, u"Version 9.1.4 (Linux)"},
+    {IDS_TROUBLESHOOTING_LINK, u"<a href=\"%1\">Click here for troubleshooting tips</a>"},
+    {IDS_ABOUT_PRODUCT_TITLE, u"Trimora Desktop %1"},
+    {IDS_LANGUAGE_CODE, u"en"},
+    {IDS_HELP_NOT_AVAILABLE, u"The help file could not be opened:\n%1"},
     {IDS_LIST_FILE_UNUSABLE, u"The list of files %1 cannot be used: %2"},
     {IDS_LIST_FILE_UNREADABLE, u"it cannot be read (%1)."},
     {IDS_LIST_FILE_TOO_LARGE, u"it is larger than %1 bytes."},

@@ -1,0 +1,56 @@
+// The running instance's side of the hand-over: answers the probe, brings the program to the
+// front and queues the paths that later instances hand over. The queue is delivered, in the order
+// it came, to the main window once it is there and not busy: paths handed over while the profile
+// chooser is open, or while a run is under way, wait instead of being lost. Delivery is posted to
+// the event loop, never made inside the request, so the receiver may open modal windows.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "app/AddFilesCopyData.h"
+#include "services/IInstanceChannel.h"
+
+// The main window's side: a path to add, or a list file to read.
+class IAddFilesReceiver {
+public:
+    virtual ~IAddFilesReceiver() = default;
+    virtual void addPath(const std::u16string& path) = 0;
+    virtual void addListFile(const std::u16string& listFile) = 0;
+};
+
+class HandOverInbox : public IInstanceRequests {
+public:
+    struct Record {
+        AddFilesKind kind;
+        std::u16string path;
+    };
+    using Post = std::function<void(std::function<void()>)>;
+
+    // post queues a call on the user-interface thread's event loop; raise brings the program's
+    // front window forward.
+    HandOverInbox(Post post, std::function<void()> raise);
+
+    bool areYouMe() override { return true; }
+    void bringToFront() override;
+    bool copyData(std::uint32_t kind, std::string_view bytes) override;
+
+    // The receiver from now on (null: none, records wait).
+    void setReceiver(IAddFilesReceiver* receiver);
+    // While busy (a run is under way) records wait; ending it delivers them.
+    void setBusy(bool busy);
+    const std::deque<Record>& pending() const { return pending_; }
+
+private:
+    void scheduleDelivery();
+    void deliver();
+
+    Post post_;
+    std::function<void()> raise_;
+    IAddFilesReceiver* receiver_ = nullptr;
+    bool busy_ = false;
+    bool delivering_ = false;
+    bool scheduled_ = false;
+    std::deque<Record> pending_;
+};

@@ -1,0 +1,23 @@
+// The platform services the windows of the desktop program reach: installed once at start-up
+// (the Linux implementations) or by a test (the recording fakes). Used on the user-interface
+// thread only.
+#pragma once
+
+#include <memory>
+
+#include "services/IFileDialog.h"
+#include "services/IHelpViewer.h"
+#include "services/IShellOpen.h"
+
+#include "services/ITaskDialogHost.h"
+
+struct DesktopServices {
+    std::shared_ptr<IShellOpen> shell;
+    std::shared_ptr<IHelpViewer> help;
+    std::shared_ptr<IFileDialogs> fileDialogs;
+    std::shared_ptr<ITaskDialogHost> taskDialogs;
+};
+
+// The services in force; every member is set once start-up or a test has installed them.
+const DesktopServices& desktopServices();
+void setDesktopServices(DesktopServices services);

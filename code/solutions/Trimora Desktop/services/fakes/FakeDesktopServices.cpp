@@ -1,0 +1,56 @@
+#include "services/fakes/FakeDesktopServices.h"
+
+bool RecordingShellOpen::open(const std::u16string& target) {
+    opened.push_back(target);
+    return answer;
+}
+
+void RecordingShellOpen::openFileLocation(const std::u16string& path) { locations.push_back(path); }
+
+void RecordingHelpViewer::displayTopic(WindowHandle owner, const std::u16string& helpFile, const std::u16string& topic) {
+    calls.push_back({owner, helpFile, topic});
+}
+
+int ScriptedTaskDialogHost::run(WindowHandle parent, const TaskDialogContent& content,
+                                const std::function<void(const std::u16string&)>& onLink, bool& verificationChecked) {
+    shown.push_back(content);
+    parents.push_back(parent);
+    for (const auto& link : linksToClick)
+        onLink(link);
+    verificationChecked = checkVerification;
+    if (answers.empty())
+        return DialogIdCancel;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool FakeFileDialog::show(WindowHandle) {
+    shown = true;
+    chosen = answer;
+    return !chosen.empty();
+}
+
+bool FakeFileDialog::setFolder(const std::u16string& f) {
+    folder = f;
+    return true;
+}
+
+bool FakeFileDialog::setFileTypes(const std::u16string& filter) { return parseFileTypes(filter, types); }
+
+std::unique_ptr<IFileDialog> FakeFileDialogs::create(FileDialogKind kind) {
+    auto dialog = std::make_unique<FakeFileDialog>();
+    dialog->kind = kind;
+    if (!answers.empty()) {
+        dialog->answer = answers.front();
+        answers.pop_front();
+    }
+    made.push_back(dialog.get());
+    return dialog;
+}
+
+FakeDesktopServices::FakeDesktopServices() : previous_(desktopServices()) {
+    setDesktopServices({shell, help, fileDialogs, taskDialogs});
+}
+
+FakeDesktopServices::~FakeDesktopServices() { setDesktopServices(previous_); }

@@ -1,0 +1,90 @@
+// Recording stand-ins of the platform services for tests: they keep what was asked of them and
+// answer from a script. FakeDesktopServices installs all of them for its lifetime.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/DesktopServices.h"
+#include "services/IRestartRegistration.h"
+
+struct RecordingShellOpen : IShellOpen {
+    bool open(const std::u16string& target) override;
+    void openFileLocation(const std::u16string& path) override;
+    std::vector<std::u16string> opened;
+    std::vector<std::u16string> locations;
+    bool answer = true;
+};
+
+struct RecordingHelpViewer : IHelpViewer {
+    struct Call {
+        WindowHandle owner;
+        std::u16string helpFile;
+        std::u16string topic;
+    };
+    void displayTopic(WindowHandle owner, const std::u16string& helpFile, const std::u16string& topic) override;
+    std::vector<Call> calls;
+};
+
+// Answers with the next scripted button (Cancel when the script is empty); before answering it
+// clicks the scripted links, as a user would while the dialog is open.
+struct ScriptedTaskDialogHost : ITaskDialogHost {
+    int run(WindowHandle parent, const TaskDialogContent& content,
+            const std::function<void(const std::u16string&)>& onLink, bool& verificationChecked) override;
+    std::vector<TaskDialogContent> shown;
+    std::vector<WindowHandle> parents;
+    std::deque<int> answers;
+    std::vector<std::u16string> linksToClick;
+    bool checkVerification = false;
+};
+
+struct FakeFileDialog : IFileDialog {
+    bool show(WindowHandle owner) override;
+    std::u16string getPath() const override { return chosen.empty() ? std::u16string() : chosen.front(); }
+    std::vector<std::u16string> getPaths() const override { return chosen; }
+    bool setFolder(const std::u16string& f) override;
+    bool setFileTypes(const std::u16string& filter) override;
+    void setTitle(const std::u16string& t) override { title = t; }
+    void setOkButtonLabel(const std::u16string& l) override { okLabel = l; }
+    void setFileName(const std::u16string& n) override { fileName = n; }
+    void setDefaultExtension(const std::u16string& e) override { defaultExtension = e; }
+    void setPickFolders(bool on) override { pickFolders = on; }
+    void setMultipleSelection(bool on) override { multipleSelection = on; }
+
+    FileDialogKind kind = FileDialogKind::Open;
+    std::u16string folder, title, okLabel, fileName, defaultExtension;
+    std::vector<FileType> types;
+    bool pickFolders = false, multipleSelection = false, shown = false;
+    std::vector<std::u16string> answer;  // what the user picks; empty means Cancel
+    std::vector<std::u16string> chosen;
+};
+
+// Hands out dialogs that answer with the scripted paths and keeps each for inspection.
+struct FakeFileDialogs : IFileDialogs {
+    std::unique_ptr<IFileDialog> create(FileDialogKind kind) override;
+    std::deque<std::vector<std::u16string>> answers;
+    std::vector<FakeFileDialog*> made;  // owned by the callers; valid while they keep them
+};
+
+struct RecordingRestartRegistration : IRestartRegistration {
+    void registerForRestart() override { ++registrations; }
+    int registrations = 0;
+};
+
+class FakeDesktopServices {
+public:
+    FakeDesktopServices();
+    ~FakeDesktopServices();
+    FakeDesktopServices(const FakeDesktopServices&) = delete;
+    FakeDesktopServices& operator=(const FakeDesktopServices&) = delete;
+
+    std::shared_ptr<RecordingShellOpen> shell = std::make_shared<RecordingShellOpen>();
+    std::shared_ptr<RecordingHelpViewer> help = std::make_shared<RecordingHelpViewer>();
+    std::shared_ptr<FakeFileDialogs> fileDialogs = std::make_shared<FakeFileDialogs>();
+    std::shared_ptr<ScriptedTaskDialogHost> taskDialogs = std::make_shared<ScriptedTaskDialogHost>();
+
+private:
+    DesktopServices previous_;
+};
