@@ -1,0 +1,208 @@
+#include "ui/taskdialog/QtTaskDialogHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCommandLinkButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "modal/OpenModalWindows.h"
+#include "ui/WidgetHandle.h"
+
+QString linkTextToHtml(const std::u16string& text) {
+    static const QRegularExpression link(uR"re(<a(?:\s+href\s*=\s*"([^"]*)")?\s*>(.*?)</a>)re"_qs,
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString source = QString::fromStdU16String(text);
+    QString html;
+    qsizetype at = 0;
+    auto plain = [](const QString& part) { return part.toHtmlEscaped().replace(u'\n', u"<br>"_qs); };
+    for (auto it = link.globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        html += plain(source.mid(at, m.capturedStart() - at));
+        html += u"<a href=\""_qs + m.captured(1).toHtmlEscaped() + u"\">"_qs + plain(m.captured(2)) + u"</a>"_qs;
+        at = m.capturedEnd();
+    }
+    return html + plain(source.mid(at));
+}
+
+namespace {
+
+QLabel* richLabel(const std::u16string& text, const std::function<void(const std::u16string&)>& onLink) {
+    auto* label = new QLabel(linkTextToHtml(text));
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    label->setOpenExternalLinks(false);
+    QObject::connect(label, &QLabel::linkActivated, label, [onLink](const QString& target) { onLink(target.toStdU16String()); });
+    return label;
+}
+
+QIcon mainIcon(const TaskDialogContent& content, const QStyle& style) {
+    if (!content.customIcon.empty())
+        return QIcon(QString::fromStdU16String(content.customIcon));
+    switch (content.icon) {
+    case TaskDialogIconWarning:
+    case TaskDialogIconShield:
+        return style.standardIcon(QStyle::SP_MessageBoxWarning);
+    case TaskDialogIconError:
+        return style.standardIcon(QStyle::SP_MessageBoxCritical);
+    case TaskDialogIconInformation:
+        return style.standardIcon(QStyle::SP_MessageBoxInformation);
+    default:
+        return {};
+    }
+}
+
+class TaskDialogWindow : public QDialog, public IRMAware {
+public:
+    TaskDialogWindow(QWidget* parent, const TaskDialogContent& content, const std::function<void(const std::u16string&)>& onLink);
+
+    void close() override { reject(); }
+    void reject() override {
+        if (allowCancellation_)
+            done(DialogIdCancel);
+    }
+    bool verificationChecked() const { return verification_ && verification_->isChecked(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (allowCancellation_)
+            done(DialogIdCancel);
+        event->ignore();
+    }
+
+private:
+    void addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common);
+
+    bool allowCancellation_;
+    QCheckBox* verification_ = nullptr;
+};
+
+TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& content,
+                                   const std::function<void(const std::u16string&)>& onLink)
+    : QDialog(parent), allowCancellation_(content.allowCancellation) {
+    setWindowTitle(QString::fromStdU16String(content.windowTitle));
+    if (!allowCancellation_)
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto* outer = new QVBoxLayout(this);
+
+    // The white main area: icon beside the instruction, content, command links and details.
+    auto* main = new QFrame;
+    main->setAutoFillBackground(true);
+    main->setBackgroundRole(QPalette::Base);
+    auto* mainRow = new QHBoxLayout(main);
+    const QIcon icon = mainIcon(content, *style());
+    if (!icon.isNull()) {
+        auto* iconLabel = new QLabel;
+        iconLabel->setPixmap(icon.pixmap(32, 32));
+        iconLabel->setAlignment(Qt::AlignTop);
+        mainRow->addWidget(iconLabel);
+    }
+    auto* texts = new QVBoxLayout;
+    mainRow->addLayout(texts, 1);
+    if (!content.mainInstruction.empty()) {
+        auto* instruction = new QLabel(QString::fromStdU16String(content.mainInstruction));
+        QFont font = instruction->font();
+        font.setPointSizeF(font.pointSizeF() * 1.35);
+        instruction->setFont(font);
+        instruction->setStyleSheet(u"color: #1f3c88;"_qs);
+        instruction->setWordWrap(true);
+        texts->addWidget(instruction);
+    }
+    if (!content.content.empty())
+        texts->addWidget(richLabel(content.content, onLink));
+    for (const auto& button : content.buttons) {
+        const QString text = QString::fromStdU16String(button.text);
+        const qsizetype lineBreak = text.indexOf(u'\n');
+        auto* link = new QCommandLinkButton(text.left(lineBreak), lineBreak < 0 ? QString() : text.mid(lineBreak + 1));
+        const int id = button.id;
+        connect(link, &QPushButton::clicked, this, [this, id] { done(id); });
+        texts->addWidget(link);
+    }
+    QLabel* details = nullptr;
+    if (!content.expandedInformation.empty()) {
+        details = new QLabel(QString::fromStdU16String(content.expandedInformation));
+        details->setWordWrap(true);
+        details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        details->setVisible(false);
+        texts->addWidget(details);
+    }
+    texts->addStretch(1);
+    outer->addWidget(main, 1);
+
+    // The button row: expander and check box on the left, the common buttons on the right.
+    auto* row = new QHBoxLayout;
+    if (details) {
+        auto* expander = new QToolButton;
+        expander->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        expander->setArrowType(Qt::DownArrow);
+        expander->setAutoRaise(true);
+        expander->setText(QString::fromStdU16String(content.collapsedControlText));
+        const QString open = QString::fromStdU16String(content.expandedControlText);
+        const QString closed = QString::fromStdU16String(content.collapsedControlText);
+        connect(expander, &QToolButton::clicked, this, [expander, details, open, closed] {
+            const bool show = !details->isVisible();
+            details->setVisible(show);
+            expander->setText(show ? open : closed);
+            expander->setArrowType(show ? Qt::UpArrow : Qt::DownArrow);
+        });
+        row->addWidget(expander);
+    }
+    if (!content.verificationText.empty()) {
+        verification_ = new QCheckBox(QString::fromStdU16String(content.verificationText));
+        verification_->setChecked(content.verificationChecked);
+        row->addWidget(verification_);
+    }
+    row->addStretch(1);
+    auto* box = new QDialogButtonBox;
+    addCommonButtons(*box, content.commonButtons);
+    row->addWidget(box);
+    outer->addLayout(row);
+
+    if (!content.footer.empty()) {
+        auto* line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        outer->addWidget(line);
+        outer->addWidget(richLabel(content.footer, onLink));
+    }
+    setMinimumWidth(460);
+}
+
+void TaskDialogWindow::addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common) {
+    const struct {
+        bool on;
+        QDialogButtonBox::StandardButton button;
+        int id;
+    } buttons[] = {
+        {common.ok, QDialogButtonBox::Ok, DialogIdOk},          {common.yes, QDialogButtonBox::Yes, DialogIdYes},
+        {common.no, QDialogButtonBox::No, DialogIdNo},          {common.retry, QDialogButtonBox::Retry, DialogIdRetry},
+        {common.cancel, QDialogButtonBox::Cancel, DialogIdCancel}, {common.close, QDialogButtonBox::Close, DialogIdClose},
+    };
+    for (const auto& b : buttons) {
+        if (!b.on)
+            continue;
+        QPushButton* button = box.addButton(b.button);
+        const int id = b.id;
+        connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
+    }
+}
+
+} // namespace
+
+int QtTaskDialogHost::run(WindowHandle parent, const TaskDialogContent& content,
+                          const std::function<void(const std::u16string&)>& onLink, bool& verificationChecked) {
+    TaskDialogWindow window(widgetOf(parent), content, onLink);
+    const ModalRun run(&window);
+    const int result = window.exec();
+    verificationChecked = window.verificationChecked();
+    return result;
+}

@@ -1,0 +1,174 @@
+#include <cstdlib>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLinkButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "modal/OpenModalWindows.h"
+#include "services/fakes/FakeDesktopServices.h"
+#include "strings/DesktopStringIds.h"
+#include "strings/DesktopStringResources.h"
+#include "taskdialog/ErrorTaskDlg.h"
+#include "taskdialog/TRMTaskDialog.h"
+#include "ui/about/CAboutDlg.h"
+#include "ui/dialogs/ModernFileDialog.h"
+#include "ui/taskdialog/QtTaskDialogHost.h"
+
+namespace {
+
+// One application for the whole program; offscreen unless a display was asked for (screenshots).
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "trimora_ui_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        setStringResources(std::make_shared<DesktopStringResources>());
+    }
+    void TearDown() override { delete app_; }
+
+private:
+    QApplication* app_ = nullptr;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Runs the step inside the next modal loop, on the modal window.
+void whenModal(std::function<void(QWidget&)> step) {
+    QTimer::singleShot(0, [step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        step(*modal);
+    });
+}
+
+// With TRM_SCREENSHOT_DIR set (a developer under Xvfb), the window is saved as a picture.
+void screenshot(QWidget& window, const char* name) {
+    if (const char* dir = std::getenv("TRM_SCREENSHOT_DIR")) {
+        QApplication::processEvents();
+        window.grab().save(QString::fromUtf8(dir) + u'/' + QString::fromUtf8(name) + u".png"_qs);
+    }
+}
+
+template <typename T>
+T* findByText(QWidget& window, const QString& text) {
+    for (T* w : window.findChildren<T*>()) {
+        if (w->text() == text)
+            return w;
+    }
+    return nullptr;
+}
+
+class Widgets : public ::testing::Test {
+protected:
+    FakeDesktopServices services;
+    void SetUp() override {
+        DesktopServices real = desktopServices();
+        real.taskDialogs = std::make_shared<QtTaskDialogHost>();
+        setDesktopServices(real);
+    }
+};
+
+TEST(LinkText, LinksStayAndEverythingElseIsShownAsWritten) {
+    EXPECT_EQ(linkTextToHtml(u"a < b & c\n<A HREF=\"x.html#y\">What's the risk?</A>"),
+              u"a &lt; b &amp; c<br><a href=\"x.html#y\">What's the risk?</a>"_qs);
+    EXPECT_EQ(linkTextToHtml(u"<a>View</a> <b>"), u"<a href=\"\">View</a> &lt;b&gt;"_qs);
+}
+
+TEST_F(Widgets, ErrorReportShowsDetailsOnDemandAndSendsFromItsCommandLink) {
+    whenModal([](QWidget& window) {
+        screenshot(window, "error-report");
+        auto* expander = window.findChild<QToolButton*>();
+        ASSERT_NE(expander, nullptr);
+        EXPECT_EQ(expander->text(), u"Details"_qs);
+        auto* details = findByText<QLabel>(window, u"Line 1\nLine 2"_qs);
+        ASSERT_NE(details, nullptr);
+        EXPECT_FALSE(details->isVisible());
+        expander->click();
+        EXPECT_TRUE(details->isVisible());
+        EXPECT_EQ(expander->text(), u"Hide details"_qs);
+        screenshot(window, "error-report-details");
+        // The footer's link opens help while the dialog stays.
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->text().contains(u"troubleshooting"_qs))
+                emit label->linkActivated(u"Reasons why files may not reduce.html#TroubleShootingTips"_qs);
+        }
+        auto* send = window.findChild<QCommandLinkButton*>();
+        ASSERT_NE(send, nullptr);
+        EXPECT_EQ(send->text(), u"Send report"_qs);
+        send->click();
+    });
+    ErrorTaskDlg(WindowHandle(), u"Line 1\nLine 2").show();
+    ASSERT_EQ(services.help->calls.size(), 1u);
+    EXPECT_EQ(services.help->calls[0].topic, u"Reasons why files may not reduce.html#TroubleShootingTips");
+    ASSERT_EQ(services.shell->opened.size(), 1u);
+    EXPECT_EQ(services.shell->opened[0].rfind(u"mailto:", 0), 0u);
+    EXPECT_TRUE(OpenModalWindows::list().empty());
+}
+
+TEST_F(Widgets, TaskDialogWithoutCancellationIgnoresEscapeAndReportsItsCheckBox) {
+    const std::vector<TRMTaskDialogButton> none;
+    TRMTaskDialog dialog(WindowHandle(), IDS_ERROR_REPORT, IDS_ERROR_REPORT_INSTRUCTION, IDS_ERROR_REPORT_CONTENT, none);
+    dialog.allowCancellation = false;
+    dialog.commonButtons = {.ok = true, .cancel = false, .yes = true, .no = true};
+    dialog.mainIcon = TaskDialogIconWarning;
+    dialog.verificationText = u"Don't show this again";
+    whenModal([](QWidget& window) {
+        screenshot(window, "task-dialog");
+        EXPECT_EQ(findByText<QCommandLinkButton>(window, u"Send report"_qs), nullptr);
+        static_cast<QDialog&>(window).reject();  // Esc
+        EXPECT_TRUE(window.isVisible());
+        window.findChild<QCheckBox*>()->setChecked(true);
+        auto* box = window.findChild<QDialogButtonBox*>();
+        EXPECT_EQ(box->buttons().size(), 3);
+        box->button(QDialogButtonBox::No)->click();
+    });
+    EXPECT_EQ(dialog.show(), DialogIdNo);
+    EXPECT_TRUE(dialog.verificationChecked);
+}
+
+TEST_F(Widgets, AboutShowsTitleAndVersionLargeAndOpensLegalNotices) {
+    CAboutDlg about(nullptr);
+    whenModal([&](QWidget& window) {
+        EXPECT_EQ(&window, &about);
+        screenshot(window, "about");
+        EXPECT_EQ(OpenModalWindows::list(), std::vector<IRMAware*>{&about});
+        emit about.legalNoticesLink()->linkActivated(u"#"_qs);
+        OpenModalWindows::closeAll();  // the end of the session
+    });
+    EXPECT_EQ(about.DoModal(), DialogIdCancel);
+    EXPECT_EQ(about.titleLabel()->text(), u"Trimora Desktop 9"_qs);
+    EXPECT_EQ(about.versionLabel()->text(), u"Version 9.1.4 (Linux)"_qs);
+    EXPECT_GT(about.titleLabel()->font().pointSizeF(), 2 * about.font().pointSizeF());
+    EXPECT_GT(about.versionLabel()->font().pointSizeF(), 1.4 * about.font().pointSizeF());
+    ASSERT_EQ(services.help->calls.size(), 1u);
+    EXPECT_EQ(services.help->calls[0].topic, u"legal notices.html");
+    EXPECT_TRUE(OpenModalWindows::list().empty());
+}
+
+TEST_F(Widgets, FileDialogTakesFileTypesAndClosesWhenTheSessionEnds) {
+    ModernFileDialog dialog(FileDialogKind::Save);
+    EXPECT_FALSE(dialog.setFileTypes(u"CSV (Comma delimited)|*.csv|Orphan"));
+    EXPECT_TRUE(dialog.dialog().nameFilters() == QStringList{u"All Files (*)"_qs} || dialog.dialog().nameFilters().isEmpty());
+    EXPECT_TRUE(dialog.setFileTypes(u"CSV (Comma delimited)|*.csv|Pictures|*.jpg;*.png"));
+    EXPECT_EQ(dialog.dialog().nameFilters(),
+              (QStringList{u"CSV (Comma delimited) (*.csv)"_qs, u"Pictures (*.jpg *.png)"_qs}));
+    EXPECT_FALSE(dialog.setFolder(u"/nonexistent/folder"));
+    EXPECT_TRUE(dialog.setFolder(u"/tmp"));
+    dialog.dialog().setOption(QFileDialog::DontUseNativeDialog);
+    whenModal([](QWidget&) { OpenModalWindows::closeAll(); });
+    EXPECT_FALSE(dialog.show(WindowHandle()));
+    EXPECT_TRUE(dialog.getPaths().empty());
+    EXPECT_TRUE(OpenModalWindows::list().empty());
+}
+
+} // namespace
