@@ -396,6 +396,14 @@ std::u16string homeFolder() {
     return (home && *home) ? fromNativePath(home) : u"/root";
 }
 
+std::u16string currentDirectory() {
+    std::string buffer(PATH_MAX, '\0');
+    if (!::getcwd(buffer.data(), buffer.size()))
+        return {};
+    buffer.resize(std::strlen(buffer.c_str()));
+    return fromNativePath(buffer);
+}
+
 std::u16string programFile() {
     std::string buffer(PATH_MAX, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());

@@ -66,6 +66,8 @@ std::u16string appDataFolder();
 std::u16string documentsFolder();
 std::u16string machineConfigFolder();
 std::u16string homeFolder();
+// The working folder of the process; empty when it cannot be read.
+std::u16string currentDirectory();
 // The running program's own file (/proc/self/exe); empty when it cannot be read.
 std::u16string programFile();
 

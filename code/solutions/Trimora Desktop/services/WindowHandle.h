@@ -1,16 +1,7 @@
-// A window as the toolkit-free code sees it: an opaque handle that only the views turn back into
-// their toolkit's window. Null means "no window" (a dialog without owner).
+// A window as the toolkit-free code sees it: a window of the desktop session by its id (an X11
+// window id); 0 is none. Only the views turn it back into a window of their toolkit.
 #pragma once
 
-class WindowHandle {
-public:
-    WindowHandle() = default;
-    explicit WindowHandle(void* window) : window_(window) {}
+#include <cstdint>
 
-    void* get() const { return window_; }
-    explicit operator bool() const { return window_ != nullptr; }
-    bool operator==(const WindowHandle&) const = default;
-
-private:
-    void* window_ = nullptr;
-};
+using WindowHandle = std::uintptr_t;

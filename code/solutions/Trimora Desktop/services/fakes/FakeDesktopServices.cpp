@@ -54,3 +54,27 @@ FakeDesktopServices::FakeDesktopServices() : previous_(desktopServices()) {
 }
 
 FakeDesktopServices::~FakeDesktopServices() { setDesktopServices(previous_); }
+
+InstanceLock FakeInstanceChannel::acquire(const std::u16string& name) {
+    lockName = name;
+    return lock;
+}
+
+bool FakeInstanceChannel::listen(IInstanceRequests& requests) {
+    listener = &requests;
+    return true;
+}
+
+bool FakeInstanceChannel::probe() { return holder && holder->areYouMe(); }
+
+bool FakeInstanceChannel::bringToFront() {
+    if (!holder)
+        return false;
+    holder->bringToFront();
+    return true;
+}
+
+bool FakeInstanceChannel::sendCopyData(std::uint32_t kind, const std::string& bytes) {
+    sent.push_back(bytes);
+    return holder && holder->copyData(kind, bytes);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/DesktopServices.h"
+#include "services/IInstanceChannel.h"
 #include "services/IRestartRegistration.h"
 
 struct RecordingShellOpen : IShellOpen {
@@ -87,4 +88,22 @@ public:
 
 private:
     DesktopServices previous_;
+};
+
+// An instance channel between two test "instances": the lock answer is scripted, requests go to
+// the receiver that listen() was given (the running instance), or are lost when none answers.
+struct FakeInstanceChannel : IInstanceChannel {
+    InstanceLock acquire(const std::u16string& name) override;
+    bool listen(IInstanceRequests& requests) override;
+    bool probe() override;
+    bool bringToFront() override;
+    bool sendCopyData(std::uint32_t kind, const std::string& bytes) override;
+    std::u16string desktopName() const override { return desktop; }
+
+    InstanceLock lock = InstanceLock::Acquired;
+    std::u16string desktop = u":0";
+    std::u16string lockName;
+    IInstanceRequests* listener = nullptr;  // the running instance's side
+    IInstanceRequests* holder = nullptr;    // where a second instance's requests go
+    std::vector<std::string> sent;
 };

@@ -12,8 +12,7 @@ class TaskDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { setStringResources(std::make_shared<DesktopStringResources>()); }
     FakeDesktopServices services;
-    int owner = 0;
-    WindowHandle parent{&owner};
+    WindowHandle parent = 0x2a0001;
 };
 
 TEST_F(TaskDialogTest, WithoutCustomButtonsShowsOnlyTheCommonButtonsAndNoDetails) {

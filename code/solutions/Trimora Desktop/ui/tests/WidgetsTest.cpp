@@ -19,6 +19,7 @@
 #include "taskdialog/ErrorTaskDlg.h"
 #include "taskdialog/TRMTaskDialog.h"
 #include "ui/about/CAboutDlg.h"
+#include "ui/dialogs/CRMAwarePropertySheet.h"
 #include "ui/dialogs/ModernFileDialog.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
 
@@ -168,6 +169,44 @@ TEST_F(Widgets, FileDialogTakesFileTypesAndClosesWhenTheSessionEnds) {
     whenModal([](QWidget&) { OpenModalWindows::closeAll(); });
     EXPECT_FALSE(dialog.show(WindowHandle()));
     EXPECT_TRUE(dialog.getPaths().empty());
+    EXPECT_TRUE(OpenModalWindows::list().empty());
+}
+
+// A wizard whose pages and buttons are logged.
+class LoggingWizard : public CRMAwarePropertySheet {
+public:
+    LoggingWizard() : CRMAwarePropertySheet(IDS_ERROR_REPORT, true, nullptr, 1) {
+        for (const char* title : {"first", "second", "third"})
+            addPage(new QLabel(QString::fromUtf8(title)), QString::fromUtf8(title));
+        setWizardMode(true);
+    }
+    std::vector<std::string> log;
+
+protected:
+    void onSetActive(int index) override {
+        log.push_back("active " + std::to_string(index));
+        setWizardButtons(index == 2 ? WizardBack | WizardFinish : WizardBack | WizardNext);
+    }
+    void onCancel() override { log.push_back("cancel"); }
+};
+
+TEST_F(Widgets, WizardStartsOnItsPageWalksToFinishAndCancelsWhenTheSessionEnds) {
+    LoggingWizard wizard;
+    whenModal([&](QWidget&) {
+        EXPECT_EQ(wizard.activeIndex(), 1);
+        EXPECT_FALSE(wizard.okButton()->isVisible());
+        wizard.nextButton()->click();
+        EXPECT_TRUE(wizard.finishButton()->isVisible());
+        EXPECT_FALSE(wizard.nextButton()->isVisible());
+        wizard.finishButton()->click();
+    });
+    EXPECT_EQ(wizard.DoModal(), DialogIdOk);
+    EXPECT_EQ(wizard.log, (std::vector<std::string>{"active 1", "active 2"}));
+    EXPECT_EQ(wizard.windowTitle(), u"Error Report"_qs);
+
+    whenModal([](QWidget&) { OpenModalWindows::closeAll(); });
+    EXPECT_EQ(wizard.DoModal(), DialogIdCancel);
+    EXPECT_EQ(wizard.log.back(), "cancel");
     EXPECT_TRUE(OpenModalWindows::list().empty());
 }
 

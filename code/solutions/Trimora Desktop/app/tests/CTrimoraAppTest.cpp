@@ -1,0 +1,147 @@
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "app/CTrimoraApp.h"
+#include "engine/errors/Exception.h"
+#include "platform/os/Files.h"
+#include "services/fakes/FakeDesktopServices.h"
+#include "settings/constants/DefaultModifiers.h"
+#include "settings/profiles/tests/UserFolders.h"
+#include "strings/DesktopStringResources.h"
+
+namespace {
+
+// Two instances on one desktop: the first holds the lock and runs; a second one starts while the
+// first one's run is under way.
+class CTrimoraAppTest : public UserFoldersTest {
+protected:
+    void SetUp() override {
+        UserFoldersTest::SetUp();
+        setStringResources(std::make_shared<DesktopStringResources>());
+    }
+
+    CTrimoraApp::Platform platform(FakeInstanceChannel& channel) {
+        return {channel, restart, [this](std::function<void()> f) { posted.push_back(std::move(f)); }, [this] { ++raised; }};
+    }
+    void pump() {
+        for (std::size_t i = 0; i < posted.size(); ++i)
+            posted[i]();
+        posted.clear();
+    }
+
+    // Runs a first instance whose run starts a second instance with the arguments; returns the
+    // second one's exit code, and whether its run took place.
+    int secondStart(const std::vector<std::u16string>& arguments, bool& secondRan) {
+        FakeInstanceChannel first, second;
+        second.lock = InstanceLock::Taken;
+        int secondExit = -1;
+        secondRan = false;
+        CTrimoraApp running(platform(first), [&](CTrimoraApp&, const LaunchArguments&) {
+            second.holder = first.listener;
+            CTrimoraApp later(platform(second), [&](CTrimoraApp&, const LaunchArguments&) {
+                secondRan = true;
+                return 0;
+            });
+            EXPECT_FALSE(later.InitInstance(arguments));
+            secondExit = later.ExitInstance();
+            pump();
+            queued = running.handOverInbox().pending();
+            return 0;
+        });
+        running.InitInstance({});
+        EXPECT_EQ(first.lockName, u"{501273A6-C01E-11DB-9F3D-005056C00008}-:0");
+        return secondExit;
+    }
+
+    FakeDesktopServices services;
+    RecordingRestartRegistration restart;
+    std::vector<std::function<void()>> posted;
+    std::deque<HandOverInbox::Record> queued;
+    int raised = 0;
+};
+
+TEST_F(CTrimoraAppTest, SecondStartHandsItsFilesToTheRunningInstanceAndEndsWithZero) {
+    bool ran = false;
+    EXPECT_EQ(secondStart({u"/tmp/a.pptx", u"rel/b.docx"}, ran), 0);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(raised, 1);
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].kind, AddFilesKindPath);
+    EXPECT_EQ(queued[0].path, u"/tmp/a.pptx");
+    EXPECT_EQ(queued[1].path, os::currentDirectory() + u"/rel/b.docx");  // whole, for the other working folder
+
+    EXPECT_EQ(secondStart({u"/files", u"/tmp/list1", u"/tmp/list2", u"/shellzip"}, ran), 0);
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].kind, AddFilesKindListFile);
+    EXPECT_EQ(queued[1].path, u"/tmp/list2");
+}
+
+TEST_F(CTrimoraAppTest, ExplorerOptimiseActionsAndEmptyStartsOnlyBringTheRunningInstanceForward) {
+    bool ran = false;
+    for (const auto& arguments : std::vector<std::vector<std::u16string>>{
+             {u"/files", u"/tmp/list", u"/shelloptcopies"}, {}, {u"/hwnd=1A2B"}}) {
+        raised = 0;
+        EXPECT_EQ(secondStart(arguments, ran), 0);
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(raised, 1);
+        EXPECT_TRUE(queued.empty());
+    }
+}
+
+TEST_F(CTrimoraAppTest, EmailClientStartsRunBesideTheInteractiveInstance) {
+    bool ran = false;
+    EXPECT_EQ(secondStart({u"/notes", u"/tmp/list"}, ran), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(raised, 0);
+
+    // Without an answer from the holder nothing is handed over and nothing runs.
+    FakeInstanceChannel orphan;
+    orphan.lock = InstanceLock::Taken;
+    CTrimoraApp alone(platform(orphan), [&](CTrimoraApp&, const LaunchArguments&) { return 5; });
+    alone.InitInstance({u"/tmp/a.pptx"});
+    EXPECT_EQ(alone.ExitInstance(), 0);
+    EXPECT_TRUE(orphan.sent.size() == 0);
+}
+
+TEST_F(CTrimoraAppTest, StartUpPreparesTheProcessAndTheRunDecidesTheExitCode) {
+    FakeInstanceChannel channel;
+    channel.desktop.clear();
+    CTrimoraApp app(platform(channel), [](CTrimoraApp&, const LaunchArguments& a) {
+        EXPECT_EQ(a.switches, (std::vector<std::u16string>{u"/addin"}));
+        EXPECT_EQ(a.fileArguments, (std::vector<std::u16string>{u"/OUTLOOK", u"/tmp/x.docx"}));
+        return 1002;
+    });
+    EXPECT_FALSE(app.InitInstance({u"/addin", u"/OUTLOOK", u"/tmp/x.docx"}));
+    EXPECT_EQ(app.ExitInstance(), 1002);
+    EXPECT_EQ(channel.lockName, u"{501273A6-C01E-11DB-9F3D-005056C00008}-Win9x");
+    EXPECT_EQ(restart.registrations, 1);
+    EXPECT_EQ(defaultCopyModifier(), u" (Trimora Copy)");
+    EXPECT_EQ(defaultBackupModifier(), u" (Trimora Backup)");
+    // The first use of the Explorer and desktop settings was saved.
+    const std::string hive = trmtest::readFile(configHome() / "Alderwyn/registry/HKCU.json");
+    EXPECT_NE(hive.find("Shell"), std::string::npos);
+    EXPECT_NE(hive.find("Desktop"), std::string::npos);
+}
+
+TEST_F(CTrimoraAppTest, AnEscapedErrorIsReportedAndNeverEndsAsDone) {
+    FakeInstanceChannel channel;
+    CTrimoraApp failing(platform(channel), [](CTrimoraApp&, const LaunchArguments&) -> int {
+        throw FileNotFoundException();
+    });
+    failing.InitInstance({});
+    EXPECT_EQ(failing.ExitInstance(), CTrimoraApp::kExitCodeFailed);
+
+    CTrimoraApp crashing(platform(channel), [](CTrimoraApp&, const LaunchArguments&) -> int {
+        throw std::runtime_error("boom");
+    });
+    crashing.InitInstance({});
+    EXPECT_EQ(crashing.ExitInstance(), CTrimoraApp::kExitCodeFailed);
+
+    ASSERT_EQ(services.taskDialogs->shown.size(), 2u);
+    EXPECT_EQ(services.taskDialogs->shown[0].expandedInformation, u"File not found");
+    EXPECT_EQ(services.taskDialogs->shown[0].windowTitle, u"Error Report");
+    EXPECT_EQ(services.taskDialogs->shown[1].expandedInformation, u"Unexpected exception.");
+}
+
+} // namespace
