@@ -14,16 +14,28 @@ namespace os {
 
 namespace {
 
-// posix_spawn, searching PATH when the program has no "/"; returns its error number.
-int spawn(const std::string& program, const std::vector<std::string>& argv, const posix_spawn_file_actions_t& actions,
-          pid_t& pid) {
+// posix_spawn, searching PATH when the program has no "/"; standard input from /dev/null, standard
+// output and error to outputFd, or to /dev/null when it is -1. Returns the error number.
+int spawn(const std::string& program, const std::vector<std::string>& argv, int outputFd, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    return program.find('/') == std::string::npos
-               ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
-               : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    const int rc = program.find('/') == std::string::npos
+                       ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
+                       : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
 }
 
 } // namespace
@@ -31,25 +43,12 @@ int spawn(const std::string& program, const std::vector<std::string>& argv, cons
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& argv, std::string* captureOutput) {
     ProcessResult result;
     int pipefd[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (captureOutput) {
-        if (::pipe2(pipefd, O_CLOEXEC) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            result.startError = win32FromErrno(errno);
-            return result;
-        }
-        posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, pipefd[1], 2);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (captureOutput && ::pipe2(pipefd, O_CLOEXEC) != 0) {
+        result.startError = win32FromErrno(errno);
+        return result;
     }
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-
     pid_t pid = 0;
-    const int rc = spawn(program, argv, actions, pid);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = spawn(program, argv, pipefd[1], pid);
     if (captureOutput) {
         ::close(pipefd[1]);
         if (rc == 0) {
@@ -87,14 +86,8 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 }
 
 Win32Error startProcess(const std::string& program, const std::vector<std::string>& argv) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int rc = spawn(program, argv, actions, pid);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = spawn(program, argv, -1, pid);
     if (rc != 0)
         return win32FromErrno(rc);
     // Reaped by its own pid only, so no other child of the process is touched.

@@ -18,6 +18,8 @@
 #include "strings/DesktopStringResources.h"
 #include "taskdialog/ErrorTaskDlg.h"
 #include "taskdialog/TRMTaskDialog.h"
+#include "TestSupport.h"
+#include "ui/PremultipliedPng.h"
 #include "ui/about/CAboutDlg.h"
 #include "ui/dialogs/CRMAwarePropertySheet.h"
 #include "ui/dialogs/ModernFileDialog.h"
@@ -208,6 +210,27 @@ TEST_F(Widgets, WizardStartsOnItsPageWalksToFinishAndCancelsWhenTheSessionEnds) 
     EXPECT_EQ(wizard.DoModal(), DialogIdCancel);
     EXPECT_EQ(wizard.log.back(), "cancel");
     EXPECT_TRUE(OpenModalWindows::list().empty());
+}
+
+TEST(PremultipliedPng, ColoursAreMultipliedByAlphaAndBadPicturesGiveNone) {
+    trmtest::TempDir dir;
+    const QString path = QString::fromStdString((dir / "bar.png").string());
+    QImage picture(3, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgba(200, 100, 3, 255));
+    picture.setPixel(1, 0, qRgba(200, 100, 3, 128));
+    picture.setPixel(2, 0, qRgba(255, 255, 255, 0));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+
+    const QImage loaded = loadPremultipliedPng(path);
+    ASSERT_EQ(loaded.format(), QImage::Format_ARGB32_Premultiplied);
+    const auto* row = reinterpret_cast<const QRgb*>(loaded.constScanLine(0));
+    EXPECT_EQ(row[0], qRgba(200, 100, 3, 255));
+    EXPECT_EQ(row[1], qRgba((200 * 128 + 127) / 255, (100 * 128 + 127) / 255, (3 * 128 + 127) / 255, 128));
+    EXPECT_EQ(row[2], qRgba(0, 0, 0, 0));
+
+    trmtest::writeFile(dir / "broken.png", "\x89PNG not really");
+    EXPECT_TRUE(loadPremultipliedPng(QString::fromStdString((dir / "broken.png").string())).isNull());
+    EXPECT_TRUE(loadPremultipliedPng(u"/nonexistent.png"_qs).isNull());
 }
 
 } // namespace
