@@ -9,7 +9,6 @@
 #include "services/WindowHandle.h"
 #include "settings/constants/DefaultModifiers.h"
 #include "settings/constants/StringResources.h"
-#include "settings/constants/SwitchTable.h"
 #include "settings/object/PPSettings.h"
 #include "settings/profiles/ProfileProvider.h"
 #include "settings/profiles/TRMDefaultProfileName.h"
@@ -21,8 +20,6 @@
 namespace {
 
 constexpr std::u16string_view kMutexPrefix = u"{501273A6-C01E-11DB-9F3D-005056C00008}";
-constexpr std::u16string_view kFilesSwitch = u"/files";
-constexpr std::u16string_view kHwndSwitchPrefix = u"/hwnd=";
 
 // The e-mail-client launches run beside any interactive instance.
 constexpr std::array<std::u16string_view, 3> kEmailClientSwitches{u"/outlook", u"/outlookEnhancedIntegration", u"/notes"};
@@ -30,12 +27,6 @@ constexpr std::array<std::u16string_view, 3> kEmailClientSwitches{u"/outlook", u
 constexpr std::array<std::u16string_view, 6> kShellOptimizeSwitches{
     u"/shelloptemail",  u"/shelloptzip",           u"/shelloptzip+email",
     u"/shelloptcopies", u"/shelloptbackupreplace", u"/shelloptreplaceoriginals"};
-
-bool isKnownSwitch(std::u16string_view token) {
-    return token == kFilesSwitch || token.starts_with(kHwndSwitchPrefix) ||
-           std::any_of(commandLineSwitchTable.begin(), commandLineSwitchTable.end(),
-                       [token](const SwitchTableEntry& e) { return e.switchText == token; });
-}
 
 // The running instance has another working folder: a relative path is made whole here.
 std::u16string absolutePath(const std::u16string& path) {
@@ -52,15 +43,6 @@ void prepareProfileStore() {
 
 } // namespace
 
-LaunchArguments::LaunchArguments(const std::vector<std::u16string>& arguments) {
-    for (const auto& a : arguments)
-        (isKnownSwitch(a) ? switches : fileArguments).push_back(a);
-}
-
-bool LaunchArguments::hasSwitch(std::u16string_view name) const {
-    return std::find(switches.begin(), switches.end(), name) != switches.end();
-}
-
 CTrimoraApp::CTrimoraApp(Platform platform, Run run)
     : platform_(std::move(platform)), run_(std::move(run)), inbox_(platform_.post, platform_.raise) {}
 
@@ -68,7 +50,7 @@ std::u16string CTrimoraApp::singleInstanceName(std::u16string_view desktopName) 
     return std::u16string(kMutexPrefix) + u"-" + (desktopName.empty() ? u"Win9x" : std::u16string(desktopName));
 }
 
-bool CTrimoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
+bool CTrimoraApp::InitInstance(const std::vector<std::string>& arguments) {
     setDefaultModifiers(u" " + loadString(IDS_COPY_MODIFIER), u" " + loadString(IDS_BACKUP_MODIFIER));
     const XMLPlatformUse xml;
     try {
@@ -83,18 +65,18 @@ bool CTrimoraApp::InitInstance(const std::vector<std::u16string>& arguments) {
     return false;
 }
 
-void CTrimoraApp::run(const std::vector<std::u16string>& arguments) {
+void CTrimoraApp::run(const std::vector<std::string>& arguments) {
     platform_.restart.registerForRestart();
     prepareProfileStore();
-    const LaunchArguments launch(arguments);
+    const CommandLine commandLine = CommandLine::fromArguments(arguments);
     const bool emailClient = std::any_of(kEmailClientSwitches.begin(), kEmailClientSwitches.end(),
-                                         [&](std::u16string_view s) { return launch.hasSwitch(s); });
-    if (!emailClient && handOverToRunningInstance(launch))
+                                         [&](std::u16string_view s) { return commandLine.hasSwitch(s); });
+    if (!emailClient && handOverToRunningInstance(commandLine))
         return;
-    exitCode_ = run_(*this, launch);
+    exitCode_ = run_(*this, commandLine);
 }
 
-bool CTrimoraApp::handOverToRunningInstance(const LaunchArguments& arguments) {
+bool CTrimoraApp::handOverToRunningInstance(const CommandLine& commandLine) {
     IInstanceChannel& channel = platform_.channel;
     switch (channel.acquire(singleInstanceName(channel.desktopName()))) {
     case InstanceLock::Acquired:
@@ -109,12 +91,12 @@ bool CTrimoraApp::handOverToRunningInstance(const LaunchArguments& arguments) {
     if (!channel.probe())
         return true;
     channel.bringToFront();
-    if (arguments.fileArguments.empty() ||
+    if (commandLine.fileArguments().empty() ||
         std::any_of(kShellOptimizeSwitches.begin(), kShellOptimizeSwitches.end(),
-                    [&](std::u16string_view s) { return arguments.hasSwitch(s); }))
+                    [&](std::u16string_view s) { return commandLine.hasSwitch(s); }))
         return true;
-    const AddFilesKind kind = arguments.hasSwitch(kFilesSwitch) ? AddFilesKindListFile : AddFilesKindPath;
-    for (const auto& file : arguments.fileArguments)
+    const AddFilesKind kind = commandLine.hasSwitch(kFilesSwitch) ? AddFilesKindListFile : AddFilesKindPath;
+    for (const auto& file : commandLine.fileArguments())
         channel.sendCopyData(kind, AddFilesCopyData::encode(absolutePath(file)));
     return true;
 }

@@ -13,15 +13,7 @@
 #include "app/HandOverInbox.h"
 #include "services/IInstanceChannel.h"
 #include "services/IRestartRegistration.h"
-
-// The process arguments after the program's path, as the run reads them.
-struct LaunchArguments {
-    std::vector<std::u16string> switches;       // known switches, with their "/"
-    std::vector<std::u16string> fileArguments;  // every other argument, in order
-
-    explicit LaunchArguments(const std::vector<std::u16string>& arguments);
-    bool hasSwitch(std::u16string_view name) const;
-};
+#include "workflow/commandline/CommandLine.h"
 
 class CTrimoraApp {
 public:
@@ -31,13 +23,14 @@ public:
         HandOverInbox::Post post;     // a call queued on the user-interface event loop
         std::function<void()> raise;  // brings the program's front window forward
     };
-    // The workflow's run over the parsed arguments; its result is the exit code.
-    using Run = std::function<int(CTrimoraApp& app, const LaunchArguments& arguments)>;
+    // The workflow's run over the command line; its result is the exit code.
+    using Run = std::function<int(CTrimoraApp& app, const CommandLine& commandLine)>;
 
     CTrimoraApp(Platform platform, Run run);
 
-    // Does all the work; always false (the program's loop runs inside the workflow).
-    bool InitInstance(const std::vector<std::u16string>& arguments);
+    // Does all the work with the process arguments (UTF-8, the program first); always false (the
+    // program's loop runs inside the workflow).
+    bool InitInstance(const std::vector<std::string>& arguments);
     // The process exit code: the run's result, 0 when no run took place, kExitCodeFailed after an
     // error that escaped the run.
     int ExitInstance() const { return exitCode_; }
@@ -54,9 +47,9 @@ public:
     static std::u16string singleInstanceName(std::u16string_view desktopName);
 
 private:
-    void run(const std::vector<std::u16string>& arguments);
+    void run(const std::vector<std::string>& arguments);
     // True when another instance holds the desktop: the files went to it and this one ends.
-    bool handOverToRunningInstance(const LaunchArguments& arguments);
+    bool handOverToRunningInstance(const CommandLine& commandLine);
 
     Platform platform_;
     Run run_;

@@ -1,10 +1,11 @@
-// The desktop program: the Linux services and Qt views installed, then the application object.
+// The desktop program: the Linux services and Qt views installed, then the application object,
+// whose run is the workflow's.
 #include <cstdio>
 
 #include <QApplication>
 
 #include "app/CTrimoraApp.h"
-#include "platform/os/Files.h"
+#include "app/DesktopWorkflowWindows.h"
 #include "services/DesktopServices.h"
 #include "services/linux/LocalInstanceChannel.h"
 #include "services/linux/SessionRestartRegistration.h"
@@ -15,28 +16,64 @@
 #include "ui/dialogs/ModernFileDialog.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
 #include "utils/TextConversion.h"
+#include "workflow/run/CTRMWorkflow.h"
 
 namespace {
 
-// Until the main window takes the hand-over queue, the program lists on its standard error what
-// it was started with and what later starts handed over, and runs until it is ended.
-class ListingReceiver : public IAddFilesReceiver {
+// Until the main window exists, the run keeps its file list as the main window would (its own
+// files first, then what later starts hand over) and lists it on the standard error after every
+// change; it runs until it is ended. The run's other windows are not reached without it.
+class ListingWindows : public DesktopWorkflowWindows, public IAddFilesReceiver {
 public:
-    void addPath(const std::u16string& path) override { list("path", path); }
-    void addListFile(const std::u16string& listFile) override { list("list file", listFile); }
-    static void list(const char* kind, const std::u16string& path) {
-        std::fprintf(stderr, "Trimora: %s %s\n", kind, qvutils::toUTF8(path).c_str());
+    explicit ListingWindows(CTrimoraApp& app) : app_(app) {}
+
+    int runProfileChooser(ShellAction, PPSettings&, std::shared_ptr<IProfileProvider>) override { return kDialogOK; }
+    int runMainWindow(ITRMWorkflow& workflow) override {
+        workflow_ = &workflow;
+        if (!workflow.getCommandLineFile().empty())
+            addPath(workflow.getCommandLineFile());
+        else if (!workflow.getListFile().empty())
+            addListFile(workflow.getListFile());
+        app_.handOverInbox().setReceiver(this);
+        QApplication::exec();
+        app_.handOverInbox().setReceiver(nullptr);
+        return kDialogCancel;
     }
+    ProgressOutcome runProgressDialog(WindowHandle, IQVTaskbarProgress&, std::shared_ptr<ITRMSettingsProfile>,
+                                      std::shared_ptr<PPSettings>, RunList&, ITRMWorkflow&) override {
+        return ProgressCancelledBeforeFirstStep;
+    }
+    int runResultsDialog(IResultsDlgPositioner*, SettingsType, LaunchMode, std::shared_ptr<PPSettings>, RunList&,
+                         ITRMWorkflow&) override {
+        return kDialogCancel;
+    }
+
+    void addPath(const std::u16string& path) override { add({path}); }
+    void addListFile(const std::u16string& listFile) override {
+        try {
+            workflow_->setListFile(listFile);
+            add(workflow_->readFileList());
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "Trimora: %s\n", qvutils::toUTF8(e.getMessage()).c_str());
+        }
+    }
+
+private:
+    void add(const std::vector<std::u16string>& paths) {
+        workflow_->addFiles(0, paths, false);
+        std::fprintf(stderr, "Trimora: %d files listed\n", workflow_->fileCount());
+        for (int i = 0; i < workflow_->fileCount(); ++i)
+            std::fprintf(stderr, "  %s\n", qvutils::toUTF8(workflow_->getFile(i)->sourcePath).c_str());
+    }
+
+    CTrimoraApp& app_;
+    ITRMWorkflow* workflow_ = nullptr;
 };
 
-int runWithoutMainWindow(CTrimoraApp& app, const LaunchArguments& launch) {
-    for (const auto& file : launch.fileArguments)
-        ListingReceiver::list("argument", file);
-    ListingReceiver receiver;
-    app.handOverInbox().setReceiver(&receiver);
-    QApplication::exec();
-    app.handOverInbox().setReceiver(nullptr);
-    return 0;
+int runWorkflow(CTrimoraApp& app, const CommandLine& commandLine) {
+    ListingWindows windows(app);
+    CTRMWorkflow workflow(commandLine, windows, nullptr);
+    return workflow.run();
 }
 
 } // namespace
@@ -51,10 +88,7 @@ int main(int argc, char** argv) {
 
     LocalInstanceChannel channel;
     SessionRestartRegistration restart;
-    CTrimoraApp app({channel, restart, postToEventLoop, bringProgramToFront}, runWithoutMainWindow);
-    std::vector<std::u16string> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(os::fromNativePath(argv[i]));
-    app.InitInstance(arguments);
+    CTrimoraApp app({channel, restart, postToEventLoop, bringProgramToFront}, runWorkflow);
+    app.InitInstance(std::vector<std::string>(argv, argv + argc));
     return app.ExitInstance();
 }

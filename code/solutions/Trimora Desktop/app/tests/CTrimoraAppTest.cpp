@@ -32,14 +32,15 @@ protected:
 
     // Runs a first instance whose run starts a second instance with the arguments; returns the
     // second one's exit code, and whether its run took place.
-    int secondStart(const std::vector<std::u16string>& arguments, bool& secondRan) {
+    int secondStart(std::vector<std::string> arguments, bool& secondRan) {
+        arguments.insert(arguments.begin(), "Trimora");
         FakeInstanceChannel first, second;
         second.lock = InstanceLock::Taken;
         int secondExit = -1;
         secondRan = false;
-        CTrimoraApp running(platform(first), [&](CTrimoraApp&, const LaunchArguments&) {
+        CTrimoraApp running(platform(first), [&](CTrimoraApp&, const CommandLine&) {
             second.holder = first.listener;
-            CTrimoraApp later(platform(second), [&](CTrimoraApp&, const LaunchArguments&) {
+            CTrimoraApp later(platform(second), [&](CTrimoraApp&, const CommandLine&) {
                 secondRan = true;
                 return 0;
             });
@@ -49,7 +50,7 @@ protected:
             queued = running.handOverInbox().pending();
             return 0;
         });
-        running.InitInstance({});
+        running.InitInstance({"Trimora"});
         EXPECT_EQ(first.lockName, u"{501273A6-C01E-11DB-9F3D-005056C00008}-:0");
         return secondExit;
     }
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(CTrimoraAppTest, SecondStartHandsItsFilesToTheRunningInstanceAndEndsWithZero) {
     bool ran = false;
-    EXPECT_EQ(secondStart({u"/tmp/a.pptx", u"rel/b.docx"}, ran), 0);
+    EXPECT_EQ(secondStart({"/tmp/a.pptx", "rel/b.docx"}, ran), 0);
     EXPECT_FALSE(ran);
     EXPECT_EQ(raised, 1);
     ASSERT_EQ(queued.size(), 2u);
@@ -71,7 +72,7 @@ TEST_F(CTrimoraAppTest, SecondStartHandsItsFilesToTheRunningInstanceAndEndsWithZ
     EXPECT_EQ(queued[0].path, u"/tmp/a.pptx");
     EXPECT_EQ(queued[1].path, os::currentDirectory() + u"/rel/b.docx");  // whole, for the other working folder
 
-    EXPECT_EQ(secondStart({u"/files", u"/tmp/list1", u"/tmp/list2", u"/shellzip"}, ran), 0);
+    EXPECT_EQ(secondStart({"/files", "/tmp/list1", "/tmp/list2", "/shellzip"}, ran), 0);
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].kind, AddFilesKindListFile);
     EXPECT_EQ(queued[1].path, u"/tmp/list2");
@@ -79,8 +80,8 @@ TEST_F(CTrimoraAppTest, SecondStartHandsItsFilesToTheRunningInstanceAndEndsWithZ
 
 TEST_F(CTrimoraAppTest, ExplorerOptimiseActionsAndEmptyStartsOnlyBringTheRunningInstanceForward) {
     bool ran = false;
-    for (const auto& arguments : std::vector<std::vector<std::u16string>>{
-             {u"/files", u"/tmp/list", u"/shelloptcopies"}, {}, {u"/hwnd=1A2B"}}) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"/files", "/tmp/list", "/shelloptcopies"}, {}, {"/hwnd=1A2B"}}) {
         raised = 0;
         EXPECT_EQ(secondStart(arguments, ran), 0);
         EXPECT_FALSE(ran);
@@ -91,15 +92,15 @@ TEST_F(CTrimoraAppTest, ExplorerOptimiseActionsAndEmptyStartsOnlyBringTheRunning
 
 TEST_F(CTrimoraAppTest, EmailClientStartsRunBesideTheInteractiveInstance) {
     bool ran = false;
-    EXPECT_EQ(secondStart({u"/notes", u"/tmp/list"}, ran), 0);
+    EXPECT_EQ(secondStart({"/notes", "/tmp/list"}, ran), 0);
     EXPECT_TRUE(ran);
     EXPECT_EQ(raised, 0);
 
     // Without an answer from the holder nothing is handed over and nothing runs.
     FakeInstanceChannel orphan;
     orphan.lock = InstanceLock::Taken;
-    CTrimoraApp alone(platform(orphan), [&](CTrimoraApp&, const LaunchArguments&) { return 5; });
-    alone.InitInstance({u"/tmp/a.pptx"});
+    CTrimoraApp alone(platform(orphan), [&](CTrimoraApp&, const CommandLine&) { return 5; });
+    alone.InitInstance({"Trimora", "/tmp/a.pptx"});
     EXPECT_EQ(alone.ExitInstance(), 0);
     EXPECT_TRUE(orphan.sent.size() == 0);
 }
@@ -107,12 +108,12 @@ TEST_F(CTrimoraAppTest, EmailClientStartsRunBesideTheInteractiveInstance) {
 TEST_F(CTrimoraAppTest, StartUpPreparesTheProcessAndTheRunDecidesTheExitCode) {
     FakeInstanceChannel channel;
     channel.desktop.clear();
-    CTrimoraApp app(platform(channel), [](CTrimoraApp&, const LaunchArguments& a) {
-        EXPECT_EQ(a.switches, (std::vector<std::u16string>{u"/addin"}));
-        EXPECT_EQ(a.fileArguments, (std::vector<std::u16string>{u"/OUTLOOK", u"/tmp/x.docx"}));
+    CTrimoraApp app(platform(channel), [](CTrimoraApp&, const CommandLine& a) {
+        EXPECT_EQ(a.switches(), (std::vector<std::u16string>{u"/addin"}));
+        EXPECT_EQ(a.fileArguments(), (std::vector<std::u16string>{u"/OUTLOOK", u"/tmp/x.docx"}));
         return 1002;
     });
-    EXPECT_FALSE(app.InitInstance({u"/addin", u"/OUTLOOK", u"/tmp/x.docx"}));
+    EXPECT_FALSE(app.InitInstance({"Trimora", "/addin", "/OUTLOOK", "/tmp/x.docx"}));
     EXPECT_EQ(app.ExitInstance(), 1002);
     EXPECT_EQ(channel.lockName, u"{501273A6-C01E-11DB-9F3D-005056C00008}-Win9x");
     EXPECT_EQ(restart.registrations, 1);
@@ -126,22 +127,28 @@ TEST_F(CTrimoraAppTest, StartUpPreparesTheProcessAndTheRunDecidesTheExitCode) {
 
 TEST_F(CTrimoraAppTest, AnEscapedErrorIsReportedAndNeverEndsAsDone) {
     FakeInstanceChannel channel;
-    CTrimoraApp failing(platform(channel), [](CTrimoraApp&, const LaunchArguments&) -> int {
+    CTrimoraApp failing(platform(channel), [](CTrimoraApp&, const CommandLine&) -> int {
         throw FileNotFoundException();
     });
-    failing.InitInstance({});
+    failing.InitInstance({"Trimora"});
     EXPECT_EQ(failing.ExitInstance(), CTrimoraApp::kExitCodeFailed);
 
-    CTrimoraApp crashing(platform(channel), [](CTrimoraApp&, const LaunchArguments&) -> int {
+    CTrimoraApp crashing(platform(channel), [](CTrimoraApp&, const CommandLine&) -> int {
         throw std::runtime_error("boom");
     });
-    crashing.InitInstance({});
+    crashing.InitInstance({"Trimora"});
     EXPECT_EQ(crashing.ExitInstance(), CTrimoraApp::kExitCodeFailed);
 
-    ASSERT_EQ(services.taskDialogs->shown.size(), 2u);
+    // An argument the command line cannot carry is a failure the user is told of.
+    CTrimoraApp refusing(platform(channel), [](CTrimoraApp&, const CommandLine&) { return 0; });
+    refusing.InitInstance({"Trimora", "/tmp/a\"b.pptx"});
+    EXPECT_EQ(refusing.ExitInstance(), CTrimoraApp::kExitCodeFailed);
+
+    ASSERT_EQ(services.taskDialogs->shown.size(), 3u);
     EXPECT_EQ(services.taskDialogs->shown[0].expandedInformation, u"File not found");
     EXPECT_EQ(services.taskDialogs->shown[0].windowTitle, u"Error Report");
     EXPECT_EQ(services.taskDialogs->shown[1].expandedInformation, u"Unexpected exception.");
+    EXPECT_NE(services.taskDialogs->shown[2].expandedInformation.find(u"double quote"), std::u16string::npos);
 }
 
 } // namespace

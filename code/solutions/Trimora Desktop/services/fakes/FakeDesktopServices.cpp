@@ -28,6 +28,8 @@ int ScriptedTaskDialogHost::run(WindowHandle parent, const TaskDialogContent& co
 bool FakeFileDialog::show(WindowHandle) {
     shown = true;
     chosen = answer;
+    if (owner)
+        owner->shown.push_back(*this);
     return !chosen.empty();
 }
 
@@ -45,7 +47,7 @@ std::unique_ptr<IFileDialog> FakeFileDialogs::create(FileDialogKind kind) {
         dialog->answer = answers.front();
         answers.pop_front();
     }
-    made.push_back(dialog.get());
+    dialog->owner = this;
     return dialog;
 }
 

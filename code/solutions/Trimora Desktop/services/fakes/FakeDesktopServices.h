@@ -41,6 +41,8 @@ struct ScriptedTaskDialogHost : ITaskDialogHost {
     bool checkVerification = false;
 };
 
+struct FakeFileDialogs;
+
 struct FakeFileDialog : IFileDialog {
     bool show(WindowHandle owner) override;
     std::u16string getPath() const override { return chosen.empty() ? std::u16string() : chosen.front(); }
@@ -60,13 +62,14 @@ struct FakeFileDialog : IFileDialog {
     bool pickFolders = false, multipleSelection = false, shown = false;
     std::vector<std::u16string> answer;  // what the user picks; empty means Cancel
     std::vector<std::u16string> chosen;
+    FakeFileDialogs* owner = nullptr;
 };
 
-// Hands out dialogs that answer with the scripted paths and keeps each for inspection.
+// Hands out dialogs that answer with the scripted paths and keeps a copy of each as it was shown.
 struct FakeFileDialogs : IFileDialogs {
     std::unique_ptr<IFileDialog> create(FileDialogKind kind) override;
     std::deque<std::vector<std::u16string>> answers;
-    std::vector<FakeFileDialog*> made;  // owned by the callers; valid while they keep them
+    std::vector<FakeFileDialog> shown;
 };
 
 struct RecordingRestartRegistration : IRestartRegistration {
