@@ -2,10 +2,7 @@
 // progress run and the exit codes the integrations act on.
 #pragma once
 
-#include <cstdint>
-
-// A window of the desktop session, as the views know it (an X11 window id); 0 is none.
-using WindowHandle = std::uintptr_t;
+#include "services/WindowHandle.h"
 
 // Results of modal windows.
 inline constexpr int kDialogOK = 1;
