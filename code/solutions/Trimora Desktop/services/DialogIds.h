@@ -1,11 +1,9 @@
 // The results a modal window ends with, as the program and its callers count them.
 #pragma once
 
-enum DialogId : int {
-    DialogIdOk = 1,
-    DialogIdCancel = 2,
-    DialogIdRetry = 4,
-    DialogIdYes = 6,
-    DialogIdNo = 7,
-    DialogIdClose = 8,
-};
+inline constexpr int kDialogOK = 1;
+inline constexpr int kDialogCancel = 2;
+inline constexpr int kDialogRetry = 4;
+inline constexpr int kDialogYes = 6;
+inline constexpr int kDialogNo = 7;
+inline constexpr int kDialogClose = 8;

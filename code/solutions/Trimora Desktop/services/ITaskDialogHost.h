@@ -35,7 +35,7 @@ struct TaskDialogContent {
     };
     std::vector<Button> buttons;
     bool commandLinks = false;
-    bool allowCancellation = true;  // Esc and the close box end the dialog (with DialogIdCancel)
+    bool allowCancellation = true;  // Esc and the close box end the dialog (with kDialogCancel)
     TaskDialogCommonButtons commonButtons;
     TaskDialogIcon icon = TaskDialogIconNone;
     std::u16string customIcon;        // an image file or resource path; wins over icon

@@ -17,7 +17,7 @@ public:
                   const std::vector<TRMTaskDialogButton>& buttons);
 
     // Runs the dialog modally; the id of the button that closed it (a custom button's id, or a
-    // common button's DialogId, DialogIdCancel for Esc and the close box).
+    // common button's result (services/DialogIds.h), kDialogCancel for Esc and the close box).
     int show();
 
     std::u16string windowTitle;

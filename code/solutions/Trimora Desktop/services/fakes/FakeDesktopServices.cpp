@@ -19,7 +19,7 @@ int ScriptedTaskDialogHost::run(WindowHandle parent, const TaskDialogContent& co
         onLink(link);
     verificationChecked = checkVerification;
     if (answers.empty())
-        return DialogIdCancel;
+        return kDialogCancel;
     const int answer = answers.front();
     answers.pop_front();
     return answer;

@@ -18,7 +18,7 @@ protected:
 TEST_F(TaskDialogTest, WithoutCustomButtonsShowsOnlyTheCommonButtonsAndNoDetails) {
     const std::vector<TRMTaskDialogButton> none;
     TRMTaskDialog dialog(parent, IDS_ERROR_REPORT, -1, IDS_DETAILS, none);
-    EXPECT_EQ(dialog.show(), DialogIdCancel);
+    EXPECT_EQ(dialog.show(), kDialogCancel);
 
     const TaskDialogContent& shown = services.taskDialogs->shown.at(0);
     EXPECT_EQ(shown.windowTitle, u"Error Report");

@@ -82,11 +82,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CRMAwareDialog(parent) {
     outer->addWidget(line);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     buttons->setContentsMargins(12, 0, 12, 0);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(DialogIdOk); });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(kDialogOK); });
     outer->addWidget(buttons);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     buttons->button(QDialogButtonBox::Ok)->setFocus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void CAboutDlg::close() { done(DialogIdCancel); }
+void CAboutDlg::close() { done(kDialogCancel); }

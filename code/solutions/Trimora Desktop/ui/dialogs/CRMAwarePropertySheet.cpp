@@ -32,15 +32,15 @@ CRMAwarePropertySheet::CRMAwarePropertySheet(int captionId, bool fitWizard, QWid
     connect(next_, &QPushButton::clicked, this, [this] { go(onWizardNext(activeIndex())); });
     connect(finish_, &QPushButton::clicked, this, [this] {
         if (onWizardFinish())
-            done(DialogIdOk);
+            done(kDialogOK);
     });
     connect(ok_, &QPushButton::clicked, this, [this] {
         if (onOK())
-            done(DialogIdOk);
+            done(kDialogOK);
     });
     connect(cancel_, &QPushButton::clicked, this, [this] {
         onCancel();
-        done(DialogIdCancel);
+        done(kDialogCancel);
     });
 }
 

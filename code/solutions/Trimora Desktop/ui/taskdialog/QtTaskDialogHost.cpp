@@ -68,14 +68,14 @@ public:
     void close() override { reject(); }
     void reject() override {
         if (allowCancellation_)
-            done(DialogIdCancel);
+            done(kDialogCancel);
     }
     bool verificationChecked() const { return verification_ && verification_->isChecked(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         if (allowCancellation_)
-            done(DialogIdCancel);
+            done(kDialogCancel);
         event->ignore();
     }
 
@@ -183,9 +183,9 @@ void TaskDialogWindow::addCommonButtons(QDialogButtonBox& box, const TaskDialogC
         QDialogButtonBox::StandardButton button;
         int id;
     } buttons[] = {
-        {common.ok, QDialogButtonBox::Ok, DialogIdOk},          {common.yes, QDialogButtonBox::Yes, DialogIdYes},
-        {common.no, QDialogButtonBox::No, DialogIdNo},          {common.retry, QDialogButtonBox::Retry, DialogIdRetry},
-        {common.cancel, QDialogButtonBox::Cancel, DialogIdCancel}, {common.close, QDialogButtonBox::Close, DialogIdClose},
+        {common.ok, QDialogButtonBox::Ok, kDialogOK},          {common.yes, QDialogButtonBox::Yes, kDialogYes},
+        {common.no, QDialogButtonBox::No, kDialogNo},          {common.retry, QDialogButtonBox::Retry, kDialogRetry},
+        {common.cancel, QDialogButtonBox::Cancel, kDialogCancel}, {common.close, QDialogButtonBox::Close, kDialogClose},
     };
     for (const auto& b : buttons) {
         if (!b.on)

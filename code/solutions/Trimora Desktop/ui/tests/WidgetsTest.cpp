@@ -135,7 +135,7 @@ TEST_F(Widgets, TaskDialogWithoutCancellationIgnoresEscapeAndReportsItsCheckBox)
         EXPECT_EQ(box->buttons().size(), 3);
         box->button(QDialogButtonBox::No)->click();
     });
-    EXPECT_EQ(dialog.show(), DialogIdNo);
+    EXPECT_EQ(dialog.show(), kDialogNo);
     EXPECT_TRUE(dialog.verificationChecked);
 }
 
@@ -148,7 +148,7 @@ TEST_F(Widgets, AboutShowsTitleAndVersionLargeAndOpensLegalNotices) {
         emit about.legalNoticesLink()->linkActivated(u"#"_qs);
         OpenModalWindows::closeAll();  // the end of the session
     });
-    EXPECT_EQ(about.DoModal(), DialogIdCancel);
+    EXPECT_EQ(about.DoModal(), kDialogCancel);
     EXPECT_EQ(about.titleLabel()->text(), u"Trimora Desktop 9"_qs);
     EXPECT_EQ(about.versionLabel()->text(), u"Version 9.1.4 (Linux)"_qs);
     EXPECT_GT(about.titleLabel()->font().pointSizeF(), 2 * about.font().pointSizeF());
@@ -202,12 +202,12 @@ TEST_F(Widgets, WizardStartsOnItsPageWalksToFinishAndCancelsWhenTheSessionEnds) 
         EXPECT_FALSE(wizard.nextButton()->isVisible());
         wizard.finishButton()->click();
     });
-    EXPECT_EQ(wizard.DoModal(), DialogIdOk);
+    EXPECT_EQ(wizard.DoModal(), kDialogOK);
     EXPECT_EQ(wizard.log, (std::vector<std::string>{"active 1", "active 2"}));
     EXPECT_EQ(wizard.windowTitle(), u"Error Report"_qs);
 
     whenModal([](QWidget&) { OpenModalWindows::closeAll(); });
-    EXPECT_EQ(wizard.DoModal(), DialogIdCancel);
+    EXPECT_EQ(wizard.DoModal(), kDialogCancel);
     EXPECT_EQ(wizard.log.back(), "cancel");
     EXPECT_TRUE(OpenModalWindows::list().empty());
 }

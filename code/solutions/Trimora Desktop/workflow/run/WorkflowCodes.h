@@ -2,11 +2,8 @@
 // progress run and the exit codes the integrations act on.
 #pragma once
 
+#include "services/DialogIds.h"
 #include "services/WindowHandle.h"
-
-// Results of modal windows.
-inline constexpr int kDialogOK = 1;
-inline constexpr int kDialogCancel = 2;
 
 enum ProgressOutcome : int {
     ProgressShowResults = 0,
