@@ -8,7 +8,7 @@
 #include "engine/detect/JpegHeaderProbe.h"
 #include "engine/ole/OLEStorage.h"
 #include "engine/ole/OLEStorageException.h"
-#include "engine/ole/OldVersion.h"
+#include "engine/versioncheck/OldVersion.h"
 #include "engine/ole/Stream.h"
 #include "engine/ooxml/PartNames.h"
 #include "engine/zip/ChilkatZip.h"

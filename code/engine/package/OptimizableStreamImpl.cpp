@@ -5,7 +5,7 @@
 #include "engine/detect/DetectFileType.h"
 #include "engine/errors/Exception.h"
 #include "engine/ooxml/ContentTypes.h"
-#include "engine/ooxml/NewVersion.h"
+#include "engine/versioncheck/NewVersion.h"
 #include "engine/ooxml/PartNames.h"
 #include "engine/ooxml/XMLPart.h"
 #include "engine/package/ChartPart.h"

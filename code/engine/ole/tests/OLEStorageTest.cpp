@@ -4,7 +4,6 @@
 #include "engine/ole/CompoundFile.h"
 #include "engine/ole/OLEStorage.h"
 #include "engine/ole/OLEStorageException.h"
-#include "engine/ole/OldVersion.h"
 #include "engine/ole/PP97DualStorage.h"
 #include "engine/ole/Stream.h"
 #include "platform/olestorage/PropertySet.h"
@@ -124,29 +123,6 @@ TEST(OLEStorage, CopyNumberedChildren) {
               u"General exception [HRESULT(80030002) - opening substorage [Missing]]");
 }
 
-// A document summary stream whose first section holds PIDDSI_VERSION (0x17) as VT_I4.
-std::string summaryWithVersion(std::uint32_t version) {
-    std::string s;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            s += static_cast<char>(v >> (8 * i));
-    };
-    u32(0xFFFE);
-    u32(0x00020006);
-    s.append(16, '\0');
-    u32(1);
-    auto fmtid = olestorage::FMTID_DocSummaryInformation;
-    s.append(reinterpret_cast<const char*>(fmtid.data()), 16);
-    u32(48);
-    u32(24);
-    u32(1);
-    u32(0x17);
-    u32(16);
-    u32(3); // VT_I4
-    u32(version);
-    return s;
-}
-
 TEST(OLEStorage, VersionProperty) {
     trmtest::TempDir dir;
     struct Case {
@@ -234,25 +210,12 @@ TEST(OLEStorage, CommitReportsAFullDisk) {
     EXPECT_EQ(readStream(dir / "out.doc", u"WordDocument"), std::string(5000, 'w'));
 }
 
-TEST(OLEStorage, OldVersionAndTheDualStorage) {
+TEST(OLEStorage, DualStorageExtraction) {
     trmtest::TempDir dir;
     makeFile(dir / "dual.ppt", {{"Header", "95"},
                                 {"PP97_DUALSTORAGE/PowerPoint Document", std::string(6000, 'p')},
                                 {"PP97_DUALSTORAGE/Current User", "u"}});
     makeFile(dir / "pp4.ppt", {{"PP40", "4"}});
-    makeFile(dir / "new.ppt", {{"PowerPoint Document", "p"}});
-    for (const char* name : {"dual.ppt", "pp4.ppt"}) {
-        OLEStorage s;
-        s.open(wide(dir / name));
-        EXPECT_EQ(messageOf<OldVersionException>([&] { OldVersion check(s); }),
-                  u"Old version of PowerPoint [Old version of PowerPoint]");
-    }
-    {
-        OLEStorage s;
-        s.open(wide(dir / "new.ppt"));
-        OldVersion pass(s);
-    }
-
     TempFilePtr extracted;
     {
         PP97DualStorage dual(wide(dir / "dual.ppt"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "platform/olestorage/PropertySet.h"
 #include "platform/olestorage/Storage.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
@@ -86,6 +87,29 @@ inline std::string readStream(const std::filesystem::path& path, const std::u16s
     std::string out(info.size, '\0');
     s->read(out.data(), static_cast<std::uint32_t>(out.size()), nullptr);
     return out;
+}
+
+// A document summary stream whose first section holds PIDDSI_VERSION (0x17) as VT_I4.
+inline std::string summaryWithVersion(std::uint32_t version) {
+    std::string s;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s += static_cast<char>(v >> (8 * i));
+    };
+    u32(0xFFFE);
+    u32(0x00020006);
+    s.append(16, '\0');
+    u32(1);
+    auto fmtid = olestorage::FMTID_DocSummaryInformation;
+    s.append(reinterpret_cast<const char*>(fmtid.data()), 16);
+    u32(48);
+    u32(24);
+    u32(1);
+    u32(0x17);
+    u32(16);
+    u32(3); // VT_I4
+    u32(version);
+    return s;
 }
 
 } // namespace oletest

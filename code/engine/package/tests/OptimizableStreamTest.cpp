@@ -8,7 +8,7 @@
 #include "PackageFixtures.h"
 #include "RecordingZip.h"
 #include "TestPackage.h"
-#include "engine/ooxml/NewVersion.h"
+#include "engine/versioncheck/NewVersion.h"
 #include "engine/package/NestedInfo.h"
 
 using namespace fixtures;

@@ -5,7 +5,7 @@
 #include "PackageFixtures.h"
 #include "RecordingZip.h"
 #include "TestPackage.h"
-#include "engine/ooxml/NewVersion.h"
+#include "engine/versioncheck/NewVersion.h"
 #include "engine/package/OptimizableImageFactory.h"
 
 using namespace fixtures;

@@ -1,4 +1,4 @@
-#include "engine/ooxml/NewVersion.h"
+#include "engine/versioncheck/NewVersion.h"
 
 #include <filesystem>
 
@@ -29,7 +29,7 @@ std::string app(const std::string& body) {
 
 std::string version(const std::string& text) { return app("<AppVersion>" + text + "</AppVersion>"); }
 
-class NewVersionTest : public ::testing::Test {
+class PackageNewVersionTest : public ::testing::Test {
 protected:
     std::u16string package(const std::string* appXml) {
         fs::path p = dir / ("p" + std::to_string(++count) + ".pptx");
@@ -42,7 +42,7 @@ protected:
     int count = 0;
 };
 
-TEST_F(NewVersionTest, ThresholdOnTheMajorAppVersion) {
+TEST_F(PackageNewVersionTest, ThresholdOnTheMajorAppVersion) {
     struct Case {
         std::string appXml;
         bool refused;
@@ -84,7 +84,7 @@ TEST_F(NewVersionTest, ThresholdOnTheMajorAppVersion) {
     }
 }
 
-TEST_F(NewVersionTest, PackagesWithoutOrWithBrokenProperties) {
+TEST_F(PackageNewVersionTest, PackagesWithoutOrWithBrokenProperties) {
     EXPECT_NO_THROW(NewVersion check(package(nullptr)));
     AppProperties properties(package(nullptr));
     EXPECT_FALSE(properties.hasAppPart());
@@ -97,7 +97,7 @@ TEST_F(NewVersionTest, PackagesWithoutOrWithBrokenProperties) {
     EXPECT_THROW(NewVersion check((dir / "absent.pptx").u16string()), Exception);
 }
 
-TEST_F(NewVersionTest, ThePackageIsNeverWritten) {
+TEST_F(PackageNewVersionTest, ThePackageIsNeverWritten) {
     std::string appXml = version("17.0");
     std::u16string path = package(&appXml);
     std::string before = trmtest::readFile(fs::path(path));

@@ -1,6 +1,9 @@
-#include "engine/ole/OldVersion.h"
+#include "engine/versioncheck/OldVersion.h"
 
 #include "engine/ole/OLEStream.h"
+
+OldVersionException::OldVersionException(std::u16string application)
+    : Exception(new StringErrorDetail(u"Old version of " + application)), application_(std::move(application)) {}
 
 OldVersion::OldVersion(OLEStorage& storage) {
     bool old;
@@ -13,7 +16,7 @@ OldVersion::OldVersion(OLEStorage& storage) {
         old = probe.open(storage, u"Header");
     }
     if (old)
-        throw OldVersionException(new StringErrorDetail(u"Old version of PowerPoint"));
+        throw OldVersionException(u"PowerPoint");
 }
 
 OldVersion::~OldVersion() = default;
