@@ -1,0 +1,177 @@
+#include "engine/records/RecordList.h"
+
+#include "engine/errors/Exception.h"
+#include "engine/streams/InputStream.h"
+
+namespace {
+
+[[noreturn]] void fail(const char16_t* what) { throw IOException(new StringErrorDetail(what)); }
+
+std::int64_t sizeOf(const Record& r) { return Record::kHeaderSize + std::int64_t(r.length()); }
+
+void addToLength(Record& r, std::int64_t delta) {
+    const std::int64_t length = std::int64_t(r.length()) + delta;
+    if (length < 0 || length > 0xFFFFFFFFll)
+        fail(u"Container length overrun");
+    r.setLength(static_cast<std::uint32_t>(length));
+}
+
+} // namespace
+
+std::size_t RecordList::append(std::unique_ptr<Record> record) {
+    records_.push_back(std::move(record));
+    if (indexValid_)
+        index_[records_.back().get()] = records_.size() - 1;
+    return records_.size() - 1;
+}
+
+std::optional<std::size_t> RecordList::indexOf(const Record& record) const {
+    if (!indexValid_) {
+        index_.clear();
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            index_[records_[i].get()] = i;
+        indexValid_ = true;
+    }
+    auto it = index_.find(&record);
+    if (it == index_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::size_t RecordList::readTree(InputStream& stream, std::uint32_t position) {
+    auto first = std::make_unique<Record>();
+    first->readHeaderAt(stream, position);
+    // What the records read so far leave of the first record's body.
+    std::int64_t remaining = first->isContainer() ? first->length() : 0;
+    const Record* last = first.get();
+    const std::size_t start = append(std::move(first));
+    while (remaining > 0) {
+        if (!last->isContainer()) {
+            if (last->bodyEnd() > 0xFFFFFFFFu)
+                fail(u"Record length overrun");
+            stream.seek(static_cast<std::int32_t>(last->bodyEnd()), 0);
+        }
+        auto next = std::make_unique<Record>();
+        next->readHeader(stream);
+        remaining -= Record::kHeaderSize;
+        if (!next->isContainer())
+            remaining -= next->length();
+        last = next.get();
+        append(std::move(next));
+    }
+    if (remaining != 0)
+        fail(u"Record length overrun");
+    return start;
+}
+
+std::size_t RecordList::assignDepths(std::size_t position, std::int32_t depth) {
+    Record& top = at(position);
+    top.setDepth(depth);
+    if (!top.isContainer())
+        return position;
+    // What is left of each open container, the outermost first.
+    std::vector<std::int64_t> open{top.length()};
+    std::size_t i = position;
+    while (!open.empty()) {
+        if (open.back() == 0) {
+            open.pop_back();
+            continue;
+        }
+        if (i + 1 >= records_.size())
+            break;
+        Record& r = *records_[++i];
+        open.back() -= sizeOf(r);
+        if (open.back() < 0)
+            fail(u"Container length overrun");
+        const std::int32_t level = depth + static_cast<std::int32_t>(open.size());
+        r.setDepth(level);
+        if (r.isContainer()) {
+            if (level > kMaxDepth)
+                fail(u"Containers nested too deeply");
+            open.push_back(r.length());
+        }
+    }
+    return i;
+}
+
+std::optional<std::size_t> RecordList::parent(std::size_t position) const {
+    const std::int32_t d = at(position).depth();
+    for (std::size_t i = position; i-- > 0;)
+        if (records_[i]->depth() < d)
+            return records_[i]->isContainer() ? std::optional<std::size_t>(i) : std::nullopt;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> RecordList::container(std::size_t position) const {
+    if (at(position).isContainer())
+        return position;
+    return parent(position);
+}
+
+std::size_t RecordList::lastOf(std::size_t position) const {
+    const Record& r = at(position);
+    std::size_t last = position;
+    if (r.isContainer())
+        while (last + 1 < records_.size() && records_[last + 1]->depth() > r.depth())
+            ++last;
+    return last;
+}
+
+void RecordList::adjustAncestors(std::size_t position, std::int32_t depth, std::int64_t delta) {
+    for (std::size_t i = position; depth > 1 && i-- > 0;) {
+        Record& r = *records_[i];
+        if (r.depth() >= depth)
+            continue;
+        if (!r.isContainer())
+            return; // depths that do not describe a tree: nothing encloses the record
+        addToLength(r, delta);
+        depth = r.depth();
+    }
+}
+
+void RecordList::addToEnclosing(std::size_t position, std::int64_t delta) {
+    adjustAncestors(position, at(position).depth(), delta);
+}
+
+void RecordList::insert(std::size_t position, std::unique_ptr<Record> record, std::int32_t depth) {
+    std::vector<std::unique_ptr<Record>> one;
+    one.push_back(std::move(record));
+    replaceAtoms(position, 0, std::move(one), depth);
+}
+
+void RecordList::removeAtom(std::size_t position, bool adjust) {
+    const Record& r = at(position);
+    if (adjust)
+        adjustAncestors(position, r.depth(), -sizeOf(r));
+    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(position));
+    changed();
+}
+
+std::size_t RecordList::removeContainer(std::size_t position) {
+    const Record& r = at(position);
+    const std::size_t last = lastOf(position);
+    adjustAncestors(position, r.depth(), -sizeOf(r));
+    records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(position),
+                   records_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    changed();
+    return last + 1 - position;
+}
+
+void RecordList::replaceAtoms(std::size_t position, std::size_t count, std::vector<std::unique_ptr<Record>> records,
+                              std::int32_t depth) {
+    if (position > records_.size() || count > records_.size() - position)
+        throw std::out_of_range("invalid vector subscript");
+    std::int64_t delta = 0;
+    for (std::size_t i = position; i < position + count; ++i)
+        delta -= sizeOf(*records_[i]);
+    for (auto& r : records) {
+        delta += sizeOf(*r);
+        r->setDepth(depth);
+    }
+    adjustAncestors(position, depth, delta);
+    const auto at = records_.begin() + static_cast<std::ptrdiff_t>(position);
+    records_.erase(at, at + static_cast<std::ptrdiff_t>(count));
+    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(position), std::make_move_iterator(records.begin()),
+                    std::make_move_iterator(records.end()));
+    changed();
+}
