@@ -1,35 +1,15 @@
 #include "engine/records/Record.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "engine/errors/Exception.h"
 #include "engine/records/LittleEndian.h"
-#include "engine/records/ReadExact.h"
+#include "engine/records/ExactIO.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/StreamDecorators.h"
 #include "engine/streams/ZlibStreams.h"
 
 namespace {
 
-constexpr std::uint32_t kCopyPiece = 0x10000;
-
 [[noreturn]] void overrun() { throw IOException(new StringErrorDetail(u"Record length overrun")); }
-
-// Copies count bytes of the source from position on, in pieces; the source must hold them all.
-void copyBody(InputStream& source, std::uint64_t position, std::uint32_t count, trmaengine::OutputStream& out) {
-    source.seek(0, 2);
-    if (position + count > source.tell())
-        overrun();
-    source.seek(static_cast<std::int32_t>(position), 0);
-    std::vector<std::uint8_t> piece(std::min(count, kCopyPiece));
-    while (count > 0) {
-        const std::uint32_t n = std::min(count, kCopyPiece);
-        readExact(source, piece.data(), n, u"Record length overrun");
-        out.write(piece.data(), n);
-        count -= n;
-    }
-}
 
 } // namespace
 
@@ -116,7 +96,7 @@ std::uint32_t Record::write(trmaengine::OutputStream& out, InputStream& source, 
         FileInputStream in(replacementFile_->getPath());
         copyStream(in, out);
     } else {
-        copyBody(source, std::uint64_t(base) + bodyPosition_, n, out);
+        copyExact(source, std::uint64_t(base) + bodyPosition_, n, out, u"Record length overrun");
     }
     return h + n;
 }

@@ -1,0 +1,32 @@
+#include "engine/records/ExactIO.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/errors/Exception.h"
+#include "engine/streams/InputStream.h"
+#include "engine/streams/OutputStream.h"
+
+namespace {
+constexpr std::uint32_t kPiece = 0x10000;
+}
+
+void readExact(InputStream& stream, void* buffer, std::uint32_t count, const char16_t* what) {
+    if (count > 0 && stream.read(buffer, count) != count)
+        throw IOException(new StringErrorDetail(what));
+}
+
+void copyExact(InputStream& source, std::uint64_t position, std::uint32_t count, trmaengine::OutputStream& out,
+               const char16_t* what) {
+    source.seek(0, 2);
+    if (position + count > source.tell())
+        throw IOException(new StringErrorDetail(what));
+    source.seek(static_cast<std::int32_t>(position), 0);
+    std::vector<std::uint8_t> piece(std::min(count, kPiece));
+    while (count > 0) {
+        const std::uint32_t n = std::min(count, kPiece);
+        readExact(source, piece.data(), n, what);
+        out.write(piece.data(), n);
+        count -= n;
+    }
+}
