@@ -6,18 +6,9 @@
 #include "engine/errors/Exception.h"
 #include "engine/images/RasterImage.h"
 #include "engine/streams/MemoryInputStream.h"
-#include "engine/streams/OutputStream.h"
+#include "support/NullOutputStream.h"
 
-namespace {
-
-class NullOutputStream : public trmaengine::OutputStream {
-public:
-    using trmaengine::OutputStream::write;
-    void write(std::uint8_t) override {}
-    void write(const void*, std::uint32_t) override {}
-};
-
-} // namespace
+using fuzzfakes::NullOutputStream;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)

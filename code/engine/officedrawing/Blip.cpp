@@ -19,10 +19,10 @@ namespace blipkind {
 
 namespace {
 constexpr Kind kKinds[] = {
-    {odraw::kBlipEMF, 0x3D4, 0, true, 0},       {odraw::kBlipWMF, 0x216, 0, true, 0},
-    {odraw::kBlipPICT, 0x542, 0, true, 0},      {odraw::kBlipJPEG, 0x46A, 0x6E2, false, 2},
-    {odraw::kBlipPNG, 0x6E0, 0, false, 1},      {odraw::kBlipDIB, 0x7A8, 0, false, 0},
-    {odraw::kBlipTIFF, 0x6E4, 0, false, 3},     {odraw::kBlipCMYKJPEG, 0x6E2, 0x46A, false, 2},
+    {odraw::kBlipEMF, 0x3D4, 0, true, 0},   {odraw::kBlipWMF, 0x216, 0, true, 0},
+    {odraw::kBlipPICT, 0x542, 0, true, 0},  {odraw::kBlipJPEG, 0x46A, 0x6E2, false, 2},
+    {odraw::kBlipPNG, 0x6E0, 0, false, 1},  {odraw::kBlipDIB, 0x7A8, 0, false, 0},
+    {odraw::kBlipTIFF, 0x6E4, 0, false, 3}, {odraw::kBlipCMYKJPEG, 0x6E2, 0x46A, false, 2},
 };
 } // namespace
 
@@ -34,7 +34,8 @@ const Kind* find(std::uint16_t type) {
 }
 
 bool hasSecondUid(const Kind& kind, std::uint16_t instance) {
-    return (instance ^ kind.baseInstance) == 1 || (kind.otherBaseInstance != 0 && (instance ^ kind.otherBaseInstance) == 1);
+    return (instance ^ kind.baseInstance) == 1 ||
+           (kind.otherBaseInstance != 0 && (instance ^ kind.otherBaseInstance) == 1);
 }
 
 } // namespace blipkind
@@ -92,7 +93,9 @@ std::uint32_t Blip::readHeader(InputStream& stream, std::uint32_t position) {
     return recordSizeAsRead_;
 }
 
-bool Blip::startsAt(std::uint32_t position) const { return std::uint64_t(dataPosition_) - headerLength_ == position; }
+bool Blip::startsAt(std::uint32_t position) const {
+    return std::uint64_t(dataPosition_) - headerLength_ == position;
+}
 
 bool Blip::matchesUid(const std::uint8_t uid[16]) const {
     return std::memcmp(hasSecondUid_ ? uid2_.data() : uid1_.data(), uid, 16) == 0;

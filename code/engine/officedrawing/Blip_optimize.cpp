@@ -38,8 +38,8 @@ int toInt(double v) {
 }
 
 int roundHalfAway(double v) {
-    return static_cast<int>(
-        std::clamp(std::round(v), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    return static_cast<int>(std::clamp(std::round(v), double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
 }
 
 bool anyShape(const std::vector<ShapeProperties*>& shapes, bool (ShapeProperties::*test)() const) {
@@ -50,7 +50,7 @@ bool anyShape(const std::vector<ShapeProperties*>& shapes, bool (ShapeProperties
 
 void Blip::optimize(FileBlipStoreEntry& entry, double pixelsX, double pixelsY, double unitsX, double unitsY,
                     const ISettings& settings, bool keepLossless) {
-    if (opaque_ || length_ == 0 || shapes_.empty())
+    if (opaque_ || changed_ || length_ == 0 || shapes_.empty())
         return;
     try {
         std::unique_ptr<RasterImage> picture(decode(settings));
@@ -92,12 +92,12 @@ RasterImage* Blip::decode(const ISettings& settings) {
     return picture.renderToRasterImage();
 }
 
-void Blip::optimizePicture(RasterImage& p, FileBlipStoreEntry& entry, double pixelsX, double pixelsY, double unitsX,
-                           double unitsY, const ISettings& settings, bool keepLossless) {
+void Blip::optimizePicture(RasterImage& p, FileBlipStoreEntry& entry, double pixelsX, double pixelsY,
+                           double unitsX, double unitsY, const ISettings& settings, bool keepLossless) {
     const ImageTagData tag = p.getMetadata();
     const int width = p.getWidth(), height = p.getHeight();
-    if (p.isLeftAsIs() || tag.leaveUntouched() || anyShape(shapes_, &ShapeProperties::hasMetroBlob) || width == 1 ||
-        height == 1 || (width < 33 && height < 33))
+    if (p.isLeftAsIs() || tag.leaveUntouched() || anyShape(shapes_, &ShapeProperties::hasMetroBlob) ||
+        width == 1 || height == 1 || (width < 33 && height < 33))
         return;
 
     const bool transparentColour = anyShape(shapes_, &ShapeProperties::hasTransparentColour);
@@ -126,8 +126,9 @@ void Blip::optimizePicture(RasterImage& p, FileBlipStoreEntry& entry, double pix
     RasterImageWrapper wrapper(work, RasterImageWrapper::kApply);
     planResize(wrapper, pixelsX, pixelsY, unitsX, unitsY, settings, lossless);
 
-    bool asJPEG = jpegAllowed &&
-                  (isJPEG || (!lossless && !work.hasTransparency() && ratio >= settings.losslessRatioThreshold()));
+    bool asJPEG =
+        jpegAllowed &&
+        (isJPEG || (!lossless && !work.hasTransparency() && ratio >= settings.losslessRatioThreshold()));
     if (asJPEG)
         work.setJPEGQuality(settings.jpegQualityLevel());
     save(work, resampled_, asJPEG ? kSaveJPEG : kSavePNG);
@@ -195,8 +196,8 @@ void Blip::save(RasterImage& picture, Candidate& candidate, int format) {
         file.close();
     }
     digest.final(candidate.uid.data());
-    candidate.size =
-        static_cast<std::uint32_t>(std::min<std::int64_t>(candidate.file->getSize(), std::numeric_limits<std::uint32_t>::max()));
+    candidate.size = static_cast<std::uint32_t>(
+        std::min<std::int64_t>(candidate.file->getSize(), std::numeric_limits<std::uint32_t>::max()));
 }
 
 void Blip::planResize(RasterImageWrapper& w, double pixelsX, double pixelsY, double unitsX, double unitsY,
@@ -206,7 +207,8 @@ void Blip::planResize(RasterImageWrapper& w, double pixelsX, double pixelsY, dou
     for (ShapeProperties* shape : shapes_) {
         const ShapeProperties::Crop c = shape->getCrop();
         if (c.present)
-            crops_.emplace_back(c.bottom / 65536.0, c.left / 65536.0, shape, c.right / 65536.0, c.top / 65536.0);
+            crops_.emplace_back(c.bottom / 65536.0, c.left / 65536.0, shape, c.right / 65536.0,
+                                c.top / 65536.0);
         else
             crops_.emplace_back();
         shown.push_back(shape->displayRect());
@@ -233,7 +235,8 @@ void Blip::planResize(RasterImageWrapper& w, double pixelsX, double pixelsY, dou
         if (any && !(R - L == W && B - T == H)) {
             const int x = roundHalfAway(L), y = roundHalfAway(T);
             // Rounding must not reach past the picture.
-            w.crop(x, y, std::min(roundHalfAway(R - L), w.getWidth() - x), std::min(roundHalfAway(B - T), w.getHeight() - y));
+            w.crop(x, y, std::min(roundHalfAway(R - L), w.getWidth() - x),
+                   std::min(roundHalfAway(B - T), w.getHeight() - y));
             const double W2 = w.getWidth(), H2 = w.getHeight();
             for (CropData& c : crops_) {
                 const double x0 = W * c.left - L, y0 = H * c.top - T;

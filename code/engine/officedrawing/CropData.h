@@ -7,7 +7,8 @@ class ShapeProperties;
 class CropData {
 public:
     CropData() = default;
-    CropData(double b, double l, ShapeProperties* s, double r, double t) : bottom(b), left(l), shape(s), right(r), top(t) {}
+    CropData(double b, double l, ShapeProperties* s, double r, double t)
+        : bottom(b), left(l), shape(s), right(r), top(t) {}
     virtual ~CropData() = default;
     CropData(const CropData&) = default;
     CropData& operator=(const CropData&) = default;

@@ -16,7 +16,8 @@ TRM_DECLARE_EXCEPTION(RecordTypeException, Exception, u"Unexpected record type e
 // "expected %010lu found %010lu"
 class UnexpectedValueErrorDetail : public ErrorDetail {
 public:
-    UnexpectedValueErrorDetail(std::int64_t expected, std::int64_t found) : expected_(expected), found_(found) {}
+    UnexpectedValueErrorDetail(std::int64_t expected, std::int64_t found)
+        : expected_(expected), found_(found) {}
     std::int32_t getErrorCode() const override { return 0; }
     std::u16string getDescription() const override;
 

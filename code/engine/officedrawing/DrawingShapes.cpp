@@ -17,8 +17,8 @@ struct OpenGroup {
 
 } // namespace
 
-void buildShapes(const RecordList& records, InputStream& stream, IClientAnchorReader& reader, std::int32_t defaultWidth,
-                 std::int32_t defaultHeight, ShapeList& shapes) {
+void buildShapes(const RecordList& records, InputStream& stream, IClientAnchorReader& reader,
+                 std::int32_t defaultWidth, std::int32_t defaultHeight, ShapeList& shapes) {
     // The groups enclosing the current record, outermost first: in pre-order, a group is closed
     // as soon as a record at its depth or above it comes.
     std::vector<OpenGroup> groups;
@@ -38,8 +38,8 @@ void buildShapes(const RecordList& records, InputStream& stream, IClientAnchorRe
                 y *= g.scale.y;
             }
             try {
-                shapes.push_back(
-                    std::make_unique<ShapeProperties>(stream, r, lastFsp, defaultWidth, defaultHeight, x, y, &reader));
+                shapes.push_back(std::make_unique<ShapeProperties>(stream, r, lastFsp, defaultWidth,
+                                                                   defaultHeight, x, y, &reader));
             } catch (const PropertySizeException&) {
                 throw;
             } catch (const Exception&) {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "engine/errors/Exception.h"
-#include "engine/ole/OLEStream.h"
 #include "engine/officedrawing/DrawingIds.h"
-#include "engine/records/LittleEndian.h"
+#include "engine/ole/OLEStream.h"
 #include "engine/records/ExactIO.h"
+#include "engine/records/LittleEndian.h"
 #include "engine/streams/InputStream.h"
 #include "engine/streams/OutputStream.h"
 
@@ -43,18 +43,29 @@ void FileBlipStoreEntry::writeInPlace(OLEStream& out) const {
 }
 
 bool FileBlipStoreEntry::isInUse() const {
-    return body_[0] != 0 && body_[1] != 0 && le::u32(body_.data() + kRefCount) != 0 && getDelayOffset() != kNoDelay;
+    return body_[0] != 0 && body_[1] != 0 && le::u32(body_.data() + kRefCount) != 0 &&
+           getDelayOffset() != kNoDelay;
 }
 
-std::uint32_t FileBlipStoreEntry::getSize() const { return le::u32(body_.data() + kSize); }
+std::uint32_t FileBlipStoreEntry::getSize() const {
+    return le::u32(body_.data() + kSize);
+}
 
-void FileBlipStoreEntry::setSize(std::uint32_t size) { le::put32(body_.data() + kSize, size); }
+void FileBlipStoreEntry::setSize(std::uint32_t size) {
+    le::put32(body_.data() + kSize, size);
+}
 
-std::uint32_t FileBlipStoreEntry::getDelayOffset() const { return le::u32(body_.data() + kDelay); }
+std::uint32_t FileBlipStoreEntry::getDelayOffset() const {
+    return le::u32(body_.data() + kDelay);
+}
 
-void FileBlipStoreEntry::setDelayOffset(std::uint32_t offset) { le::put32(body_.data() + kDelay, offset); }
+void FileBlipStoreEntry::setDelayOffset(std::uint32_t offset) {
+    le::put32(body_.data() + kDelay, offset);
+}
 
-void FileBlipStoreEntry::setUid(const std::uint8_t uid[16]) { std::memcpy(body_.data() + 2, uid, 16); }
+void FileBlipStoreEntry::setUid(const std::uint8_t uid[16]) {
+    std::memcpy(body_.data() + 2, uid, 16);
+}
 
 void FileBlipStoreEntry::setBlipType(std::uint8_t type) {
     body_[0] = type;

@@ -4,8 +4,8 @@
 #include "engine/officedrawing/DrawingExceptions.h"
 #include "engine/officedrawing/DrawingIds.h"
 #include "engine/officedrawing/IClientAnchorReader.h"
-#include "engine/records/LittleEndian.h"
 #include "engine/records/ExactIO.h"
+#include "engine/records/LittleEndian.h"
 #include "engine/records/RecordList.h"
 #include "engine/streams/InputStream.h"
 
@@ -15,7 +15,8 @@ namespace {
     throw Exception(new StringErrorDetail(u"Unexpected end of records reading Group Container"));
 }
 
-const Record& expect(const RecordList& records, std::size_t position, std::uint16_t type, std::uint32_t minimum) {
+const Record& expect(const RecordList& records, std::size_t position, std::uint16_t type,
+                     std::uint32_t minimum) {
     if (position >= records.size())
         endOfRecords();
     const Record& r = records[position];
@@ -24,7 +25,8 @@ const Record& expect(const RecordList& records, std::size_t position, std::uint1
     return r;
 }
 
-void readBody(InputStream& stream, const Record& r, std::uint8_t* buffer, std::uint32_t size, const char16_t* what) {
+void readBody(InputStream& stream, const Record& r, std::uint8_t* buffer, std::uint32_t size,
+              const char16_t* what) {
     stream.seek(static_cast<std::int32_t>(r.bodyPosition()), 0);
     readExact(stream, buffer, size, what);
 }
@@ -33,7 +35,9 @@ QVIntRectangle rectangle(const std::uint8_t* b) {
     return QVIntRectangle(le::i32(b), le::i32(b + 4), le::i32(b + 8), le::i32(b + 12));
 }
 
-double ratio(std::int64_t anchor, std::int64_t group) { return group == 0 ? 1.0 : double(anchor) / double(group); }
+double ratio(std::int64_t anchor, std::int64_t group) {
+    return group == 0 ? 1.0 : double(anchor) / double(group);
+}
 
 } // namespace
 

@@ -9,8 +9,8 @@
 #include "engine/officedrawing/DrawingExceptions.h"
 #include "engine/officedrawing/DrawingIds.h"
 #include "engine/officedrawing/IClientAnchorReader.h"
-#include "engine/records/LittleEndian.h"
 #include "engine/records/ExactIO.h"
+#include "engine/records/LittleEndian.h"
 #include "engine/records/RecordList.h"
 #include "engine/streams/InputStream.h"
 
@@ -22,11 +22,13 @@ constexpr std::uint32_t kDataPiece = 0x10000;
 std::int32_t clampedInt(double v) {
     if (std::isnan(v))
         return 0;
-    return static_cast<std::int32_t>(
-        std::clamp(v, double(std::numeric_limits<std::int32_t>::min()), double(std::numeric_limits<std::int32_t>::max())));
+    return static_cast<std::int32_t>(std::clamp(v, double(std::numeric_limits<std::int32_t>::min()),
+                                                double(std::numeric_limits<std::int32_t>::max())));
 }
 
-std::int32_t roundHalfAway(double v) { return clampedInt(std::round(v)); }
+std::int32_t roundHalfAway(double v) {
+    return clampedInt(std::round(v));
+}
 
 // Shapes turned by a quarter turn are shown with their anchor's width and height swapped.
 void applyRotation(QVIntRectangle& r, double degrees) {
@@ -51,9 +53,13 @@ QVIntRectangle readRectangle(InputStream& stream) {
 
 } // namespace
 
-std::uint16_t ShapeProperties::Property::id() const { return word & odraw::kPropertyIdMask; }
+std::uint16_t ShapeProperties::Property::id() const {
+    return word & odraw::kPropertyIdMask;
+}
 
-bool ShapeProperties::Property::isComplex() const { return (word & odraw::kComplexFlag) != 0; }
+bool ShapeProperties::Property::isComplex() const {
+    return (word & odraw::kComplexFlag) != 0;
+}
 
 ShapeProperties::ShapeProperties(InputStream& stream, Record& fopt, Record* fsp, std::int32_t defaultWidth,
                                  std::int32_t defaultHeight, double scaleX, double scaleY,
@@ -163,11 +169,13 @@ void ShapeProperties::readNeighbours(InputStream& stream, IClientAnchorReader* r
 }
 
 std::vector<ShapeProperties::Property>::iterator ShapeProperties::findFirst(std::uint16_t id) {
-    return std::find_if(properties_.begin(), properties_.end(), [id](const Property& p) { return p.id() == id; });
+    return std::find_if(properties_.begin(), properties_.end(),
+                        [id](const Property& p) { return p.id() == id; });
 }
 
 std::vector<ShapeProperties::Property>::const_iterator ShapeProperties::findFirst(std::uint16_t id) const {
-    return std::find_if(properties_.begin(), properties_.end(), [id](const Property& p) { return p.id() == id; });
+    return std::find_if(properties_.begin(), properties_.end(),
+                        [id](const Property& p) { return p.id() == id; });
 }
 
 std::int32_t ShapeProperties::blipIndex() const {
@@ -189,7 +197,8 @@ QVIntRectangle ShapeProperties::displayRect() const {
                           roundHalfAway(anchor_.right * scaleX_), roundHalfAway(anchor_.bottom * scaleY_));
 }
 
-void ShapeProperties::setAnchor(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+void ShapeProperties::setAnchor(std::int32_t left, std::int32_t top, std::int32_t right,
+                                std::int32_t bottom) {
     anchor_ = QVIntRectangle(left, top, right, bottom);
 }
 
@@ -229,7 +238,8 @@ void ShapeProperties::setFraction(std::uint16_t id, double x) {
 
 void ShapeProperties::insertProperty(std::uint16_t word, std::uint32_t value) {
     const std::uint16_t id = word & odraw::kPropertyIdMask;
-    auto at = std::find_if(properties_.begin(), properties_.end(), [id](const Property& p) { return p.id() > id; });
+    auto at =
+        std::find_if(properties_.begin(), properties_.end(), [id](const Property& p) { return p.id() > id; });
     properties_.insert(at, Property{word, value, {}});
     fopt_->setInstance(static_cast<std::uint16_t>(fopt_->instance() + 1));
     tableLength_ += kEntrySize;
@@ -246,7 +256,9 @@ void ShapeProperties::removeProperty(std::uint16_t id) {
     changed_ = true;
 }
 
-bool ShapeProperties::hasProperty(std::uint16_t id) const { return findFirst(id) != properties_.end(); }
+bool ShapeProperties::hasProperty(std::uint16_t id) const {
+    return findFirst(id) != properties_.end();
+}
 
 bool ShapeProperties::hasPropertyValue(std::uint16_t id, std::uint32_t value) const {
     auto it = findFirst(id);
@@ -258,7 +270,9 @@ bool ShapeProperties::sharesPictureWith(const ShapeProperties& other) const {
     return mine != properties_.end() && other.hasPropertyValue(odraw::kPib, mine->value);
 }
 
-bool ShapeProperties::hasTransparentColour() const { return hasProperty(odraw::kPictureTransparent); }
+bool ShapeProperties::hasTransparentColour() const {
+    return hasProperty(odraw::kPictureTransparent);
+}
 
 bool ShapeProperties::hasFixedAspectPictureFill() const {
     return hasPropertyValue(odraw::kFillType, odraw::kFillTypePicture) &&
@@ -283,9 +297,9 @@ void ShapeProperties::dropAddedCropProperty() {
         }
         if (id < odraw::kCropFromTop || id > odraw::kCropFromRight) {
             const std::string pid = std::to_string(id);
-            throw Exception(new StringErrorDetail(
-                u"A property that was not in the original file has been unexpectedly added to the optimized file (pid=" +
-                std::u16string(pid.begin(), pid.end()) + u")."));
+            throw Exception(new StringErrorDetail(u"A property that was not in the original file has been "
+                                                  u"unexpectedly added to the optimized file (pid=" +
+                                                  std::u16string(pid.begin(), pid.end()) + u")."));
         }
         removeProperty(id);
     }

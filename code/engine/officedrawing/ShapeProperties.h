@@ -30,7 +30,7 @@ public:
     };
     struct Crop {
         std::int32_t left = 0, top = 0, right = 0, bottom = 0; // 16.16 fractions
-        bool present = false;                                 // any of the four is in the table
+        bool present = false;                                  // any of the four is in the table
     };
 
     // Reads the table at the FOPT's body, then looks at the records that follow it in the stream
@@ -40,7 +40,8 @@ public:
     // ("Container length overrun") once a picture property was read, else BadPropertyRecordException;
     // stream failures pass on.
     ShapeProperties(InputStream& stream, Record& fopt, Record* fsp, std::int32_t defaultWidth,
-                    std::int32_t defaultHeight, double scaleX, double scaleY, IClientAnchorReader* anchorReader);
+                    std::int32_t defaultHeight, double scaleX, double scaleY,
+                    IClientAnchorReader* anchorReader);
     virtual ~ShapeProperties();
     ShapeProperties(const ShapeProperties&) = delete;
     ShapeProperties& operator=(const ShapeProperties&) = delete;

@@ -2,8 +2,8 @@
 
 #include "engine/errors/Exception.h"
 #include "engine/ole/OLEStreamInputStream.h"
+#include "engine/records/ExactIO.h"
 #include "engine/records/LittleEndian.h"
-#include "engine/records/ReadExact.h"
 
 namespace {
 
@@ -32,11 +32,17 @@ CurrentUser::CurrentUser(OLEStorage& source) : Stream(u"Current User") {
     }
 }
 
-std::uint32_t CurrentUser::headerToken() const { return le::u32(atom_ + 4); }
+std::uint32_t CurrentUser::headerToken() const {
+    return le::u32(atom_ + 4);
+}
 
-std::uint32_t CurrentUser::offsetToCurrentEdit() const { return le::u32(atom_ + 8); }
+std::uint32_t CurrentUser::offsetToCurrentEdit() const {
+    return le::u32(atom_ + 8);
+}
 
-void CurrentUser::setOffsetToCurrentEdit(std::uint32_t offset) { le::put32(atom_ + 8, offset); }
+void CurrentUser::setOffsetToCurrentEdit(std::uint32_t offset) {
+    le::put32(atom_ + 8, offset);
+}
 
 void CurrentUser::write(OLEStorage& output) {
     create(output);

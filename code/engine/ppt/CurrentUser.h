@@ -23,6 +23,7 @@ public:
     std::uint32_t offsetToCurrentEdit() const;
     void setOffsetToCurrentEdit(std::uint32_t offset);
 
+    using Stream::write;
     // Creates the stream in the output: the header as read (its length unchanged), the atom with
     // the offset set, the ANSI name, relVersion and the Unicode name.
     void write(OLEStorage& output);

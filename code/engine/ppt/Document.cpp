@@ -5,15 +5,17 @@
 
 #include "engine/errors/Exception.h"
 #include "engine/ole/OLEStreamOutputStream.h"
+#include "engine/records/ExactIO.h"
 #include "engine/records/LittleEndian.h"
-#include "engine/records/ReadExact.h"
 
 namespace {
 
 constexpr const char16_t* kBadUserEdit = u"Error reading User Edit Atom";
 constexpr const char16_t* kBadDirectory = u"Error reading Persistent Directory";
 
-[[noreturn]] void fail(const char16_t* what) { throw IOException(new StringErrorDetail(what)); }
+[[noreturn]] void fail(const char16_t* what) {
+    throw IOException(new StringErrorDetail(what));
+}
 
 // Fields of the user edit atom ([MS-PPT] 2.3.3) by offset.
 constexpr std::size_t kOffsetLastEdit = 8;
@@ -29,7 +31,9 @@ std::uint32_t checked32(std::uint64_t value) {
 
 } // namespace
 
-Document::Document(OLEStorage& source) : Stream(u"PowerPoint Document"), input_(oleStream()) { open(source); }
+Document::Document(OLEStorage& source) : Stream(u"PowerPoint Document"), input_(oleStream()) {
+    open(source);
+}
 
 Document::~Document() = default;
 
@@ -130,8 +134,8 @@ void Document::removeContainer(std::size_t position) {
     persist_.recordsRemoved(position, removed);
 }
 
-void Document::replaceAtoms(std::size_t position, std::size_t count, std::vector<std::unique_ptr<Record>> records,
-                            std::int32_t depth) {
+void Document::replaceAtoms(std::size_t position, std::size_t count,
+                            std::vector<std::unique_ptr<Record>> records, std::int32_t depth) {
     const std::size_t added = records.size();
     records_.replaceAtoms(position, count, std::move(records), depth);
     persist_.recordsRemoved(position, count);
@@ -141,12 +145,14 @@ void Document::replaceAtoms(std::size_t position, std::size_t count, std::vector
 std::uint32_t Document::newPersistDirectoryOffset() const {
     std::uint64_t sum = 0;
     for (const PersistEntry& e : persist_.entries())
-        sum += Record::kHeaderSize + std::uint64_t(records_.at(static_cast<std::size_t>(e.recordIndex)).length());
+        sum += Record::kHeaderSize +
+               std::uint64_t(records_.at(static_cast<std::size_t>(e.recordIndex)).length());
     return checked32(sum);
 }
 
 std::uint32_t Document::newUserEditOffset() const {
-    return checked32(std::uint64_t(newPersistDirectoryOffset()) + 8 + 4 * (persist_.groupCount() + persist_.count()));
+    return checked32(std::uint64_t(newPersistDirectoryOffset()) + 8 +
+                     4 * (persist_.groupCount() + persist_.count()));
 }
 
 void Document::write(OLEStorage& output) {
@@ -156,7 +162,8 @@ void Document::write(OLEStorage& output) {
     std::vector<std::size_t> order(persist_.count());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return persist_.entry(a).id < persist_.entry(b).id; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return persist_.entry(a).id < persist_.entry(b).id; });
     for (std::size_t i : order) {
         PersistEntry& entry = persist_.entry(i);
         std::size_t at = static_cast<std::size_t>(entry.recordIndex);

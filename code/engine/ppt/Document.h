@@ -59,6 +59,7 @@ public:
     std::uint32_t newPersistDirectoryOffset() const;
     std::uint32_t newUserEditOffset() const;
 
+    using Stream::write;
     // Creates the stream in the output and writes objects, directory and user edit.
     void write(OLEStorage& output);
 

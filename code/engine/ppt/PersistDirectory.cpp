@@ -37,7 +37,8 @@ std::vector<const PersistEntry*> PersistDirectory::byId() const {
     sorted.reserve(entries_.size());
     for (const PersistEntry& e : entries_)
         sorted.push_back(&e);
-    std::sort(sorted.begin(), sorted.end(), [](const PersistEntry* a, const PersistEntry* b) { return a->id < b->id; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const PersistEntry* a, const PersistEntry* b) { return a->id < b->id; });
     return sorted;
 }
 
@@ -52,7 +53,9 @@ std::vector<PersistDirectory::Run> PersistDirectory::runs() const {
     return out;
 }
 
-std::size_t PersistDirectory::groupCount() const { return runs().size(); }
+std::size_t PersistDirectory::groupCount() const {
+    return runs().size();
+}
 
 std::uint32_t PersistDirectory::groupHeader(std::size_t group) const {
     const Run run = runs().at(group - 1);
@@ -91,7 +94,8 @@ void PersistDirectory::recordsInserted(std::size_t position, std::size_t count) 
 
 void PersistDirectory::recordsRemoved(std::size_t position, std::size_t count) {
     std::erase_if(entries_, [&](const PersistEntry& e) {
-        return e.recordIndex >= 0 && std::size_t(e.recordIndex) >= position && std::size_t(e.recordIndex) < position + count;
+        return e.recordIndex >= 0 && std::size_t(e.recordIndex) >= position &&
+               std::size_t(e.recordIndex) < position + count;
     });
     for (PersistEntry& e : entries_)
         if (e.recordIndex >= 0 && std::size_t(e.recordIndex) >= position + count)

@@ -16,8 +16,8 @@ void readExact(InputStream& stream, void* buffer, std::uint32_t count, const cha
         throw IOException(new StringErrorDetail(what));
 }
 
-void copyExact(InputStream& source, std::uint64_t position, std::uint32_t count, trmaengine::OutputStream& out,
-               const char16_t* what) {
+void copyExact(InputStream& source, std::uint64_t position, std::uint32_t count,
+               trmaengine::OutputStream& out, const char16_t* what) {
     source.seek(0, 2);
     if (position + count > source.tell())
         throw IOException(new StringErrorDetail(what));

@@ -13,5 +13,5 @@ class OutputStream;
 void readExact(InputStream& stream, void* buffer, std::uint32_t count, const char16_t* what);
 // Copies count bytes from position on, in pieces of at most 64 KiB. A source that does not hold
 // them all throws IOException (detail `what`) before anything is written.
-void copyExact(InputStream& source, std::uint64_t position, std::uint32_t count, trmaengine::OutputStream& out,
-               const char16_t* what);
+void copyExact(InputStream& source, std::uint64_t position, std::uint32_t count,
+               trmaengine::OutputStream& out, const char16_t* what);

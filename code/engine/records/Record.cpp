@@ -1,21 +1,24 @@
 #include "engine/records/Record.h"
 
 #include "engine/errors/Exception.h"
-#include "engine/records/LittleEndian.h"
 #include "engine/records/ExactIO.h"
+#include "engine/records/LittleEndian.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/StreamDecorators.h"
 #include "engine/streams/ZlibStreams.h"
 
 namespace {
 
-[[noreturn]] void overrun() { throw IOException(new StringErrorDetail(u"Record length overrun")); }
+[[noreturn]] void overrun() {
+    throw IOException(new StringErrorDetail(u"Record length overrun"));
+}
 
 } // namespace
 
 Record::Record(std::uint32_t headerWord, std::uint32_t length, const std::uint8_t* body)
-    : versionInstance_(static_cast<std::uint16_t>(headerWord)), type_(static_cast<std::uint16_t>(headerWord >> 16)),
-      length_(length), replacementBody_(body), replacementSize_(length) {}
+    : versionInstance_(static_cast<std::uint16_t>(headerWord)),
+      type_(static_cast<std::uint16_t>(headerWord >> 16)), length_(length), replacementBody_(body),
+      replacementSize_(length) {}
 
 void Record::readHeader(InputStream& stream) {
     std::uint8_t h[kHeaderSize];
@@ -66,8 +69,8 @@ bool Record::compressReplacementFile() {
     }
 }
 
-std::uint32_t Record::write(trmaengine::OutputStream& out, InputStream& source, bool withBody, std::uint32_t base,
-                            std::uint32_t length) {
+std::uint32_t Record::write(trmaengine::OutputStream& out, InputStream& source, bool withBody,
+                            std::uint32_t base, std::uint32_t length) {
     std::uint32_t h = 0;
     if (base == 0) {
         std::uint8_t header[kHeaderSize];

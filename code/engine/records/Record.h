@@ -77,8 +77,8 @@ public:
     // bytes at base + body position of source, copied in pieces. Returns the bytes counted as
     // written (header + body length). A body that the source does not hold throws IOException
     // before any of it is written.
-    std::uint32_t write(trmaengine::OutputStream& out, InputStream& source, bool withBody, std::uint32_t base = 0,
-                        std::uint32_t length = 0);
+    std::uint32_t write(trmaengine::OutputStream& out, InputStream& source, bool withBody,
+                        std::uint32_t base = 0, std::uint32_t length = 0);
 
 private:
     std::uint32_t bodyPosition_ = 0;

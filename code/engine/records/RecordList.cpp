@@ -5,9 +5,13 @@
 
 namespace {
 
-[[noreturn]] void fail(const char16_t* what) { throw IOException(new StringErrorDetail(what)); }
+[[noreturn]] void fail(const char16_t* what) {
+    throw IOException(new StringErrorDetail(what));
+}
 
-std::int64_t sizeOf(const Record& r) { return Record::kHeaderSize + std::int64_t(r.length()); }
+std::int64_t sizeOf(const Record& r) {
+    return Record::kHeaderSize + std::int64_t(r.length());
+}
 
 void addToLength(Record& r, std::int64_t delta) {
     const std::int64_t length = std::int64_t(r.length()) + delta;
@@ -157,8 +161,8 @@ std::size_t RecordList::removeContainer(std::size_t position) {
     return last + 1 - position;
 }
 
-void RecordList::replaceAtoms(std::size_t position, std::size_t count, std::vector<std::unique_ptr<Record>> records,
-                              std::int32_t depth) {
+void RecordList::replaceAtoms(std::size_t position, std::size_t count,
+                              std::vector<std::unique_ptr<Record>> records, std::int32_t depth) {
     if (position > records_.size() || count > records_.size() - position)
         throw std::out_of_range("invalid vector subscript");
     std::int64_t delta = 0;
@@ -171,7 +175,7 @@ void RecordList::replaceAtoms(std::size_t position, std::size_t count, std::vect
     adjustAncestors(position, depth, delta);
     const auto at = records_.begin() + static_cast<std::ptrdiff_t>(position);
     records_.erase(at, at + static_cast<std::ptrdiff_t>(count));
-    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(position), std::make_move_iterator(records.begin()),
-                    std::make_move_iterator(records.end()));
+    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(position),
+                    std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
     changed();
 }

@@ -6,8 +6,9 @@
 
 class OLEStorage;
 
-TRM_DECLARE_EXCEPTION(MSOfficeSavedFileException, Exception,
-                      u"The file was not created in Microsoft Office directly (it was created in a 3rd party application).");
+TRM_DECLARE_EXCEPTION(
+    MSOfficeSavedFileException, Exception,
+    u"The file was not created in Microsoft Office directly (it was created in a 3rd party application).");
 
 class MSOfficeSavedFile {
 public:

@@ -4,7 +4,9 @@
 #include "engine/ooxml/AppProperties.h"
 
 namespace {
-[[noreturn]] void refuse() { throw NewVersionException(new StringErrorDetail(u"not yet supported")); }
+[[noreturn]] void refuse() {
+    throw NewVersionException(new StringErrorDetail(u"not yet supported"));
+}
 } // namespace
 
 NewVersion::NewVersion(OLEStorage& source) {

@@ -3,7 +3,8 @@
 #include "engine/ole/OLEStream.h"
 
 OldVersionException::OldVersionException(std::u16string application)
-    : Exception(new StringErrorDetail(u"Old version of " + application)), application_(std::move(application)) {}
+    : Exception(new StringErrorDetail(u"Old version of " + application)),
+      application_(std::move(application)) {}
 
 OldVersion::OldVersion(OLEStorage& storage) {
     bool old;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DrawingBytes.h"
+#include "OleTestFiles.h"
 #include "StreamTestUtil.h"
 #include "TestSupport.h"
 #include "engine/images/RasterImage.h"
@@ -11,6 +12,8 @@
 #include "engine/officedrawing/DrawingShapes.h"
 #include "engine/officedrawing/FileBlipStoreEntry.h"
 #include "engine/officedrawing/ShapeProperties.h"
+#include "engine/ole/OLEStorage.h"
+#include "engine/ole/OLEStream.h"
 
 using namespace drawingtest;
 using streamtest::StringOutputStream;
@@ -21,22 +24,25 @@ namespace fs = std::filesystem;
 
 const std::string kUid(16, '\xAB');
 
-std::string blipRecord(std::uint16_t type, std::uint16_t instance, const std::string& afterUids, bool secondUid = false) {
+std::string blipRecord(std::uint16_t type, std::uint16_t instance, const std::string& afterUids,
+                       bool secondUid = false) {
     return atom(type, kUid + (secondUid ? std::string(16, '\xCD') : "") + afterUids, instance);
 }
 
 std::string metafileHeader(std::uint32_t cbSize, std::uint32_t cbSave, std::uint8_t compression) {
-    return u32le(cbSize) + rect(0, 0, 100, 100) + u32le(2540) + u32le(2540) + u32le(cbSave) + std::string(1, char(compression)) +
-           std::string(1, '\xFE');
+    return u32le(cbSize) + rect(0, 0, 100, 100) + u32le(2540) + u32le(2540) + u32le(cbSave) +
+           std::string(1, char(compression)) + std::string(1, '\xFE');
 }
 
 std::string fbse(std::uint8_t type, std::uint32_t size, std::uint32_t refs = 1, std::uint32_t delay = 0) {
-    return std::string(2, char(type)) + kUid + u16le(0xFF) + u32le(size) + u32le(refs) + u32le(delay) + std::string(4, '\0');
+    return std::string(2, char(type)) + kUid + u16le(0xFF) + u32le(size) + u32le(refs) + u32le(delay) +
+           std::string(4, '\0');
 }
 
 // One picture record at offset 0 of its stream, its store entry, and the shapes that show it.
 struct Stored {
-    explicit Stored(std::string record) : bytes(std::move(record)), in(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {
+    explicit Stored(std::string record)
+        : bytes(std::move(record)), in(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {
         const std::string body = fbse(6, static_cast<std::uint32_t>(bytes.size()));
         MemoryInputStream entryIn(body.data(), 36);
         entry.read(entryIn);
@@ -46,10 +52,11 @@ struct Stored {
     // A shape anchored at (0, 0, width, height) with the given extra properties.
     ShapeProperties& show(std::int32_t width, std::int32_t height, std::vector<Prop> props = {}) {
         props.push_back({odraw::kPib, 1});
-        drawings.push_back(std::make_unique<Drawing>(spContainer({fsp(1, 0), fopt(props), clientAnchor(0, 0, width, height)})));
+        drawings.push_back(std::make_unique<Drawing>(
+            spContainer({fsp(1, 0), fopt(props), clientAnchor(0, 0, width, height)})));
         Drawing& d = *drawings.back();
-        shapes.push_back(std::make_unique<ShapeProperties>(d.in, *d.at(d.find(odraw::kFOPT)), d.at(d.find(odraw::kFSP)), 0, 0,
-                                                           1.0, 1.0, &reader));
+        shapes.push_back(std::make_unique<ShapeProperties>(
+            d.in, *d.at(d.find(odraw::kFOPT)), d.at(d.find(odraw::kFSP)), 0, 0, 1.0, 1.0, &reader));
         blip.addShape(shapes.back().get());
         return *shapes.back();
     }
@@ -75,7 +82,8 @@ class BlipTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         pictures = new trmtest::TempDir;
-        const fs::path script = trmtest::sourceDir() / "code/engine/officedrawing/tests/fixtures/make_blip_pictures.py";
+        const fs::path script =
+            trmtest::sourceDir() / "code/engine/officedrawing/tests/fixtures/make_blip_pictures.py";
         ASSERT_EQ(trmtest::run({"/usr/bin/python3", script.string(), pictures->path().string()}).exitCode, 0);
     }
     static void TearDownTestSuite() { delete pictures; }
@@ -96,7 +104,8 @@ protected:
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.entry.getUid()), 16), out.substr(8, 16));
         trmtest::writeFile(dir / "data", data);
         return trmtest::run({"/usr/bin/python3", "-c",
-                             "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1])\nprint(im.format,*im.size,im.mode,end='')",
+                             "import sys\nfrom PIL import "
+                             "Image\nim=Image.open(sys.argv[1])\nprint(im.format,*im.size,im.mode,end='')",
                              (dir / "data").string()})
             .output;
     }
@@ -116,13 +125,15 @@ TEST_F(BlipTest, RecordsOfEveryKindAreWrittenBackAsRead) {
     } cases[] = {
         {"JPEG", blipRecord(odraw::kBlipJPEG, 0x46A, "\xFF" + data), 25},
         {"JPEG, two identifiers", blipRecord(odraw::kBlipJPEG, 0x46B, "\xFF" + data, true), 41},
-        {"JPEG with the CMYK instance and two identifiers", blipRecord(odraw::kBlipJPEG, 0x6E3, "\xFF" + data, true), 41},
+        {"JPEG with the CMYK instance and two identifiers",
+         blipRecord(odraw::kBlipJPEG, 0x6E3, "\xFF" + data, true), 41},
         {"CMYK JPEG", blipRecord(odraw::kBlipCMYKJPEG, 0x6E2, "\xFF" + data), 25},
         {"PNG, two identifiers", blipRecord(odraw::kBlipPNG, 0x6E1, "\xFF" + data, true), 41},
         {"DIB", blipRecord(odraw::kBlipDIB, 0x7A8, "\xFF" + data), 25},
         {"TIFF", blipRecord(odraw::kBlipTIFF, 0x6E4, "\xFF" + data), 25},
         {"EMF", blipRecord(odraw::kBlipEMF, 0x3D4, metafileHeader(100, 10, 0) + data), 58},
-        {"WMF, two identifiers", blipRecord(odraw::kBlipWMF, 0x217, metafileHeader(100, 10, 0xFE) + data, true), 74},
+        {"WMF, two identifiers",
+         blipRecord(odraw::kBlipWMF, 0x217, metafileHeader(100, 10, 0xFE) + data, true), 74},
         {"PICT", blipRecord(odraw::kBlipPICT, 0x542, metafileHeader(10, 10, 0) + data), 58},
         {"unknown type", blipRecord(0xF018, 0x123, data), 8},
         {"empty record", atom(odraw::kBlipPNG, "", 0x6E0), 8},
@@ -174,8 +185,17 @@ TEST_F(BlipTest, ResampledToTheSizeItIsShown) {
          0x46A,
          {{odraw::kFillType, 3}, {odraw::kFillDztype, 8}},
          "JPEG 133 100 RGB"},
-        {"transparent: cut, never resampled, stays PNG", "alpha.png", odraw::kBlipPNG, 0x6E0, {}, "PNG 200 100 RGBA"},
-        {"shape with a transparent colour", "photo.png", odraw::kBlipPNG, 0x6E0, {{odraw::kPictureTransparent, 0}},
+        {"transparent: cut, never resampled, stays PNG",
+         "alpha.png",
+         odraw::kBlipPNG,
+         0x6E0,
+         {},
+         "PNG 200 100 RGBA"},
+        {"shape with a transparent colour",
+         "photo.png",
+         odraw::kBlipPNG,
+         0x6E0,
+         {{odraw::kPictureTransparent, 0}},
          "PNG 400 300 RGB"},
         {"33 x 10", "strip.png", odraw::kBlipPNG, 0x6E0, {}, "JPEG 33 10 RGB"},
     };
@@ -210,13 +230,16 @@ TEST_F(BlipTest, LeftAsItIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string record = blipRecord(c.type, c.type == odraw::kBlipPNG ? 0x6E0 : 0x46A, "\xFF" + picture(c.file));
+        const std::string record =
+            blipRecord(c.type, c.type == odraw::kBlipPNG ? 0x6E0 : 0x46A, "\xFF" + picture(c.file));
         Stored s(record);
         if (std::string(c.what) == "metroBlob") {
-            s.drawings.push_back(std::make_unique<Drawing>(spContainer(
-                {fsp(1, 0), fopt({{odraw::kPib, 1}}), atom(odraw::kTertiaryFOPT, u16le(odraw::kMetroBlob) + u32le(0), 1, 3)})));
+            s.drawings.push_back(std::make_unique<Drawing>(
+                spContainer({fsp(1, 0), fopt({{odraw::kPib, 1}}),
+                             atom(odraw::kTertiaryFOPT, u16le(odraw::kMetroBlob) + u32le(0), 1, 3)})));
             Drawing& d = *s.drawings.back();
-            s.shapes.push_back(std::make_unique<ShapeProperties>(d.in, *d.at(d.find(odraw::kFOPT)), nullptr, 10, 10, 1, 1, nullptr));
+            s.shapes.push_back(std::make_unique<ShapeProperties>(d.in, *d.at(d.find(odraw::kFOPT)), nullptr,
+                                                                 10, 10, 1, 1, nullptr));
             s.blip.addShape(s.shapes.back().get());
         } else {
             s.show(64, 64, {{odraw::kCropFromLeft, 0x1000}});
@@ -313,10 +336,29 @@ TEST(FileBlipStoreEntry, InUseAndChanges) {
     e.setUid(uid);
     StringOutputStream out;
     EXPECT_EQ(e.write(out), 36u);
-    std::string expected = std::string(2, '\x06') + std::string(reinterpret_cast<const char*>(uid), 16) + u16le(0xFF) +
-                           u32le(99) + u32le(2) + u32le(1234) + std::string(4, '\0');
+    std::string expected = std::string(2, '\x06') + std::string(reinterpret_cast<const char*>(uid), 16) +
+                           u16le(0xFF) + u32le(99) + u32le(2) + u32le(1234) + std::string(4, '\0');
     EXPECT_EQ(out.bytes, expected);
     EXPECT_EQ(e.blipType(), 6);
+
+    // Back in place in a host stream: the FBSE header before the body, then the body.
+    const std::string hostBytes = std::string(12, 'x') + fbse(5, 100);
+    MemoryInputStream hostIn(hostBytes.data(), static_cast<std::uint32_t>(hostBytes.size()));
+    FileBlipStoreEntry placed;
+    placed.readAt(hostIn, 12);
+    placed.setBlipType(6);
+    trmtest::TempDir dir;
+    {
+        OLEStorage storage;
+        storage.create(os::fromNativePath((dir / "s").string()));
+        OLEStream host;
+        ASSERT_TRUE(host.create(storage, u"Table"));
+        host.write(std::string(60, '-').data(), 60);
+        placed.writeInPlace(host);
+        storage.commit();
+    }
+    EXPECT_EQ(oletest::readStream(dir / "s", u"Table"),
+              "----" + header(2, 6, odraw::kFBSE, 36) + std::string(2, '\x06') + fbse(5, 100).substr(2) + std::string(12, '-'));
 
     // Linking counts entries not in use.
     StoreEntryList entries;
@@ -329,7 +371,8 @@ TEST(FileBlipStoreEntry, InUseAndChanges) {
         blips.push_back(std::make_unique<Blip>());
         entries.back()->setBlip(blips.back().get());
     }
-    Drawing d(spContainer({fsp(1, 0), fopt({{odraw::kPib, 3}})}) + spContainer({fsp(2, 0), fopt({{odraw::kPib, 2}})}) +
+    Drawing d(spContainer({fsp(1, 0), fopt({{odraw::kPib, 3}})}) +
+              spContainer({fsp(2, 0), fopt({{odraw::kPib, 2}})}) +
               spContainer({fsp(3, 0), fopt({{odraw::kFillType, 3}, {odraw::kFillBlip, 3}})}));
     ShapeList shapes;
     TestAnchorReader reader;

@@ -28,16 +28,20 @@ struct Prop {
 inline std::string fopt(const std::vector<Prop>& props) {
     std::string entries, data;
     for (const Prop& p : props) {
-        entries += u16le(p.word) + u32le(p.complex.empty() ? p.value : static_cast<std::uint32_t>(p.complex.size()));
+        entries +=
+            u16le(p.word) + u32le(p.complex.empty() ? p.value : static_cast<std::uint32_t>(p.complex.size()));
         data += p.complex;
     }
     return atom(odraw::kFOPT, entries + data, static_cast<std::uint16_t>(props.size()), 3);
 }
 
 inline std::string rect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
-    return u32le(std::uint32_t(l)) + u32le(std::uint32_t(t)) + u32le(std::uint32_t(r)) + u32le(std::uint32_t(b));
+    return u32le(std::uint32_t(l)) + u32le(std::uint32_t(t)) + u32le(std::uint32_t(r)) +
+           u32le(std::uint32_t(b));
 }
-inline std::string fsp(std::uint32_t id, std::uint32_t flags) { return atom(odraw::kFSP, u32le(id) + u32le(flags), 0, 2); }
+inline std::string fsp(std::uint32_t id, std::uint32_t flags) {
+    return atom(odraw::kFSP, u32le(id) + u32le(flags), 0, 2);
+}
 inline std::string childAnchor(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
     return atom(odraw::kChildAnchor, rect(l, t, r, b));
 }
@@ -58,7 +62,8 @@ inline std::string group(const std::string& fspgrRect, const std::string& anchor
 
 // Bytes and the record list read from them, depths assigned.
 struct Drawing {
-    explicit Drawing(std::string b) : bytes(std::move(b)), in(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {
+    explicit Drawing(std::string b)
+        : bytes(std::move(b)), in(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {
         for (std::uint32_t at = 0; at < bytes.size();) {
             const std::size_t first = records.readTree(in, at);
             records.assignDepths(first, 1);

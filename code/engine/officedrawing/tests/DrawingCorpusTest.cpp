@@ -6,6 +6,7 @@
 #include <future>
 #include <sstream>
 
+#include "DrawingBytes.h"
 #include "StreamTestUtil.h"
 #include "TestSupport.h"
 #include "engine/errors/Exception.h"
@@ -23,7 +24,6 @@
 #include "engine/ppt/Document.h"
 #include "engine/records/ExactIO.h"
 #include "engine/records/LittleEndian.h"
-#include "engine/settings/ISettings.h"
 #include "engine/streams/MemoryInputStream.h"
 #include "platform/os/Files.h"
 
@@ -40,24 +40,6 @@ public:
         return QVIntRectangle(le::i16(b + 2), le::i16(b), le::i16(b + 4), le::i16(b + 6));
     }
     std::uint32_t anchorSize() const override { return 8; }
-};
-
-struct Settings : ISettings {
-    bool deleteCroppedAreas() const override { return true; }
-    bool allowResizing() const override { return true; }
-    int documentDotsPerInch() const override { return 160; }
-    bool flattenEmbeddedObjects() const override { return false; }
-    bool allowJPEGConversion() const override { return true; }
-    int minimumPixelCount() const override { return 0; }
-    int jpegFileQualityLevel() const override { return 5; }
-    int jpegQualityLevel() const override { return 5; }
-    double losslessRatioThreshold() const override { return 0.1; }
-    bool reservedFlag() const override { return false; }
-    bool keepMetadata() const override { return false; }
-    int screenHeight() const override { return 800; }
-    int screenWidth() const override { return 1280; }
-    bool optimizeImagesOnSlideMasters() const override { return true; }
-    bool allowQuantization() const override { return true; }
 };
 
 struct Outcome {
@@ -136,7 +118,8 @@ Outcome walk(const fs::path& path) {
     linkShapesToStore(entries, shapes);
     o.pictures = static_cast<int>(blips.size());
 
-    const Settings settings;
+    drawingtest::TestSettings settings;
+    settings.quantize = true;
     for (auto& e : entries) {
         Blip* blip = e->blip();
         if (!blip)
@@ -146,8 +129,9 @@ Outcome walk(const fs::path& path) {
         streamtest::StringOutputStream unchanged;
         blip->write(*e, unchanged, true);
         // An unchanged record comes back as it was, only a WMF record cut to its stored size.
-        check(o, unchanged.bytes == original.substr(0, unchanged.bytes.size()) &&
-                     (unchanged.bytes.size() == original.size() || blip->type() == odraw::kBlipWMF),
+        check(o,
+              unchanged.bytes == original.substr(0, unchanged.bytes.size()) &&
+                  (unchanged.bytes.size() == original.size() || blip->type() == odraw::kBlipWMF),
               "unchanged picture written differently at " + std::to_string(at));
 
         blip->optimize(*e, 1280, 960, slideWidth, slideHeight, settings, false);
@@ -161,7 +145,8 @@ Outcome walk(const fs::path& path) {
               "new record inconsistent at " + std::to_string(at));
         try {
             MemoryInputStream d(data.data(), static_cast<std::uint32_t>(data.size()));
-            RasterImage back(d, static_cast<std::uint32_t>(data.size()), blip->type() == odraw::kBlipJPEG ? 2 : 1, false);
+            RasterImage back(d, static_cast<std::uint32_t>(data.size()),
+                             blip->type() == odraw::kBlipJPEG ? 2 : 1, false);
         } catch (const Exception& ex) {
             check(o, false, "new picture does not decode: " + std::string(ex.what()));
         }
@@ -187,7 +172,8 @@ TEST(DrawingCorpus, PresentationsPicturesAndShapes) {
         shapes += o.shapes;
         pictures += o.pictures;
         changed += o.changed;
-        std::cout << o.file << ": " << o.shapes << " shapes, " << o.pictures << " pictures, " << o.changed << " optimised\n";
+        std::cout << o.file << ": " << o.shapes << " shapes, " << o.pictures << " pictures, " << o.changed
+                  << " optimised\n";
     }
     EXPECT_GT(shapes, 0);
     EXPECT_GT(changed, 0);

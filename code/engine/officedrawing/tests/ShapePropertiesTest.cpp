@@ -14,9 +14,10 @@ using streamtest::StringOutputStream;
 
 namespace {
 
-std::unique_ptr<ShapeProperties> shapeOf(Drawing& d, IClientAnchorReader* reader = nullptr, double sx = 1, double sy = 1) {
-    return std::make_unique<ShapeProperties>(d.in, *d.at(d.find(odraw::kFOPT)), d.at(d.find(odraw::kFSP)), 1440, 1440, sx,
-                                             sy, reader);
+std::unique_ptr<ShapeProperties> shapeOf(Drawing& d, IClientAnchorReader* reader = nullptr, double sx = 1,
+                                         double sy = 1) {
+    return std::make_unique<ShapeProperties>(d.in, *d.at(d.find(odraw::kFOPT)), d.at(d.find(odraw::kFSP)),
+                                             1440, 1440, sx, sy, reader);
 }
 
 std::string written(const RecordList& records, InputStream& source) {
@@ -41,10 +42,14 @@ TEST(ShapeProperties, ReadsTheTableAndThePictureItShows) {
     } cases[] = {
         {"pib", {{odraw::kPib | odraw::kBlipIdFlag, 3}}, 3},
         {"pib wins over a picture fill", {{odraw::kFillType, 3}, {odraw::kFillBlip, 2}, {odraw::kPib, 5}}, 5},
-        {"fillBlip after a picture fillType", {{odraw::kFillType, 3}, {odraw::kFillBlip | odraw::kBlipIdFlag, 4}}, 4},
+        {"fillBlip after a picture fillType",
+         {{odraw::kFillType, 3}, {odraw::kFillBlip | odraw::kBlipIdFlag, 4}},
+         4},
         {"fillBlip before its fillType", {{odraw::kFillBlip, 4}, {odraw::kFillType, 3}}, -1},
         {"fillBlip with a solid fill", {{odraw::kFillType, 0}, {odraw::kFillBlip, 4}}, -1},
-        {"complex data skipped", {{0x0380 | odraw::kComplexFlag, 0, std::string(10, 'n')}, {odraw::kPib, 7}}, 7},
+        {"complex data skipped",
+         {{0x0380 | odraw::kComplexFlag, 0, std::string(10, 'n')}, {odraw::kPib, 7}},
+         7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,8 +68,9 @@ TEST(ShapeProperties, RotationSwapsTheAnchorOnQuarterTurns) {
     struct Case {
         double degrees;
         bool swapped;
-    } cases[] = {{0, false}, {44.99, false}, {45, true}, {90, true}, {134.99, true}, {135, false}, {180, false},
-                 {225, true}, {270, true}, {315, false}, {-90, true}, {-45, false}, {-100, true}, {-180, false}, {450, true}};
+    } cases[] = {{0, false},   {44.99, false}, {45, true},   {90, true},    {134.99, true},
+                 {135, false}, {180, false},   {225, true},  {270, true},   {315, false},
+                 {-90, true},  {-45, false},   {-100, true}, {-180, false}, {450, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
         const auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(c.degrees * 65536));
@@ -73,7 +79,8 @@ TEST(ShapeProperties, RotationSwapsTheAnchorOnQuarterTurns) {
                                    client ? clientAnchor(10, 20, 110, 70) : childAnchor(10, 20, 110, 70)}));
             TestAnchorReader reader;
             auto shape = shapeOf(d, &reader);
-            EXPECT_EQ(shape->anchor(), c.swapped ? QVIntRectangle(20, 10, 70, 110) : QVIntRectangle(10, 20, 110, 70));
+            EXPECT_EQ(shape->anchor(),
+                      c.swapped ? QVIntRectangle(20, 10, 70, 110) : QVIntRectangle(10, 20, 110, 70));
         }
     }
 }
@@ -81,8 +88,10 @@ TEST(ShapeProperties, RotationSwapsTheAnchorOnQuarterTurns) {
 TEST(ShapeProperties, AnchorsAndNeighbourRecords) {
     TestAnchorReader reader;
     // Secondary table skipped, tertiary table scanned for metroBlob, then the anchor.
-    Drawing d(spContainer({fsp(1, 0), fopt({{odraw::kPib, 1}}), atom(odraw::kSecondaryFOPT, std::string(12, 's'), 2, 3),
-                           atom(odraw::kTertiaryFOPT, u16le(0x8001) + u32le(3) + u16le(odraw::kMetroBlob) + u32le(0) + "xyz", 2, 3),
+    Drawing d(spContainer({fsp(1, 0), fopt({{odraw::kPib, 1}}),
+                           atom(odraw::kSecondaryFOPT, std::string(12, 's'), 2, 3),
+                           atom(odraw::kTertiaryFOPT,
+                                u16le(0x8001) + u32le(3) + u16le(odraw::kMetroBlob) + u32le(0) + "xyz", 2, 3),
                            clientAnchor(3, -3, 5, 7)}));
     auto shape = shapeOf(d, &reader, 0.5, 0.5);
     EXPECT_TRUE(shape->hasMetroBlob());
@@ -92,14 +101,16 @@ TEST(ShapeProperties, AnchorsAndNeighbourRecords) {
     // No anchor reader, an unknown neighbour, a short anchor, the end of the stream: the default.
     Drawing plain(spContainer({fsp(1, 0), fopt({{odraw::kPib, 1}}), clientAnchor(1, 2, 3, 4)}));
     EXPECT_EQ(shapeOf(plain)->anchor(), QVIntRectangle(0, 0, 1440, 1440));
-    Drawing shortAnchor(spContainer({fsp(1, 0), fopt({{odraw::kPib, 1}}), atom(odraw::kClientAnchor, "12345678")}));
+    Drawing shortAnchor(
+        spContainer({fsp(1, 0), fopt({{odraw::kPib, 1}}), atom(odraw::kClientAnchor, "12345678")}));
     EXPECT_EQ(shapeOf(shortAnchor, &reader)->anchor(), QVIntRectangle(0, 0, 1440, 1440));
     Drawing last(spContainer({fsp(1, 0), fopt({{odraw::kPib, 1}})}));
     EXPECT_EQ(shapeOf(last, &reader)->anchor(), QVIntRectangle(0, 0, 1440, 1440));
 
     // A host that sizes child-anchored shapes like their group's client anchor.
     TestAnchorReader excel(true);
-    Drawing groupShape(spContainer({fsp(1, 0), fopt({{odraw::kRotation, 90u << 16}}), clientAnchor(0, 0, 200, 100)}));
+    Drawing groupShape(
+        spContainer({fsp(1, 0), fopt({{odraw::kRotation, 90u << 16}}), clientAnchor(0, 0, 200, 100)}));
     Drawing child(spContainer({fsp(2, 0), fopt({{odraw::kPib, 1}}), childAnchor(5, 5, 6, 6)}));
     shapeOf(groupShape, &excel);
     EXPECT_EQ(shapeOf(child, &excel)->anchor(), QVIntRectangle(0, 0, 100, 200));
@@ -136,8 +147,10 @@ TEST(ShapeProperties, DamagedTables) {
 
 TEST(ShapeProperties, CropChangesAreWrittenBackWithEveryLength) {
     // Dg { Spgr { Sp { FSP, FOPT(pib, cropFromTop, complex) } } }
-    const std::string table = fopt({{odraw::kCropFromTop, 0x1000}, {odraw::kPib, 2}, {0x0380 | odraw::kComplexFlag, 0, "data"}});
-    Drawing d(container(odraw::kDgContainer, {container(odraw::kSpgrContainer, {spContainer({fsp(7, 0), table})})}));
+    const std::string table =
+        fopt({{odraw::kCropFromTop, 0x1000}, {odraw::kPib, 2}, {0x0380 | odraw::kComplexFlag, 0, "data"}});
+    Drawing d(container(odraw::kDgContainer,
+                        {container(odraw::kSpgrContainer, {spContainer({fsp(7, 0), table})})}));
     auto shape = shapeOf(d);
     const std::uint32_t dg = d.records[0].length(), spgr = d.records[1].length(), sp = d.records[2].length();
 
@@ -153,7 +166,8 @@ TEST(ShapeProperties, CropChangesAreWrittenBackWithEveryLength) {
     std::vector<std::uint16_t> ids;
     for (const auto& p : shape->properties())
         ids.push_back(p.id());
-    EXPECT_EQ(ids, (std::vector<std::uint16_t>{odraw::kCropFromTop, odraw::kCropFromBottom, odraw::kCropFromLeft, odraw::kPib, 0x0380}));
+    EXPECT_EQ(ids, (std::vector<std::uint16_t>{odraw::kCropFromTop, odraw::kCropFromBottom,
+                                               odraw::kCropFromLeft, odraw::kPib, 0x0380}));
 
     EXPECT_EQ(shape->writeBack(d.records), 12);
     const Record& foptRecord = d.records[4];
@@ -162,9 +176,11 @@ TEST(ShapeProperties, CropChangesAreWrittenBackWithEveryLength) {
     EXPECT_EQ(d.records[2].length(), sp + 12);
     EXPECT_EQ(d.records[1].length(), spgr + 12);
     EXPECT_EQ(d.records[0].length(), dg + 12);
-    const std::string expected =
-        fopt({{odraw::kCropFromTop, 0}, {odraw::kCropFromBottom, 0xFFFF8000u}, {odraw::kCropFromLeft, 16384}, {odraw::kPib, 2},
-              {0x0380 | odraw::kComplexFlag, 0, "data"}});
+    const std::string expected = fopt({{odraw::kCropFromTop, 0},
+                                       {odraw::kCropFromBottom, 0xFFFF8000u},
+                                       {odraw::kCropFromLeft, 16384},
+                                       {odraw::kPib, 2},
+                                       {0x0380 | odraw::kComplexFlag, 0, "data"}});
     const std::string out = written(d.records, d.in);
     EXPECT_NE(out.find(expected), std::string::npos);
 
@@ -176,7 +192,8 @@ TEST(ShapeProperties, CropChangesAreWrittenBackWithEveryLength) {
 }
 
 TEST(ShapeProperties, AddedPropertiesAndFlattening) {
-    Drawing d(spContainer({fsp(9, 0x10 | 0xA00), fopt({{odraw::kCropFromLeft, 100}, {odraw::kPib, 1}, {odraw::kPictureId, 4}})}));
+    Drawing d(spContainer({fsp(9, 0x10 | 0xA00),
+                           fopt({{odraw::kCropFromLeft, 100}, {odraw::kPib, 1}, {odraw::kPictureId, 4}})}));
     auto shape = shapeOf(d);
     shape->recordInitialProperties();
     shape->dropAddedCropProperty(); // unchanged: nothing to do
@@ -193,8 +210,9 @@ TEST(ShapeProperties, AddedPropertiesAndFlattening) {
         shape->dropAddedCropProperty();
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_EQ(textOf(e), "General exception [A property that was not in the original file has been unexpectedly "
-                             "added to the optimized file (pid=384).]");
+        EXPECT_EQ(textOf(e),
+                  "General exception [A property that was not in the original file has been unexpectedly "
+                  "added to the optimized file (pid=384).]");
     }
     shape->removeProperty(odraw::kFillType);
 
@@ -208,7 +226,8 @@ TEST(ShapeProperties, AddedPropertiesAndFlattening) {
 }
 
 TEST(ShapeProperties, PictureFillAndSharedPictures) {
-    Drawing a(spContainer({fsp(1, 0), fopt({{odraw::kFillDztype, 8}, {odraw::kFillType, 3}, {odraw::kPib, 2}})}));
+    Drawing a(
+        spContainer({fsp(1, 0), fopt({{odraw::kFillDztype, 8}, {odraw::kFillType, 3}, {odraw::kPib, 2}})}));
     Drawing b(spContainer({fsp(2, 0), fopt({{odraw::kPib, 2}, {odraw::kPictureTransparent, 0xFFFFFF}})}));
     Drawing c(spContainer({fsp(3, 0), fopt({{odraw::kFillType, 3}, {odraw::kFillBlip, 2}})}));
     auto sa = shapeOf(a), sb = shapeOf(b), sc = shapeOf(c);
@@ -226,7 +245,8 @@ TEST(GroupScale, FromTheGroupsOwnShape) {
         std::string group;
         double x, y;
     } cases[] = {
-        {"patriarch", group(rect(0, 0, 100, 100), childAnchor(0, 0, 50, 50), odraw::kFlagPatriarch, {}), 1, 1},
+        {"patriarch", group(rect(0, 0, 100, 100), childAnchor(0, 0, 50, 50), odraw::kFlagPatriarch, {}), 1,
+         1},
         {"child anchor", group(rect(0, 0, 100, 200), childAnchor(10, 10, 60, 110), 0, {}), 0.5, 0.5},
         {"client anchor", group(rect(100, 100, 200, 300), clientAnchor(0, 0, 300, 100), 0, {}), 3, 0.5},
         {"group rectangle without width", group(rect(5, 0, 5, 10), childAnchor(0, 0, 7, 20), 0, {}), 1, 2},
@@ -250,7 +270,8 @@ TEST(GroupScale, FromTheGroupsOwnShape) {
     Drawing wrongType(container(odraw::kSpgrContainer, {container(odraw::kSpgrContainer, {})}));
     EXPECT_THROW(readGroupScale(wrongType.in, wrongType.records, 0, reader), RecordTypeException);
     try {
-        Drawing shortGroup(container(odraw::kSpgrContainer, {spContainer({atom(odraw::kFSPGR, "12345678"), fsp(1, 0)})}));
+        Drawing shortGroup(
+            container(odraw::kSpgrContainer, {spContainer({atom(odraw::kFSPGR, "12345678"), fsp(1, 0)})}));
         readGroupScale(shortGroup.in, shortGroup.records, 0, reader);
         ADD_FAILURE();
     } catch (const RecordSizeException& e) {
@@ -260,14 +281,15 @@ TEST(GroupScale, FromTheGroupsOwnShape) {
 
 TEST(DrawingShapes, ShapesTakeTheScaleOfTheGroupsThatEncloseThem) {
     TestAnchorReader reader;
-    const std::string picture = spContainer({fsp(10, 0), fopt({{odraw::kPib, 1}}), childAnchor(0, 0, 100, 100)});
+    const std::string picture =
+        spContainer({fsp(10, 0), fopt({{odraw::kPib, 1}}), childAnchor(0, 0, 100, 100)});
     // Patriarch { half-size group A { nested third-size group B { S1 } }, closed group C (x4) { }, S2 }
     const std::string b = group(rect(0, 0, 300, 300), childAnchor(0, 0, 100, 100), 0, {picture});
     const std::string a = group(rect(0, 0, 200, 200), childAnchor(0, 0, 100, 100), 0, {b});
     const std::string c = group(rect(0, 0, 10, 10), childAnchor(0, 0, 40, 40), 0, {});
     const std::string damaged = spContainer({fsp(11, 0), atom(odraw::kFOPT, u16le(0x181) + "x", 1, 3)});
-    Drawing d(container(odraw::kDgContainer,
-                        {group(rect(0, 0, 1, 1), childAnchor(0, 0, 1, 1), odraw::kFlagPatriarch, {a, c, damaged, picture})}));
+    Drawing d(container(odraw::kDgContainer, {group(rect(0, 0, 1, 1), childAnchor(0, 0, 1, 1),
+                                                    odraw::kFlagPatriarch, {a, c, damaged, picture})}));
     ShapeList shapes;
     buildShapes(d.records, d.in, reader, 1440, 1440, shapes);
     // The damaged table is left out.

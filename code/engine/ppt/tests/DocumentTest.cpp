@@ -19,9 +19,10 @@ class DocumentTest : public ::testing::Test {
 protected:
     fs::path make(const Presentation& p, const std::string& user = {}) {
         const fs::path path = dir / ("p" + std::to_string(++count) + ".ppt");
-        oletest::makeFile(path, {{"Current User", user.empty() ? currentUser(p.currentEdit, "Ann", true) : user},
-                                 {"PowerPoint Document", p.stream},
-                                 {"Pictures", "picture bytes"}});
+        oletest::makeFile(path,
+                          {{"Current User", user.empty() ? currentUser(p.currentEdit, "Ann", true) : user},
+                           {"PowerPoint Document", p.stream},
+                           {"Pictures", "picture bytes"}});
         return path;
     }
     std::string detailOf(const Presentation& p) {
@@ -46,7 +47,8 @@ protected:
 const std::string kSlide = container(0x03EE, {atom(0x03EF, std::string(24, 's'))});
 
 TEST_F(DocumentTest, SavedOnceIsRewrittenWithOneDirectoryAndEdit) {
-    const Presentation p = save({{{1, documentContainer()}, {2, kSlide}, {3, atom(0x1011, u32le(4) + "ole!", 1)}}});
+    const Presentation p =
+        save({{{1, documentContainer()}, {2, kSlide}, {3, atom(0x1011, u32le(4) + "ole!", 1)}}});
     const fs::path in = make(p), out = dir / "out.ppt";
     ASSERT_TRUE(rewrite(in, out));
     const std::string before = objectsOf(in), after = objectsOf(out);
@@ -58,9 +60,11 @@ TEST_F(DocumentTest, SavedOnceIsRewrittenWithOneDirectoryAndEdit) {
     const std::string objects = documentContainer() + kSlide + atom(0x1011, u32le(4) + "ole!", 1);
     EXPECT_EQ(stream.substr(0, objects.size()), objects);
     const auto dirAt = static_cast<std::uint32_t>(objects.size());
-    EXPECT_EQ(stream.substr(dirAt), directory({{1, {0, static_cast<std::uint32_t>(documentContainer().size()),
-                                                    static_cast<std::uint32_t>(documentContainer().size() + kSlide.size())}}}) +
-                                        userEdit(0, dirAt, 3));
+    EXPECT_EQ(stream.substr(dirAt),
+              directory({{1,
+                          {0, static_cast<std::uint32_t>(documentContainer().size()),
+                           static_cast<std::uint32_t>(documentContainer().size() + kSlide.size())}}}) +
+                  userEdit(0, dirAt, 3));
     const std::string user = oletest::readStream(out, u"Current User");
     EXPECT_EQ(le::u32(reinterpret_cast<const std::uint8_t*>(user.data()) + 16), dirAt + 24);
     EXPECT_EQ(oletest::readStream(out, u"Pictures"), "picture bytes");
@@ -103,7 +107,8 @@ TEST_F(DocumentTest, GroupsOfTheWrittenDirectory) {
     const std::string stream = oletest::readStream(out, u"PowerPoint Document");
     const std::uint32_t objects = dirAt;
     EXPECT_EQ(le::u32(reinterpret_cast<const std::uint8_t*>(stream.data()) + objects + 8), 1u | 5u << 20);
-    EXPECT_EQ(le::u32(reinterpret_cast<const std::uint8_t*>(stream.data()) + objects + 12), 0u); // the first offset
+    EXPECT_EQ(le::u32(reinterpret_cast<const std::uint8_t*>(stream.data()) + objects + 12),
+              0u); // the first offset
     EXPECT_EQ(le::u32(reinterpret_cast<const std::uint8_t*>(stream.data()) + objects + 32), 8u | 2u << 20);
     EXPECT_EQ(objectsOf(out).substr(8), objectsOf(in).substr(8));
 }

@@ -21,12 +21,13 @@ struct Presentation {
 };
 
 inline std::string userEdit(std::uint32_t lastEdit, std::uint32_t directory, std::uint32_t seed) {
-    return atom(0x0FF5, u32le(256) + u16le(0) + "\x01\x03" + u32le(lastEdit) + u32le(directory) + u32le(1) + u32le(seed) +
-                            u16le(1) + u16le(0));
+    return atom(0x0FF5, u32le(256) + u16le(0) + "\x01\x03" + u32le(lastEdit) + u32le(directory) + u32le(1) +
+                            u32le(seed) + u16le(1) + u16le(0));
 }
 
 // A directory atom with one group per given (first id, offsets) run.
-inline std::string directory(const std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>& groups) {
+inline std::string
+directory(const std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>& groups) {
     std::string body;
     for (const auto& [first, offsets] : groups) {
         body += u32le(first | static_cast<std::uint32_t>(offsets.size()) << 20);
@@ -58,8 +59,9 @@ inline Presentation save(const std::vector<Edit>& edits) {
 
 inline std::string currentUser(std::uint32_t offset, const std::string& name, bool withUnicode,
                                std::uint32_t token = 0xE391C05F) {
-    std::string body = u32le(0x14) + u32le(token) + u32le(offset) + u16le(static_cast<std::uint16_t>(name.size())) +
-                       u16le(0x03F4) + "\x03" + std::string(1, '\0') + u16le(0) + name + u32le(8);
+    std::string body = u32le(0x14) + u32le(token) + u32le(offset) +
+                       u16le(static_cast<std::uint16_t>(name.size())) + u16le(0x03F4) + "\x03" +
+                       std::string(1, '\0') + u16le(0) + name + u32le(8);
     const auto length = static_cast<std::uint32_t>(body.size());
     if (withUnicode)
         for (char c : name)

@@ -13,7 +13,9 @@
 
 namespace ppttest {
 
-inline std::u16string wide(const std::filesystem::path& p) { return os::fromNativePath(p.string()); }
+inline std::u16string wide(const std::filesystem::path& p) {
+    return os::fromNativePath(p.string());
+}
 
 // False when the document cannot be read as a presentation.
 inline bool rewrite(const std::filesystem::path& source, const std::filesystem::path& output) {

@@ -12,7 +12,8 @@ using namespace recordtest;
 namespace {
 
 struct Stream {
-    explicit Stream(std::string b) : bytes(std::move(b)), in(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {}
+    explicit Stream(std::string b)
+        : bytes(std::move(b)), in(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {}
     std::string bytes;
     MemoryInputStream in;
 };
@@ -36,7 +37,8 @@ std::vector<std::tuple<int, int, std::uint32_t>> shape(const RecordList& list) {
 
 // D(0x10) { A(1) "ab", C(0x20) { E(0x30) { X(2) "xyz" } }, B(3) "" } then a top-level atom T(4).
 std::string sample() {
-    return container(0x10, {atom(1, "ab"), container(0x20, {container(0x30, {atom(2, "xyz")})}), atom(3, "")}) +
+    return container(0x10,
+                     {atom(1, "ab"), container(0x20, {container(0x30, {atom(2, "xyz")})}), atom(3, "")}) +
            atom(4, "tttt");
 }
 
@@ -49,8 +51,9 @@ TEST(RecordList, ReadsTreesInPreOrderWithDepths) {
     EXPECT_EQ(list.assignDepths(0, 1), 5u);
     EXPECT_EQ(list.assignDepths(6, 1), 6u);
     using T = std::tuple<int, int, std::uint32_t>;
-    EXPECT_EQ(shape(list), (std::vector<T>{{0x10, 1, 45}, {1, 2, 2}, {0x20, 2, 19}, {0x30, 3, 11}, {2, 4, 3}, {3, 2, 0},
-                                           {4, 1, 4}}));
+    EXPECT_EQ(shape(list),
+              (std::vector<T>{
+                  {0x10, 1, 45}, {1, 2, 2}, {0x20, 2, 19}, {0x30, 3, 11}, {2, 4, 3}, {3, 2, 0}, {4, 1, 4}}));
     EXPECT_EQ(list[4].bodyPosition(), 8u + 10 + 8 + 8 + 8);
     EXPECT_EQ(list.parent(5), 0u); // after a closed sibling container, the parent is still D
     EXPECT_EQ(list.parent(4), 3u);
@@ -79,13 +82,16 @@ TEST(RecordList, OverrunsAndDamagedTrees) {
         std::string bytes;
         std::string error;
     } cases[] = {
-        {"last child ends 4 bytes after its top-level container",
-         header(0xF, 0, 0x10, 8) + atom(1, "abcd"), "Record length overrun"},
-        {"atom body runs past its container", header(0xF, 0, 0x10, 9) + atom(1, "abcd"), "Record length overrun"},
+        {"last child ends 4 bytes after its top-level container", header(0xF, 0, 0x10, 8) + atom(1, "abcd"),
+         "Record length overrun"},
+        {"atom body runs past its container", header(0xF, 0, 0x10, 9) + atom(1, "abcd"),
+         "Record length overrun"},
         {"nested container overruns its parent",
          header(0xF, 0, 0x10, 20) + header(0xF, 0, 0x20, 4) + atom(1, "abcd"), "Container length overrun"},
-        {"header cut off by the end of the stream", header(0xF, 0, 0x10, 16) + atom(1, "a"), "Error reading record header"},
-        {"length past 4 GiB", header(0xF, 0, 0x10, 0xFFFFFFF0u) + header(0, 0, 1, 0xFFFFFFF0u) + "x", "Record length overrun"},
+        {"header cut off by the end of the stream", header(0xF, 0, 0x10, 16) + atom(1, "a"),
+         "Error reading record header"},
+        {"length past 4 GiB", header(0xF, 0, 0x10, 0xFFFFFFF0u) + header(0, 0, 1, 0xFFFFFFF0u) + "x",
+         "Record length overrun"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +144,8 @@ TEST(RecordList, ChangesKeepEveryEnclosingLengthRight) {
 
 TEST(RecordList, ReplacingSiblingAtomsChangesTheContainersOnce) {
     // A store of three entries becomes two larger ones.
-    Stream s(container(0x10, {atom(9, "n"), container(0x20, {atom(1, "a"), atom(1, "b"), atom(1, "c")}), atom(9, "m")}));
+    Stream s(container(
+        0x10, {atom(9, "n"), container(0x20, {atom(1, "a"), atom(1, "b"), atom(1, "c")}), atom(9, "m")}));
     RecordList list;
     list.readTree(s.in, 0);
     list.assignDepths(0, 1);

@@ -16,7 +16,8 @@ using streamtest::StringOutputStream;
 namespace {
 
 struct Source {
-    explicit Source(std::string b) : bytes(std::move(b)), in(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {}
+    explicit Source(std::string b)
+        : bytes(std::move(b)), in(bytes.data(), static_cast<std::uint32_t>(bytes.size())) {}
     std::string bytes;
     MemoryInputStream in;
 };

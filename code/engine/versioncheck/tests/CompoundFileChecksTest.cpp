@@ -12,8 +12,7 @@ using namespace oletest;
 
 namespace {
 
-template <class E, class F>
-std::u16string messageOf(F&& f) {
+template <class E, class F> std::u16string messageOf(F&& f) {
     try {
         f();
     } catch (const E& e) {
@@ -30,9 +29,13 @@ TEST(CompoundFileChecks, OldPowerPointFormats) {
         bool old;
     } cases[] = {
         {"PowerPoint 4", {{"PP40", "4"}}, true},
-        {"PowerPoint 95 / dual format", {{"Header", "95"}, {"PP97_DUALSTORAGE/PowerPoint Document", "p"}}, true},
+        {"PowerPoint 95 / dual format",
+         {{"Header", "95"}, {"PP97_DUALSTORAGE/PowerPoint Document", "p"}},
+         true},
         {"PowerPoint 97", {{"PowerPoint Document", "p"}, {"Current User", "u"}}, false},
-        {"a storage named Header is not the old stream", {{"Header/x", "x"}, {"PowerPoint Document", "p"}}, false},
+        {"a storage named Header is not the old stream",
+         {{"Header/x", "x"}, {"PowerPoint Document", "p"}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,7 +81,8 @@ TEST(CompoundFileChecks, NewerOfficeAndOfficeSaved) {
         makeFile(dir / "v.doc", e);
         OLEStorage s;
         s.open(wide(dir / "v.doc"));
-        EXPECT_EQ(messageOf<NewVersionException>([&] { NewVersion check(s); }), c.tooNew ? kNew : u"<passed>");
+        EXPECT_EQ(messageOf<NewVersionException>([&] { NewVersion check(s); }),
+                  c.tooNew ? kNew : u"<passed>");
         EXPECT_EQ(messageOf<MSOfficeSavedFileException>([&] { MSOfficeSavedFile check(s); }),
                   c.notOffice ? kNotOffice : u"<passed>");
     }

@@ -1,0 +1,61 @@
+// Reads arbitrary bytes as a PowerPoint 97-2003 presentation's record streams: the input is a
+// 16-bit length, that many bytes of "Current User", and the "PowerPoint Document" stream. The
+// streams go into a compound file, the edit chain and every persistence object are read, and the
+// presentation is written back. Seeds: make_seeds.py.
+#include <cstdint>
+#include <string>
+#include <unistd.h>
+
+#include "engine/errors/Exception.h"
+#include "engine/ole/OLEStorage.h"
+#include "engine/ppt/CurrentUser.h"
+#include "engine/ppt/Document.h"
+#include "platform/olestorage/Storage.h"
+#include "platform/os/Files.h"
+
+using namespace olestorage;
+
+namespace {
+
+std::u16string tempPath(const char* tag) {
+    return os::fromNativePath("/tmp/fuzz_ppt_document_" + std::to_string(getpid()) + tag);
+}
+
+bool writeStream(Storage& root, const std::u16string& name, const std::uint8_t* data, std::size_t size) {
+    StreamPtr s;
+    return root.createStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, s) == S_OK &&
+           s->write(data, static_cast<std::uint32_t>(size), nullptr) == S_OK;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2)
+        return 0;
+    const std::size_t userSize = std::min<std::size_t>(data[0] | data[1] << 8, size - 2);
+    static const std::u16string in = tempPath(".in"), out = tempPath(".out");
+    {
+        StoragePtr root;
+        if (createStorage(in, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, root) != S_OK ||
+            !writeStream(*root, u"Current User", data + 2, userSize) ||
+            !writeStream(*root, u"PowerPoint Document", data + 2 + userSize, size - 2 - userSize) ||
+            root->commit() != S_OK)
+            return 0;
+    }
+    try {
+        OLEStorage storage;
+        storage.open(in);
+        CurrentUser user(storage);
+        Document document(storage);
+        if (!document.load(user.offsetToCurrentEdit()))
+            return 0;
+        storage.create(out);
+        user.setOffsetToCurrentEdit(document.newUserEditOffset());
+        user.write(storage);
+        document.write(storage);
+        storage.commit();
+    } catch (const Exception&) {
+        // A damaged presentation is a clean failure.
+    }
+    return 0;
+}
