@@ -4,7 +4,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,28 +16,98 @@ namespace os {
 
 namespace {
 
-// posix_spawn, searching PATH when the program has no "/"; standard input from /dev/null, standard
-// output and error to outputFd, or to /dev/null when it is -1. Returns the error number.
-int spawn(const std::string& program, const std::vector<std::string>& argv, int outputFd, pid_t& pid) {
+constexpr int kNullOutput = -1;     // standard output and error to /dev/null
+constexpr int kCallersOutput = -2;  // standard output and error stay the caller's
+
+struct SpawnOptions {
+    bool searchPath = true;  // posix_spawnp when the program has no "/"
+    int outputFd = kNullOutput;
+    bool closeOtherDescriptors = false;
+    bool newSession = false;
+};
+
+// posix_spawn with standard input from /dev/null; returns the error number.
+int spawn(const std::string& program, const std::vector<std::string>& argv, const SpawnOptions& options, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (outputFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-        posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
-    } else {
+    if (options.outputFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, options.outputFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, options.outputFd, 2);
+    } else if (options.outputFd == kNullOutput) {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (options.closeOtherDescriptors)
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (options.newSession)
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const int rc = program.find('/') == std::string::npos
-                       ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ)
-                       : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ);
+    const int rc = options.searchPath && program.find('/') == std::string::npos
+                       ? ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, args.data(), environ)
+                       : ::posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc;
+}
+
+// Blocking waitpid; false with errno set when it fails for another reason than a signal.
+bool waitForStatus(pid_t pid, int& status) {
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// Reaped by its own pid only, so no other child of the process is touched.
+void reapInBackground(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        waitForStatus(pid, status);
+    }).detach();
+}
+
+ProcessResult resultOf(int status) {
+    ProcessResult result;
+    if (WIFEXITED(status)) {
+        result.exited = true;
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+// Whether the child has ended, without reaping it.
+bool hasEnded(pid_t pid) {
+    siginfo_t info{};
+    int rc;
+    while ((rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+    }
+    return rc < 0 || info.si_pid != 0;  // a failure is left for waitpid to report
+}
+
+// True when the child ends within the time (it is not reaped yet). Sleeps, never spins.
+bool endsWithin(pid_t pid, int pidfd, int timeoutMs) {
+    if (pidfd >= 0) {
+        pollfd p{pidfd, POLLIN, 0};
+        int n;
+        while ((n = ::poll(&p, 1, timeoutMs)) < 0 && errno == EINTR) {
+        }
+        return n != 0;
+    }
+    // Kernels without pidfd: look, sleep the time, look again.
+    if (hasEnded(pid))
+        return true;
+    timespec t{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+    return hasEnded(pid);
 }
 
 } // namespace
@@ -48,7 +120,7 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         return result;
     }
     pid_t pid = 0;
-    const int rc = spawn(program, argv, pipefd[1], pid);
+    const int rc = spawn(program, argv, SpawnOptions{.outputFd = pipefd[1]}, pid);
     if (captureOutput) {
         ::close(pipefd[1]);
         if (rc == 0) {
@@ -70,33 +142,63 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         return result;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
-            result.startError = win32FromErrno(errno);
-            return result;
-        }
+    if (!waitForStatus(pid, status)) {
+        result.startError = win32FromErrno(errno);
+        return result;
     }
-    if (WIFEXITED(status)) {
-        result.exited = true;
-        result.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
-    return result;
+    return resultOf(status);
 }
 
 Win32Error startProcess(const std::string& program, const std::vector<std::string>& argv) {
     pid_t pid = 0;
-    const int rc = spawn(program, argv, -1, pid);
+    const int rc = spawn(program, argv, SpawnOptions{}, pid);
     if (rc != 0)
         return win32FromErrno(rc);
-    // Reaped by its own pid only, so no other child of the process is touched.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    reapInBackground(pid);
     return ERROR_SUCCESS_;
+}
+
+ChildProcess::~ChildProcess() { detach(); }
+
+Win32Error ChildProcess::start(const std::string& program, const std::vector<std::string>& argv, bool newSession) {
+    detach();
+    pid_t pid = 0;
+    const SpawnOptions options{
+        .searchPath = false, .outputFd = kCallersOutput, .closeOtherDescriptors = true, .newSession = newSession};
+    if (const int rc = spawn(program, argv, options, pid); rc != 0)
+        return win32FromErrno(rc);
+    pid_ = pid;
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    return ERROR_SUCCESS_;
+}
+
+bool ChildProcess::wait(int timeoutMs, ProcessResult& result) {
+    result = ProcessResult();
+    if (pid_ <= 0) {
+        result.startError = ERROR_INVALID_HANDLE;
+        return true;
+    }
+    if (timeoutMs >= 0 && !endsWithin(pid_, pidfd_, timeoutMs))
+        return false;
+    int status = 0;
+    const bool waited = waitForStatus(pid_, status);
+    const int err = errno;
+    pid_ = -1;  // reaped, or lost to the caller's own waiting: nothing is left to detach
+    detach();
+    if (!waited)
+        result.startError = win32FromErrno(err);
+    else
+        result = resultOf(status);
+    return true;
+}
+
+void ChildProcess::detach() {
+    if (pidfd_ >= 0)
+        ::close(pidfd_);
+    pidfd_ = -1;
+    if (pid_ > 0)
+        reapInBackground(pid_);
+    pid_ = -1;
 }
 
 } // namespace os

@@ -26,4 +26,35 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 // only whether the program could be started.
 Win32Error startProcess(const std::string& program, const std::vector<std::string>& argv);
 
+// A program started without waiting for it: the caller waits later, with or without a time
+// limit, or lets it run on. Standard input reads /dev/null, output and error are the caller's,
+// and no other descriptor is passed on. Used from one thread at a time.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    // A child still running is detached.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts program (a path, never searched in PATH) with argv, argv[0] passed as given. With
+    // newSession the child leads a session of its own, so the end of the caller's terminal or
+    // session does not end it. ERROR_SUCCESS_, or why it could not be started (nothing runs then).
+    Win32Error start(const std::string& program, const std::vector<std::string>& argv, bool newSession);
+    bool started() const { return pid_ > 0; }
+
+    // Waits until the child ends, at most timeoutMs (a negative time waits without limit) and
+    // without spinning: the call sleeps until the child ends or the time is up. True with the
+    // result when it has ended; false when it still runs. A child that is not started (or was
+    // already waited for) gives true with startError ERROR_INVALID_HANDLE.
+    bool wait(int timeoutMs, ProcessResult& result);
+
+    // Lets the child run on without us; it is reaped in the background, so it never lingers.
+    void detach();
+
+private:
+    int pid_ = -1;
+    int pidfd_ = -1;  // readable when the child has ended; -1 where the kernel has no pidfd
+};
+
 } // namespace os

@@ -1,7 +1,13 @@
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +144,74 @@ TEST(OsProcess, StartsWithoutWaiting) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(std::filesystem::exists(marker));
     EXPECT_EQ(os::startProcess("/nonexistent/prog", {"prog"}), os::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(OsChildProcess, WaitsWithATimeLimitWithoutReapingEarly) {
+    os::ChildProcess child;
+    ASSERT_EQ(child.start("/bin/sh", {"sh", "-c", "sleep 0.3; exit 7"}, false), os::ERROR_SUCCESS_);
+    os::ProcessResult r;
+    EXPECT_FALSE(child.wait(20, r));  // still running
+    ASSERT_TRUE(child.wait(5000, r));
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 7);
+    ASSERT_TRUE(child.wait(-1, r));  // nothing left to wait for
+    EXPECT_EQ(r.startError, os::ERROR_INVALID_HANDLE);
+}
+
+TEST(OsChildProcess, ReportsDeathBySignalAndStartFailures) {
+    os::ChildProcess child;
+    ASSERT_EQ(child.start("/bin/sh", {"sh", "-c", "kill -TERM $$"}, false), os::ERROR_SUCCESS_);
+    os::ProcessResult r;
+    ASSERT_TRUE(child.wait(-1, r));
+    EXPECT_FALSE(r.exited);
+    EXPECT_EQ(r.signal, SIGTERM);
+
+    os::ChildProcess missing;
+    EXPECT_EQ(missing.start("/nonexistent/prog", {"prog"}, false), os::ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(missing.started());
+    EXPECT_NE(os::ChildProcess().start("sh", {"sh", "-c", "true"}, false), os::ERROR_SUCCESS_);  // no PATH search
+}
+
+TEST(OsChildProcess, NewSessionAndNoInheritedDescriptors) {
+    const int fd = ::open("/dev/null", O_RDONLY);  // inheritable
+    ASSERT_GE(fd, 3);
+    const std::string check = "test ! -e /proc/$$/fd/" + std::to_string(fd) +
+                              " && test \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$";
+    os::ChildProcess child;
+    ASSERT_EQ(child.start("/bin/sh", {"sh", "-c", check}, true), os::ERROR_SUCCESS_);
+    os::ProcessResult r;
+    ASSERT_TRUE(child.wait(-1, r));
+    ::close(fd);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+// Children of this process that have ended but were not reaped.
+int zombieChildren() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line) || line.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        long ppid = 0;
+        rest >> state >> ppid;
+        count += state == 'Z' && ppid == ::getpid();
+    }
+    return count;
+}
+
+TEST(OsChildProcess, ADetachedChildIsReapedInTheBackground) {
+    {
+        os::ChildProcess child;
+        ASSERT_EQ(child.start("/bin/sh", {"sh", "-c", "exit 0"}, false), os::ERROR_SUCCESS_);
+    }  // detached by the destructor
+    ::usleep(50000);
+    for (int i = 0; i < 500 && zombieChildren() > 0; ++i)
+        ::usleep(10000);
+    EXPECT_EQ(zombieChildren(), 0);
 }
 
 } // namespace
