@@ -1,0 +1,103 @@
+#include "LaunchTest.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "launcher/InstalledExePath.h"
+#include "platform/os/Text.h"
+#include "platform/registry/Key.h"
+#include "platform/registry/ValueBytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kVariables[] = {"HOME",
+                                  "XDG_CONFIG_HOME",
+                                  "XDG_CONFIG_DIRS",
+                                  "TMPDIR",
+                                  "TRM_STANDIN_RECORD",
+                                  "TRM_STANDIN_EXIT",
+                                  "TRM_STANDIN_SIGNAL",
+                                  "TRM_STANDIN_SLEEP_MS",
+                                  "DISPLAY",
+                                  "WAYLAND_DISPLAY"};
+
+} // namespace
+
+void LaunchTest::SetUp() {
+    for (const char* name : kVariables) {
+        const char* old = std::getenv(name);
+        saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        ::unsetenv(name);
+    }
+    fs::create_directories(tempFolder());
+    ::setenv("HOME", root().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root() / "config").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (root() / "machine").c_str(), 1);
+    ::setenv("TMPDIR", tempFolder().c_str(), 1);
+}
+
+void LaunchTest::TearDown() {
+    for (const auto& [name, value] : saved_)
+        value ? (void)::setenv(name.c_str(), value->c_str(), 1) : (void)::unsetenv(name.c_str());
+}
+
+void LaunchTest::setUserExePath(const std::string& path) {
+    setExePathValue(false, registry::REG_SZ, registry::szBytes(os::utf8ToUtf16Lenient(path)));
+}
+
+void LaunchTest::setExePathValue(bool machine, std::uint32_t type, const std::string& bytes) {
+    registry::Key key;
+    ASSERT_EQ(registry::Key::createForTest(machine ? registry::RootKey::LocalMachine
+                                                   : registry::RootKey::CurrentUser,
+                                           installerKeyPath, key),
+              os::ERROR_SUCCESS_);
+    ASSERT_EQ(key.setValue(installerExePathValue, type, bytes), os::ERROR_SUCCESS_);
+}
+
+std::string LaunchTest::standIn() {
+    ::setenv("TRM_STANDIN_RECORD", (root() / ("record" + std::to_string(++runs_))).c_str(), 1);
+    return TRM_STANDIN_PROGRAM;
+}
+
+std::optional<LaunchTest::Record> LaunchTest::waitForRecord() const {
+    const fs::path folder = root() / ("record" + std::to_string(runs_));
+    for (int i = 0; i < 1000 && !fs::exists(folder / "done"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!fs::exists(folder / "done"))
+        return std::nullopt;
+    Record record;
+    const std::string args = trmtest::readFile(folder / "args");
+    for (std::size_t start = 0, end; (end = args.find('\0', start)) != std::string::npos; start = end + 1)
+        record.args.push_back(args.substr(start, end - start));
+    if (fs::exists(folder / "list"))
+        record.list = trmtest::readFile(folder / "list");
+    return record;
+}
+
+std::vector<std::string> LaunchTest::tempFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tempFolder()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::vector<std::string> LaunchTest::listLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::u16string line;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (unit == u'\n') {
+            lines.push_back(os::utf16ToUtf8(line).value_or("<not UTF-16>"));
+            line.clear();
+        } else {
+            line += unit;
+        }
+    }
+    if (!line.empty() || bytes.size() % 2 != 0)
+        lines.push_back("<unterminated>");
+    return lines;
+}

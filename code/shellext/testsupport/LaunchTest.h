@@ -1,0 +1,47 @@
+// A test fixture for everything that starts the desktop program: HOME, the XDG folders and the
+// temporary folder point into a fresh folder, and the per-user "EXEPath" can name the stand-in
+// program, which records what it was given (testsupport/DesktopStandIn.cpp).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+class LaunchTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // What the stand-in recorded: its arguments (argv[0] first) and the list file's bytes.
+    struct Record {
+        std::vector<std::string> args;
+        std::optional<std::string> list;
+    };
+
+    // Sets the per-user "EXEPath" (REG_SZ with its NUL) or any raw value.
+    void setUserExePath(const std::string& path);
+    void setExePathValue(bool machine, std::uint32_t type, const std::string& bytes);
+    // The stand-in program, with a fresh record folder for its next run.
+    std::string standIn();
+    // Waits (up to ten seconds) for the stand-in's record; nothing when it never came.
+    std::optional<Record> waitForRecord() const;
+    // Files in the temporary folder (list files left behind).
+    std::vector<std::string> tempFiles() const;
+
+    std::filesystem::path root() const { return dir_.path(); }
+    std::filesystem::path tempFolder() const { return dir_.path() / "tmp"; }
+
+    // The list file's lines as the desktop program reads them, in UTF-8.
+    static std::vector<std::string> listLines(const std::string& bytes);
+
+private:
+    trmtest::TempDir dir_;
+    std::map<std::string, std::optional<std::string>> saved_;
+    int runs_ = 0;
+};
