@@ -21,7 +21,8 @@ public:
     // RegCreateKeyEx under HKEY_CURRENT_USER: opens the key for reading and writing, creating it
     // and its missing parents.
     static os::Win32Error create(std::u16string_view path, Key& key);
-    // Tests only: create() in either hive, HKEY_LOCAL_MACHINE included (an administrator's part).
+    // Tests and the install step only: create() in either hive, HKEY_LOCAL_MACHINE included (an
+    // administrator's part).
     static os::Win32Error createForTest(RootKey root, std::u16string_view path, Key& key);
 
     bool isOpen() const { return open_; }

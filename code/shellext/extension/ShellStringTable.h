@@ -1,0 +1,21 @@
+// The shell extension's own texts by id (it is a deliverable of its own and does not carry the
+// desktop program's table). English only; an id without a text gives the empty text.
+#pragma once
+
+#include <string>
+
+enum ShellStringId : int {
+    IDS_LAUNCH_FAILED = 101, // the warning when the desktop program cannot be started
+    IDS_MENU_TRIMORA = 102,  // the popup, and the warning's caption
+    IDS_REPLACE_ORIGINALS = 104,
+    IDS_ADD = 105,
+    IDS_OPTIMIZE_ZIP = 115,
+    IDS_OPTIMIZE_EMAIL = 116,
+    IDS_OPTIMIZE_ZIP_EMAIL = 117,
+    IDS_ZIP = 118,
+    IDS_ZIP_EMAIL = 119,
+    IDS_CREATE_COPIES = 120,
+    IDS_BACKUP_REPLACE = 121,
+};
+
+std::u16string loadShellString(int id);

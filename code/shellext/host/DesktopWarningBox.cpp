@@ -1,0 +1,32 @@
+#include "host/DesktopWarningBox.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/os/Text.h"
+
+namespace {
+
+bool onADisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void DesktopWarningBox::showWarning(const std::u16string& text, const std::u16string& caption) {
+    shown_ = true;
+    std::cerr << os::utf16ToUtf8(caption).value_or("") << ": " << os::utf16ToUtf8(text).value_or("") << '\n';
+    if (!onADisplay())
+        return;
+    static int argc = 1;
+    static char name[] = "trimora-shell";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QMessageBox::warning(nullptr, QString::fromStdU16String(caption), QString::fromStdU16String(text));
+}
