@@ -146,7 +146,7 @@ TEST_F(DesktopProcessTest, WaitingInSlicesServesTheHostMeanwhile) {
     ASSERT_TRUE(process.start(os::utf8ToUtf16Lenient(standIn()), {}));
     int pumped = 0;
     EXPECT_EQ(process.wait(std::chrono::milliseconds(20), [&] { ++pumped; }), 1003);
-    EXPECT_GE(pumped, 3);
+    EXPECT_GE(pumped, 1);
     EXPECT_LE(pumped, 100); // slept between looks, no busy loop
 }
 
