@@ -160,6 +160,13 @@ bool isDirectory(std::u16string_view path) {
     return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isSameFile(std::u16string_view a, std::u16string_view b) {
+    const std::string x = nativePath(a), y = nativePath(b);
+    struct stat sx, sy;
+    return !x.empty() && !y.empty() && ::stat(x.c_str(), &sx) == 0 && ::stat(y.c_str(), &sy) == 0 &&
+           sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino;
+}
+
 Win32Error setFileTimes(std::u16string_view path, std::int64_t modifiedNs, std::int64_t accessedNs) {
     const std::string native = nativePath(path);
     struct timespec times[2];

@@ -29,6 +29,8 @@ struct FileInfo {
 Win32Error fileInfo(std::u16string_view path, FileInfo& info);
 bool exists(std::u16string_view path);
 bool isDirectory(std::u16string_view path);
+// Both paths name one existing file (the same device and inode: also through links).
+bool isSameFile(std::u16string_view a, std::u16string_view b);
 
 // Sets modification and access times (nanoseconds since 1970).
 Win32Error setFileTimes(std::u16string_view path, std::int64_t modifiedNs, std::int64_t accessedNs);

@@ -1,0 +1,12 @@
+// The outcome of one file: its status (OptimizeStatus) and the two result flags.
+#pragma once
+
+class IReportOptimizationDone {
+public:
+    virtual ~IReportOptimizationDone() = default;
+    virtual void setStatus(int status) = 0;
+    // Office: an embedded object remains (it was not flattened); PDF: hidden content was found.
+    virtual void setHasEmbeddedContent(bool value) = 0;
+    // Embedded objects were turned into pictures.
+    virtual void setEmbeddedObjectsFlattened(bool value) = 0;
+};

@@ -1,0 +1,14 @@
+#include "workflow/callbacks/SingleFileRun.h"
+
+#include "engine/errors/Exception.h"
+#include "settings/constants/StringResources.h"
+#include "strings/MessageFormat.h"
+#include "utils/TextConversion.h"
+
+void SingleFileRun::setResultMessage(int stringId) { statusText = loadString(stringId); }
+
+void SingleFileRun::reportException(const Exception& e) { statusText = e.getMessage(); }
+
+void SingleFileRun::reportFormatted(int stringId, int code, const std::u16string& text) {
+    statusText = formatMessage(loadString(stringId), {qvutils::fromUTF8(std::to_string(code)), text});
+}

@@ -1,0 +1,188 @@
+#include "workflow/optimizer/Formats.h"
+
+#include <mutex>
+
+#include "engine/detect/DetectFileType.h"
+#include "engine/docx/DOCX.h"
+#include "engine/fileopt/png/PNGOptimizer.h"
+#include "engine/fileopt/tiff/TIFFOptimizer.h"
+#include "engine/picture/OptimizableImage.h"
+#include "engine/pptx/PPTX.h"
+#include "engine/skip/OfficeTagSettingsImpl.h"
+#include "engine/skip/PDFTagSettingsImpl.h"
+#include "engine/tags/OfficeFileTag.h"
+#include "engine/xlsx/XLSX.h"
+#include "engine/xml/XMLPlatform.h"
+#include "engine/zip/ZipFormatFixer.h"
+#include "engine/ziparchive/ZipArchiveOptimizer.h"
+#include "platform/os/Files.h"
+#include "platform/os/Text.h"
+#include "strings/DesktopStringIds.h"
+#include "workflow/adapters/TagSettingsWrapper.h"
+#include "workflow/callbacks/ReportOptimizationDone.h"
+#include "workflow/filelist/FileToOptimize.h"
+#include "workflow/optimizer/DesktopOptimizer.h"
+
+namespace {
+
+void fail(FormatJob& job, int messageId, int status = OptimizeStatusFailed) {
+    if (messageId)
+        job.result.setResultMessage(messageId);
+    job.done.setStatus(status);
+}
+
+TempFilePtr copyToTempFile(const std::u16string& path) {
+    auto copy = std::make_shared<TempFile>();
+    if (const os::Win32Error err = os::copyFile(path, copy->getPath(), false))
+        throw IOException(new HRESULTErrorDetail(os::hresultFromWin32(static_cast<long>(err)), path));
+    return copy;
+}
+
+template <class Driver>
+bool optimizePackage(FormatJob& job, std::int32_t kind) {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        registerPresentationDriver();
+        registerDocumentDriver();
+        registerWorkbookDriver();
+    });
+    const XMLPlatformUse platform;
+    Driver package(job.input, job.output, kind, job.settings.packages, job.progress, job.allowNewVersion);
+    try {
+        package.load();
+    } catch (const Exception&) {
+        if (!package.isEncryptedPackage())
+            throw;
+        fail(job, IDS_ENCRYPTED_FILE);
+        return false;
+    }
+    const std::int64_t items = package.itemCount();
+    const std::int64_t work = items + static_cast<std::int64_t>(static_cast<double>(items) * 0.1);
+    job.progress.addWork(static_cast<int>(std::min<std::int64_t>(work, INT32_MAX)), false);
+    if (!package.optimize(settingsForKind(job.settings.packages, kind), job.progress)) {
+        fail(job, 0, OptimizeStatusCancelled);
+        return false;
+    }
+    package.save();
+    job.done.setHasEmbeddedContent(package.hasEmbeddedObjects());
+    job.done.setEmbeddedObjectsFlattened(package.hasFlattenedObjects());
+    job.progress.complete();
+    return true;
+}
+
+} // namespace
+
+bool optimizeOOXML(FormatJob& job) {
+    switch (job.detectedType) {
+    case DetectFileType::PowerPointOpenXML:
+        return optimizePackage<PPTX>(job, package_kind::kPresentation);
+    case DetectFileType::WordOpenXML:
+        return optimizePackage<DOCX>(job, package_kind::kDocument);
+    default:
+        return optimizePackage<XLSX>(job, package_kind::kWorkbook);
+    }
+}
+
+bool optimizeJPEG(FormatJob& job) {
+    OptimizableImage picture(IOptimizableImage::kJPEG, copyToTempFile(job.input), true, false);
+    job.progress.addWork(picture.getSourceSize(), false);
+    // One placement showing the whole picture, at the resolution of the target screen.
+    picture.addPlacement(QVRectangle(), QVRectangle(0, 0, 1, 1));
+    std::int32_t reason = IOptimizableImage::kStatusDecided;
+    if (!picture.optimize(job.settings.jpeg, job.progress, &reason)) {
+        fail(job, 0, OptimizeStatusCancelled);
+        return false;
+    }
+    job.progress.complete();
+    if (picture.isImproved()) {
+        if (const os::Win32Error err = os::copyFile(picture.getResultFile()->getPath(), job.output, false))
+            throw IOException(new HRESULTErrorDetail(os::hresultFromWin32(static_cast<long>(err)), job.output));
+        return true;
+    }
+    if (reason == IOptimizableImage::kStatusAlreadyOptimized)
+        fail(job, IDS_ALREADY_OPTIMIZED);
+    else
+        fail(job, 0, OptimizeStatusNotReduced);
+    return false;
+}
+
+bool optimizePNGorTIFF(FormatJob& job) {
+    qvng::TIFFOptimizer tiff;
+    qvng::PNGOptimizer png;
+    qvng::IFileOptimizer& optimizer =
+        job.detectedType == DetectFileType::TIFF ? static_cast<qvng::IFileOptimizer&>(tiff) : png;
+    const qvng::FileOptimizerResult r = optimizer.run(job.input.c_str(), job.output.c_str(), job.progress);
+    switch (r.code) {
+    case qvng::FileOptimizerResult::kOptimized:
+        return true;
+    case qvng::FileOptimizerResult::kNotSmaller:
+        fail(job, 0, OptimizeStatusNotReduced);
+        return false;
+    case qvng::FileOptimizerResult::kTIFFAlreadyCompressed:
+        fail(job, IDS_TIFF_ALREADY_COMPRESSED);
+        return false;
+    case qvng::FileOptimizerResult::kTIFFUnsupportedTags:
+        fail(job, IDS_TIFF_UNSUPPORTED_TAGS);
+        return false;
+    default:
+        job.result.setResultText(r.message);
+        job.done.setStatus(OptimizeStatusError);
+        return false;
+    }
+}
+
+bool optimizeZip(FormatJob& job) {
+    const OfficeTagSettingsImpl officeTag(job.flatten, job.profile);
+    const PDFTagSettingsImpl pdfTag(job.profile);
+    DesktopOptimizer& optimizer = job.optimizer;
+    ZipArchiveOptimizer zip(job.input, job.output, optimizer.settings(), job.progress, optimizer.skipDecision(), &pdfTag,
+                            &officeTag, optimizer.nestingLevel());
+    if (zip.wasCancelled()) {
+        fail(job, 0, OptimizeStatusCancelled);
+        return false;
+    }
+    const int count = zip.getCandidateCount();
+    if (!job.nested)
+        job.progress.addWork(count, true);
+    if (count == 0) {
+        fail(job, 0, OptimizeStatusNotReduced);
+        return false;
+    }
+    bool hasEmbeddedContent = false;
+    bool flattened = false;
+    for (int i = 0; i < count; ++i) {
+        const TempFilePtr entry = zip.getCandidateFile(i);
+        auto optimized = std::make_shared<TempFile>(true, entryNameMarksZip(entry->getPath()));
+        ReportOptimizationDone record;
+        optimizer.optimizeEntry(entry->getPath(), optimized->getPath(), record);
+        if (record.status == OptimizeStatusCancelled) {
+            fail(job, 0, OptimizeStatusCancelled);
+            return false;
+        }
+        if (record.status == OptimizeStatusOptimized) {
+            hasEmbeddedContent |= record.hasEmbeddedContent;
+            flattened |= record.embeddedObjectsFlattened;
+            zip.setOptimizedFile(i, optimized);
+        }
+        if (!job.nested && job.progress.advance(1, true)) {
+            fail(job, 0, OptimizeStatusCancelled);
+            return false;
+        }
+    }
+    zip.writeArchive();
+    job.done.setStatus(OptimizeStatusOptimized);
+    job.done.setHasEmbeddedContent(hasEmbeddedContent);
+    job.done.setEmbeddedObjectsFlattened(flattened);
+    return true;
+}
+
+bool writeOfficeTag(FormatJob& job) {
+    const TagSettingsWrapper recorded(job.settings.forType(job.detectedType), job.flatten);
+    // A tag whose recorded size is a few bytes off is complete and valid: the file is kept.
+    if (!writeOfficeFileTag(job.output, job.detectedType, &recorded, false))
+        std::fprintf(stderr, "trimora: the optimisation tag of %s records its size a few bytes off\n",
+                     os::nativePath(job.input).c_str());
+    return true;
+}
+
+void fixPresentationPackage(const std::u16string& path) { ZipFormatFixer(path).fix(); }

@@ -1,0 +1,21 @@
+// The format optimisers and tag writers of the format table.
+#pragma once
+
+#include <string>
+
+#include "workflow/optimizer/FormatJob.h"
+
+// Presentations, documents and workbooks (types 4, 5, 6) through their package driver.
+bool optimizeOOXML(FormatJob& job);
+// A JPEG file as one picture shown once, whole.
+bool optimizeJPEG(FormatJob& job);
+// TIFF (12) and PNG (13) through their whole-file optimisers.
+bool optimizePNGorTIFF(FormatJob& job);
+// Each chosen entry through the optimiser again, one nesting level deeper; improved entries
+// written back.
+bool optimizeZip(FormatJob& job);
+
+// The Office tag of the format's adapter, recording the run's flatten answer.
+bool writeOfficeTag(FormatJob& job);
+// The zip format fix of written presentations.
+void fixPresentationPackage(const std::u16string& path);

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "WorkflowFixture.h"
+#include "engine/images/ImageTagData.h"
+#include "settings/object/PPSettings.h"
+#include "settings/profiles/TRMUserSettingsProfile.h"
+#include "workflow/callbacks/SingleFileRun.h"
+#include "workflow/optimizer/DesktopOptimizer.h"
+#include "workflow/placement/OutputPathResolver.h"
+
+namespace {
+
+struct CountingProgress : qvng::IProgress {
+    void complete() override { ++completed; }
+    void addWork(int units, bool) override { work += units; }
+    bool advance(int, bool) override {
+        if (onAdvance)
+            onAdvance();
+        return cancel;
+    }
+    int completed = 0;
+    long long work = 0;
+    bool cancel = false;
+    std::function<void()> onAdvance;
+};
+
+class OptimizerTest : public WorkflowFixture {
+protected:
+    void SetUp() override {
+        // Made once, outside the sandboxes (whose temporary folder goes with each test).
+        static const bool made = [] {
+            const auto script = trmtest::sourceDir() /
+                                "code/solutions/Trimora Desktop/workflow/optimizer/tests/fixtures/make_files.py";
+            std::filesystem::create_directories(fixtures());
+            return trmtest::run({"/usr/bin/python3", script.string(), fixtures().string()}).exitCode == 0;
+        }();
+        ASSERT_TRUE(made);
+        WorkflowFixture::SetUp();
+    }
+    static std::filesystem::path fixtures() {
+        static const trmtest::TempDir dir;
+        return dir.path();
+    }
+    // A copy of the fixture in the sandbox.
+    std::u16string copyOf(const std::string& name, const std::string& as = {}) {
+        return put("docs/" + (as.empty() ? name : as), trmtest::readFile(fixtures() / name));
+    }
+    // Pre-checks, then the work, as the progress controller runs a file.
+    int optimize(const std::u16string& input) {
+        run = std::make_unique<SingleFileRun>(input);
+        run->destinationState = destinationState;
+        run->collisionAction = collisionAction;
+        run->launchMode = launchMode;
+        DesktopOptimizer optimizer(*run, settings, *run, progress, *run, *run, *run, run->done, *run, *run, profile);
+        if (optimizer.shouldOptimize(run->done))
+            optimizer.optimize(run->done, false);
+        return run->done.status;
+    }
+    std::string content(const std::u16string& path) { return trmtest::readFile(os::nativePath(path)); }
+
+    PPSettings settings{SettingsTypeDesktop, nullptr};
+    std::shared_ptr<TRMUserSettingsProfile> profile = std::make_shared<TRMUserSettingsProfile>();
+    CountingProgress progress;
+    std::unique_ptr<SingleFileRun> run;
+    int destinationState = 0;
+    int collisionAction = 1;
+    LaunchMode launchMode = LaunchModeDesktop;
+};
+
+TEST_F(OptimizerTest, APhotoBecomesATaggedCopyWithTheOriginalsTime) {
+    const std::u16string input = copyOf("photo.jpg");
+    const std::string original = content(input);
+    os::setFileTimes(input, 1'000'000'000'000'000'000, 1'000'000'000'000'000'000);
+    EXPECT_EQ(optimize(input), OptimizeStatusOptimized) << std::string(run->statusText.begin(), run->statusText.end());
+    EXPECT_EQ(run->outputPath, wide(work.path() / "docs/photo (Trimora Copy).jpg"));
+    EXPECT_EQ(content(input), original);
+    const std::string copy = content(run->outputPath);
+    EXPECT_LT(copy.size() + DesktopOptimizer::kMinimumSaving, original.size() + 1);
+    EXPECT_NE(copy.find(std::string("TRMA\0", 5)), std::string::npos); // the picture's tag
+    os::FileInfo info;
+    ASSERT_EQ(os::fileInfo(run->outputPath, info), os::ERROR_SUCCESS_);
+    EXPECT_EQ(info.modifiedNs, 1'000'000'000'000'000'000);
+    EXPECT_GT(progress.completed, 0);
+
+    // The copy is recognised: optimising it again is skipped with its reason.
+    EXPECT_EQ(optimize(run->outputPath), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"File already optimized by Trimora.");
+}
+
+TEST_F(OptimizerTest, SkipReasonsHaveTheirOwnTexts) {
+    const std::u16string input = copyOf("photo.jpg");
+    settings.setOptimizeJPEG(false);
+    EXPECT_EQ(optimize(input), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"File type not selected for optimization.");
+    settings.setOptimizeJPEG(true);
+    settings.setOptimizeMinimumSize(100000);
+    EXPECT_EQ(optimize(input), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"File smaller than the minimum size set for optimization.");
+    settings.setOptimizeMinimumSize(0);
+
+    // A saving under 10240 bytes is no result.
+    EXPECT_EQ(optimize(copyOf("small.jpg")), OptimizeStatusNotReduced);
+    // The user chose to skip files whose copy exists.
+    destinationState = DestinationCopyExists;
+    collisionAction = 2;
+    EXPECT_EQ(optimize(input), OptimizeStatusCancelled);
+    EXPECT_FALSE(os::exists(wide(work.path() / "docs/photo (Trimora Copy).jpg")));
+}
+
+TEST_F(OptimizerTest, PreChecksNameTheirReason) {
+    EXPECT_EQ(optimize(wide(work.path() / "docs/missing.jpg")), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"Cannot read original file (file doesn't exist)");
+
+    EXPECT_EQ(optimize(put("docs/notes.jpg", "not a picture")), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"File type not supported.");
+
+    const std::u16string input = copyOf("photo.jpg");
+    os::injectFault(os::FaultPoint::OpenFile, EACCES); // the write probe
+    EXPECT_EQ(optimize(input), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"Cannot write optimized file (access denied)");
+
+    settings.setOutputFinalizationMode(OutputBackupAndReplace);
+    os::injectFault(os::FaultPoint::OpenFile, ENOSPC);
+    EXPECT_EQ(optimize(input), OptimizeStatusError);
+    EXPECT_TRUE(run->statusText.starts_with(u"Cannot write backup file. Error code [-2147024784]. Error message "
+                                            u"[HRESULT(80070070) - There is not enough space on the disk."))
+        << std::string(run->statusText.begin(), run->statusText.end());
+
+}
+
+TEST_F(OptimizerTest, AnOriginalThatChangedMeanwhileIsNotReplaced) {
+    const std::u16string input = copyOf("photo.jpg");
+    settings.setOutputFinalizationMode(OutputBackupAndReplace);
+    const std::string edited = content(input) + "edited by someone else";
+    progress.onAdvance = [&] { trmtest::writeFile(os::nativePath(input), edited); };
+    EXPECT_EQ(optimize(input), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"The original file changed while it was optimized; it was not replaced.");
+    EXPECT_EQ(content(input), edited);
+    EXPECT_FALSE(os::exists(wide(work.path() / "docs/photo (Trimora Backup).jpg")));
+}
+
+TEST_F(OptimizerTest, ReplacingInAnEmailRunKeepsNoBackup) {
+    const std::u16string input = copyOf("photo.jpg");
+    const std::string original = content(input);
+    settings.setOutputFinalizationMode(OutputBackupAndReplace);
+    launchMode = LaunchModeEmailClient;
+    EXPECT_EQ(optimize(input), OptimizeStatusOptimized);
+    EXPECT_EQ(run->backupPath, u"");
+    EXPECT_LT(content(input).size(), original.size());
+}
+
+TEST_F(OptimizerTest, ZipEntriesGoThroughTheSameTable) {
+    const std::u16string zip = copyOf("photos.zip");
+    EXPECT_EQ(optimize(zip), OptimizeStatusOptimized) << std::string(run->statusText.begin(), run->statusText.end());
+    const auto check = trmtest::run({"/usr/bin/python3", "-c",
+                                     "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
+                                     "assert z.read('readme.txt') == b'kept as it is\\n'; "
+                                     "assert z.read('pictures/photo.jpg').find(b'TRMA\\0') > 0",
+                                     os::nativePath(run->outputPath)});
+    EXPECT_EQ(check.exitCode, 0) << check.output;
+
+    // Zips inside zips stop at the nesting limit; the run ends with a status, not a crash.
+    const int status = optimize(copyOf("nested.zip"));
+    EXPECT_TRUE(status == OptimizeStatusOptimized || status == OptimizeStatusNotReduced) << status;
+}
+
+TEST_F(OptimizerTest, CancellingAZipWritesNoArchive) {
+    progress.cancel = true;
+    EXPECT_EQ(optimize(copyOf("photos.zip")), OptimizeStatusCancelled);
+    EXPECT_FALSE(os::exists(wide(work.path() / "docs/photos (Trimora Copy).zip")));
+}
+
+} // namespace

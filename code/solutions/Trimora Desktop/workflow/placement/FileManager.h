@@ -1,0 +1,16 @@
+// The file operations of a placement over the os layer.
+#pragma once
+
+#include "workflow/placement/IFileManager.h"
+
+class FileManager : public IFileManager {
+public:
+    bool copyFile(const std::u16string& source, const std::u16string& destination, bool failIfExists) override;
+    bool copyFileRetrying(const std::u16string& source, const std::u16string& destination, bool failIfExists) override;
+    bool fileExists(const std::u16string& path) override;
+    std::u16string documentsFolder() override;
+    HRESULTErrorDetail lastError() const override { return lastError_; }
+
+private:
+    HRESULTErrorDetail lastError_{os::S_OK};
+};

@@ -1,0 +1,20 @@
+// The file operations of a placement, with the last failure kept for the message.
+#pragma once
+
+#include <string>
+
+#include "engine/errors/ErrorDetail.h"
+
+class IFileManager {
+public:
+    virtual ~IFileManager() = default;
+    // Copies the file (an existing destination is an error with failIfExists, else replaced).
+    virtual bool copyFile(const std::u16string& source, const std::u16string& destination, bool failIfExists) = 0;
+    // copyFile, tried again every 200 ms while the failure is a sharing violation (24 waits).
+    virtual bool copyFileRetrying(const std::u16string& source, const std::u16string& destination,
+                                  bool failIfExists) = 0;
+    // Something exists at the path; any error answers false.
+    virtual bool fileExists(const std::u16string& path) = 0;
+    virtual std::u16string documentsFolder() = 0;
+    virtual HRESULTErrorDetail lastError() const = 0;
+};

@@ -1,0 +1,89 @@
+#include "workflow/placement/OutputFinalizer.h"
+
+#include "platform/os/Files.h"
+#include "strings/DesktopStringIds.h"
+#include "workflow/filelist/FileToOptimize.h"
+#include "workflow/placement/OutputPathResolver.h"
+#include "workflow/placement/PlacementNames.h"
+#include "workflow/run/WorkflowCodes.h"
+
+namespace {
+constexpr std::u16string_view kReplacedSuffix = u"_trma";
+}
+
+void OutputFinalizer::fail(int messageId) {
+    const HRESULTErrorDetail error = files_.lastError();
+    lastResult_ = static_cast<os::HRESULT>(error.getErrorCode());
+    lastText_.clear();
+    lastMessageId_ = messageId;
+}
+
+PlacementResult OutputFinalizer::finalize(bool silent) {
+    const OutputPathResolver resolver(settings_, launch_);
+    const std::u16string input = names_.getInputPath();
+    std::u16string output, backup;
+    resolver.resolvePaths(input, output, backup);
+    const OutputFinalizationMode mode = resolver.outputMode();
+    int keep = CollisionKeepBoth;
+
+    if (mode == OutputReplaceOriginal) {
+        backup.clear();
+    } else {
+        std::u16string& target = mode == OutputOptimizedCopy ? output : backup;
+        const int noPath = mode == OutputOptimizedCopy ? PlacementResult::NoOutputPath : PlacementResult::NoBackupPath;
+        if (target.empty())
+            return {false, noPath};
+        if (files_.fileExists(target)) {
+            // The original itself is never the target of a copy, whatever was answered.
+            const bool isInput = target == input || os::isSameFile(target, input);
+            const int state = names_.getDestinationState();
+            if (!isInput && (state == DestinationCopyExists || state == DestinationBackupExists)) {
+                keep = collisions_.getCollisionAction();
+                if (keep == CollisionSkip)
+                    return {true, PlacementResult::Placed};
+            }
+            if (isInput || keep != CollisionReplace) {
+                target = makeUniquePath(target, files_);
+                if (target.empty())
+                    return {false, noPath};
+            }
+        }
+    }
+    if (silent)
+        backup.clear();
+    names_.setOutputPath(output);
+    names_.setBackupPath(backup);
+
+    if (!backup.empty() && !files_.copyFile(input, backup, keep == CollisionKeepBoth)) {
+        fail(IDS_CANNOT_WRITE_BACKUP);
+        return {false, PlacementResult::BackupFailed};
+    }
+    if (!output.empty() && !replaceOutput(output, mode, mode == OutputOptimizedCopy && keep == CollisionKeepBoth))
+        return {false, PlacementResult::CopyFailed};
+    return {false, PlacementResult::Placed};
+}
+
+bool OutputFinalizer::replaceOutput(const std::u16string& output, int mode, bool failIfExists) {
+    std::u16string aside;
+    if (mode == OutputReplaceOriginal) {
+        // The original steps aside under a free sibling name, to the trash once the result is in
+        // place; when it cannot step aside nothing is replaced.
+        aside = makeUniquePath(makeTempSiblingName(output, std::u16string(kReplacedSuffix)), files_);
+        const os::Win32Error err = aside.empty() ? os::ERROR_FILE_EXISTS : os::moveFileNoReplace(output, aside);
+        if (err != os::ERROR_SUCCESS_) {
+            lastResult_ = os::hresultFromWin32(static_cast<long>(err));
+            lastText_.clear();
+            lastMessageId_ = IDS_CANNOT_REPLACE_ORIGINAL;
+            return false;
+        }
+    }
+    if (!files_.copyFileRetrying(resultPath_, output, failIfExists)) {
+        fail(IDS_CANNOT_REPLACE_ORIGINAL);
+        if (!aside.empty() && os::moveFileNoReplace(aside, output) != os::ERROR_SUCCESS_)
+            originalKeptAs_ = aside;
+        return false;
+    }
+    if (!aside.empty())
+        os::moveToTrash(aside); // the result is in place; a failure here leaves the old version beside it
+    return true;
+}

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "WorkflowFixture.h"
+#include "settings/object/PPSettings.h"
+#include "workflow/callbacks/SingleFileRun.h"
+#include "workflow/placement/FileManager.h"
+#include "workflow/placement/OutputFinalizer.h"
+#include "workflow/placement/OutputPathResolver.h"
+#include "workflow/placement/PlacementNames.h"
+
+namespace {
+
+class PlacementTest : public WorkflowFixture {
+protected:
+    void SetUp() override {
+        WorkflowFixture::SetUp();
+        input = put("docs/Plan.pptx", "original");
+        result = put("result.tmp", "result");
+    }
+    // Places the result for the input with the settings and answers; returns what happened.
+    PlacementResult place(bool silent = false) {
+        run.inputPath = input;
+        FileManager files;
+        OutputFinalizer finalizer(result, files, run, settings, run, run);
+        const PlacementResult r = finalizer.finalize(silent);
+        lastMessage = r.code == PlacementResult::Placed ? u"" : finalizer.lastError().message();
+        return r;
+    }
+    std::string content(const std::string& relative) { return trmtest::readFile(work.path() / relative); }
+    bool exists(const std::string& relative) { return std::filesystem::exists(work.path() / relative); }
+    std::u16string at(const std::string& relative) { return wide(work.path() / relative); }
+
+    std::u16string input, result, lastMessage;
+    PPSettings settings{SettingsTypeDesktop, nullptr};
+    SingleFileRun run{u""};
+};
+
+TEST_F(PlacementTest, OptimizedCopiesWithModifiersNumbersAndAnswers) {
+    settings.setOutputFinalizationMode(OutputOptimizedCopy);
+    EXPECT_EQ(place().code, PlacementResult::Placed);
+    EXPECT_EQ(run.outputPath, at("docs/Plan (Trimora Copy).pptx"));
+    EXPECT_EQ(run.backupPath, u"");
+    EXPECT_EQ(content("docs/Plan (Trimora Copy).pptx"), "result");
+    EXPECT_EQ(content("docs/Plan.pptx"), "original");
+
+    // Taken and not asked about: the next free number.
+    place();
+    EXPECT_EQ(run.outputPath, at("docs/Plan (Trimora Copy)(1).pptx"));
+
+    // Asked about (the copy existed): the answer decides.
+    run.destinationState = DestinationCopyExists;
+    run.collisionAction = CollisionSkip;
+    put("docs/Plan (Trimora Copy).pptx", "older copy");
+    EXPECT_TRUE(place().skipped);
+    EXPECT_EQ(content("docs/Plan (Trimora Copy).pptx"), "older copy");
+    run.collisionAction = CollisionKeepBoth;
+    place();
+    EXPECT_EQ(run.outputPath, at("docs/Plan (Trimora Copy)(2).pptx"));
+    run.collisionAction = CollisionReplace;
+    place();
+    EXPECT_EQ(run.outputPath, at("docs/Plan (Trimora Copy).pptx"));
+    EXPECT_EQ(content("docs/Plan (Trimora Copy).pptx"), "result");
+
+    // The modifier before the name; none at all gives no path.
+    run.destinationState = DestinationFree;
+    settings.setModifier(u"small-");
+    settings.setModifierAfter(false);
+    place();
+    EXPECT_EQ(run.outputPath, at("docs/small-Plan.pptx"));
+    settings.setModifier(u"");
+    EXPECT_EQ(place().code, PlacementResult::NoOutputPath);
+}
+
+TEST_F(PlacementTest, SingleFolderNeverWritesOverTheOriginal) {
+    settings.setOutputFinalizationMode(OutputOptimizedCopy);
+    settings.setSingleFolder(true);
+    settings.setBatchDirectory(at("batch"));
+    std::filesystem::create_directory(work.path() / "batch");
+    settings.setKeepOriginalFilenames(false);
+    place();
+    EXPECT_EQ(run.outputPath, at("batch/Plan (Trimora Copy).pptx"));
+
+    settings.setKeepOriginalFilenames(true);
+    place();
+    EXPECT_EQ(run.outputPath, at("batch/Plan.pptx"));
+
+    // The batch folder is the input's own: the copy's name is the original's.
+    settings.setBatchDirectory(at("docs"));
+    run.destinationState = DestinationCopyExists;
+    run.collisionAction = CollisionReplace;
+    EXPECT_EQ(place().code, PlacementResult::Placed);
+    EXPECT_EQ(run.outputPath, at("docs/Plan(1).pptx"));
+    EXPECT_EQ(content("docs/Plan.pptx"), "original");
+}
+
+TEST_F(PlacementTest, BackupAndReplace) {
+    settings.setOutputFinalizationMode(OutputBackupAndReplace);
+    place();
+    EXPECT_EQ(run.outputPath, input);
+    EXPECT_EQ(run.backupPath, at("docs/Plan (Trimora Backup).pptx"));
+    EXPECT_EQ(content("docs/Plan (Trimora Backup).pptx"), "original");
+    EXPECT_EQ(content("docs/Plan.pptx"), "result");
+
+    // The backup name is taken and the answer is keep both: the backup gets the number.
+    put("docs/Plan.pptx", "original");
+    run.destinationState = DestinationBackupExists;
+    run.collisionAction = CollisionKeepBoth;
+    place();
+    EXPECT_EQ(run.backupPath, at("docs/Plan (Trimora Backup)(1).pptx"));
+    EXPECT_EQ(content("docs/Plan (Trimora Backup)(1).pptx"), "original");
+    EXPECT_EQ(content("docs/Plan.pptx"), "result");
+
+    // Silent runs (e-mail clients) make no backup.
+    put("docs/Plan.pptx", "original");
+    run.destinationState = DestinationFree;
+    place(true);
+    EXPECT_EQ(run.backupPath, u"");
+    EXPECT_FALSE(exists("docs/Plan (Trimora Backup)(2).pptx"));
+    EXPECT_EQ(content("docs/Plan.pptx"), "result");
+}
+
+TEST_F(PlacementTest, ReplaceSendsTheOldVersionToTheTrash) {
+    settings.setOutputFinalizationMode(OutputReplaceOriginal);
+    put("docs/Plan_trma.pptx", "someone else's");
+    EXPECT_EQ(place().code, PlacementResult::Placed);
+    EXPECT_EQ(content("docs/Plan.pptx"), "result");
+    EXPECT_EQ(content("docs/Plan_trma.pptx"), "someone else's");
+    EXPECT_FALSE(exists("docs/Plan_trma(1).pptx"));
+    EXPECT_EQ(trmtest::readFile(dataHome() / "Trash/files/Plan_trma(1).pptx"), "original");
+}
+
+TEST_F(PlacementTest, FailuresNeverLoseOrChangeTheOriginal) {
+    struct Case {
+        const char* name;
+        int mode;
+        os::FaultPoint point;
+        int err;
+        int code;
+        std::u16string message;
+    };
+    const Case cases[] = {
+        {"backup denied", OutputBackupAndReplace, os::FaultPoint::OpenFile, EACCES, PlacementResult::BackupFailed,
+         u"Cannot write backup file (access denied)"},
+        {"backup disk full", OutputBackupAndReplace, os::FaultPoint::Write, ENOSPC, PlacementResult::BackupFailed,
+         u"Cannot write backup file ()"},
+        {"copy denied", OutputOptimizedCopy, os::FaultPoint::OpenFile, EACCES, PlacementResult::CopyFailed,
+         u"Cannot replace original file (access denied)"},
+        {"copy disk full", OutputOptimizedCopy, os::FaultPoint::Write, ENOSPC, PlacementResult::CopyFailed,
+         u"Cannot replace original file ()"},
+        {"stepping aside denied", OutputReplaceOriginal, os::FaultPoint::Rename, EACCES, PlacementResult::CopyFailed,
+         u"Cannot replace original file (access denied)"},
+        {"replacement disk full", OutputReplaceOriginal, os::FaultPoint::Write, ENOSPC, PlacementResult::CopyFailed,
+         u"Cannot replace original file ()"},
+        {"replacement denied", OutputReplaceOriginal, os::FaultPoint::OpenFile, EACCES, PlacementResult::CopyFailed,
+         u"Cannot replace original file (access denied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = content("docs/Plan.pptx");
+        settings.setOutputFinalizationMode(c.mode);
+        os::injectFault(c.point, c.err, 1);
+        const PlacementResult r = place();
+        os::clearFaults();
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(lastMessage, c.message);
+        EXPECT_EQ(content("docs/Plan.pptx"), before);
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(work.path() / "docs"))
+            files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1u) << "nothing beside the original";
+    }
+}
+
+TEST_F(PlacementTest, ExplorerActionsChooseTheMode) {
+    settings.setOutputFinalizationMode(OutputOptimizedCopy);
+    const std::pair<ShellAction, OutputFinalizationMode> cases[] = {
+        {ShellActionOptimizedCopies, OutputOptimizedCopy},
+        {ShellActionBackupAndReplace, OutputBackupAndReplace},
+        {ShellActionReplaceOriginals, OutputReplaceOriginal},
+        {ShellActionOptimizeZip, OutputOptimizedCopy}, // the settings decide
+    };
+    run.launchMode = LaunchModeShell;
+    for (const auto& [action, mode] : cases) {
+        run.shellAction = action;
+        EXPECT_EQ(OutputPathResolver(settings, run).outputMode(), mode) << action;
+    }
+}
+
+TEST_F(PlacementTest, FreeNamesAndSiblingNames) {
+    FileManager files;
+    EXPECT_EQ(makeUniquePath(input, files), at("docs/Plan(1).pptx"));
+    EXPECT_EQ(makeUniquePath(at("docs/free.pptx"), files), at("docs/free.pptx"));
+    put("docs/Plan(1).pptx");
+    EXPECT_EQ(makeUniquePath(input, files), at("docs/Plan(2).pptx"));
+
+    EXPECT_EQ(makeTempSiblingName(u"/d/Plan.pptx", u"_trma"), u"/d/Plan_trma.pptx");
+    EXPECT_EQ(makeTempSiblingName(u"/d.old/Plan", u"_trma"), u"/d.old/Plan_trma"); // not in the folder name
+    EXPECT_EQ(makeTempSiblingName(u"/d/a.b.docx", u"_trma"), u"/d/a.b_trma.docx");
+    EXPECT_EQ(makeTempSiblingName(u"", u"_trma"), u"");
+    EXPECT_EQ(makeTempSiblingName(u"/d/Plan.pptx", u""), u"/d/Plan.pptx");
+}
+
+TEST_F(PlacementTest, NoFreeNumberLeftMeansNoPath) {
+    struct Full : IFileManager {
+        bool copyFile(const std::u16string&, const std::u16string&, bool) override { return true; }
+        bool copyFileRetrying(const std::u16string&, const std::u16string&, bool) override { return true; }
+        bool fileExists(const std::u16string&) override { return true; }
+        std::u16string documentsFolder() override { return {}; }
+        HRESULTErrorDetail lastError() const override { return HRESULTErrorDetail(0); }
+    } full;
+    EXPECT_EQ(makeUniquePath(u"/d/Plan.pptx", full), u"");
+    settings.setOutputFinalizationMode(OutputBackupAndReplace);
+    run.inputPath = input;
+    OutputFinalizer finalizer(result, full, run, settings, run, run);
+    EXPECT_EQ(finalizer.finalize(false).code, PlacementResult::NoBackupPath);
+}
+
+} // namespace
