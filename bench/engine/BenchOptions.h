@@ -12,7 +12,6 @@ struct BenchOptions {
     bool allowResizing = true;
     bool allowJPEGConversion = true;
     bool deleteCroppedAreas = true;
-    int documentDotsPerInch = 160;
     bool removeExif = false;
     bool flattenEmbeddedObjects = false;
 

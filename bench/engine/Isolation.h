@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "Optimizers.h"
+#include "BenchRun.h"
 
 // Catches every exception of fn and turns it into an outcome text.
 Outcome runGuarded(const std::function<Outcome()>& fn);

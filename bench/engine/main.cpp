@@ -10,7 +10,8 @@
 
 #include "BenchOptions.h"
 #include "Isolation.h"
-#include "Optimizers.h"
+#include "BenchRun.h"
+#include "engine/xml/XMLPlatform.h"
 #include "platform/os/Text.h"
 #include "utils/CsvWriter.h"
 
@@ -26,7 +27,6 @@ const char kUsage[] =
     "  --memory MB           address-space limit per file with --isolate (default 2048)\n"
     "  --quality LEVEL       JPEG quality level 1 to 9 (default 7)\n"
     "  --screen WxH          target screen (default 1280x800)\n"
-    "  --dpi N               document resolution in pixels per inch (default 160)\n"
     "  --no-resizing         do not resample pictures\n"
     "  --no-jpeg-conversion  never turn pictures into JPEG\n"
     "  --keep-cropped-areas  do not cut away cropped parts of pictures\n"
@@ -77,8 +77,6 @@ bool parseBenchOptions(int argc, char** argv, BenchOptions& o, int& exitCode) {
             o.memoryLimitMB = v;
         } else if (arg == "--quality" && value(v, 1, 9)) {
             o.jpegQualityLevel = int(v);
-        } else if (arg == "--dpi" && value(v, 1, 100000)) {
-            o.documentDotsPerInch = int(v);
         } else if (arg == "--screen" && i + 1 < argc) {
             const std::string s = argv[++i];
             const std::size_t x = s.find('x');
@@ -118,6 +116,7 @@ bool parseBenchOptions(int argc, char** argv, BenchOptions& o, int& exitCode) {
 }
 
 int main(int argc, char** argv) {
+    const XMLPlatformUse xmlPlatform;
     BenchOptions options;
     int exitCode = 0;
     if (!parseBenchOptions(argc, argv, options, exitCode))
@@ -148,18 +147,17 @@ int main(int argc, char** argv) {
                 detectFailure = std::string("failed: ") + e.what();
             }
         }
-        const OptimizerEntry* entry = findOptimizer(type);
         Outcome outcome;
         double ms = 0;
         if (sizeError) {
             outcome.text = "failed: " + sizeError.message();
         } else if (!detectFailure.empty()) {
             outcome.text = detectFailure;
-        } else if (!entry->optimize) {
+        } else if (!hasOptimizer(type)) {
             outcome.text = "no optimiser for this type";
         } else {
             const fs::path output = freshOutputPath(outFolder, file);
-            auto run = [&] { return entry->optimize(file, output.string(), options); };
+            auto run = [&] { return optimizeFile(file, output.string(), options); };
             const auto start = std::chrono::steady_clock::now();
             outcome = options.isolate ? runIsolated(run, options.timeoutSeconds, options.memoryLimitMB) : runGuarded(run);
             ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -167,7 +165,7 @@ int main(int argc, char** argv) {
         const std::int64_t outputBytes = outcome.outputBytes >= 0 ? outcome.outputBytes : std::int64_t(sizeError ? 0 : inputBytes);
         char msText[32];
         std::snprintf(msText, sizeof msText, "%.1f", ms);
-        csv.writeRow({u16(file), u16(entry->typeName), u16(std::to_string(sizeError ? 0 : inputBytes)),
+        csv.writeRow({u16(file), u16(typeName(type)), u16(std::to_string(sizeError ? 0 : inputBytes)),
                       u16(std::to_string(outputBytes)), u16(msText), u16(outcome.text)});
         std::cout.flush();
     }

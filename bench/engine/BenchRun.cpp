@@ -1,0 +1,85 @@
+#include "BenchRun.h"
+
+#include <filesystem>
+
+#include "engine/detect/DetectFileType.h"
+#include "platform/os/Files.h"
+#include "settings/object/PPSettings.h"
+#include "settings/profiles/TRMUserSettingsProfile.h"
+#include "workflow/callbacks/SingleFileRun.h"
+#include "workflow/optimizer/DesktopOptimizer.h"
+#include "workflow/optimizer/FormatTable.h"
+
+namespace {
+
+struct QuietProgress : qvng::IProgress {
+    void complete() override {}
+    void addWork(int, bool) override {}
+    bool advance(int, bool) override { return false; }
+};
+
+std::shared_ptr<TRMUserSettingsProfile> profileOf(const BenchOptions& o) {
+    ImageSettings pictures;
+    pictures.setJPEGQualityLevel(o.jpegQualityLevel);
+    pictures.screenWidth = o.screenWidth;
+    pictures.screenHeight = o.screenHeight;
+    pictures.allowResizing = o.allowResizing;
+    pictures.allowJPEGConversion = o.allowJPEGConversion;
+    OfficeImageOptions office;
+    office.deleteCroppedAreas = o.deleteCroppedAreas;
+    office.flattenEmbeddedObjects = o.flattenEmbeddedObjects;
+    auto profile = std::make_shared<TRMUserSettingsProfile>();
+    profile->setPPTImageSettings(pictures);
+    profile->setWordImageSettings(pictures);
+    profile->setExcelImageSettings(pictures);
+    profile->setJPEGImageSettings(pictures);
+    profile->setPDFImageSettings(pictures);
+    profile->setPPTOfficeSettings(office);
+    profile->setWordOfficeSettings(office);
+    profile->setExcelOfficeSettings(office);
+    profile->setJPEGRemoveEXIF(o.removeExif);
+    return profile;
+}
+
+std::string narrow(const std::u16string& text) { return os::nativePath(text); }
+
+} // namespace
+
+int detectType(const std::string& path) { return DetectFileType(os::fromNativePath(path)).getFileType(); }
+
+std::string typeName(int detectedType) { return narrow(formatFor(detectedType).name); }
+
+bool hasOptimizer(int detectedType) { return formatFor(detectedType).optimize != nullptr; }
+
+Outcome optimizeFile(const std::string& input, const std::string& output, const BenchOptions& options) {
+    PPSettings settings(SettingsTypeDesktop, nullptr);
+    for (auto select : {&PPSettings::setOptimizePowerPoint, &PPSettings::setOptimizeWord, &PPSettings::setOptimizeExcel,
+                        &PPSettings::setOptimizeJPEG, &PPSettings::setOptimizePNG, &PPSettings::setOptimizePDF,
+                        &PPSettings::setOptimizeTIFF, &PPSettings::setOptimizeZip, &PPSettings::setReoptimizeOptimizedFiles})
+        (settings.*select)(true);
+    settings.setOptimizeMinimumSize(0);
+    QuietProgress progress;
+    SingleFileRun run(os::fromNativePath(input));
+    run.flatten = options.flattenEmbeddedObjects;
+    DesktopOptimizer optimizer(run, settings, run, progress, run, run, run, run.done, run, run, profileOf(options));
+    optimizer.setWritesTag(false);
+    optimizer.setPlacesOutput(false);
+    if (optimizer.shouldOptimize(run.done))
+        optimizer.optimize(run.done, false);
+
+    switch (run.done.status) {
+    case OptimizeStatusOptimized: {
+        std::filesystem::copy_file(narrow(optimizer.resultPath()), output);
+        std::string text = "optimised";
+        if (run.done.embeddedObjectsFlattened)
+            text += " (objects flattened)";
+        return {static_cast<std::int64_t>(std::filesystem::file_size(output)), text};
+    }
+    case OptimizeStatusNotReduced:
+        return {-1, "not reduced"};
+    case OptimizeStatusCancelled:
+        return {-1, "cancelled"};
+    default:
+        return {-1, "failed: " + narrow(run.statusText)};
+    }
+}

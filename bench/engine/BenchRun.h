@@ -1,0 +1,25 @@
+// One file through the desktop program's per-file optimiser, as the measuring program runs it:
+// the options become the profile, every type is selected, tagged files are optimised again, and
+// the tag and the placement are left out so that the figures measure the optimisation alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "BenchOptions.h"
+
+struct Outcome {
+    std::int64_t outputBytes = -1; // -1: no output written
+    std::string text;
+};
+
+// The engine's detected type of the file (DetectFileType's codes). Throws when another process
+// holds a compound file open.
+int detectType(const std::string& path);
+// The name of the type in the format table, and whether the table has an optimiser for it.
+std::string typeName(int detectedType);
+bool hasOptimizer(int detectedType);
+
+// Optimises input; writes the result to output (a path that does not exist yet) only when the
+// optimiser kept one.
+Outcome optimizeFile(const std::string& input, const std::string& output, const BenchOptions& options);

@@ -1,0 +1,86 @@
+// Every real-world file through the per-file optimiser as a run would take it (optimised copies
+// beside a copy of the file): each ends with a final status, a failure with its message, and every
+// result opens in an independent checker.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "WorkflowFixture.h"
+#include "settings/object/PPSettings.h"
+#include "settings/profiles/TRMUserSettingsProfile.h"
+#include "workflow/callbacks/SingleFileRun.h"
+#include "workflow/optimizer/DesktopOptimizer.h"
+
+namespace {
+
+struct QuietProgress : qvng::IProgress {
+    void complete() override {}
+    void addWork(int, bool) override {}
+    bool advance(int, bool) override { return false; }
+};
+
+struct Outcome {
+    std::string file;
+    int status = -1;
+    std::string text;
+    std::string output;
+};
+
+class OptimizerCorpus : public WorkflowFixture {};
+
+TEST_F(OptimizerCorpus, EveryFileEndsWithAStatusAndEveryResultChecks) {
+    TRM_REQUIRE_CORPUS("");
+    std::vector<std::filesystem::path> files;
+    for (const auto& f : trmtest::corpusFiles(""))
+        if (f.filename() != "README.md" && f.filename() != "MANIFEST.tsv")
+            files.push_back(f);
+    ASSERT_FALSE(files.empty());
+
+    std::vector<Outcome> outcomes(files.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        QuietProgress progress;
+        const PPSettings settings(SettingsTypeDesktop, nullptr);
+        const auto profile = std::make_shared<TRMUserSettingsProfile>();
+        for (std::size_t i; (i = next++) < files.size();) {
+            const auto folder = work.path() / "runs" / std::to_string(i);
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(files[i], folder / files[i].filename());
+            SingleFileRun run(wide(folder / files[i].filename()));
+            DesktopOptimizer optimizer(run, settings, run, progress, run, run, run, run.done, run, run, profile);
+            if (optimizer.shouldOptimize(run.done))
+                optimizer.optimize(run.done, false);
+            outcomes[i] = {files[i].string(), run.done.status, os::nativePath(run.statusText), os::nativePath(run.outputPath)};
+        }
+    };
+    std::vector<std::thread> threads;
+    const unsigned count = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    for (unsigned t = 0; t < count; ++t)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
+
+    std::vector<std::string> check{(trmtest::corpusDir("").parent_path() / "tools/check-output").string()};
+    std::map<std::pair<int, std::string>, int> byOutcome;
+    for (const auto& o : outcomes) {
+        ++byOutcome[{o.status, o.text.substr(0, 80)}];
+        EXPECT_TRUE(o.status >= OptimizeStatusOptimized && o.status <= OptimizeStatusError && o.status != OptimizeStatusRunning)
+            << o.file << " ended with status " << o.status;
+        if (o.status == OptimizeStatusFailed || o.status == OptimizeStatusError) {
+            EXPECT_FALSE(o.text.empty()) << o.file << " failed without a message";
+        }
+        if (o.status == OptimizeStatusOptimized)
+            check.push_back(o.output);
+    }
+    for (const auto& [outcome, n] : byOutcome)
+        std::cout << n << " x status " << outcome.first << " " << outcome.second << "\n";
+    ASSERT_GT(check.size(), 1u);
+    const auto checked = trmtest::run(check);
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+}
+
+} // namespace
