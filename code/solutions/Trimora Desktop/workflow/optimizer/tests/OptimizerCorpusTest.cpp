@@ -14,6 +14,7 @@
 #include "settings/profiles/TRMUserSettingsProfile.h"
 #include "workflow/callbacks/SingleFileRun.h"
 #include "workflow/optimizer/DesktopOptimizer.h"
+#include "workflow/optimizer/LibreOfficeWordResaver.h"
 
 namespace {
 
@@ -81,6 +82,25 @@ TEST_F(OptimizerCorpus, EveryFileEndsWithAStatusAndEveryResultChecks) {
     ASSERT_GT(check.size(), 1u);
     const auto checked = trmtest::run(check);
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
+}
+
+// LibreOffice is an optional tool of the user's machine and never runs in CI.
+TEST_F(OptimizerCorpus, LibreOfficeResavesAWordDocumentWhereInstalled) {
+    TRM_REQUIRE_CORPUS("office");
+    if (!trmtest::haveProgram("soffice") || std::getenv("CI"))
+        GTEST_SKIP() << "LibreOffice not installed, or a CI run";
+    const auto docs = trmtest::corpusFiles("office", {".doc"});
+    ASSERT_FALSE(docs.empty());
+    const std::u16string input = put("word/" + docs.front().filename().string(), trmtest::readFile(docs.front()));
+    const std::u16string output = put("word/resaved.tmp", "");
+    LibreOfficeWordResaver resaver;
+    ASSERT_TRUE(resaver.resaveWithWord(input, output));
+    EXPECT_EQ(trmtest::readFile(os::nativePath(output)).substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    EXPECT_FALSE(resaver.resaveWithWord(u"relative.doc", output)); // never an option to LibreOffice
+    std::size_t left = 0;
+    for (const auto& e : std::filesystem::directory_iterator(work.path() / "tmp"))
+        left += e.path().filename().string().starts_with("TRMresave") ? 1 : 0;
+    EXPECT_EQ(left, 0u);
 }
 
 } // namespace

@@ -129,6 +129,14 @@ TEST_F(PlacementTest, ReplaceSendsTheOldVersionToTheTrash) {
     EXPECT_EQ(trmtest::readFile(dataHome() / "Trash/files/Plan_trma(1).pptx"), "original");
 }
 
+TEST_F(PlacementTest, AnOldVersionTheTrashRefusesStaysBesideTheResult) {
+    settings.setOutputFinalizationMode(OutputReplaceOriginal);
+    os::injectFault(os::FaultPoint::CreateDirectory, EACCES, 10); // no trash folder can be made
+    EXPECT_EQ(place().code, PlacementResult::Placed);
+    EXPECT_EQ(content("docs/Plan.pptx"), "result");
+    EXPECT_EQ(content("docs/Plan_trma.pptx"), "original");
+}
+
 TEST_F(PlacementTest, FailuresNeverLoseOrChangeTheOriginal) {
     struct Case {
         const char* name;
