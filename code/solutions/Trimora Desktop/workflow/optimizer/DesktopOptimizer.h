@@ -4,7 +4,8 @@
 // least 10240 bytes, writes the tag, fixes the package, places the result and gives it the
 // original's times. Everything it learns goes out through the callback interfaces; it never
 // touches the file list or a window. Every failure ends the current file only, with its message
-// and status; nothing escapes optimize.
+// and status; nothing escapes optimize. The XML platform must be up (the program acquires it once
+// at start; its use count is not for worker threads).
 #pragma once
 
 #include <cstdint>

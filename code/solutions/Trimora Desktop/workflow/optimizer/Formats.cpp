@@ -12,7 +12,6 @@
 #include "engine/skip/PDFTagSettingsImpl.h"
 #include "engine/tags/OfficeFileTag.h"
 #include "engine/xlsx/XLSX.h"
-#include "engine/xml/XMLPlatform.h"
 #include "engine/zip/ZipFormatFixer.h"
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
 #include "platform/os/Files.h"
@@ -38,15 +37,19 @@ TempFilePtr copyToTempFile(const std::u16string& path) {
     return copy;
 }
 
-template <class Driver>
-bool optimizePackage(FormatJob& job, std::int32_t kind) {
+// The drivers build the packages embedded in packages; registered once for every thread.
+void registerPackageDrivers() {
     static std::once_flag registered;
     std::call_once(registered, [] {
         registerPresentationDriver();
         registerDocumentDriver();
         registerWorkbookDriver();
     });
-    const XMLPlatformUse platform;
+}
+
+template <class Driver>
+bool optimizePackage(FormatJob& job, std::int32_t kind) {
+    registerPackageDrivers();
     Driver package(job.input, job.output, kind, job.settings.packages, job.progress, job.allowNewVersion);
     try {
         package.load();

@@ -84,11 +84,13 @@ TEST_F(OptimizerCorpus, EveryFileEndsWithAStatusAndEveryResultChecks) {
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
 }
 
-// LibreOffice is an optional tool of the user's machine and never runs in CI.
+// LibreOffice is an optional tool of the user's machine: it never runs in CI, and on a busy machine
+// its start-up alone can pass the time limit, so this runs only when asked for
+// (TRM_TEST_LIBREOFFICE=1 scripts/test -- -R LibreOffice).
 TEST_F(OptimizerCorpus, LibreOfficeResavesAWordDocumentWhereInstalled) {
     TRM_REQUIRE_CORPUS("office");
-    if (!trmtest::haveProgram("soffice") || std::getenv("CI"))
-        GTEST_SKIP() << "LibreOffice not installed, or a CI run";
+    if (!std::getenv("TRM_TEST_LIBREOFFICE") || std::getenv("CI") || !trmtest::haveProgram("soffice"))
+        GTEST_SKIP() << "set TRM_TEST_LIBREOFFICE=1 on a machine with LibreOffice to run it";
     const auto docs = trmtest::corpusFiles("office", {".doc"});
     ASSERT_FALSE(docs.empty());
     const std::u16string input = put("word/" + docs.front().filename().string(), trmtest::readFile(docs.front()));

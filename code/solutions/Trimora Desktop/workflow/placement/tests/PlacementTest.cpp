@@ -179,6 +179,22 @@ TEST_F(PlacementTest, FailuresNeverLoseOrChangeTheOriginal) {
     }
 }
 
+TEST_F(PlacementTest, AnOriginalThatCannotGoBackIsNamedInTheMessage) {
+    // The copy fails after something took the original's name, so the original cannot return.
+    struct Intruded : FileManager {
+        bool copyFileRetrying(const std::u16string&, const std::u16string& destination, bool) override {
+            trmtest::writeFile(os::nativePath(destination), "someone else's");
+            return false;
+        }
+    } files;
+    settings.setOutputFinalizationMode(OutputReplaceOriginal);
+    run.inputPath = input;
+    OutputFinalizer finalizer(result, files, run, settings, run, run);
+    EXPECT_EQ(finalizer.finalize(false).code, PlacementResult::CopyFailed);
+    EXPECT_EQ(finalizer.originalKeptAs(), at("docs/Plan_trma.pptx"));
+    EXPECT_EQ(content("docs/Plan_trma.pptx"), "original");
+}
+
 TEST_F(PlacementTest, ExplorerActionsChooseTheMode) {
     settings.setOutputFinalizationMode(OutputOptimizedCopy);
     const std::pair<ShellAction, OutputFinalizationMode> cases[] = {
