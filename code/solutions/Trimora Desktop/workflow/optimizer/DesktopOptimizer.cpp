@@ -70,6 +70,18 @@ void DesktopOptimizer::failReading(IReportOptimizationDone& sink, int reasonId) 
     sink.setStatus(OptimizeStatusFailed);
 }
 
+// The message with its reason when the cause is a common one (status 2), else the code form with
+// the error's description (status 6).
+void DesktopOptimizer::reportPathError(const PathReadWriteError& error, int codeMessageId, IReportOptimizationDone& sink) {
+    if (!error.reasonText().empty()) {
+        result_->setResultText(error.message());
+        sink.setStatus(OptimizeStatusFailed);
+    } else {
+        result_->reportFormatted(codeMessageId, error.result(), error.detail().getDescription());
+        sink.setStatus(OptimizeStatusError);
+    }
+}
+
 bool DesktopOptimizer::checkInputExists(IReportOptimizationDone& sink) {
     if (os::exists(files_.getInputPath()))
         return true;
@@ -100,14 +112,8 @@ bool DesktopOptimizer::checkOutputPaths(IReportOptimizationDone& sink) {
         os::deleteFile(probe);
         return true;
     }
-    const PathReadWriteError error = PathReadWriteError::fromWin32(os::win32FromErrno(errno, !os::isDirectory(folder)), messageId);
-    if (!error.reasonText().empty()) {
-        result_->setResultText(error.message());
-        sink.setStatus(OptimizeStatusFailed);
-    } else {
-        result_->reportFormatted(codeMessageId, error.result(), error.detail().getDescription());
-        sink.setStatus(OptimizeStatusError);
-    }
+    reportPathError(PathReadWriteError::fromWin32(os::win32FromErrno(errno, !os::isDirectory(folder)), messageId),
+                    codeMessageId, sink);
     return false;
 }
 
@@ -239,14 +245,8 @@ bool DesktopOptimizer::optimizeByType(int detectedType, IReportOptimizationDone&
     // size and time are taken to refuse a replacement of a file that changed meanwhile.
     std::FILE* held = os::openFile(input, "rb");
     if (!held) {
-        const PathReadWriteError error = PathReadWriteError::fromWin32(os::win32FromErrno(errno), IDS_CANNOT_READ_ORIGINAL);
-        if (!error.reasonText().empty()) {
-            result_->setResultText(error.message());
-            sink.setStatus(OptimizeStatusFailed);
-        } else {
-            result_->reportFormatted(IDS_CANNOT_READ_ORIGINAL_CODE, error.result(), error.detail().getDescription());
-            sink.setStatus(OptimizeStatusError);
-        }
+        reportPathError(PathReadWriteError::fromWin32(os::win32FromErrno(errno), IDS_CANNOT_READ_ORIGINAL),
+                        IDS_CANNOT_READ_ORIGINAL_CODE, sink);
         return false;
     }
     const qvutils::ScopeGuard closeInput([held] { std::fclose(held); });
@@ -350,14 +350,11 @@ bool DesktopOptimizer::finishOutput(IReportOptimizationDone& sink) {
                 error.reasonText().empty() ? error.detail().getDescription() : error.reasonText();
             result_->setResultText(formatMessage(loadString(IDS_ORIGINAL_KEPT_AS), {reason, finalizer.originalKeptAs()}));
             sink.setStatus(OptimizeStatusFailed);
-        } else if (!error.reasonText().empty()) {
-            result_->setResultText(error.message());
-            sink.setStatus(OptimizeStatusFailed);
         } else {
-            result_->reportFormatted(placed.code == PlacementResult::BackupFailed ? IDS_CANNOT_SAVE_BACKUP_CODE
-                                                                                  : IDS_CANNOT_SAVE_OPTIMIZED_CODE,
-                                     error.result(), error.detail().getDescription());
-            sink.setStatus(OptimizeStatusError);
+            reportPathError(error,
+                            placed.code == PlacementResult::BackupFailed ? IDS_CANNOT_SAVE_BACKUP_CODE
+                                                                         : IDS_CANNOT_SAVE_OPTIMIZED_CODE,
+                            sink);
         }
         return false;
     }

@@ -28,6 +28,7 @@
 #include "workflow/optimizer/IWordResaver.h"
 
 class DetectFileType;
+class PathReadWriteError;
 class IShouldOptimizeFile;
 struct FormatJob;
 
@@ -84,6 +85,7 @@ private:
     bool finishOutput(IReportOptimizationDone& sink);
     bool originalUnchanged() const;
     void failReading(IReportOptimizationDone& sink, int reasonId);
+    void reportPathError(const PathReadWriteError& error, int codeMessageId, IReportOptimizationDone& sink);
 
     IInOutFilenames& files_;
     const IDesktopSettings& settings_;
