@@ -6,9 +6,9 @@
 
 #include "engine/detect/DetectFileType.h"
 #include "engine/ole/OLEStorageException.h"
-#include "engine/ole/OldVersion.h"
+#include "engine/versioncheck/OldVersion.h"
 #include "engine/ole/PP97DualStorage.h"
-#include "engine/ooxml/NewVersion.h"
+#include "engine/versioncheck/NewVersion.h"
 #include "engine/skip/OfficeTagSettingsImpl.h"
 #include "engine/skip/PDFTagSettingsImpl.h"
 #include "engine/skip/ShouldOptimizeFileExImpl.h"
