@@ -69,7 +69,10 @@ Outcome optimizeFile(const std::string& input, const std::string& output, const 
 
     switch (run.done.status) {
     case OptimizeStatusOptimized: {
-        std::filesystem::copy_file(narrow(optimizer.resultPath()), output);
+        // Placed as the system places a user's file: whole or not at all, with the mode of a new
+        // file rather than the 0600 of the temporary one.
+        if (const os::Win32Error e = os::copyFile(optimizer.resultPath(), os::fromNativePath(output), true))
+            return {-1, "failed: cannot write " + output + ": " + narrow(os::systemMessage(e).value_or(u""))};
         std::string text = "optimised";
         if (run.done.embeddedObjectsFlattened)
             text += " (objects flattened)";

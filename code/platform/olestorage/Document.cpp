@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/olestorage/CompoundFile_p.h"
@@ -147,13 +146,10 @@ HRESULT Document::commit() {
     HRESULT hr = acquireShareLock(fd, STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
     if (hr == S_OK)
         hr = writeImage(*root, fd);
-    struct stat st {};
-    if (hr == S_OK && ::fstat(file->fd, &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
     if (hr == S_OK && ::fsync(fd) != 0)
         hr = STG_E_WRITEFAULT;
     if (hr == S_OK)
-        if (os::Win32Error e = os::moveFileReplace(tmp, path); e != os::ERROR_SUCCESS_)
+        if (os::Win32Error e = os::placeFile(tmp, path, true); e != os::ERROR_SUCCESS_)
             hr = fromWin32(e);
     if (hr != S_OK) {
         ::unlink(native.c_str());

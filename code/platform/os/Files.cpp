@@ -78,6 +78,30 @@ Win32Error syncDirectory(const std::string& dir) {
     return ERROR_SUCCESS_;
 }
 
+// The process's umask, read without changing it (umask() would set it, racing other threads).
+mode_t currentUmask() {
+    mode_t mask = 022;
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+                break;
+            }
+        std::fclose(f);
+    }
+    return mask;
+}
+
+// The permission bits a file put at the target gets: those of the file there, else 0666 less the
+// umask.
+mode_t modeForTarget(const std::string& target) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0)
+        return st.st_mode & 07777;
+    return 0666 & ~currentUmask();
+}
+
 Win32Error writeAllAndSync(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         if (int err = takeFault(FaultPoint::Write)) {
@@ -131,6 +155,13 @@ int seekFile(std::FILE* file, std::int64_t offset, int whence) {
         return -1;
     }
     return ::fseeko(file, static_cast<off_t>(offset), whence);
+}
+
+Win32Error truncateAndSync(std::FILE* file, std::int64_t size) {
+    if (std::fflush(file) != 0 || ::ftruncate(::fileno(file), static_cast<off_t>(size)) != 0 ||
+        ::fsync(::fileno(file)) != 0)
+        return win32FromErrno(errno);
+    return ERROR_SUCCESS_;
 }
 
 Win32Error fileInfo(std::u16string_view path, FileInfo& info) {
@@ -229,10 +260,8 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
     int in = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return lastError(a);
-    struct stat st;
-    ::fstat(in, &st);
     const std::string temp = siblingTempName(b);
-    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         Win32Error e = lastError(temp);
         ::close(in);
@@ -257,14 +286,22 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
     if (::close(out) != 0 && result == ERROR_SUCCESS_)
         result = win32FromErrno(errno);
     if (result == ERROR_SUCCESS_) {
-        const std::u16string tempWide = fromNativePath(temp);
-        result = failIfExists ? moveFileNoReplace(tempWide, to) : moveFileReplace(tempWide, to);
+        result = placeFile(fromNativePath(temp), to, !failIfExists);
         if (result == ERROR_ALREADY_EXISTS)
             result = ERROR_FILE_EXISTS;
     }
     if (result != ERROR_SUCCESS_)
         ::unlink(temp.c_str());
     return result;
+}
+
+Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting) {
+    const std::string from = nativePath(written), to = nativePath(target);
+    if (from.empty() || to.empty())
+        return ERROR_INVALID_NAME;
+    if (::chmod(from.c_str(), modeForTarget(to)) != 0)
+        return lastError(from);
+    return replaceExisting ? moveFileReplace(written, target) : moveFileNoReplace(written, target);
 }
 
 Win32Error createDirectory(std::u16string_view path, unsigned mode) {
@@ -322,14 +359,14 @@ Win32Error writeFileAtomically(std::u16string_view path, std::string_view bytes)
     if (Win32Error e = failWith(FaultPoint::OpenFile))
         return e;
     const std::string temp = siblingTempName(target);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return lastError(temp);
     Win32Error result = writeAllAndSync(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0 && result == ERROR_SUCCESS_)
         result = win32FromErrno(errno);
     if (result == ERROR_SUCCESS_)
-        result = moveFileReplace(fromNativePath(temp), path);
+        result = placeFile(fromNativePath(temp), path, true);
     if (result != ERROR_SUCCESS_)
         ::unlink(temp.c_str());
     else

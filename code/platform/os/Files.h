@@ -40,9 +40,16 @@ Win32Error deleteFile(std::u16string_view path);
 Win32Error moveFileNoReplace(std::u16string_view from, std::u16string_view to);
 // Renames, replacing the target atomically when it exists.
 Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to);
-// Copies to a temporary sibling of the target, syncs it, then renames it into place; with
-// failIfExists an existing target is an error (ERROR_FILE_EXISTS).
+// Copies to a temporary sibling of the target, syncs it, then puts it in place as placeFile does
+// (so the copy has the mode of the file it replaces, or 0666 less the umask); with failIfExists
+// an existing target is an error (ERROR_FILE_EXISTS).
 Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+// Puts a file that was written under a temporary name (private, 0600) at the target by renaming
+// it, replacing an existing target only when asked (ERROR_ALREADY_EXISTS otherwise). The file
+// first gets the permission bits it should have there: those of the file it replaces, so a file
+// rewritten in place keeps its mode, or 0666 less the umask for a new file. Every file the system
+// writes for a user goes into place through here or copyFile.
+Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting);
 // mode: the permission bits asked for (less the umask); 0700 keeps a folder to its owner.
 Win32Error createDirectory(std::u16string_view path, unsigned mode = 0777);
 // Creates the folder and every missing parent.
@@ -50,7 +57,7 @@ Win32Error createDirectories(std::u16string_view path);
 Win32Error removeDirectory(std::u16string_view path);
 // Names (not paths) of the entries of a folder, without "." and "..", in no particular order.
 Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& names);
-// Writes the bytes to a temporary sibling, fsyncs it and renames it over the target.
+// Writes the bytes to a temporary sibling, fsyncs it and puts it in place as placeFile does.
 Win32Error writeFileAtomically(std::u16string_view path, std::string_view bytes);
 Win32Error readWholeFile(std::u16string_view path, std::string& bytes, std::int64_t maxBytes);
 
@@ -85,4 +92,6 @@ std::size_t writeBytes(std::FILE* file, const void* data, std::size_t count);
 // fseeko through the layer (64-bit offsets), so that tests can make a seek fail; 0 on success,
 // -1 with errno set on failure.
 int seekFile(std::FILE* file, std::int64_t offset, int whence);
+// Flushes the stream, cuts the file at size and syncs it to disk.
+Win32Error truncateAndSync(std::FILE* file, std::int64_t size);
 } // namespace os

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,33 @@ TEST_F(OsFiles, AtomicWriteKeepsOldContentOnFailure) {
     EXPECT_EQ(trmtest::readFile(dir / "p.json"), "old");
     EXPECT_EQ(os::writeFileAtomically(wide(dir / "p.json"), "new"), 0u);
     EXPECT_EQ(trmtest::readFile(dir / "p.json"), "new");
+}
+
+// Temporary files are private (0600); what is put in place for a user must not stay so.
+TEST_F(OsFiles, PlacedFilesTakeTheModeOfWhatTheyReplaceOrTheUmask) {
+    auto mode = [&](const char* name) { return std::filesystem::status(dir / name).permissions(); };
+    auto chmodTo = [&](const char* name, std::filesystem::perms p) { std::filesystem::permissions(dir / name, p); };
+    using P = std::filesystem::perms;
+    const mode_t savedMask = ::umask(027);
+    trmtest::writeFile(dir / "private", "bytes");
+    chmodTo("private", P::owner_read | P::owner_write);
+    trmtest::writeFile(dir / "shared", "old");
+    chmodTo("shared", P::owner_read | P::owner_write | P::others_read);
+
+    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "copy"), true), 0u);
+    EXPECT_EQ(mode("copy"), P::owner_read | P::owner_write | P::group_read);
+    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "shared"), false), 0u);
+    EXPECT_EQ(mode("shared"), P::owner_read | P::owner_write | P::others_read);
+
+    EXPECT_EQ(os::writeFileAtomically(wide(dir / "new.json"), "{}"), 0u);
+    EXPECT_EQ(mode("new.json"), P::owner_read | P::owner_write | P::group_read);
+
+    std::u16string temp;
+    ASSERT_EQ(os::getTempFileName(wide(dir.path()), u"trm", temp), 0u);
+    EXPECT_EQ(os::placeFile(temp, wide(dir / "shared"), false), os::ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(os::placeFile(temp, wide(dir / "shared"), true), 0u);
+    EXPECT_EQ(mode("shared"), P::owner_read | P::owner_write | P::others_read);
+    ::umask(savedMask);
 }
 
 TEST_F(OsFiles, TrashKeepsFileAndRecordsOrigin) {
