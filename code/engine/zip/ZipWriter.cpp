@@ -1,19 +1,18 @@
 #include "engine/zip/ZipWriter.h"
 
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include <zlib.h>
 
 #include "platform/os/Files.h"
+#include "platform/os/Random.h"
 #include "platform/os/Text.h"
 #include "utils/PathUtils.h"
 
@@ -29,6 +28,11 @@ constexpr std::size_t kMaxEntries = 0xFFFF;
 constexpr std::uint16_t kLocalExtraLength = 17;
 constexpr std::uint16_t kCentralExtraLength = 9;
 
+// General purpose bits: 3 sizes follow in a data descriptor, 0 encrypted, 11 name in UTF-8.
+constexpr std::uint16_t kFlagEncrypted = 0x0001;
+constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+constexpr std::uint16_t kFlagUtf8Name = 0x0800;
+
 struct EntryRecord {
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
@@ -37,9 +41,34 @@ struct EntryRecord {
     std::uint32_t compressedSize = 0, uncompressedSize = 0;
     std::uint32_t externalAttributes = 0;
     std::uint32_t localOffset = 0;
-    std::string name; // OEM code page
+    std::string name; // OEM code page, or UTF-8 with kFlagUtf8Name
     std::uint32_t mtime = 0, atime = 0, ctime = 0;
 };
+
+// The name as stored: in code page 437 when that holds it exactly (what every reader expects of
+// a name without the UTF-8 flag), otherwise in UTF-8 with the flag, so no character becomes "?".
+bool encodeName(std::u16string_view name, EntryRecord& e) {
+    bool lossy = false;
+    if (auto oem = os::toCodePage(name, os::CodePage::Oem437, &lossy); oem && !lossy) {
+        e.name = std::move(*oem);
+        return true;
+    }
+    auto utf8 = os::utf16ToUtf8(name);
+    if (!utf8)
+        return false;
+    e.name = std::move(*utf8);
+    e.flags |= kFlagUtf8Name;
+    return true;
+}
+
+// Names compared as extracting tools on case-insensitive file systems see them.
+std::u16string foldedName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (auto& c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + 0x20);
+    return folded;
+}
 
 void put16(std::string& s, std::uint32_t v) {
     s.push_back(static_cast<char>(v & 0xFF));
@@ -189,6 +218,7 @@ struct ZipWriter::Handle {
     int failure = 0;
     bool closed = false;
     std::vector<EntryRecord> entries;
+    std::set<std::u16string> entryNames; // folded, of the entries written
     std::uint64_t centralSize = 0; // bytes the central directory will take
     std::unique_ptr<z_stream> deflater;
     std::vector<char> outBuffer = std::vector<char>(kPiece);
@@ -200,6 +230,21 @@ struct ZipWriter::Handle {
             std::fclose(file);
         if (!tempPath.empty())
             os::deleteFile(tempPath);
+    }
+
+    // The name, or when an entry already has it, the first free "stem(N).ext" in its folder: two
+    // files of one name from different folders must not become one entry on extraction.
+    std::u16string freeName(const std::u16string& name) const {
+        if (!entryNames.count(foldedName(name)))
+            return name;
+        const std::u16string folder = qvutils::parent(name), stem = qvutils::stem(name), ext = qvutils::extension(name);
+        for (int n = 1;; ++n) {
+            const std::string number = std::to_string(n);
+            std::u16string candidate =
+                qvutils::join(folder, stem + u"(" + std::u16string(number.begin(), number.end()) + u")" + ext);
+            if (!entryNames.count(foldedName(candidate)))
+                return candidate;
+        }
     }
 
     bool write(const void* data, std::size_t n) {
@@ -248,6 +293,7 @@ int ZipWriter::addFile(Handle* h, const std::u16string& entryName, const std::u1
     for (auto& c : name)
         if (c == u'\\')
             c = u'/';
+    name = h->freeName(name);
     const bool stored = storedByName(name);
     const bool encrypted = !h->password.empty();
 
@@ -261,13 +307,10 @@ int ZipWriter::addFile(Handle* h, const std::u16string& entryName, const std::u1
         return ResultOpenFailed;
 
     EntryRecord e;
-    bool lossy = false;
-    auto oem = os::toCodePage(name, os::CodePage::Oem437, &lossy);
-    if (!oem || oem->empty() || oem->size() > kMaxName)
+    if (!encodeName(name, e) || e.name.empty() || e.name.size() > kMaxName)
         return ResultBadArgument;
-    e.name = *oem;
     e.method = stored ? 0 : 8;
-    e.flags = encrypted ? 9 : 8;
+    e.flags |= kFlagDataDescriptor | (encrypted ? kFlagEncrypted : 0);
     e.mtime = static_cast<std::uint32_t>(info.modifiedNs / 1000000000);
     e.atime = static_cast<std::uint32_t>(info.accessedNs / 1000000000);
     e.ctime = e.mtime; // no creation time on this system
@@ -304,7 +347,7 @@ int ZipWriter::addFile(Handle* h, const std::u16string& entryName, const std::u1
     if (encrypted) {
         cipher = std::make_unique<TraditionalCipher>(h->password);
         char head[12];
-        if (getrandom(head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
+        if (!os::randomBytes(head, sizeof head))
             return abandon(ResultWriteFailed);
         head[11] = static_cast<char>(e.dosTime >> 8); // check byte with a data descriptor
         cipher->encrypt(head, sizeof head);
@@ -385,7 +428,7 @@ int ZipWriter::addFile(Handle* h, const std::u16string& entryName, const std::u1
         if (!h->write(descriptor.data(), descriptor.size()))
             return abandon(ResultWriteFailed);
     } else {
-        e.flags = 0;
+        e.flags &= ~kFlagDataDescriptor;
         const std::string patched = localHeader(e);
         if (os::seekFile(h->file, e.localOffset, SEEK_SET) != 0) {
             h->failure = ResultSeekFailed;
@@ -400,6 +443,7 @@ int ZipWriter::addFile(Handle* h, const std::u16string& entryName, const std::u1
     }
     h->centralSize += thisCentral;
     h->entries.push_back(std::move(e));
+    h->entryNames.insert(foldedName(name));
     return ResultOk;
 }
 
@@ -435,12 +479,12 @@ int ZipWriter::close(Handle* h) {
             result = ResultWriteFailed;
         h->closed = true;
         // Drop the remains of an abandoned last entry past the end record.
-        if (std::fflush(h->file) != 0 || ftruncate(fileno(h->file), static_cast<off_t>(h->written)) != 0 || fsync(fileno(h->file)) != 0)
+        if (os::truncateAndSync(h->file, static_cast<std::int64_t>(h->written)) != os::ERROR_SUCCESS_)
             result = ResultWriteFailed;
         if (std::fclose(h->file) != 0)
             result = ResultWriteFailed;
         h->file = nullptr;
-        if (result == ResultOk && os::moveFileReplace(h->tempPath, h->targetPath) == os::ERROR_SUCCESS_)
+        if (result == ResultOk && os::placeFile(h->tempPath, h->targetPath, true) == os::ERROR_SUCCESS_)
             h->tempPath.clear();
         else
             result = ResultWriteFailed;

@@ -1,7 +1,9 @@
 // Writes new zip archives from files on disk: create, add each file under an entry name, close.
 // Entries are deflated (level 8) unless their name marks an archive already compressed; local
-// headers carry the real CRC and sizes (no data descriptors unless encrypted). The archive is
-// written to a temporary sibling and renamed over the target by close. Every function answers a
+// headers carry the real CRC and sizes (no data descriptors unless encrypted). Names are stored
+// in code page 437, or in UTF-8 with the format's UTF-8 flag when 437 cannot hold them; a name an
+// earlier entry already has (letter case aside) becomes "stem(N).ext". The archive is written to a
+// temporary sibling and put in place by close (os::placeFile). Every function answers a
 // result code and nothing is thrown. There is no Zip64: an entry or archive that would pass
 // 4 GiB, or a 65536th entry, is refused with ResultTooLarge. A handle is used by one thread at a
 // time and is invalid after close.
@@ -29,7 +31,8 @@ public:
     // Null when the file cannot be created. A non-empty password encrypts every entry with the
     // traditional PKWARE cipher; the password is never stored beyond the handle.
     static Handle* create(const std::u16string& path, const char* password);
-    // The entry name may use "\" or "/" between folders; at most 259 characters.
+    // The entry name may use "\" or "/" between folders; at most 259 characters, and 259 bytes as
+    // stored.
     static int addFile(Handle* handle, const std::u16string& entryName, const std::u16string& sourcePath);
     // Writes the central directory, closes the file, moves it into place and frees the handle.
     static int close(Handle* handle);

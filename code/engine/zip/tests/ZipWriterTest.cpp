@@ -1,6 +1,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "ZipFixture.h"
@@ -107,6 +109,57 @@ TEST_F(ZipWriterTest, ReplacesAnExistingFileOnlyAtClose) {
     EXPECT_EQ(ZipWriter::addFile(zip, u"a.txt", source("a.txt", "a")), 0);
     EXPECT_EQ(ZipWriter::close(zip), 0);
     EXPECT_EQ(pythonListing(dir / "out.zip").rfind("a.txt|1|8|", 0), 0u);
+}
+
+// A zip made for mail is read by others: not the 0600 of its temporary file.
+TEST_F(ZipWriterTest, ArchiveHasTheModeOfTheFileItReplacesOrTheUmask) {
+    using P = std::filesystem::perms;
+    const mode_t savedMask = ::umask(022);
+    auto* zip = ZipWriter::create(target(), nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"a.txt", source("a.txt", "a")), 0);
+    EXPECT_EQ(ZipWriter::close(zip), 0);
+    EXPECT_EQ(std::filesystem::status(dir / "out.zip").permissions(),
+              P::owner_read | P::owner_write | P::group_read | P::others_read);
+
+    std::filesystem::permissions(dir / "out.zip", P::owner_read | P::owner_write | P::group_read | P::group_write);
+    zip = ZipWriter::create(target(), nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(ZipWriter::close(zip), 0);
+    EXPECT_EQ(std::filesystem::status(dir / "out.zip").permissions(),
+              P::owner_read | P::owner_write | P::group_read | P::group_write);
+    ::umask(savedMask);
+}
+
+// Names that code page 437 cannot hold keep their characters (UTF-8 flag), and a name given twice
+// becomes two entries.
+TEST_F(ZipWriterTest, NamesKeepTheirCharactersAndNeverCollide) {
+    auto* zip = ZipWriter::create(target(), nullptr);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"caf\u00e9.txt", source("1", "cp437")), 0);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"\u041e\u0442\u0447\u0451\u0442.pdf", source("2", "cyrillic")), 0);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"\u5831\u544a.pdf", source("3", "cjk")), 0);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"report.pdf", source("4", "first")), 0);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"Report.PDF", source("5", "second")), 0);
+    EXPECT_EQ(ZipWriter::addFile(zip, u"report.pdf", source("6", "third")), 0);
+    EXPECT_EQ(ZipWriter::close(zip), 0);
+
+    const auto r = trmtest::run({"python3", "-c",
+                                 "import zipfile,sys\n"
+                                 "z=zipfile.ZipFile(sys.argv[1])\n"
+                                 "assert z.testzip() is None\n"
+                                 "for i in z.infolist(): print(i.filename, i.flag_bits & 0x800, z.read(i).decode())\n",
+                                 (dir / "out.zip").string()});
+    EXPECT_EQ(r.output, "caf\u00e9.txt 0 cp437\n"
+                        "\u041e\u0442\u0447\u0451\u0442.pdf 2048 cyrillic\n"
+                        "\u5831\u544a.pdf 2048 cjk\n"
+                        "report.pdf 0 first\n"
+                        "Report(1).PDF 0 second\n"
+                        "report(2).pdf 0 third\n")
+        << r.output;
+    const std::string bytes = trmtest::readFile(dir / "out.zip");
+    EXPECT_EQ(bytes.find("caf\xc3\xa9"), std::string::npos); // stored as 437, not UTF-8
+    EXPECT_EQ(trmtest::run({"unzip", "-t", (dir / "out.zip").string()}).exitCode, 0);
 }
 
 TEST_F(ZipWriterTest, RefusesWhatWouldPassFourGibibytes) {
