@@ -81,7 +81,7 @@ void ChilkatZip::extractEntry(const std::u16string& name, TempFile& target) {
     }
     const auto index = zip_->findEntry(name);
     if (!index)
-        throw EntryInZipNotFoundException(emptyDetail());
+        throw EntryInZipNotFoundException(new StringErrorDetail(name));
     const int method = zip_->compressionMethod(*index);
     if (method != 8 && method != 0)
         throw ZipExtractException(emptyDetail());
@@ -116,7 +116,7 @@ void ChilkatZip::renameEntry(const std::u16string& oldName, const std::u16string
     }
     auto it = pending_.find(oldName);
     if (it == pending_.end())
-        throw EntryInZipNotFoundException(emptyDetail());
+        throw EntryInZipNotFoundException(new StringErrorDetail(oldName));
     auto record = std::move(it->second);
     pending_.erase(it);
     pending_[newName] = std::move(record);
@@ -173,7 +173,7 @@ void ChilkatZip::commit(bool keepTimes) {
         if (!zip_->appendFile(tempPath))
             throw ZipAppendException(emptyDetail());
         if (zip_->entryCount() <= n || zip_->entryName(n) != qvutils::fileName(tempPath))
-            throw EntryInZipNotFoundException(emptyDetail());
+            throw EntryInZipNotFoundException(new StringErrorDetail(name));
         zip_->setEntryName(n, name);
         if (keepTimes)
             zip_->setLastModified(n, record->time);

@@ -1,6 +1,8 @@
 #include "engine/zip/LibZip.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,78 @@ int hexValue(char16_t c) {
         return c - u'a' + 10;
     return 0;
 }
+
+// Extra fields that hold an entry's times besides its DOS time: extended timestamp ("UT"),
+// NTFS times, the PKWARE Unix field and the old Info-ZIP Unix field ("UX"). Readers prefer them
+// to the DOS time, so an entry whose content is new must not keep the old ones.
+constexpr zip_uint16_t kTimeExtraFields[] = {0x5455, 0x000A, 0x000D, 0x5855};
+
+// Unix mode of an entry added under a new name: a regular file others may read.
+constexpr zip_uint32_t kNewEntryAttributes = (0100644u << 16);
+
+// The content of an entry, read from a file when libzip writes the archive. Unlike libzip's own
+// file source it reports no file attributes: an entry it replaces keeps its own, and the 0600 of
+// a private temporary file never reaches an archive that others extract.
+class FileSource {
+public:
+    explicit FileSource(std::u16string path) : path_(std::move(path)) { zip_error_init(&error_); }
+    ~FileSource() {
+        if (file_)
+            std::fclose(file_);
+        zip_error_fini(&error_);
+    }
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        return static_cast<FileSource*>(state)->run(data, length, command);
+    }
+
+private:
+    zip_int64_t fail(int code) {
+        zip_error_set(&error_, code, errno);
+        return -1;
+    }
+
+    zip_int64_t run(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            file_ = os::openFile(path_, "rb");
+            return file_ ? 0 : fail(ZIP_ER_OPEN);
+        case ZIP_SOURCE_READ: {
+            const std::size_t n = std::fread(data, 1, static_cast<std::size_t>(length), file_);
+            return n < length && std::ferror(file_) ? fail(ZIP_ER_READ) : static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            std::fclose(file_);
+            file_ = nullptr;
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            os::FileInfo info;
+            if (length < sizeof(zip_stat_t) || os::fileInfo(path_, info) != os::ERROR_SUCCESS_)
+                return fail(ZIP_ER_READ);
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = static_cast<zip_uint64_t>(info.size);
+            st->mtime = static_cast<time_t>(info.modifiedNs / 1000000000);
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            return fail(ZIP_ER_OPNOTSUPP);
+        }
+    }
+
+    std::u16string path_;
+    std::FILE* file_ = nullptr;
+    zip_error_t error_;
+};
 
 bool setLastWriteTime(const std::u16string& path, std::int64_t seconds) {
     os::FileInfo info;
@@ -134,7 +208,7 @@ int LibZip::getEntryCount() { return handle_ ? static_cast<int>(zip_get_num_entr
 void LibZip::extractEntry(const std::u16string& name, TempFile& target) {
     zip_stat_t st;
     if (!statEntry(handle_, locate(name), st))
-        throw EntryInZipNotFoundException(emptyDetail());
+        throw EntryInZipNotFoundException(new StringErrorDetail(name));
     if (st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_STORE)
         throw ZipExtractException(emptyDetail());
     if (st.size > kMaxEntrySize)
@@ -167,13 +241,19 @@ void LibZip::deleteEntry(const std::u16string& name) {
 }
 
 void LibZip::addEntry(const std::u16string& sourcePath, const std::u16string& name) {
-    const std::string native = os::nativePath(sourcePath);
-    zip_source_t* source = handle_ && !native.empty() ? zip_source_file(handle_, native.c_str(), 0, -1) : nullptr;
-    if (!source)
+    if (!handle_ || os::nativePath(sourcePath).empty() || !os::exists(sourcePath))
         throw ZipWriteException();
-    // An entry of that name is replaced (found by its raw bytes; see locate).
+    auto* state = new FileSource(sourcePath);
+    zip_source_t* source = zip_source_function(handle_, &FileSource::callback, state);
+    if (!source) {
+        delete state;
+        throw ZipWriteException();
+    }
+    // An entry of that name is replaced (found by its raw bytes; see locate); it keeps its
+    // attributes. A new entry is a plain readable file.
     zip_int64_t index = locate(name);
-    if (index >= 0) {
+    const bool replacing = index >= 0;
+    if (replacing) {
         if (zip_file_replace(handle_, static_cast<zip_uint64_t>(index), source, 0) != 0)
             index = -1;
     } else {
@@ -183,6 +263,12 @@ void LibZip::addEntry(const std::u16string& sourcePath, const std::u16string& na
         const std::u16string text = escapeName(zip_strerror(handle_));
         zip_source_free(source);
         throw ZipWriteException(new StringErrorDetail(text));
+    }
+    if (replacing) {
+        replacedIndexes_.insert(static_cast<zip_uint64_t>(index));
+    } else if (zip_file_set_external_attributes(handle_, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                                kNewEntryAttributes) != 0) {
+        throw ZipWriteException(new StringErrorDetail(escapeName(zip_strerror(handle_))));
     }
     addedIndexes_[sourcePath] = static_cast<std::uint64_t>(index);
     rawNames_.emplace(unescapeName(name), static_cast<std::uint64_t>(index));
@@ -223,8 +309,17 @@ void LibZip::commit(bool keepTimes) {
             if (auto it = addedIndexes_.find(source); it != addedIndexes_.end())
                 zip_file_set_mtime(handle_, it->second, static_cast<time_t>(seconds), 0);
         }
+    } else {
+        // The entries take the time of their new content; the old entry's time fields would
+        // still show the old one.
+        for (const zip_uint64_t index : replacedIndexes_)
+            for (const zip_uint16_t id : kTimeExtraFields)
+                if (zip_file_extra_field_delete_by_id(handle_, index, id, ZIP_EXTRA_FIELD_ALL,
+                                                      ZIP_FL_LOCAL | ZIP_FL_CENTRAL) != 0)
+                    throw ZipWriteException(new StringErrorDetail(escapeName(zip_strerror(handle_))));
     }
     addedIndexes_.clear();
+    replacedIndexes_.clear();
     rawNames_.clear();
     if (zip_close(handle_) != 0) {
         const std::u16string text = escapeName(zip_strerror(handle_));

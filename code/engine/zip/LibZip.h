@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,7 +30,8 @@ public:
     void renameEntry(const std::u16string&, const std::u16string&) override {}
     void deleteEntry(const std::u16string& name) override;
     void addEntry(const std::u16string& sourcePath, const std::u16string& name) override;
-    // The entry must exist; its modification time is kept for a commit with keepTimes.
+    // The entry must exist; its modification time is kept for a commit with keepTimes, and its
+    // external attributes always. A commit without keepTimes drops the old entry's time fields.
     void replaceEntry(const std::u16string& sourcePath, const std::u16string& name) override;
     void listEntries(std::vector<std::u16string>& names) override;
     void reserved() override {}
@@ -53,5 +55,6 @@ private:
     std::u16string path_;
     std::map<std::u16string, std::int64_t> keptTimes_;     // source path -> seconds since 1970
     std::map<std::u16string, std::uint64_t> addedIndexes_; // source path -> entry index, this handle
+    std::set<std::uint64_t> replacedIndexes_;                 // entries given new content, this handle
     std::unordered_map<std::string, std::uint64_t> rawNames_;
 };

@@ -63,7 +63,7 @@ TEST_F(ChilkatZipTest, ExtractsEmptyEntriesOnlyWhenTheyAreNotXml) {
     EXPECT_EQ(contentOf(target), "");
     zip.extractEntry(u"MEDIA/IMAGE2.PNG", target);
     EXPECT_EQ(contentOf(target), "PNG");
-    EXPECT_EQ(thrownDetail<EntryInZipNotFoundException>([&] { zip.extractEntry(u"media/none.png", target); }), u"");
+    EXPECT_EQ(thrownDetail<EntryInZipNotFoundException>([&] { zip.extractEntry(u"media/none.png", target); }), u"media/none.png");
 }
 
 TEST_F(ChilkatZipTest, SecondExtractionIsServedFromTheCachedCopy) {

@@ -51,7 +51,7 @@ TEST_F(LibZipTest, FindsRawNamesListsFilesAndExtracts) {
     EXPECT_EQ(trmtest::readFile(narrow(target.getPath())), "coffee");
     zip.extractEntry(u"empty.bin", target);
     EXPECT_EQ(trmtest::readFile(narrow(target.getPath())), "");
-    EXPECT_EQ(thrownDetail<EntryInZipNotFoundException>([&] { zip.extractEntry(u"none", target); }), u"");
+    EXPECT_EQ(thrownDetail<EntryInZipNotFoundException>([&] { zip.extractEntry(u"none", target); }), u"none");
     EXPECT_EQ(thrownDetail<EntryInZipNotFoundException>([&] { zip.replaceEntry(path, u"none.txt"); }), u"none.txt");
     zip.deleteEntry(u"none.txt"); // no error
     zip.deleteEntry(u"a?3Fb.txt");
@@ -59,8 +59,16 @@ TEST_F(LibZipTest, FindsRawNamesListsFilesAndExtracts) {
     EXPECT_TRUE(zip.exists(u"empty.bin"));
 }
 
-TEST_F(LibZipTest, ReplacedEntriesKeepTheirTimeOnlyWhenAsked) {
-    const std::string original = zipfixture::build({Entry{"caf\xE9.txt", "coffee"}, Entry{"b.txt", "bee"}, Entry{"c.txt", "sea"}});
+// Entries as archivers write them: an extended timestamp beside the DOS time, and DOS attributes
+// (archive bit) from a DOS host. A replaced entry's new time must show in every field readers
+// use, and its attributes must not become those of the private temporary file it came from.
+TEST_F(LibZipTest, ReplacedEntriesKeepTheirTimeOnlyWhenAskedAndTheirAttributesAlways) {
+    const std::string timestamp = zipfixture::extendedTimestamp(1592216130); // 2020-06-15
+    const std::string original = zipfixture::build({
+        Entry{.name = "caf\xE9.txt", .data = "coffee", .externalAttributes = 0x20, .extra = timestamp},
+        Entry{.name = "b.txt", .data = "bee", .extra = timestamp},
+        Entry{.name = "c.txt", .data = "sea"},
+    });
     for (bool keep : {true, false}) {
         SCOPED_TRACE(keep);
         const auto path = write("t.zip", original);
@@ -85,6 +93,15 @@ TEST_F(LibZipTest, ReplacedEntriesKeepTheirTimeOnlyWhenAsked) {
         const std::string listing = pythonListing(dir / "t.zip");
         EXPECT_NE(listing.find(keep ? "|2020-06-15 10:15:30|" : "|2001-09-0"), std::string::npos) << listing;
         EXPECT_NE(listing.find("b.txt|3|8|2020-06-15 10:15:30|"), std::string::npos) << listing;
+        // Host system, external attributes and whether a "UT" field is left, per entry.
+        const auto fields = trmtest::run({"python3", "-c",
+                                          "import zipfile,sys\n"
+                                          "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                          "  print(i.create_system, hex(i.external_attr), b'UT' in i.extra)\n",
+                                          (dir / "t.zip").string()});
+        EXPECT_EQ(fields.output, keep ? "0 0x20 True\n0 0x0 True\n" : "0 0x20 False\n0 0x0 True\n");
+        const auto unzip = trmtest::run({"unzip", "-l", (dir / "t.zip").string()});
+        EXPECT_NE(unzip.output.find(keep ? "2020-06-15 10:15   caf" : "2001-09-0"), std::string::npos) << unzip.output;
     }
 }
 

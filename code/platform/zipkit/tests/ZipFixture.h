@@ -20,7 +20,10 @@ struct Entry {
     std::uint16_t dosTime = (10 << 11) | (15 << 5) | 15;
     std::uint16_t dosDate = ((2020 - 1980) << 9) | (6 << 5) | 15;
     std::uint32_t externalAttributes = 0;
+    std::uint16_t versionMadeBy = 20; // the high byte names the host system (3 Unix)
+    std::string extra = {};           // extra field, in the local and the central header
 };
+
 
 inline std::string deflateRaw(const std::string& in) {
     z_stream z{};
@@ -50,6 +53,16 @@ inline std::uint16_t get16(const std::string& s, std::size_t at) {
 }
 inline std::uint32_t get32(const std::string& s, std::size_t at) { return get16(s, at) | (std::uint32_t(get16(s, at + 2)) << 16); }
 
+// The extended timestamp extra field ("UT") with the modification time (seconds since 1970).
+inline std::string extendedTimestamp(std::uint32_t mtime) {
+    std::string field;
+    put16(field, 0x5455);
+    put16(field, 5);
+    field.push_back(1);
+    put32(field, mtime);
+    return field;
+}
+
 inline std::string build(const std::vector<Entry>& entries) {
     std::string out, central;
     for (const auto& e : entries) {
@@ -67,8 +80,9 @@ inline std::string build(const std::vector<Entry>& entries) {
         put32(out, e.descriptor ? 0 : static_cast<std::uint32_t>(body.size()));
         put32(out, e.descriptor ? 0 : static_cast<std::uint32_t>(e.data.size()));
         put16(out, static_cast<std::uint32_t>(e.name.size()));
-        put16(out, 0);
+        put16(out, static_cast<std::uint32_t>(e.extra.size()));
         out += e.name;
+        out += e.extra;
         out += body;
         if (e.descriptor) {
             put32(out, 0x08074B50);
@@ -77,7 +91,7 @@ inline std::string build(const std::vector<Entry>& entries) {
             put32(out, static_cast<std::uint32_t>(e.data.size()));
         }
         put32(central, 0x02014B50);
-        put16(central, 20);
+        put16(central, e.versionMadeBy);
         put16(central, 20);
         put16(central, flags);
         put16(central, static_cast<std::uint32_t>(e.method));
@@ -87,13 +101,14 @@ inline std::string build(const std::vector<Entry>& entries) {
         put32(central, static_cast<std::uint32_t>(body.size()));
         put32(central, static_cast<std::uint32_t>(e.data.size()));
         put16(central, static_cast<std::uint32_t>(e.name.size()));
-        put16(central, 0);
+        put16(central, static_cast<std::uint32_t>(e.extra.size()));
         put16(central, 0);
         put16(central, 0);
         put16(central, 0);
         put32(central, e.externalAttributes);
         put32(central, offset);
         central += e.name;
+        central += e.extra;
     }
     const std::uint32_t cdOffset = static_cast<std::uint32_t>(out.size());
     out += central;
