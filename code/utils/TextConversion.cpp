@@ -23,8 +23,6 @@ std::string toCodePageLossless(std::u16string_view text, os::CodePage codePage) 
     return *converted;
 }
 
-std::string toAnsiPath(std::u16string_view path) { return toCodePageLossless(path, kAnsiCodePage); }
-
 std::string toUTF8(std::u16string_view text) { return os::utf16ToUtf8(uptoNul(text)).value_or(std::string()); }
 
 std::u16string fromUTF8(std::string_view text) { return os::utf8ToUtf16(text).value_or(std::u16string()); }

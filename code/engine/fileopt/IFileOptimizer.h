@@ -2,10 +2,11 @@
 // caller has created as its temporary output. run never throws; every failure is a result code.
 #pragma once
 
-#include "engine/errors/Exception.h"
+#include <string>
+
 #include "engine/fileopt/FileOptimizerResult.h"
 #include "engine/settings/IProgress.h"
-#include "utils/AnsiPath.h"
+#include "platform/os/Files.h"
 
 namespace qvng {
 
@@ -15,18 +16,18 @@ public:
     virtual FileOptimizerResult run(const char16_t* inputPath, const char16_t* outputPath, IProgress& progress) = 0;
 
 protected:
-    // Both paths in the form the libraries that open files by ANSI name take. False, with the
-    // failed result carrying the conversion's message, when either path has no ANSI form.
-    static bool toAnsiPaths(const char16_t* inputPath, const char16_t* outputPath, qvutils::AnsiPath& input,
-                            qvutils::AnsiPath& output, FileOptimizerResult& failure) {
-        try {
-            input.set(inputPath);
-            output.set(outputPath);
-            return true;
-        } catch (const Exception& e) {
-            failure = FileOptimizerResult::make(FileOptimizerResult::kFailed, e.getMessage());
-            return false;
+    // The libraries take every path in its UTF-8 form, so no file is refused for the characters
+    // of its name. False, with the failed result naming the path, only for a text that has no
+    // UTF-8 form (an unpaired surrogate), which names no file.
+    static bool checkPaths(const char16_t* inputPath, const char16_t* outputPath, FileOptimizerResult& failure) {
+        for (const char16_t* path : {inputPath, outputPath}) {
+            if (os::nativePath(path).empty()) {
+                failure = FileOptimizerResult::make(FileOptimizerResult::kFailed,
+                                                    u"Failed to convert path \"" + std::u16string(path) + u"\" to UTF-8");
+                return false;
+            }
         }
+        return true;
     }
 };
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/errors/Exception.h"
-#include "utils/AnsiPath.h"
 #include "utils/ScopeGuard.h"
 
 using namespace qvutils;
@@ -31,8 +29,6 @@ TEST(TextConversion, CodePagesAcceptOnlyExactRoundTrips) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(toCodePageLossless(c.text, c.codePage), c.expected);
     }
-    EXPECT_EQ(toAnsiPath(u"/tmp/r\u00e9sum\u00e9.docx"), "/tmp/r\xe9sum\xe9.docx");
-    EXPECT_EQ(toAnsiPath(u"/tmp/\u4e2d.docx"), "");
 }
 
 TEST(TextConversion, Utf8AndUtf16LE) {
@@ -46,23 +42,6 @@ TEST(TextConversion, Utf8AndUtf16LE) {
     EXPECT_EQ(fromUTF8Lenient("a\xff"), u"a\ufffd");
     EXPECT_EQ(toUTF16LE(u"A\u20ac"), std::string("A\0\xac\x20", 4));
     EXPECT_EQ(fromUTF16LE(std::string("A\0\xac\x20\x01", 5)), u"A\u20ac");
-}
-
-TEST(AnsiPath, ConvertsOrThrowsWithTheFailedPath) {
-    AnsiPath path;
-    path.set(u"/data/caf\u00e9.png");
-    EXPECT_EQ(path.getAnsi(), "/data/caf\xe9.png");
-    EXPECT_EQ(path.getWide(), u"/data/caf\u00e9.png");
-    try {
-        path.set(u"/data/\u4e2d.png");
-        ADD_FAILURE() << "no exception";
-    } catch (const IOException& e) {
-        EXPECT_EQ(e.getMessage(), u"I/O exception [[Failed to convert path \"/data/\u4e2d.png\" to ANSI,"
-                                  u"HRESULT(80070459) - No mapping for the Unicode character exists in the "
-                                  u"target multi-byte code page.\r\n]]");
-    }
-    EXPECT_EQ(path.getAnsi(), "");
-    EXPECT_EQ(path.getWide(), u"");
 }
 
 TEST(ScopeGuard, RunsUnlessDismissedAndSwallowsExceptions) {

@@ -13,16 +13,12 @@ constexpr int kPngquantNotSmaller = 98;
 } // namespace
 
 FileOptimizerResult PNGOptimizer::run(const char16_t* inputPath, const char16_t* outputPath, IProgress& progress) {
-    qvutils::AnsiPath input;
-    qvutils::AnsiPath output;
     FileOptimizerResult failure;
-    if (!toAnsiPaths(inputPath, outputPath, input, output, failure)) return failure;
+    if (!checkPaths(inputPath, outputPath, failure)) return failure;
 
-    // The ANSI conversion above is the gate a path must pass; the program itself is handed the
-    // file system's own (UTF-8) spelling of the same names. "--" keeps an input named "-x" a file.
+    // "--" keeps an input named "-x" a file.
     const std::vector<std::string> argv = {"pngquant.exe", "--force", "--speed", "1", "--skip-if-larger",
-                                           "--output", os::nativePath(output.getWide()), "--",
-                                           os::nativePath(input.getWide())};
+                                           "--output", os::nativePath(outputPath), "--", os::nativePath(inputPath)};
     const int exitCode = runPngquant(argv);
     progress.complete();
 

@@ -93,19 +93,21 @@ TEST_F(PNGOptimizerTest, PassesTheFixedArgumentVectorAndMapsOtherExitCodesToFail
                                                    (dir / "photo.png").string() + "\n");
 }
 
-TEST_F(PNGOptimizerTest, APathOutsideTheAnsiCodePageFailsBeforePngquantRuns) {
-    const std::u16string input = wide(dir.path()) + u"/\u0416" + std::u16string(3000, u'a') + u".png";
+// Every library takes the UTF-8 path: no file is refused for the characters of its name.
+TEST_F(PNGOptimizerTest, NamesOutsideTheAnsiCodePageAreOptimised) {
+    fs::copy_file(dir / "photo.png", dir / "\u041a\u0430\u0440\u0442\u0438\u043d\u0430.png");
+    const std::u16string output = wide(dir.path()) + u"/\u5831\u544a.png";
+    trmtest::writeFile(dir / "\u5831\u544a.png", "");
     qvng::PNGOptimizer optimizer;
-    const auto result = optimizer.run(input.c_str(), wide(dir / "out.png").c_str(), progress);
-    EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.message.size(), qvng::FileOptimizerResult::kMaxMessageLength);
-    EXPECT_EQ(result.message.rfind(u"I/O exception", 0), 0u);
-    EXPECT_NE(result.message.find(u"Failed to convert path"), std::u16string::npos);
-    EXPECT_EQ(progress.completes, 0);
+    const auto result = optimizer.run((wide(dir.path()) + u"/\u041a\u0430\u0440\u0442\u0438\u043d\u0430.png").c_str(),
+                                      output.c_str(), progress);
+    EXPECT_EQ(result.code, 0) << std::string(result.message.begin(), result.message.end());
+    EXPECT_GT(sizeOf(dir / "\u5831\u544a.png"), 0u);
 
-    const std::u16string output = wide(dir.path()) + u"/\u0416.png";
-    const auto result2 = optimizer.run(wide(dir / "photo.png").c_str(), output.c_str(), progress);
-    EXPECT_EQ(result2.code, 2);
-    EXPECT_NE(result2.message.find(u"\u0416.png"), std::u16string::npos);
-    EXPECT_EQ(progress.completes, 0);
+    // Only a text that names no file (an unpaired surrogate) is refused, before pngquant runs.
+    const std::u16string bad = wide(dir.path()) + u"/\xD800.png";
+    const auto refused = optimizer.run(bad.c_str(), output.c_str(), progress);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.message, u"Failed to convert path \"" + bad + u"\" to UTF-8");
+    EXPECT_EQ(progress.completes, 1);
 }

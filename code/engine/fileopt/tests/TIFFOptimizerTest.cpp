@@ -294,12 +294,13 @@ TEST_F(TIFFOptimizerTest, RefusesSubsampledYCbCr) {
     EXPECT_EQ(result.message, u"QVTIFF_ERROR_COPYIFDTAGS");
 }
 
-TEST_F(TIFFOptimizerTest, APathOutsideTheAnsiCodePageFailsWithoutCompleting) {
-    const std::u16string input = wide(dir.path()) + u"/\u4E2D.tif";
+TEST_F(TIFFOptimizerTest, NamesOutsideTheAnsiCodePageAreOptimised) {
+    tifftest::writeTIFF(dir / "\u041a\u0430\u0440\u0442\u0438\u043d\u0430.tif", {Page{}});
+    const fs::path output = dir / "\u5831\u544a.tif";
+    trmtest::writeFile(output, "");
     qvng::TIFFOptimizer optimizer;
-    const auto result = optimizer.run(input.c_str(), wide(output()).c_str(), progress);
-    EXPECT_EQ(result.code, 2);
-    EXPECT_NE(result.message.find(u"Failed to convert path"), std::u16string::npos);
-    EXPECT_EQ(progress.added, 100);
-    EXPECT_EQ(progress.completes, 0);
+    const auto result = optimizer.run(wide(dir / "\u041a\u0430\u0440\u0442\u0438\u043d\u0430.tif").c_str(),
+                                      wide(output).c_str(), progress);
+    EXPECT_EQ(result.code, 0) << std::string(result.message.begin(), result.message.end());
+    expectSamePixels(dir / "\u041a\u0430\u0440\u0442\u0438\u043d\u0430.tif", output);
 }

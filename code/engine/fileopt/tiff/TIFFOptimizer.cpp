@@ -29,14 +29,12 @@ FileOptimizerResult resultOf(TIFFRewriter::Result r) {
 
 FileOptimizerResult TIFFOptimizer::run(const char16_t* inputPath, const char16_t* outputPath, IProgress& progress) {
     progress.addWork(100, false);
-    qvutils::AnsiPath input;
-    qvutils::AnsiPath output;
     FileOptimizerResult failure;
-    if (!toAnsiPaths(inputPath, outputPath, input, output, failure)) return failure;
+    if (!checkPaths(inputPath, outputPath, failure)) return failure;
 
     FileOptimizerResult result;
     try {
-        TIFFRewriter rewriter(input.getWide(), output.getWide(), progress);
+        TIFFRewriter rewriter(inputPath, outputPath, progress);
         result = resultOf(rewriter.rewrite());
     } catch (const std::exception&) {
         // Only the standard library throws in there: a buffer the machine cannot give.

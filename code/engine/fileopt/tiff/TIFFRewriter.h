@@ -32,8 +32,7 @@ public:
         kNotSmaller = 12, // rewritten, but the result is not smaller than the input
     };
 
-    // The paths as AnsiPath::set accepted them. Switches libtiff's process-wide error and
-    // warning handlers off.
+    // Switches libtiff's process-wide error and warning handlers off.
     TIFFRewriter(std::u16string inputPath, std::u16string outputPath, IProgress& progress);
     ~TIFFRewriter();
     TIFFRewriter(const TIFFRewriter&) = delete;
