@@ -1,40 +1,73 @@
-// Toolkit-free controller of the profile editor sheet: holds the profile being edited and the
-// name, and refuses a name that another profile already uses.
+// Toolkit-free controller of the profile editor sheet. It puts the source profile's values into
+// the sheet page by page as the pages are shown, keeps OK disabled while the name is empty,
+// refuses a name that another profile already has, and, when the sheet closes, builds a new
+// profile from the source and the pages that were shown. It stores nothing: the caller saves
+// the result after a confirmed sheet.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
+#include "settings/profiles/DisplaySize.h"
 #include "settings/profiles/IProfileProvider.h"
+#include "settings/profiles/ISettingsProfileSheetController.h"
 #include "settings/profiles/ISettingsProfileView.h"
-#include "settings/profiles/TRMUserSettingsProfile.h"
 
-class SettingsProfileSheetController {
+class SettingsProfileSheetController : public ISettingsProfileSheetController {
 public:
-    // The name is kept by address and as a copy; the copy is what the user edits.
-    SettingsProfileSheetController(ISettingsProfileView* view, std::shared_ptr<ITRMSettingsProfile> startProfile,
-                                   const std::u16string& name, std::shared_ptr<IProfileProvider> provider);
+    // The view must outlive the controller. The source profile is read, never changed (none: the
+    // defaults); the starting name is empty for a new profile.
+    SettingsProfileSheetController(ISettingsProfileView* view, std::shared_ptr<ITRMSettingsProfile> sourceProfile,
+                                   const std::u16string& startingName, std::shared_ptr<IProfileProvider> provider);
 
-    // Runs the sheet through the view over a fresh copy of the start profile; true when the
-    // user confirmed it.
-    bool modal(bool newProfile);
+    void initialize() override;
+    void initPDFPage() override;
+    void initPPTPage() override;
+    void initWordPage() override;
+    void initExcelPage() override;
+    void initJPEGPage() override;
+    void pdfResizeToggled(bool on) override;
+    void pptResizeToggled(bool on) override;
+    void wordResizeToggled(bool on) override;
+    void excelResizeToggled(bool on) override;
+    void jpegResizeToggled(bool on) override;
+    void nameChanged(const std::u16string& text) override;
+    void apply() override;
+    // False for the starting name itself (exactly, so a change of case is a new name).
+    bool isDuplicateName(const std::u16string& text) override;
 
-    // The view asks this when the user confirms a name. A name other than the one the sheet
-    // started with that a stored profile (or the built-in one) already has is refused with
-    // message 3020; the sheet then stays open.
-    bool proposeName(const std::u16string& name);
+    // Runs the sheet; true when the user confirmed it.
+    bool show(bool isNew);
+    // Copy one page's controls into the profile.
+    void readPDFPage(const std::shared_ptr<ITRMSettingsProfile>& profile) const;
+    void readPPTPage(const std::shared_ptr<ITRMSettingsProfile>& profile) const;
+    void readWordPage(const std::shared_ptr<ITRMSettingsProfile>& profile) const;
+    void readExcelPage(const std::shared_ptr<ITRMSettingsProfile>& profile) const;
+    void readJPEGPage(const std::shared_ptr<ITRMSettingsProfile>& profile) const;
 
-    // The profile the pages edit; null before modal.
-    const std::shared_ptr<TRMUserSettingsProfile>& editedProfile() const { return edited_; }
-    // The profile produced by the sheet (a new reference).
-    std::shared_ptr<ITRMSettingsProfile> profile() const { return edited_; }
-    std::u16string& profileName() { return name_; }
+    // The result of apply(): the name in the name row and the new profile; the profile is null
+    // before the sheet has closed.
+    const std::u16string& profileName() const { return editedName_; }
+    std::shared_ptr<ITRMSettingsProfile> profile() const { return editedProfile_; }
+
+    enum Page { PagePDF, PagePPT, PageWord, PageExcel, PageJPEG, PageCount };
 
 private:
+    void initImagePage(Page page);
+    void readImagePage(Page page, ITRMSettingsProfile& profile) const;
+    void initOfficePage(Page page);
+    void readOfficePage(Page page, ITRMSettingsProfile& profile) const;
+
     ISettingsProfileView* view_;
-    std::shared_ptr<ITRMSettingsProfile> start_;
-    const std::u16string* originalName_;
-    std::u16string name_;
+    std::shared_ptr<ITRMSettingsProfile> source_;
+    std::u16string startingName_;
+    std::u16string editedName_;
+    std::shared_ptr<ITRMSettingsProfile> editedProfile_;
+    std::array<bool, PageCount> opened_{};
+    // A stored size that the size list lacks shows as the list's fallback entry; while that entry
+    // stays selected, the page keeps the stored size rather than writing the fallback over it.
+    std::array<bool, PageCount> sizeUnlisted_{};
+    std::array<DisplaySize, PageCount> sizeShown_{{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}};
     std::shared_ptr<IProfileProvider> provider_;
-    std::shared_ptr<TRMUserSettingsProfile> edited_;
 };

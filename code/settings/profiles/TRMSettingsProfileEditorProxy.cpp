@@ -9,7 +9,7 @@ bool TRMSettingsProfileEditorProxy::edit(ISettingsProfileView* view, const std::
         return false;
     auto controller = std::make_shared<SettingsProfileSheetController>(view, std::move(profile), name, std::move(provider));
     view->setController(controller);
-    if (!controller->modal(name.empty()))
+    if (!controller->show(name.empty()))
         return false;
     profile_ = controller->profile();
     name_ = controller->profileName();

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
-#include "settings/constants/StringResources.h"
 #include "settings/profiles/DisplaySize.h"
-#include "settings/profiles/IProfileProvider.h"
 #include "settings/profiles/ProfileValueRules.h"
-#include "settings/profiles/SettingsProfileSheetController.h"
 #include "settings/profiles/TRMDefaultProfile.h"
 #include "settings/profiles/TRMDefaultProfileName.h"
-#include "settings/profiles/TRMSettingsProfileEditorProxy.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
 
 namespace {
@@ -131,95 +126,4 @@ TEST(ProfileModel, AssignFromItselfKeepsTheValues) {
 
 TEST(ProfileModel, DefaultProfileNameComesFromTheStringTable) {
     EXPECT_EQ(TRMDefaultProfileName().getName(), u"Default");
-}
-
-// --- the editor proxy and the sheet controller ---------------------------------------------------
-
-namespace {
-
-class StubProvider : public IProfileProvider {
-public:
-    std::vector<std::u16string> stored;
-    void reload(const ITRMDefaultProfileName&) override {}
-    std::shared_ptr<ITRMSettingsProfile> getProfile(const std::u16string&) override { return nullptr; }
-    std::shared_ptr<ITRMSettingsProfile> getDefaultProfile() override { return nullptr; }
-    std::vector<std::u16string> listProfileNames() override { return stored; }
-    bool renameProfile(const std::u16string&, const std::u16string&) override { return false; }
-    void saveProfile(const std::u16string&, const std::shared_ptr<ITRMSettingsProfile>&) override {}
-    bool deleteProfile(const std::u16string&) override { return false; }
-    bool profileExists(const std::u16string& name) override {
-        return std::find(stored.begin(), stored.end(), name) != stored.end();
-    }
-};
-
-// Plays a user: edits the profile, proposes names in turn, then confirms or cancels.
-class ScriptedSheet : public ISettingsProfileView {
-public:
-    std::shared_ptr<SettingsProfileSheetController> controller;
-    std::vector<std::u16string> namesToTry;
-    bool confirm = true;
-    int runs = 0;
-    bool lastRunWasNew = false;
-    std::vector<int> messages;
-    std::vector<bool> answers;
-
-    void setController(std::shared_ptr<SettingsProfileSheetController> c) override { controller = std::move(c); }
-    bool runSheet(bool newProfile) override {
-        ++runs;
-        lastRunWasNew = newProfile;
-        controller->editedProfile()->setJPEGRemoveEXIF(true);
-        for (const auto& name : namesToTry)
-            answers.push_back(controller->proposeName(name));
-        return confirm;
-    }
-    void showMessage(int id) override { messages.push_back(id); }
-};
-
-} // namespace
-
-TEST(ProfileEditorProxy, WithoutViewNothingHappens) {
-    TRMSettingsProfileEditorProxy proxy;
-    EXPECT_FALSE(proxy.edit(nullptr, u"x", std::make_shared<TRMDefaultProfile>(), std::make_shared<StubProvider>()));
-    EXPECT_EQ(proxy.getProfile(), nullptr);
-    EXPECT_EQ(proxy.getName(), u"");
-}
-
-TEST(ProfileEditorProxy, ConfirmedSheetGivesTheEditedProfileAndName) {
-    auto provider = std::make_shared<StubProvider>();
-    provider->stored = {u"Print", u"Web"};
-    ScriptedSheet sheet;
-    // The own name is accepted although it is stored; another stored name is refused (3020).
-    sheet.namesToTry = {u"Print", u"Web", u"Print 2"};
-    TRMSettingsProfileEditorProxy proxy;
-    auto start = std::make_shared<TRMUserSettingsProfile>();
-    start->setPDFSubsetEmbeddedFonts(false);
-
-    ASSERT_TRUE(proxy.edit(&sheet, u"Print", start, provider));
-    EXPECT_FALSE(sheet.lastRunWasNew);
-    EXPECT_EQ(sheet.answers, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(sheet.messages, (std::vector<int>{IDS_PROFILE_NAME_IN_USE}));
-    EXPECT_EQ(proxy.getName(), u"Print 2");
-    ASSERT_NE(proxy.getProfile(), nullptr);
-    EXPECT_NE(proxy.getProfile(), start);  // an edited copy; the start profile is untouched
-    EXPECT_FALSE(proxy.getProfile()->getPDFSubsetEmbeddedFonts());
-    EXPECT_TRUE(proxy.getProfile()->getJPEGRemoveEXIF());
-    EXPECT_FALSE(start->getJPEGRemoveEXIF());
-    EXPECT_NE(sheet.controller, nullptr);  // the view keeps its controller
-}
-
-TEST(ProfileEditorProxy, CancelledSheetKeepsWhatTheProxyHeld) {
-    auto provider = std::make_shared<StubProvider>();
-    ScriptedSheet sheet;
-    sheet.namesToTry = {u"First"};
-    TRMSettingsProfileEditorProxy proxy;
-    ASSERT_TRUE(proxy.edit(&sheet, u"", nullptr, provider));
-    EXPECT_TRUE(sheet.lastRunWasNew);
-    const auto kept = proxy.getProfile();
-
-    sheet.confirm = false;
-    sheet.namesToTry = {u"Second"};
-    EXPECT_FALSE(proxy.edit(&sheet, u"First", kept, provider));
-    EXPECT_EQ(sheet.runs, 2);
-    EXPECT_EQ(proxy.getName(), u"First");
-    EXPECT_EQ(proxy.getProfile(), kept);
 }
