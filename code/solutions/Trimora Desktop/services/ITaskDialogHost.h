@@ -9,8 +9,14 @@
 #include "services/DialogIds.h"
 #include "services/WindowHandle.h"
 
-enum TaskDialogIcon : int { TaskDialogIconNone = 0, TaskDialogIconWarning, TaskDialogIconError, TaskDialogIconInformation, TaskDialogIconShield };
-
+enum TaskDialogIcon : int {
+    TaskDialogIconNone = 0,
+    TaskDialogIconWarning,
+    TaskDialogIconError,
+    TaskDialogIconInformation,
+    TaskDialogIconShield,
+    TaskDialogIconQuestion,
+};
 
 struct TaskDialogCommonButtons {
     bool ok = false;
@@ -37,6 +43,7 @@ struct TaskDialogContent {
     bool commandLinks = false;
     bool allowCancellation = true;  // Esc and the close box end the dialog (with kDialogCancel)
     TaskDialogCommonButtons commonButtons;
+    int defaultButton = 0;  // the common button (its result) that Enter presses; 0: the toolkit's choice
     TaskDialogIcon icon = TaskDialogIconNone;
     std::u16string customIcon;        // an image file or resource path; wins over icon
     std::u16string verificationText;  // a check box under the buttons when not empty

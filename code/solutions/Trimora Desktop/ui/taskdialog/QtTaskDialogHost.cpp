@@ -56,6 +56,8 @@ QIcon mainIcon(const TaskDialogContent& content, const QStyle& style) {
         return style.standardIcon(QStyle::SP_MessageBoxCritical);
     case TaskDialogIconInformation:
         return style.standardIcon(QStyle::SP_MessageBoxInformation);
+    case TaskDialogIconQuestion:
+        return style.standardIcon(QStyle::SP_MessageBoxQuestion);
     default:
         return {};
     }
@@ -80,7 +82,7 @@ protected:
     }
 
 private:
-    void addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common);
+    void addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common, int defaultButton);
 
     bool allowCancellation_;
     QCheckBox* verification_ = nullptr;
@@ -163,7 +165,7 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
     }
     row->addStretch(1);
     auto* box = new QDialogButtonBox;
-    addCommonButtons(*box, content.commonButtons);
+    addCommonButtons(*box, content.commonButtons, content.defaultButton);
     row->addWidget(box);
     outer->addLayout(row);
 
@@ -177,7 +179,7 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
     setMinimumWidth(460);
 }
 
-void TaskDialogWindow::addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common) {
+void TaskDialogWindow::addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common, int defaultButton) {
     const struct {
         bool on;
         QDialogButtonBox::StandardButton button;
@@ -191,6 +193,10 @@ void TaskDialogWindow::addCommonButtons(QDialogButtonBox& box, const TaskDialogC
         if (!b.on)
             continue;
         QPushButton* button = box.addButton(b.button);
+        if (b.id == defaultButton) {
+            button->setDefault(true);
+            button->setFocus();
+        }
         const int id = b.id;
         connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
     }
