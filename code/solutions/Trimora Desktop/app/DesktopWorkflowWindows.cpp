@@ -2,7 +2,13 @@
 
 #include "services/DesktopServices.h"
 #include "taskdialog/TRMTaskDialog.h"
+#include "ui/chooser/CChooseProfileDlg.h"
 #include "utils/PathUtils.h"
+
+int DesktopWorkflowWindows::runProfileChooser(ShellAction action, PPSettings& settings,
+                                              std::shared_ptr<IProfileProvider> profiles) {
+    return ::runProfileChooser(action, settings, profiles);
+}
 
 TaskDialogAnswer DesktopWorkflowWindows::showTaskDialog(WindowHandle parent, const TaskDialogRequest& request) {
     std::vector<TRMTaskDialogButton> buttons;

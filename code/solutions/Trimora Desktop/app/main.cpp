@@ -27,7 +27,6 @@ class ListingWindows : public DesktopWorkflowWindows, public IAddFilesReceiver {
 public:
     explicit ListingWindows(CTrimoraApp& app) : app_(app) {}
 
-    int runProfileChooser(ShellAction, PPSettings&, std::shared_ptr<IProfileProvider>) override { return kDialogOK; }
     int runMainWindow(ITRMWorkflow& workflow) override {
         workflow_ = &workflow;
         if (!workflow.getCommandLineFile().empty())

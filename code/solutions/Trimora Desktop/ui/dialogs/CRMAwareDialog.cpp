@@ -1,6 +1,7 @@
 #include "ui/dialogs/CRMAwareDialog.h"
 
 #include "modal/OpenModalWindows.h"
+#include "services/DialogIds.h"
 
 CRMAwareDialog::CRMAwareDialog(QWidget* parent) : QDialog(parent) {}
 
@@ -8,5 +9,7 @@ int CRMAwareDialog::DoModal() {
     const ModalRun run(this);
     return exec();
 }
+
+void CRMAwareDialog::reject() { done(kDialogCancel); }
 
 CRMAwareCXTResizeDialog::CRMAwareCXTResizeDialog(QWidget* parent) : CRMAwareDialog(parent) { setSizeGripEnabled(true); }

@@ -13,6 +13,9 @@ public:
 
     // Runs the dialog modally and returns its result.
     int DoModal();
+    // Esc and the close box end the dialog with Cancel (kDialogCancel), as the program's callers
+    // count it.
+    void reject() override;
 };
 
 // The resizable dialogs (the main window, the results and progress dialogs): a size grip and the

@@ -84,6 +84,8 @@ void CRMAwarePropertySheet::go(int index) {
 
 void CRMAwarePropertySheet::close() { cancel_->click(); }
 
+void CRMAwarePropertySheet::reject() { cancel_->click(); }
+
 void CRMAwarePropertySheet::showEvent(QShowEvent* event) {
     CRMAwareDialog::showEvent(event);
     if (pages_->count() == 0)

@@ -26,6 +26,8 @@ public:
     void setActivePage(int index);
 
     void close() override;
+    // Esc and the close box press Cancel.
+    void reject() override;
 
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* backButton() const { return back_; }
@@ -35,6 +37,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The page the next showing opens on.
+    void setStartPage(int index) { startPage_ = index; }
 
     // A page became the active one.
     virtual void onSetActive(int index) {}

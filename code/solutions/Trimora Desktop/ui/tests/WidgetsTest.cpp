@@ -19,6 +19,7 @@
 #include "taskdialog/ErrorTaskDlg.h"
 #include "taskdialog/TRMTaskDialog.h"
 #include "TestSupport.h"
+#include "WidgetTestSupport.h"
 #include "ui/PremultipliedPng.h"
 #include "ui/about/CAboutDlg.h"
 #include "ui/dialogs/CRMAwarePropertySheet.h"
@@ -26,50 +27,6 @@
 #include "ui/taskdialog/QtTaskDialogHost.h"
 
 namespace {
-
-// One application for the whole program; offscreen unless a display was asked for (screenshots).
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "trimora_ui_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        setStringResources(std::make_shared<DesktopStringResources>());
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QApplication* app_ = nullptr;
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Runs the step inside the next modal loop, on the modal window.
-void whenModal(std::function<void(QWidget&)> step) {
-    QTimer::singleShot(0, [step] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_NE(modal, nullptr);
-        step(*modal);
-    });
-}
-
-// With TRM_SCREENSHOT_DIR set (a developer under Xvfb), the window is saved as a picture.
-void screenshot(QWidget& window, const char* name) {
-    if (const char* dir = std::getenv("TRM_SCREENSHOT_DIR")) {
-        QApplication::processEvents();
-        window.grab().save(QString::fromUtf8(dir) + u'/' + QString::fromUtf8(name) + u".png"_qs);
-    }
-}
-
-template <typename T>
-T* findByText(QWidget& window, const QString& text) {
-    for (T* w : window.findChildren<T*>()) {
-        if (w->text() == text)
-            return w;
-    }
-    return nullptr;
-}
 
 class Widgets : public ::testing::Test {
 protected:

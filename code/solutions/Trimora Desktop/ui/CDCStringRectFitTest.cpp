@@ -1,0 +1,5 @@
+#include "ui/CDCStringRectFitTest.h"
+
+bool CDCStringRectFitTest::fits(const std::u16string& text, const TextRectangle& rectangle) const {
+    return metrics_.horizontalAdvance(QString::fromStdU16String(text)) < rectangle.right - rectangle.left;
+}

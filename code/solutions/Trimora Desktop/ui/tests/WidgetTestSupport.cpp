@@ -1,0 +1,46 @@
+#include "WidgetTestSupport.h"
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "strings/DesktopStringResources.h"
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "trimora_ui_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        setStringResources(std::make_shared<DesktopStringResources>());
+    }
+    void TearDown() override { delete app_; }
+
+private:
+    QApplication* app_ = nullptr;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+} // namespace
+
+void whenModal(std::function<void(QWidget&)> step) {
+    QTimer::singleShot(0, [step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        step(*modal);
+    });
+}
+
+void screenshot(QWidget& window, const char* name) {
+    if (const char* dir = std::getenv("TRM_SCREENSHOT_DIR")) {
+        QApplication::processEvents();
+        window.grab().save(QString::fromUtf8(dir) + u'/' + QString::fromUtf8(name) + u".png"_qs);
+    }
+}

@@ -1,0 +1,23 @@
+// What the widget tests share: one application for the whole test program (offscreen unless a
+// display was asked for), steps run inside the next modal loop, and pictures of the windows.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+#include <QWidget>
+
+// Runs the step inside the next modal loop, on the modal window.
+void whenModal(std::function<void(QWidget&)> step);
+
+// With TRM_SCREENSHOT_DIR set (a developer under Xvfb), the window is saved as a picture.
+void screenshot(QWidget& window, const char* name);
+
+template <typename T>
+T* findByText(QWidget& window, const QString& text) {
+    for (T* w : window.findChildren<T*>()) {
+        if (w->text() == text)
+            return w;
+    }
+    return nullptr;
+}
