@@ -17,7 +17,10 @@ PageSettings::PageSettings(const QString& title, std::function<void()> onReady, 
     if (auto* edit = quality_->findChild<QLineEdit*>())
         edit->setReadOnly(true);
     sizes_->setMaxVisibleItems(10);
-    sizes_->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // filled only when the page first shows
+    // Wide enough for the longest size before the list is filled, which happens only when the
+    // page first shows: the sheet lays itself out before that.
+    sizes_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sizes_->setMinimumContentsLength(9);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(qualityLabel, 0, 0);
