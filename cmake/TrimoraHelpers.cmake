@@ -5,7 +5,10 @@ function(trm_add_subdirectories)
   list(SORT children)
   foreach(child IN LISTS children)
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
+      # Build folders without blanks ("Trimora Desktop" builds in "Trimora_Desktop"): Ninja finds
+      # no dependency file whose path CMake had to quote, and would never rebuild after a header changed.
+      string(REPLACE " " "_" binary "${child}")
+      add_subdirectory("${child}" "${binary}")
     endif()
   endforeach()
 endfunction()
