@@ -9,6 +9,7 @@
 #include "services/DesktopServices.h"
 #include "services/linux/LocalInstanceChannel.h"
 #include "services/linux/SessionRestartRegistration.h"
+#include "services/linux/ThemeFileImageSource.h"
 #include "services/linux/XdgHelpViewer.h"
 #include "services/linux/XdgShellOpen.h"
 #include "strings/DesktopStringResources.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     setStringResources(std::make_shared<DesktopStringResources>());
     const auto shell = std::make_shared<XdgShellOpen>();
     setDesktopServices({shell, std::make_shared<XdgHelpViewer>(*shell), std::make_shared<QtFileDialogs>(),
-                        std::make_shared<QtTaskDialogHost>()});
+                        std::make_shared<QtTaskDialogHost>(), std::make_shared<ThemeFileImageSource>()});
 
     LocalInstanceChannel channel;
     SessionRestartRegistration restart;

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "services/IFileDialog.h"
+#include "services/IFileImageSource.h"
 #include "services/IHelpViewer.h"
 #include "services/IShellOpen.h"
-
 #include "services/ITaskDialogHost.h"
 
 struct DesktopServices {
@@ -16,8 +16,10 @@ struct DesktopServices {
     std::shared_ptr<IHelpViewer> help;
     std::shared_ptr<IFileDialogs> fileDialogs;
     std::shared_ptr<ITaskDialogHost> taskDialogs;
+    std::shared_ptr<IFileImageSource> fileImages;
 };
 
-// The services in force; every member is set once start-up or a test has installed them.
+// The services in force; every member is set once start-up or a test has installed them (a test
+// that draws no file pictures may leave fileImages null).
 const DesktopServices& desktopServices();
 void setDesktopServices(DesktopServices services);

@@ -25,6 +25,22 @@ int ScriptedTaskDialogHost::run(WindowHandle parent, const TaskDialogContent& co
     return answer;
 }
 
+std::u16string ScriptedFileImageSource::themeIconName(const std::u16string& path) {
+    const auto found = themeIcons.find(path);
+    return found == themeIcons.end() ? std::u16string() : found->second;
+}
+
+void ScriptedFileImageSource::requestThumbnail(const std::u16string& path, ThumbnailDone done) {
+    requested.push_back(path);
+    open.push_back({path, std::move(done)});
+}
+
+void ScriptedFileImageSource::answerNext(std::shared_ptr<const FileImage> picture) {
+    Request request = std::move(open.front());
+    open.pop_front();
+    request.done(std::move(picture));
+}
+
 bool FakeFileDialog::show(WindowHandle) {
     shown = true;
     chosen = answer;
@@ -52,7 +68,7 @@ std::unique_ptr<IFileDialog> FakeFileDialogs::create(FileDialogKind kind) {
 }
 
 FakeDesktopServices::FakeDesktopServices() : previous_(desktopServices()) {
-    setDesktopServices({shell, help, fileDialogs, taskDialogs});
+    setDesktopServices({shell, help, fileDialogs, taskDialogs, fileImages});
 }
 
 FakeDesktopServices::~FakeDesktopServices() { setDesktopServices(previous_); }

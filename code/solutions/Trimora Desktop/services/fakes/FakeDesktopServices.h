@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,22 @@ struct FakeFileDialogs : IFileDialogs {
     std::vector<FakeFileDialog> shown;
 };
 
+// Theme icons by path from a script; thumbnail requests are kept until the test answers them.
+struct ScriptedFileImageSource : IFileImageSource {
+    struct Request {
+        std::u16string path;
+        ThumbnailDone done;
+    };
+    std::u16string themeIconName(const std::u16string& path) override;
+    void requestThumbnail(const std::u16string& path, ThumbnailDone done) override;
+    // Answers the oldest open request with the picture (null: the file gives no thumbnail).
+    void answerNext(std::shared_ptr<const FileImage> picture);
+
+    std::map<std::u16string, std::u16string> themeIcons;
+    std::deque<Request> open;
+    std::vector<std::u16string> requested;
+};
+
 struct RecordingRestartRegistration : IRestartRegistration {
     void registerForRestart() override { ++registrations; }
     int registrations = 0;
@@ -88,6 +105,7 @@ public:
     std::shared_ptr<RecordingHelpViewer> help = std::make_shared<RecordingHelpViewer>();
     std::shared_ptr<FakeFileDialogs> fileDialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<ScriptedTaskDialogHost> taskDialogs = std::make_shared<ScriptedTaskDialogHost>();
+    std::shared_ptr<ScriptedFileImageSource> fileImages = std::make_shared<ScriptedFileImageSource>();
 
 private:
     DesktopServices previous_;

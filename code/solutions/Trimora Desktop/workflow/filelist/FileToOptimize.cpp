@@ -2,7 +2,9 @@
 
 #include "platform/os/Files.h"
 
-FileToOptimize::FileToOptimize(std::u16string path) : sourcePath(std::move(path)), originalSize(fileSizeOf(sourcePath)) {}
+FileToOptimize::FileToOptimize(std::u16string path, FileIconCache* iconCache)
+    : sourcePath(std::move(path)), originalSize(fileSizeOf(sourcePath)),
+      iconSource(std::make_shared<FileIconSource>(sourcePath, iconCache)) {}
 
 void FileToOptimize::setOptimizedSize(std::uint64_t size) {
     optimizedSize = size;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "fileicons/FileIconSource.h"
 
 enum OptimizeStatus : int {
     OptimizeStatusNotProcessed = 0,
@@ -27,7 +30,8 @@ enum DestinationState : int {
 };
 
 struct FileToOptimize {
-    explicit FileToOptimize(std::u16string path);
+    // The list rows draw the file's picture through the run's icon cache (none: no thumbnails).
+    explicit FileToOptimize(std::u16string path, FileIconCache* iconCache = nullptr);
 
     // The optimised size and the reduction it gives against the original size.
     void setOptimizedSize(std::uint64_t size);
@@ -43,6 +47,7 @@ struct FileToOptimize {
     bool hasEmbeddedContent = false;
     bool embeddedObjectsFlattened = false;
     int destinationState = DestinationFree;
+    std::shared_ptr<FileIconSource> iconSource;
 };
 
 // The size of the file; 0 when it does not exist or is no file.

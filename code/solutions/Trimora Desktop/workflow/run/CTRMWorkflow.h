@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/streams/TempFile.h"
+#include "fileicons/FileIconCache.h"
 #include "workflow/commandline/CommandLine.h"
 #include "workflow/run/IQVTaskbarProgress.h"
 #include "workflow/run/ITRMWorkflow.h"
@@ -51,6 +52,7 @@ public:
     int showResults(IResultsDlgPositioner* positioner) override;
     WindowHandle getParentWindow() const override { return parentWindow_; }
     std::u16string askZipFileName(const std::u16string& firstPath) override;
+    FileIconCache& getFileIconCache() override { return fileIcons_; }
 
     // IQVTaskbarProgress: on the main window's button once it is attached.
     void setProgress(std::uint64_t done, std::uint64_t total) override;
@@ -79,4 +81,5 @@ private:
     std::u16string commandLineFile_;
     WindowHandle mainWindow_ = 0;
     WindowHandle parentWindow_ = 0;
+    FileIconCache fileIcons_;
 };

@@ -68,7 +68,9 @@ int CTRMWorkflow::addFiles(WindowHandle parent, const std::vector<std::u16string
     return static_cast<int>(accepted.size());
 }
 
-void CTRMWorkflow::appendFile(const std::u16string& path) { run_.files.push_back(std::make_shared<FileToOptimize>(path)); }
+void CTRMWorkflow::appendFile(const std::u16string& path) {
+    run_.files.push_back(std::make_shared<FileToOptimize>(path, &fileIcons_));
+}
 
 void CTRMWorkflow::warnSubfolders(WindowHandle parent, bool warn) {
     if (!warn || Registry().disableWarningWhenAddingSubfolders)

@@ -10,6 +10,7 @@
 #include "workflow/filelist/FileToOptimize.h"
 #include "workflow/run/WorkflowCodes.h"
 
+class FileIconCache;
 class IResultsDlgPositioner;
 class ITRMSettingsProfile;
 class PPSettings;
@@ -57,6 +58,8 @@ public:
     virtual int showResults(IResultsDlgPositioner* positioner) = 0;
     // The window given with "/hwnd=" (0 when none).
     virtual WindowHandle getParentWindow() const = 0;
+    // The pictures of the run's files, for the lists and their totals rows.
+    virtual FileIconCache& getFileIconCache() = 0;
     // The zip path the user chooses for the files (proposing the first one's name); empty on cancel.
     virtual std::u16string askZipFileName(const std::u16string& firstPath) = 0;
 };

@@ -1,0 +1,16 @@
+#include "lists/records/CTRMOptFileRecordError.h"
+
+#include "fileicons/ProgramIconIds.h"
+#include "settings/constants/StringResources.h"
+#include "strings/DesktopStringIds.h"
+#include "taskdialog/ErrorTaskDlg.h"
+
+StatusText CTRMOptFileRecordError::getStatusText() const {
+    std::u16string text = loadString(IDS_INTERNAL_ERROR_CLICK);
+    const int length = static_cast<int>(text.size());
+    return {std::move(text), {0, length}};
+}
+
+int CTRMOptFileRecordError::getReductionIconId() const { return IDI_STATUS_ERROR; }
+
+void CTRMOptFileRecordError::onHyperlinkClick() { ErrorTaskDlg(owner_, entry()->statusText).show(); }

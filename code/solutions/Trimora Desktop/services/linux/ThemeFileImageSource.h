@@ -1,0 +1,35 @@
+// The desktop's pictures of files over Qt: the icon theme's icon of a file's MIME type (known by
+// its extension) and thumbnails of pictures, decoded on a thread pool of their own and handed back
+// through the event loop.
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include "services/IFileImageSource.h"
+
+class ThemeFileImageSource : public IFileImageSource {
+public:
+    ThemeFileImageSource();
+    // Drops the thumbnails not yet started and waits for those being decoded.
+    ~ThemeFileImageSource() override;
+
+    std::u16string themeIconName(const std::u16string& path) override;
+    // The thumbnail fits a square of 32 pixels at the screens' largest scale.
+    void requestThumbnail(const std::u16string& path, ThumbnailDone done) override;
+
+    // The picture at the path scaled down to fit a square of side pixels (never enlarged, turned as
+    // its orientation says, colours multiplied by alpha); a null image when it cannot be read or
+    // would take more memory than a thumbnail may. Any thread.
+    static QImage makeThumbnail(const QString& path, int side);
+
+private:
+    QMimeDatabase mimeTypes_;
+    QHash<QString, QString> iconNames_; // by MIME type name
+    QObject answers_;                   // the queued answers are dropped with it
+    QThreadPool decoders_;
+};
