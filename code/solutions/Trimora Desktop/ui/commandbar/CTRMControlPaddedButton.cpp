@@ -1,0 +1,3 @@
+#include "ui/commandbar/CTRMControlPaddedButton.h"
+
+QSize CTRMControlPaddedButton::sizeHint() const { return QToolButton::sizeHint() + padding(); }

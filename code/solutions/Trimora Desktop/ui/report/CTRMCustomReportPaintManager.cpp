@@ -1,0 +1,179 @@
+#include "ui/report/CTRMCustomReportPaintManager.h"
+
+#include <QPainter>
+
+#include "lists/items/CTRMReportRecordItemMultilineText.h"
+#include "lists/items/CTRMReportRecordItemReduction.h"
+#include "lists/records/CTRMOrigFileRecord.h"
+#include "ui/CDCStringRectFitTest.h"
+#include "ui/HighContrast.h"
+#include "ui/icons/ProgramIcons.h"
+#include "ui/report/CTRMReportControl.h"
+#include "ui/report/FileImagePainter.h"
+#include "workflow/common/Ellipsize.h"
+
+namespace {
+
+constexpr int kMinimumRowHeight = 42;
+constexpr int kEdgeShift = 5;   // texts keep this far from a cell's edges and top
+constexpr int kStatusIconSide = 16;
+
+// The text shortened with "..." in its middle until it fits the width.
+QString fitInMiddle(const std::u16string& text, const QFont& font, int width) {
+    return QString::fromStdU16String(ellipsizeToFit(text, TextRectangle{0, 0, width, 0}, CDCStringRectFitTest(QFontMetrics(font))));
+}
+
+QColor textColour(const QStyleOptionViewItem& option) {
+    return option.palette.color(option.state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled,
+                                QPalette::Text);
+}
+
+} // namespace
+
+QColor toQColor(ReportColor colour) { return QColor(colour.red, colour.green, colour.blue); }
+
+CTRMCustomReportPaintManager::CTRMCustomReportPaintManager(CTRMReportControl& control) : control_(control) {}
+
+int CTRMCustomReportPaintManager::rowHeight(const QFont& font) {
+    return std::max(kMinimumRowHeight, 2 * QFontMetrics(font).height() + 10);
+}
+
+QSize CTRMCustomReportPaintManager::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QFont font = cellFont(option, index);
+    return {QFontMetrics(font).horizontalAdvance(index.data().toString()), rowHeight(font)};
+}
+
+QColor CTRMCustomReportPaintManager::backgroundColour(const QPalette& palette) const {
+    return dragOver_ ? toQColor(kSelectionFill) : palette.color(QPalette::Base);
+}
+
+QColor CTRMCustomReportPaintManager::selectionFill(const QPalette& palette) const {
+    return highContrast(palette) ? palette.color(QPalette::Active, QPalette::Highlight) : toQColor(kSelectionFill);
+}
+
+QFont CTRMCustomReportPaintManager::cellFont(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QFont font = option.font;
+    if (control_.isTotalsIndex(index))
+        font.setBold(true);
+    return font;
+}
+
+QRect CTRMCustomReportPaintManager::textRect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const ReportModel& model = control_.modelOf(index);
+    const int alignment = model.alignment(index);
+    QRect rect = option.rect;
+    if (index.column() == 0 && dynamic_cast<const CTRMReportRecordItemImageAndText*>(model.item(index)))
+        rect.setLeft(textLeft(option));
+    else
+        rect = alignedTextRect(rect, alignment, index.column(), control_.columnCount(), control_.textStart());
+    if (!(alignment & ReportAlignVCenter))
+        rect.setTop(rect.top() + kEdgeShift);
+    return rect.adjusted(-2, -1, 2, 0);
+}
+
+int CTRMCustomReportPaintManager::textLeft(const QStyleOptionViewItem& option) const {
+    return option.rect.left() + control_.textStart() + kFileImageTextOffset;
+}
+
+CTRMCustomReportPaintManager::TwoLines CTRMCustomReportPaintManager::layOutTwoLines(
+    const QStyleOptionViewItem& option, const QModelIndex& index, const CTRMReportRecordItemMultilineText& item) const {
+    TwoLines lines;
+    lines.font = cellFont(option, index);
+    lines.firstFont = lines.font;
+    if (item.boldFirstLine())
+        lines.firstFont.setBold(true);
+    const QFontMetrics metrics(lines.font);
+    const int left = textLeft(option);
+    const int width = std::max(0, option.rect.right() - left);
+    const int top = option.rect.top() + kEdgeShift;
+    lines.firstRect = QRect(left, top, width, metrics.height());
+    lines.first = fitInMiddle(item.firstLine(), lines.firstFont, width);
+    lines.secondRect = lines.firstRect.translated(0, (option.rect.height() - 10) / 2);
+    const QString second = QString::fromStdU16String(item.secondLine());
+    lines.links = item.shownLinks();
+    for (const ReportLink& link : lines.links) {
+        const int before = metrics.horizontalAdvance(second.left(link.start));
+        lines.linkRects.emplace_back(left + before, lines.secondRect.top(),
+                                     metrics.horizontalAdvance(second.mid(link.start, link.length)), metrics.height());
+    }
+    return lines;
+}
+
+void CTRMCustomReportPaintManager::drawTwoLines(QPainter& painter, const TwoLines& lines,
+                                                const QStyleOptionViewItem& option,
+                                                const CTRMReportRecordItemMultilineText& item) const {
+    painter.setFont(lines.firstFont);
+    painter.setPen(textColour(option));
+    painter.drawText(lines.firstRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     QFontMetrics(lines.firstFont).elidedText(lines.first, Qt::ElideRight, lines.firstRect.width()));
+    // The second line in pieces: plain text, and each link underlined in the link colour.
+    const QString second = QString::fromStdU16String(item.secondLine());
+    QFont linkFont = lines.font;
+    linkFont.setUnderline(true);
+    painter.setClipRect(option.rect);
+    int x = lines.secondRect.left();
+    auto drawPiece = [&](int from, int to, bool link) {
+        if (to <= from)
+            return;
+        const QString piece = second.mid(from, to - from);
+        painter.setFont(link ? linkFont : lines.font);
+        painter.setPen(link ? option.palette.color(QPalette::Link) : textColour(option));
+        painter.drawText(QRect(x, lines.secondRect.top(), std::max(0, lines.secondRect.right() - x), lines.secondRect.height()),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, piece);
+        x += QFontMetrics(painter.font()).horizontalAdvance(piece);
+    };
+    int at = 0;
+    for (const ReportLink& link : lines.links) {
+        drawPiece(at, link.start, false);
+        drawPiece(link.start, link.start + link.length, true);
+        at = link.start + link.length;
+    }
+    drawPiece(at, static_cast<int>(second.size()), false);
+}
+
+void CTRMCustomReportPaintManager::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    const ReportModel& model = control_.modelOf(index);
+    const ReportRecordItem* item = model.item(index);
+    if (!item)
+        return;
+    painter->save();
+    if (const auto* pictured = dynamic_cast<const CTRMReportRecordItemImageAndText*>(item); pictured && index.column() == 0)
+        drawFileImage(*painter, pictured->iconSource() ? pictured->iconSource()->picture() : nullptr,
+                      option.rect.left() + control_.textStart(), option.rect);
+
+    if (const auto* twoLines = dynamic_cast<const CTRMReportRecordItemMultilineText*>(item)) {
+        drawTwoLines(*painter, layOutTwoLines(option, index, *twoLines), option, *twoLines);
+        painter->restore();
+        return;
+    }
+    const QFont font = cellFont(option, index);
+    const QRect text = textRect(option, index);
+    painter->setFont(font);
+    painter->setPen(textColour(option));
+    const Qt::Alignment alignment = qtAlignment(model.alignment(index));
+    const bool middle = dynamic_cast<const CTRMOrigFileRecord*>(model.record(index.row())) != nullptr;
+    const QString caption = middle ? fitInMiddle(item->caption(), font, text.width())
+                                   : QFontMetrics(font).elidedText(QString::fromStdU16String(item->caption()),
+                                                                    Qt::ElideRight, text.width());
+    painter->drawText(text, static_cast<int>(alignment) | Qt::TextSingleLine, caption);
+
+    if (const auto* reduction = dynamic_cast<const CTRMReportRecordItemReduction*>(item); reduction && reduction->iconId()) {
+        const QPixmap icon = programIcon(reduction->iconId(), kStatusIconSide, painter->device()->devicePixelRatioF());
+        if (!icon.isNull())
+            painter->drawPixmap(option.rect.center().x() - kStatusIconSide / 2, text.top() + 1, icon);
+    }
+    painter->restore();
+}
+
+int CTRMCustomReportPaintManager::linkAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint point) const {
+    const auto* twoLines = dynamic_cast<const CTRMReportRecordItemMultilineText*>(control_.modelOf(index).item(index));
+    if (!twoLines)
+        return -1;
+    const TwoLines layout = layOutTwoLines(option, index, *twoLines);
+    for (std::size_t i = 0; i < layout.linkRects.size(); ++i) {
+        if (layout.linkRects[i].contains(point))
+            return static_cast<int>(i);
+    }
+    return -1;
+}

@@ -1,0 +1,34 @@
+#include "ui/report/ReportHeaderView.h"
+
+#include <QPainter>
+
+#include "lists/ReportRecordItem.h"
+#include "ui/report/CTRMReportControl.h"
+#include "ui/report/ReportColumn.h"
+
+ReportHeaderView::ReportHeaderView(CTRMReportControl& control) : QHeaderView(Qt::Horizontal), control_(control) {
+    setSectionsClickable(true);
+    setSortIndicatorShown(true);
+    setStretchLastSection(false);
+    setHighlightSections(false);
+}
+
+void ReportHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    QStyleOptionHeader option;
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    const QString caption = option.text;
+    option.text.clear();
+    // The style may leave the painter clipped to nothing.
+    painter->save();
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
+
+    const int alignment = model()->headerData(logicalIndex, Qt::Horizontal, kReportAlignmentRole).toInt();
+    const QRect text = alignedTextRect(rect, alignment, logicalIndex, count(), control_.textStart());
+    const int flags = static_cast<int>(qtAlignment(alignment | ReportAlignVCenter)) | Qt::TextSingleLine;
+    painter->save();
+    painter->setPen(palette().color(QPalette::ButtonText));
+    painter->drawText(text, flags, fontMetrics().elidedText(caption, Qt::ElideRight, text.width()));
+    painter->restore();
+}
