@@ -7,7 +7,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "fileicons/FileIconCache.h"
 #include "lists/ReportColors.h"
+#include "lists/items/CTRMReportRecordItemImageAndText.h"
 #include "lists/records/CTRMHyperlinkRecord.h"
 #include "lists/records/CTRMOptFileRecordBase.h"
 #include "ui/report/CTRMCustomReportPaintManager.h"
@@ -105,6 +107,7 @@ int CTRMReportControl::fitColumns(int column) const {
 }
 
 void CTRMReportControl::appendRecord(std::unique_ptr<ReportRecord> record, bool select) {
+    listenForPictures(*record);
     const int row = rowsModel_.append(std::move(record));
     if (select) {
         const QModelIndex index = rowsModel_.index(row, 0);
@@ -129,6 +132,7 @@ int CTRMReportControl::recordCount() const { return rowsModel_.rowCount(); }
 ReportRecord* CTRMReportControl::record(int row) const { return rowsModel_.record(row); }
 
 void CTRMReportControl::addFooterRecord(std::unique_ptr<ReportRecord> record) {
+    listenForPictures(*record);
     totalsModel_.append(std::move(record));
     updateSections();
 }
@@ -194,6 +198,15 @@ bool CTRMReportControl::hasFocusWithin() const {
 void CTRMReportControl::clickLink(const QModelIndex& index) {
     if (auto* record = dynamic_cast<CTRMHyperlinkRecord*>(modelOf(index).record(index.row())))
         record->onHyperlinkClick();
+}
+
+void CTRMReportControl::listenForPictures(const ReportRecord& record) {
+    for (int index = 0; index < record.itemCount(); ++index) {
+        const auto* pictured = dynamic_cast<const CTRMReportRecordItemImageAndText*>(record.item(index));
+        FileIconCache* cache = pictured && pictured->iconSource() ? pictured->iconSource()->cache() : nullptr;
+        if (cache && !pictureListeners_.contains(cache))
+            pictureListeners_.emplace(cache, cache->onPictureArrived([this] { redraw(); }));
+    }
 }
 
 void CTRMReportControl::updateSections() {

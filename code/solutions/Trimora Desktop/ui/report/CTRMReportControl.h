@@ -3,10 +3,11 @@
 // scroll or sort, and on an empty list a drop picture with a hint. Rows sort by the column whose
 // header is clicked; a click on a link in a row calls the row's onHyperlinkClick. The dialog
 // that holds the control tells it where the first column's content begins
-// (IReportTextPositioner). User-interface thread only.
+// (IReportTextPositioner). The rows are drawn again whenever a thumbnail of their files' icon
+// caches arrives. User-interface thread only.
 #pragma once
 
-#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "workflow/filelist/FileToOptimize.h"
 
 class CTRMCustomReportPaintManager;
+class FileIconCache;
 class ReportRowsView;
 
 class CTRMReportControl : public QWidget, public IDragDropListener, public IReportControl {
@@ -86,6 +88,8 @@ protected:
 
 private:
     void updateSections();
+    // Draws again when a thumbnail arrives in a cache the record's pictures come from.
+    void listenForPictures(const ReportRecord& record);
 
     std::vector<ReportColumn> columns_;
     std::unique_ptr<CTRMCustomReportPaintManager> paintManager_;
@@ -96,4 +100,5 @@ private:
     const IReportTextPositioner* positioner_ = nullptr;
     QImage dropPicture_;
     bool footerShown_ = false;
+    std::map<const FileIconCache*, std::shared_ptr<void>> pictureListeners_;
 };

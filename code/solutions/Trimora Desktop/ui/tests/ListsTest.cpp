@@ -248,6 +248,39 @@ TEST_F(Lists, SelectedRowsAreFramedOnlyWhileTheListHasTheFocus) {
     EXPECT_GT(CTRMCustomReportPaintManager::rowHeight(large), 42);
 }
 
+TEST_F(Lists, AThumbnailThatArrivesIsDrawnWithoutAnyOtherChange) {
+    list.addColumn(0, u"File", 300, ReportAlignLeft);
+    list.installPaintManager();
+    list.appendRecord(std::make_unique<CTRMOrigFileRecord>(
+                          u"/p/red.png", 1000, std::make_shared<FileIconSource>(u"/p/red.png", &cache)),
+                      false);
+    list.show();
+    QApplication::processEvents(); // the first paint asks for the thumbnail
+    ASSERT_EQ(services.fileImages->open.size(), 1u);
+
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int& count;
+        explicit PaintCounter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    list.rowsView().viewport()->installEventFilter(&counter);
+    auto red = std::make_shared<FileImage>();
+    red->kind = FileImage::Kind::Thumbnail;
+    red->width = red->height = 32;
+    red->pixels.assign(32 * 32, 0xFFFF0000u);
+    services.fileImages->answerNext(red);
+    QApplication::processEvents();
+    EXPECT_GT(paints, 0);
+    list.rowsView().viewport()->removeEventFilter(&counter);
+
+    const QRect cell = list.rowsView().visualRect(list.rowsView().model()->index(0, 0));
+    EXPECT_EQ(picture().pixelColor(inList({5 + 16, cell.center().y()})), QColor(Qt::red));
+}
+
 TEST_F(Lists, AClickOnAnErrorRowsLinkShowsTheErrorReport) {
     addResultColumns();
     ResultRow failed{u"/in/broken.xlsx", u"", 2048, 0, OptimizeStatusError, u"Exception: bad record", false};
