@@ -20,7 +20,8 @@ constexpr int kStatusIconSide = 16;
 
 // The text shortened with "..." in its middle until it fits the width.
 QString fitInMiddle(const std::u16string& text, const QFont& font, int width) {
-    return QString::fromStdU16String(ellipsizeToFit(text, TextRectangle{0, 0, width, 0}, CDCStringRectFitTest(QFontMetrics(font))));
+    const CDCStringRectFitTest fit{QFontMetrics(font)};
+    return QString::fromStdU16String(ellipsizeToFit(text, TextRectangle{0, 0, width, 0}, fit));
 }
 
 QColor textColour(const QStyleOptionViewItem& option) {
