@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -217,7 +218,9 @@ void CTRMReportControl::updateSections() {
     if (totalsHeight != totals_->height() || totals_->isHidden() != (totals == 0)) {
         totals_->setVisible(totals > 0);
         totals_->setFixedHeight(totalsHeight);
-        // The current row stays in view when the totals take room from the rows.
+        // The current row stays in view when the totals take room from the rows: the rows get
+        // their new height first.
+        layout()->activate();
         if (rows_->currentIndex().isValid())
             rows_->scrollTo(rows_->currentIndex());
     }

@@ -248,6 +248,21 @@ TEST_F(Lists, SelectedRowsAreFramedOnlyWhileTheListHasTheFocus) {
     EXPECT_GT(CTRMCustomReportPaintManager::rowHeight(large), 42);
 }
 
+TEST_F(Lists, TheSelectedLastRowStaysInViewWhenTheTotalsAppear) {
+    list.addColumn(0, u"File", 300, ReportAlignLeft);
+    list.installPaintManager();
+    list.addFooterRecord(std::make_unique<CTRMOrigFileRecordFooter>(u"", 0, &cache, list));
+    list.showFooterRows(false);
+    list.show();
+    for (int i = 0; i < 20; ++i)
+        list.appendRecord(std::make_unique<CTRMOrigFileRecord>(u"/a/file.pdf", 1000, nullptr), true);
+    list.showFooterRows(true);
+    QApplication::processEvents(); // the layout gives the rows their new height
+    const QRect current = list.rowsView().visualRect(list.rowsView().currentIndex());
+    EXPECT_EQ(list.rowsView().currentIndex().row(), 19);
+    EXPECT_LE(current.bottom(), list.rowsView().viewport()->height());
+}
+
 TEST_F(Lists, AThumbnailThatArrivesIsDrawnWithoutAnyOtherChange) {
     list.addColumn(0, u"File", 300, ReportAlignLeft);
     list.installPaintManager();
