@@ -41,3 +41,5 @@ TRM_DECLARE_EXCEPTION(TempFileCreationException, IOException, u"Temporary file c
 TRM_DECLARE_EXCEPTION(FileCreateException, IOException, u"File creation failed");
 TRM_DECLARE_EXCEPTION(SeekNotSupportedException, IOException, u"Seek not supported for this stream type");
 TRM_DECLARE_EXCEPTION(UnexpectedEOFException, IOException, u"Unexpected end of stream");
+// A document whose structure the engine does not know how to read.
+TRM_DECLARE_EXCEPTION(UnexpectedStructureException, Exception, u"Unexpected file structure exception");

@@ -51,11 +51,15 @@ public:
     std::uint16_t blipType() const { return blipType_; }
     void setKeptBlipType(std::uint16_t type) { blipType_ = type; }
     std::uint32_t bodySize() const { return kBodySize; }
+    // cbName 0: for a record rebuilt without the name that followed the body.
+    void clearName() { body_[kNameLengthOffset] = 0; }
     // The body, valid as long as the entry: rebuilt FBSE records write it from here.
     const std::uint8_t* body() const { return body_.data(); }
     std::uint32_t bodyPosition() const { return bodyPosition_; }
 
 private:
+    static constexpr std::size_t kNameLengthOffset = 33;
+
     Blip* blip_ = nullptr;
     std::array<std::uint8_t, kBodySize> body_{};
     std::uint32_t bodyPosition_ = 0;

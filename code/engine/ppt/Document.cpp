@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "engine/errors/Exception.h"
+#include "engine/officedrawing/FileBlipStoreEntry.h"
+#include "engine/officedrawing/ShapeProperties.h"
 #include "engine/ole/OLEStreamOutputStream.h"
 #include "engine/records/ExactIO.h"
 #include "engine/records/LittleEndian.h"
@@ -35,6 +37,7 @@ Document::Document(OLEStorage& source) : Stream(u"PowerPoint Document"), input_(
     open(source);
 }
 
+// Out of line: the shapes and store entries are complete types here.
 Document::~Document() = default;
 
 bool Document::load(std::uint32_t offsetToCurrentEdit) {
@@ -42,6 +45,7 @@ bool Document::load(std::uint32_t offsetToCurrentEdit) {
     if (!firstObjectIsDocument())
         return false;
     readRecords();
+    readDrawing();
     return true;
 }
 

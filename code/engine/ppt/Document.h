@@ -12,14 +12,25 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/ole/OLEStreamInputStream.h"
 #include "engine/ole/Stream.h"
+#include "engine/officedrawing/DrawingShapes.h"
 #include "engine/ppt/PersistDirectory.h"
 #include "engine/records/RecordList.h"
 
+class Blip;
+class ISettings;
 class OLEStorage;
+class Pictures;
+namespace qvng {
+class IProgress;
+}
 
 class Document : public Stream {
 public:
@@ -31,14 +42,61 @@ public:
     explicit Document(OLEStorage& source);
     ~Document() override;
 
+    static constexpr std::uint16_t kDocumentAtom = 0x03E9;
+    static constexpr std::uint16_t kExObjList = 0x0409;
+    static constexpr std::uint16_t kExOleObjStg = 0x1011;
+
+    // An embedded OLE object of the ExObjList, by exObjId.
+    struct EmbeddedObject {
+        std::int32_t previewIndex = -1; // the store index of the picture that shows it
+        std::u16string progId;
+        bool flattened = false;
+    };
+
     // Reads the edit chain and persist directory, checks that the first object is a Document
     // container (false when it is not: the presentation cannot be read, and is reported as
-    // encrypted), reads every object's records and gives them their depths. Throws IOException:
+    // encrypted), reads every object's records and gives them their depths, then the drawing
+    // (readDrawing). Throws IOException:
     // "Error reading User Edit Atom" (also for an offset of 0: no edit), "Error reading Persistent
     // Directory" (also for an empty directory or a persistence id of 0), "Loop detected in
     // Persistent Directory", "Record length overrun", "Container length overrun", and the stream's
     // read failures.
     bool load(std::uint32_t offsetToCurrentEdit);
+
+    // The slide size (DocumentAtom), the picture store entries and the shapes with their anchors.
+    // IOException "Error reading Document Atom" without a DocumentAtom of a positive size;
+    // PropertySizeException and group anchor failures pass on; other damaged shapes are left out.
+    void readDrawing();
+    // The first ExObjList, if any.
+    std::optional<std::size_t> findExObjList() const;
+    // Fills the embedded-object map and the content-object ids from the ExObjList at position;
+    // with the settings' flatten option, removes the objects shown as content (their ExEmbed and
+    // storage) and, once empty, the list. True when at least one object was flattened.
+    bool scanEmbeddedObjects(std::size_t exObjList, const ISettings& settings);
+    // Scans the embedded objects, flattens their shapes, fits the slide into the settings' screen
+    // and optimises every picture in use that may change. False when the user cancelled.
+    // FatalImageException and stream failures pass on.
+    bool optimizePictures(Pictures& pictures, const ISettings& settings, qvng::IProgress& progress);
+    // Whether the picture at store index i may change; keepLossless when it stays the preview of
+    // an object that stays embedded.
+    bool shouldOptimizePicture(bool flatten, std::int32_t index, bool& keepLossless) const;
+    // A store entry whose picture was re-encoded for an earlier entry takes that entry's type,
+    // size and identifier.
+    void copySharedPictureEntry(Pictures& pictures, FileBlipStoreEntry& entry, Blip& blip);
+    void addProgressWork(qvng::IProgress& progress, Pictures& pictures);
+    // Before saving: the FBSE records get the entries' current bodies (names dropped), the changed
+    // shapes' property tables go into the records.
+    void rebuildPictureStoreRecords();
+    void writeBackShapes();
+
+    StoreEntryList& pictureStoreEntries() { return storeEntries_; }
+    const ShapeList& shapes() const { return shapes_; }
+    const std::map<std::int32_t, EmbeddedObject>& embeddedObjects() const { return embeddedObjects_; }
+    const std::vector<std::int32_t>& contentObjectIds() const { return contentObjectIds_; }
+    std::int32_t slideWidth() const { return slideWidth_; }
+    std::int32_t slideHeight() const { return slideHeight_; }
+    bool hasEmbeddedObjects() const { return hasEmbeddedObjects_; }
+    bool hasFlattenedObjects() const;
 
     RecordList& records() { return records_; }
     PersistDirectory& persistDirectory() { return persist_; }
@@ -68,9 +126,21 @@ private:
     void readPersistDirectory(std::uint32_t offset);
     bool firstObjectIsDocument();
     void readRecords();
+    void readDocumentAtom(const Record& atom);
+    void readStoreEntry(const Record& fbse);
+    bool scanEmbed(std::size_t position, const ISettings& settings);
+    std::u16string readProgId(const Record& text);
 
     OLEStreamInputStream input_;
     PersistDirectory persist_;
     RecordList records_;
     std::array<std::uint8_t, kUserEditSize> userEdit_{};
+
+    std::int32_t slideWidth_ = 0;
+    std::int32_t slideHeight_ = 0;
+    StoreEntryList storeEntries_;
+    ShapeList shapes_;
+    std::map<std::int32_t, EmbeddedObject> embeddedObjects_;
+    std::vector<std::int32_t> contentObjectIds_;
+    bool hasEmbeddedObjects_ = false;
 };

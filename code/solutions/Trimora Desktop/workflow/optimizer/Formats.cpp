@@ -6,7 +6,10 @@
 #include "engine/docx/DOCX.h"
 #include "engine/fileopt/png/PNGOptimizer.h"
 #include "engine/fileopt/tiff/TIFFOptimizer.h"
+#include "engine/ole/OLEStorageException.h"
 #include "engine/picture/OptimizableImage.h"
+#include "engine/ppt/EmbeddedPPT.h"
+#include "engine/ppt/PowerPointPresentation.h"
 #include "engine/pptx/PPTX.h"
 #include "engine/skip/OfficeTagSettingsImpl.h"
 #include "engine/skip/PDFTagSettingsImpl.h"
@@ -84,6 +87,40 @@ bool optimizeOOXML(FormatJob& job) {
     default:
         return optimizePackage<XLSX>(job, package_kind::kWorkbook);
     }
+}
+
+bool optimizePowerPoint97(FormatJob& job) {
+    PowerPointPresentation presentation(job.input, job.output, false, job.allowNewVersion);
+    if (presentation.isEncrypted()) {
+        fail(job, IDS_ENCRYPTED_FILE);
+        return false;
+    }
+    // An unknown Current User token: nothing this engine can read, and it must not pass unnoticed.
+    if (!presentation.isReadable())
+        throw UnexpectedStructureException(new StringErrorDetail(u"Current User header token not recognised"));
+    const ISettings& settings = job.settings.ppt;
+    presentation.addProgressWork(job.progress);
+    {
+        EmbeddedPPTList holders;
+        presentation.collectEmbeddedPresentations(settings, job.progress, holders);
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+            (*it)->writeBack();
+    }
+    if (!presentation.optimize(settings, job.progress)) {
+        fail(job, 0, OptimizeStatusCancelled);
+        return false;
+    }
+    job.done.setHasEmbeddedContent(presentation.hasEmbeddedObjects());
+    job.done.setEmbeddedObjectsFlattened(presentation.hasFlattenedObjects());
+    try {
+        presentation.save();
+        presentation.commitOutput();
+    } catch (const OLEStorageSharingException&) {
+        fail(job, IDS_OUTPUT_IN_USE);
+        return false;
+    }
+    job.progress.complete();
+    return true;
 }
 
 bool optimizeJPEG(FormatJob& job) {

@@ -7,6 +7,9 @@
 
 // Presentations, documents and workbooks (types 4, 5, 6) through their package driver.
 bool optimizeOOXML(FormatJob& job);
+// PowerPoint 97-2003 (type 1): its embedded presentations first (innermost first), then its
+// pictures.
+bool optimizePowerPoint97(FormatJob& job);
 // A JPEG file as one picture shown once, whole.
 bool optimizeJPEG(FormatJob& job);
 // TIFF (12) and PNG (13) through their whole-file optimisers.

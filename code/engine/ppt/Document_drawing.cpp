@@ -1,0 +1,308 @@
+// The Document's drawing: slide size, picture store, shapes, embedded objects and the pictures'
+// optimisation ([MS-PPT] 2.4.1 DocumentAtom, 2.10 external objects; [MS-ODRAW] for the drawing).
+#include "engine/ppt/Document.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/errors/Exception.h"
+#include "engine/officedrawing/Blip.h"
+#include "engine/officedrawing/DrawingIds.h"
+#include "engine/officedrawing/FileBlipStoreEntry.h"
+#include "engine/officedrawing/ShapeProperties.h"
+#include "engine/ppt/Pictures.h"
+#include "engine/ppt/PowerPointClientAnchorReader.h"
+#include "engine/records/ExactIO.h"
+#include "engine/records/LittleEndian.h"
+#include "engine/settings/IProgress.h"
+#include "engine/settings/ISettings.h"
+
+namespace {
+
+constexpr std::uint16_t kExEmbed = 0x0FCC;
+constexpr std::uint16_t kExOleObjAtom = 0x0FC3;
+constexpr std::uint16_t kCString = 0x0FBA;
+constexpr std::uint16_t kProgIdInstance = 2;
+constexpr std::uint32_t kExObjListAtomOnly = 12; // what is left of an ExObjList without objects
+constexpr std::uint32_t kDrawAspectIcon = 4;
+constexpr std::uint32_t kMaxProgIdBytes = 1024;
+
+struct ExOleObjAtom {
+    std::uint32_t drawAspect;
+    std::uint32_t type; // 0 embedded, 1 linked, 2 control
+    std::int32_t exObjId;
+    std::uint32_t persistIdRef;
+};
+
+ExOleObjAtom readExOleObjAtom(InputStream& in, const Record& atom) {
+    std::uint8_t b[24] = {};
+    if (atom.length() < 20)
+        throw IOException(new StringErrorDetail(u"Error reading ExOleObjAtom"));
+    in.seek(static_cast<std::int32_t>(atom.bodyPosition()), 0);
+    readExact(in, b, 20, u"Error reading ExOleObjAtom");
+    return {le::u32(b), le::u32(b + 4), le::i32(b + 8), le::u32(b + 16)};
+}
+
+bool startsWith(const std::u16string& text, std::u16string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+// ---- reading ----
+
+void Document::readDrawing() {
+    bool haveSlideSize = false;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const Record& r = records_[i];
+        if (r.type() == kDocumentAtom && !haveSlideSize) {
+            readDocumentAtom(r);
+            haveSlideSize = true;
+        } else if (r.type() == odraw::kFBSE) {
+            readStoreEntry(r);
+        }
+    }
+    // Without a slide size no picture can be fitted to the screen.
+    if (!haveSlideSize || slideWidth_ <= 0 || slideHeight_ <= 0)
+        throw IOException(new StringErrorDetail(u"Error reading Document Atom"));
+    PowerPointClientAnchorReader anchors;
+    buildShapes(records_, input_, anchors, slideWidth_, slideHeight_, shapes_);
+}
+
+void Document::readDocumentAtom(const Record& atom) {
+    std::uint8_t b[8];
+    if (atom.length() < sizeof b)
+        throw IOException(new StringErrorDetail(u"Error reading Document Atom"));
+    input_.seek(static_cast<std::int32_t>(atom.bodyPosition()), 0);
+    readExact(input_, b, sizeof b, u"Error reading Document Atom");
+    slideWidth_ = le::i32(b);
+    slideHeight_ = le::i32(b + 4);
+}
+
+void Document::readStoreEntry(const Record& fbse) {
+    auto entry = std::make_unique<FileBlipStoreEntry>();
+    entry->readAt(input_, fbse.bodyPosition());
+    entry->setKeptBlipType(fbse.instance());
+    storeEntries_.push_back(std::move(entry));
+}
+
+std::optional<std::size_t> Document::findExObjList() const {
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (records_[i].type() == kExObjList && records_[i].isContainer())
+            return i;
+    return std::nullopt;
+}
+
+// ---- embedded objects ----
+
+bool Document::scanEmbeddedObjects(std::size_t exObjList, const ISettings& settings) {
+    bool flattened = false;
+    std::size_t position = exObjList + 1;
+    while (position <= records_.lastOf(exObjList)) {
+        const Record& r = records_[position];
+        if (r.type() == kExEmbed && r.isContainer() && !r.isProcessed()) {
+            const std::size_t next = records_.lastOf(position) + 1;
+            if (scanEmbed(position, settings)) {
+                flattened = true;
+                continue; // the object's records are gone: the next one is at this position
+            }
+            position = next;
+        } else {
+            ++position;
+        }
+    }
+    if (records_[exObjList].length() == kExObjListAtomOnly)
+        removeContainer(exObjList);
+    return flattened;
+}
+
+// One ExEmbed: its object enters the map; shown as content and with the flatten option, it is
+// removed with its storage (true).
+bool Document::scanEmbed(std::size_t position, const ISettings& settings) {
+    const std::int32_t childDepth = records_[position].depth() + 1;
+    const std::size_t last = records_.lastOf(position);
+    bool content = false, atomSeen = false, progIdSeen = false;
+    std::u16string progId;
+    std::int32_t exObjId = -1;
+    std::uint32_t persistRef = 0;
+    std::uint32_t drawAspect = 1;
+    for (std::size_t c = position + 1; c <= last; ++c) {
+        const Record& child = records_[c];
+        if (child.depth() != childDepth)
+            continue;
+        if (child.type() == kExOleObjAtom) {
+            const ExOleObjAtom atom = readExOleObjAtom(input_, child);
+            drawAspect = atom.drawAspect;
+            if (atom.type != 0)
+                continue;
+            if (drawAspect != kDrawAspectIcon) {
+                contentObjectIds_.push_back(atom.exObjId);
+                persistRef = atom.persistIdRef;
+                content = true;
+            }
+            exObjId = atom.exObjId;
+            atomSeen = true;
+        } else if (child.type() == kCString && child.instance() == kProgIdInstance) {
+            try {
+                progId = readProgId(child);
+            } catch (const IOException&) {
+                continue;
+            }
+            // A package shows its own icon-like picture; it is never turned into a picture.
+            if (atomSeen && drawAspect != kDrawAspectIcon && content && startsWith(progId, u"Package")) {
+                content = false;
+                contentObjectIds_.pop_back();
+            }
+            progIdSeen = true;
+        }
+    }
+    if (content)
+        hasEmbeddedObjects_ = true;
+    if (atomSeen && progIdSeen)
+        embeddedObjects_[exObjId] = {-1, progId, false};
+    if (!content || !settings.flattenEmbeddedObjects())
+        return false;
+    removeContainer(position);
+    persist_.remove(persistRef);
+    return true;
+}
+
+std::u16string Document::readProgId(const Record& text) {
+    if (text.length() > kMaxProgIdBytes)
+        throw IOException(new StringErrorDetail(u"ProgID too long"));
+    std::uint8_t b[kMaxProgIdBytes];
+    input_.seek(static_cast<std::int32_t>(text.bodyPosition()), 0);
+    readExact(input_, b, text.length(), u"Error reading ProgID");
+    std::u16string id(text.length() / 2, u'\0');
+    for (std::size_t i = 0; i < id.size(); ++i)
+        id[i] = static_cast<char16_t>(le::u16(b + 2 * i));
+    return id;
+}
+
+bool Document::hasFlattenedObjects() const {
+    return std::any_of(embeddedObjects_.begin(), embeddedObjects_.end(),
+                       [](const auto& e) { return e.second.flattened; });
+}
+
+// ---- pictures ----
+
+bool Document::shouldOptimizePicture(bool flatten, std::int32_t index, bool& keepLossless) const {
+    const auto e = std::find_if(embeddedObjects_.begin(), embeddedObjects_.end(),
+                                [&](const auto& o) { return o.second.previewIndex == index; });
+    if (e == embeddedObjects_.end())
+        return true; // a plain picture
+    if (!e->second.flattened)
+        keepLossless = true;
+    // Previews of PDF documents are left alone while the objects stay.
+    return flatten || !(startsWith(e->second.progId, u"AcroExch.Document.") ||
+                        startsWith(e->second.progId, u"Acrobat Document"));
+}
+
+void Document::copySharedPictureEntry(Pictures& pictures, FileBlipStoreEntry& entry, Blip& blip) {
+    for (const auto& first : storeEntries_) {
+        if (!first->isInUse() || pictures.findBlip(*first) != &blip)
+            continue;
+        entry.setBlipType(static_cast<std::uint8_t>(first->blipType()));
+        entry.setSize(first->getSize());
+        entry.setUid(first->getUid());
+        return;
+    }
+}
+
+void Document::addProgressWork(qvng::IProgress& progress, Pictures& pictures) {
+    std::int64_t sum = 0;
+    for (const auto& entry : storeEntries_)
+        if (entry->isInUse())
+            if (const Blip* blip = pictures.findBlip(*entry))
+                sum += blip->totalSize();
+    progress.addWork(static_cast<int>(std::min<std::int64_t>(sum, INT_MAX)), false);
+}
+
+bool Document::optimizePictures(Pictures& pictures, const ISettings& settings, qvng::IProgress& progress) {
+    if (const auto exObjList = findExObjList()) {
+        const bool flattened = scanEmbeddedObjects(*exObjList, settings);
+        for (auto& [id, object] : embeddedObjects_) {
+            for (const auto& shape : shapes_) {
+                if (shape->hasPropertyValue(odraw::kPictureId, static_cast<std::uint32_t>(id))) {
+                    object.previewIndex = shape->blipIndex();
+                    break;
+                }
+            }
+        }
+        if (flattened) {
+            for (const auto& shape : shapes_) {
+                for (const std::int32_t id : contentObjectIds_) {
+                    if (!shape->hasPropertyValue(odraw::kPictureId, static_cast<std::uint32_t>(id)))
+                        continue;
+                    shape->flattenOleShape();
+                    embeddedObjects_[id].flattened = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    // The slide fitted into the screen: so many pixels show the slide's width and height.
+    const double screenWidth = settings.screenWidth();
+    const double screenHeight = settings.screenHeight();
+    const double aspect = double(slideWidth_) / double(slideHeight_);
+    double fittedWidth = screenWidth, fittedHeight = screenWidth / aspect;
+    if (screenWidth / screenHeight > aspect) {
+        fittedWidth = aspect * screenHeight;
+        fittedHeight = screenHeight;
+    }
+
+    for (std::size_t i = 0; i < storeEntries_.size(); ++i) {
+        FileBlipStoreEntry& entry = *storeEntries_[i];
+        bool keepLossless = false;
+        if (!entry.isInUse() ||
+            !shouldOptimizePicture(settings.flattenEmbeddedObjects(), static_cast<std::int32_t>(i + 1), keepLossless))
+            continue;
+        Blip* blip = pictures.findBlip(entry);
+        if (!blip)
+            continue;
+        if (blip->isChanged()) {
+            copySharedPictureEntry(pictures, entry, *blip);
+            continue;
+        }
+        const std::uint32_t units = blip->totalSize();
+        blip->optimize(entry, fittedWidth, fittedHeight, slideWidth_, slideHeight_, settings, keepLossless);
+        if (progress.advance(static_cast<int>(std::min<std::uint32_t>(units, INT_MAX)), false))
+            return false;
+    }
+    return true;
+}
+
+// ---- before saving ----
+
+void Document::rebuildPictureStoreRecords() {
+    // Each FBSE record takes the current body of its entry (same order); runs of neighbouring
+    // records are replaced at once.
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (records_[i].type() == odraw::kFBSE)
+            positions.push_back(i);
+    if (positions.size() != storeEntries_.size())
+        throw IOException(new StringErrorDetail(u"Picture store changed unexpectedly"));
+    std::size_t k = positions.size();
+    while (k > 0) {
+        std::size_t first = k - 1;
+        while (first > 0 && positions[first - 1] + 1 == positions[first])
+            --first;
+        std::vector<std::unique_ptr<Record>> replacement;
+        for (std::size_t j = first; j < k; ++j) {
+            FileBlipStoreEntry& entry = *storeEntries_[j];
+            entry.clearName();
+            const std::uint32_t word = (std::uint32_t(odraw::kFBSE) << 16) | (std::uint32_t(entry.blipType()) << 4) | 2u;
+            replacement.push_back(std::make_unique<Record>(word, FileBlipStoreEntry::kBodySize, entry.body()));
+        }
+        replaceAtoms(positions[first], k - first, std::move(replacement), records_[positions[first]].depth());
+        k = first;
+    }
+}
+
+void Document::writeBackShapes() {
+    for (const auto& shape : shapes_)
+        if (shape->isChanged())
+            shape->writeBack(records_);
+}
