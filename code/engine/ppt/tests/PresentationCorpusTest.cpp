@@ -1,0 +1,113 @@
+// Every real presentation through the presentation driver, embedded objects kept and flattened:
+// each is optimised or refused with a reason, and every output has one edit, a picture store whose
+// entries name their pictures, and embedded storages that unpack, as independent readers see it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+#include "DrawingBytes.h"
+#include "RoundTrip.h"
+#include "engine/errors/Exception.h"
+#include "engine/ppt/EmbeddedPPT.h"
+#include "engine/ppt/PowerPointPresentation.h"
+#include "engine/settings/IProgress.h"
+
+using namespace ppttest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Settings : drawingtest::TestSettings {
+    bool flatten = false;
+    bool flattenEmbeddedObjects() const override { return flatten; }
+};
+
+struct QuietProgress : qvng::IProgress {
+    void complete() override {}
+    void addWork(int, bool) override {}
+    bool advance(int, bool) override { return false; }
+};
+
+struct Outcome {
+    std::string file;
+    std::string problem; // empty: optimised and checked; "refused: ..." for a clean failure
+};
+
+std::string pictureCheck(const fs::path& file) {
+    const auto script = trmtest::sourceDir() / "code/engine/ppt/tests/ppt_pictures.py";
+    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), file.string()});
+    return r.exitCode == 0 ? std::string() : r.output;
+}
+
+Outcome optimizeOne(const fs::path& source, const fs::path& output, bool flatten) {
+    Outcome o{source.filename().string() + (flatten ? " (flattened)" : ""), {}};
+    Settings settings;
+    settings.flatten = flatten;
+    QuietProgress progress;
+    try {
+        PowerPointPresentation presentation(wide(source), wide(output), false, false);
+        if (!presentation.isReadable() || presentation.isEncrypted()) {
+            o.problem = "refused: not readable";
+            return o;
+        }
+        presentation.addProgressWork(progress);
+        EmbeddedPPTList holders;
+        presentation.collectEmbeddedPresentations(settings, progress, holders);
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+            (*it)->writeBack();
+        holders.clear();
+        if (!presentation.optimize(settings, progress)) {
+            o.problem = "cancelled without a cancel";
+            return o;
+        }
+        presentation.save();
+        presentation.commitOutput();
+    } catch (const Exception& e) {
+        o.problem = "refused: " + std::string(e.what());
+        return o;
+    }
+    const std::string objects = objectsOf(output);
+    if (objects.rfind("edits 1\n", 0) != 0)
+        o.problem = "written: " + objects.substr(0, 200);
+    else if (const std::string pictures = pictureCheck(output); !pictures.empty())
+        o.problem = "pictures: " + pictures;
+    return o;
+}
+
+TEST(PresentationCorpus, EveryPresentationIsOptimisedOrRefusedAndReadsBack) {
+    TRM_REQUIRE_CORPUS("office");
+    trmtest::TempDir dir;
+    std::vector<std::pair<fs::path, bool>> jobs;
+    for (const char* folder : {"office", "malformed"})
+        for (const fs::path& f : trmtest::corpusFiles(folder, {".ppt", ".pps", ".pot"}))
+            for (const bool flatten : {false, true})
+                jobs.push_back({f, flatten});
+    std::vector<Outcome> outcomes(jobs.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) {
+            const auto& [file, flatten] = jobs[i];
+            const fs::path out = dir.path() / (std::to_string(i) + ".ppt");
+            outcomes[i] = optimizeOne(file, out, flatten);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++t)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
+    int optimised = 0;
+    for (const Outcome& o : outcomes) {
+        if (o.problem.empty())
+            ++optimised;
+        else
+            std::cout << o.file << ": " << o.problem << "\n";
+        EXPECT_TRUE(o.problem.empty() || o.problem.rfind("refused: ", 0) == 0) << o.file << ": " << o.problem;
+    }
+    EXPECT_GE(optimised, 40);
+}
+
+} // namespace

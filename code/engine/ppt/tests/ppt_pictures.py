@@ -1,0 +1,77 @@
+#!/usr/bin/python3
+"""ppt_pictures.py FILE: an independent check of a PowerPoint 97-2003 file's picture store.
+
+Reads the newest persistence objects through olefile (as ppt_objects.py does) and checks that every
+picture store entry in use (FBSE with a BLIP type, a reference count and an offset) names a BLIP
+record of the "Pictures" stream whose size and identifier are the entry's, and that every
+compressed embedded storage (ExOleObjStg, instance 1) inflates to the size it states and holds a
+compound file. Prints "pictures N embedded M" or the first problem, and exits 1 on a problem."""
+import struct, sys, zlib
+import olefile
+
+def newest_objects(ole):
+    cu = ole.openstream('Current User').read()
+    offset = struct.unpack_from('<I', cu, 16)[0]
+    doc = ole.openstream('PowerPoint Document').read()
+    newest, seen = {}, set()
+    while offset:
+        if offset in seen:
+            raise ValueError('edit chain loops')
+        seen.add(offset)
+        last_edit, directory = struct.unpack_from('<II', doc, offset + 16)
+        length, = struct.unpack_from('<I', doc, directory + 4)
+        pos, end = directory + 8, directory + 8 + length
+        while pos < end:
+            word, = struct.unpack_from('<I', doc, pos)
+            pos += 4
+            for k in range(word >> 20):
+                newest.setdefault((word & 0xFFFFF) + k, struct.unpack_from('<I', doc, pos)[0])
+                pos += 4
+        offset = last_edit
+    return doc, sorted(newest.values())
+
+def records(doc, start, end):
+    """Every record in [start, end), containers opened, in stream order."""
+    pos = start
+    while pos + 8 <= end:
+        vi, rec_type, length = struct.unpack_from('<HHI', doc, pos)
+        yield pos, vi, rec_type, length
+        pos += 8 if (vi & 0xF) == 0xF and rec_type != 0x0428 else 8 + length
+
+def main(path):
+    ole = olefile.OleFileIO(path)
+    doc, offsets = newest_objects(ole)
+    pictures = ole.openstream('Pictures').read() if ole.exists('Pictures') else b''
+    in_use = embedded = 0
+    for at in offsets:
+        end = at + 8 + struct.unpack_from('<I', doc, at + 4)[0]
+        for pos, vi, rec_type, length in records(doc, at, end):
+            body = doc[pos + 8:pos + 8 + length]
+            if rec_type == 0xF007:
+                bt, uid = body[0], body[2:18]
+                size, ref, delay = struct.unpack_from('<III', body, 20)
+                if not bt or not ref or delay == 0xFFFFFFFF:
+                    continue
+                in_use += 1
+                if delay + 8 > len(pictures):
+                    return f'entry {in_use}: offset {delay} outside "Pictures"'
+                bvi, btype, blen = struct.unpack_from('<HHI', pictures, delay)
+                if not 0xF018 <= btype <= 0xF117:
+                    return f'entry {in_use}: no picture record at {delay}'
+                if blen + 8 != size or delay + 8 + blen > len(pictures):
+                    return f'entry {in_use}: size {size}, record {blen + 8}'
+                if pictures[delay + 8:delay + 24] != uid and pictures[delay + 24:delay + 40] != uid:
+                    return f'entry {in_use}: identifier differs'
+            elif rec_type == 0x1011 and (vi >> 4) == 1:
+                stated, = struct.unpack_from('<I', body)
+                data = zlib.decompress(body[4:])
+                if len(data) != stated or not data.startswith(b'\xd0\xcf\x11\xe0'):
+                    return f'embedded storage at {pos} does not unpack'
+                embedded += 1
+    print('pictures', in_use, 'embedded', embedded)
+    return None
+
+if __name__ == '__main__':
+    problem = main(sys.argv[1])
+    if problem:
+        sys.exit(problem)
