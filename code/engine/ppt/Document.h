@@ -16,6 +16,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ole/OLEStreamInputStream.h"
@@ -77,6 +78,10 @@ public:
     // and optimises every picture in use that may change. False when the user cancelled.
     // FatalImageException and stream failures pass on.
     bool optimizePictures(Pictures& pictures, const ISettings& settings, qvng::IProgress& progress);
+    // The slide fitted into the screen, aspect kept: the pixels that show the slide's width and
+    // height.
+    static std::pair<double, double> fitSlide(double slideWidth, double slideHeight, double screenWidth,
+                                              double screenHeight);
     // Whether the picture at store index i may change; keepLossless when it stays the preview of
     // an object that stays embedded.
     bool shouldOptimizePicture(bool flatten, std::int32_t index, bool& keepLossless) const;

@@ -186,6 +186,14 @@ bool Document::hasFlattenedObjects() const {
 
 // ---- pictures ----
 
+std::pair<double, double> Document::fitSlide(double slideWidth, double slideHeight, double screenWidth,
+                                            double screenHeight) {
+    const double aspect = slideWidth / slideHeight;
+    if (screenWidth / screenHeight > aspect)
+        return {aspect * screenHeight, screenHeight};
+    return {screenWidth, screenWidth / aspect};
+}
+
 bool Document::shouldOptimizePicture(bool flatten, std::int32_t index, bool& keepLossless) const {
     const auto e = std::find_if(embeddedObjects_.begin(), embeddedObjects_.end(),
                                 [&](const auto& o) { return o.second.previewIndex == index; });
@@ -242,16 +250,10 @@ bool Document::optimizePictures(Pictures& pictures, const ISettings& settings, q
         }
     }
 
-    // The slide fitted into the screen: so many pixels show the slide's width and height.
-    const double screenWidth = settings.screenWidth();
-    const double screenHeight = settings.screenHeight();
-    const double aspect = double(slideWidth_) / double(slideHeight_);
-    double fittedWidth = screenWidth, fittedHeight = screenWidth / aspect;
-    if (screenWidth / screenHeight > aspect) {
-        fittedWidth = aspect * screenHeight;
-        fittedHeight = screenHeight;
-    }
-
+    const auto [fittedWidth, fittedHeight] =
+        fitSlide(slideWidth_, slideHeight_, settings.screenWidth(), settings.screenHeight());
+    if (!(fittedWidth >= 1 && fittedHeight >= 1))
+        return true; // no screen to fit into: the pictures stay as they are
     for (std::size_t i = 0; i < storeEntries_.size(); ++i) {
         FileBlipStoreEntry& entry = *storeEntries_[i];
         bool keepLossless = false;

@@ -1,0 +1,275 @@
+// The presentation driver on hand-made presentations: the slide fitted into the screen, embedded
+// objects kept or flattened, and embedded presentations written back innermost first.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "DrawingBytes.h"
+#include "OleTestFiles.h"
+#include "PresentationBytes.h"
+#include "engine/officedrawing/ShapeProperties.h"
+#include "engine/ppt/CurrentUser.h"
+#include "engine/ppt/Document.h"
+#include "engine/ppt/EmbeddedPPT.h"
+#include "engine/ppt/PowerPointPresentation.h"
+#include "engine/records/LittleEndian.h"
+#include "engine/settings/IProgress.h"
+
+using namespace ppttest;
+using drawingtest::Prop;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint16_t kExObjList = 0x0409, kExObjListAtom = 0x040A, kExEmbed = 0x0FCC, kExOleObjAtom = 0x0FC3,
+                        kCString = 0x0FBA, kExOleObjStg = 0x1011, kSlide = 0x03EE, kDrawing = 0x040C;
+
+struct Settings : drawingtest::TestSettings {
+    bool flatten = false;
+    bool flattenEmbeddedObjects() const override { return flatten; }
+};
+
+struct CountingProgress : qvng::IProgress {
+    void complete() override {}
+    void addWork(int, bool) override {}
+    bool advance(int, bool) override { return false; }
+};
+
+std::string utf16(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        out += std::string{c, '\0'};
+    return out;
+}
+
+// An ExEmbed: drawAspect, type (0 embedded, 1 linked), exObjId, persistIdRef and ProgID.
+std::string exEmbed(std::uint32_t aspect, std::uint32_t type, std::uint32_t id, std::uint32_t persist,
+                    const std::string& progId) {
+    return container(kExEmbed, {atom(kExOleObjAtom, u32le(aspect) + u32le(type) + u32le(id) + u32le(0) +
+                                                        u32le(persist) + u32le(0)),
+                                atom(kCString, utf16(progId), 2)});
+}
+
+// A slide whose shapes show the store's pictures: (pib, pictureId or 0) each.
+std::string slide(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& shapes) {
+    std::string body;
+    for (const auto& [pib, objectId] : shapes) {
+        std::vector<Prop> props{{odraw::kPib | odraw::kBlipIdFlag, pib}};
+        if (objectId)
+            props.push_back({odraw::kPictureId, objectId});
+        body += drawingtest::spContainer({drawingtest::fsp(2, objectId ? odraw::kFlagOleShape : 0),
+                                          drawingtest::fopt(props),
+                                          atom(odraw::kClientAnchor, u16le(0) + u16le(0) + u16le(2880) + u16le(2160))});
+    }
+    const std::string patriarch =
+        drawingtest::group(drawingtest::rect(0, 0, 0, 0), {}, odraw::kFlagPatriarch, {});
+    const std::string spgr = header(0xF, 0, odraw::kSpgrContainer,
+                                    static_cast<std::uint32_t>(patriarch.size() - 8 + body.size())) +
+                             patriarch.substr(8) + body;
+    return container(kSlide, {container(kDrawing, {container(odraw::kDgContainer, {spgr})})});
+}
+
+std::string store(int entries) {
+    std::string fbse;
+    for (int i = 0; i < entries; ++i)
+        fbse += atom(odraw::kFBSE, std::string(1, '\x06') + std::string(1, '\x06') + std::string(16, char('a' + i)) +
+                                       u16le(0) + u32le(100) + u32le(1) + u32le(0xFFFFFFFF) + std::string(4, '\0'),
+                     6, 2);
+    return container(odraw::kDggContainer, {container(odraw::kBStoreContainer, {fbse})});
+}
+
+std::string compressed(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                       static_cast<uLong>(data.size())),
+              Z_OK);
+    out.resize(size);
+    return u32le(static_cast<std::uint32_t>(data.size())) + out;
+}
+
+std::string inflated(const std::string& body) {
+    uLongf size = le::u32(reinterpret_cast<const std::uint8_t*>(body.data()));
+    std::string out(size, '\0');
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                         reinterpret_cast<const Bytef*>(body.data() + 4), static_cast<uLong>(body.size() - 4)),
+              Z_OK);
+    return out;
+}
+
+class PresentationTest : public ::testing::Test {
+protected:
+    // A presentation of the given persistence objects (id 1 first), without pictures.
+    fs::path make(const Edit& objects, const std::string& name) {
+        const Presentation p = save({objects});
+        const fs::path path = dir.path() / name;
+        oletest::makeFile(path, {{"Current User", currentUser(p.currentEdit, "Ann", true)},
+                                 {"PowerPoint Document", p.stream}});
+        return path;
+    }
+    std::string bytesOf(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Runs the driver as the workflow does; the holders' count.
+    std::size_t optimize(const fs::path& in, const fs::path& out, const Settings& settings) {
+        CountingProgress progress;
+        PowerPointPresentation presentation(oletest::wide(in), oletest::wide(out), false, false);
+        EXPECT_TRUE(presentation.isReadable() && !presentation.isEncrypted());
+        presentation.addProgressWork(progress);
+        EmbeddedPPTList holders;
+        presentation.collectEmbeddedPresentations(settings, progress, holders);
+        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+            (*it)->writeBack();
+        EXPECT_TRUE(presentation.optimize(settings, progress));
+        presentation.save();
+        presentation.commitOutput();
+        return holders.size();
+    }
+    // The ExOleObjStg body of the newest object with the id.
+    std::string storageBody(const fs::path& file, std::uint32_t id) {
+        OLEStorage storage;
+        storage.open(oletest::wide(file));
+        CurrentUser user(storage);
+        Document document(storage);
+        EXPECT_TRUE(document.load(user.offsetToCurrentEdit()));
+        const PersistEntry* entry = document.persistDirectory().find(id);
+        if (!entry)
+            return {};
+        const Record& r = document.records().at(static_cast<std::size_t>(entry->recordIndex));
+        std::string body(r.length(), '\0');
+        document.input().seek(static_cast<std::int32_t>(r.bodyPosition()), 0);
+        document.input().read(body.data(), r.length());
+        return body;
+    }
+    trmtest::TempDir dir;
+};
+
+TEST(SlideFit, TheSlideKeepsItsAspectOnTheScreen) {
+    struct Case {
+        double screenWidth, screenHeight, width, height;
+    };
+    // 10 x 7.5 inches: 5760 x 4320 master units.
+    for (const Case& c : {Case{1920, 1080, 1440, 1080}, Case{1024, 1280, 1024, 768}, Case{1024, 768, 1024, 768}}) {
+        const auto [w, h] = Document::fitSlide(5760, 4320, c.screenWidth, c.screenHeight);
+        EXPECT_DOUBLE_EQ(w, c.width) << c.screenWidth << "x" << c.screenHeight;
+        EXPECT_DOUBLE_EQ(h, c.height) << c.screenWidth << "x" << c.screenHeight;
+    }
+}
+
+TEST_F(PresentationTest, EmbeddedObjectsKeptOrFlattened) {
+    // 1 a chart shown as content; 2 an icon; 3 a package; 4 a linked object; 5 a PDF shown as content.
+    const std::string objects = container(kExObjList, {atom(kExObjListAtom, u32le(5)),
+                                                       exEmbed(1, 0, 1, 3, "Excel.Chart.8"),
+                                                       exEmbed(4, 0, 2, 0, "Word.Document.8"),
+                                                       exEmbed(1, 0, 3, 0, "Package"),
+                                                       exEmbed(1, 1, 4, 0, "Excel.Sheet.8"),
+                                                       exEmbed(1, 0, 5, 4, "AcroExch.Document.7")});
+    const fs::path in = make({{1, documentContainer(objects + store(3))},
+                              {2, slide({{1, 1}, {2, 5}, {3, 0}})},
+                              {3, atom(kExOleObjStg, "chart storage", 1)},
+                              {4, atom(kExOleObjStg, "pdf storage", 1)}},
+                             "objects.ppt");
+    struct Case {
+        bool flatten;
+        std::vector<bool> optimised; // pictures 1, 2, 3
+        std::vector<bool> lossless;
+        std::size_t embeds;      // ExEmbed records written
+        std::size_t objectShapes; // shapes still pointing at an object
+    };
+    for (const Case& c : {Case{false, {true, false, true}, {true, true, false}, 5, 2},
+                          Case{true, {true, true, true}, {false, false, false}, 3, 0}}) {
+        SCOPED_TRACE(c.flatten ? "flatten" : "keep");
+        Settings settings;
+        settings.flatten = c.flatten;
+        const fs::path out = dir.path() / (c.flatten ? "flat.ppt" : "kept.ppt");
+        {
+            CountingProgress progress;
+            PowerPointPresentation presentation(oletest::wide(in), oletest::wide(out), false, false);
+            ASSERT_TRUE(presentation.optimize(settings, progress));
+            Document& document = *presentation.document();
+            EXPECT_EQ(document.contentObjectIds(), (std::vector<std::int32_t>{1, 5}));
+            EXPECT_TRUE(presentation.hasEmbeddedObjects());
+            EXPECT_EQ(presentation.hasFlattenedObjects(), c.flatten);
+            ASSERT_EQ(document.embeddedObjects().size(), 4u); // the linked object has no entry
+            EXPECT_EQ(document.embeddedObjects().at(1).previewIndex, 1);
+            EXPECT_EQ(document.embeddedObjects().at(5).previewIndex, 2);
+            for (std::int32_t i = 1; i <= 3; ++i) {
+                bool lossless = false;
+                EXPECT_EQ(document.shouldOptimizePicture(c.flatten, i, lossless), c.optimised[i - 1]) << i;
+                EXPECT_EQ(lossless, c.lossless[i - 1]) << i;
+            }
+            presentation.save();
+        }
+        OLEStorage storage;
+        storage.open(oletest::wide(out));
+        CurrentUser user(storage);
+        Document written(storage);
+        ASSERT_TRUE(written.load(user.offsetToCurrentEdit()));
+        std::size_t embeds = 0;
+        for (std::size_t i = 0; i < written.records().size(); ++i)
+            embeds += written.records()[i].type() == kExEmbed;
+        EXPECT_EQ(embeds, c.embeds);
+        EXPECT_EQ(written.persistDirectory().count(), c.flatten ? 2u : 4u); // storages 3 and 4 go
+        std::size_t objectShapes = 0;
+        for (const auto& shape : written.shapes())
+            objectShapes += shape->hasProperty(odraw::kPictureId) || (shape->shapeFlags() & odraw::kFlagOleShape);
+        EXPECT_EQ(objectShapes, c.objectShapes);
+    }
+}
+
+TEST_F(PresentationTest, AListOfFlattenedObjectsOnlyGoesToo) {
+    const std::string objects =
+        container(kExObjList, {atom(kExObjListAtom, u32le(1)), exEmbed(1, 0, 1, 3, "MSGraph.Chart.8")});
+    const fs::path in = make({{1, documentContainer(objects + store(1))},
+                              {2, slide({{1, 1}})},
+                              {3, atom(kExOleObjStg, "chart storage", 1)}},
+                             "one.ppt");
+    Settings settings;
+    settings.flatten = true;
+    const fs::path out = dir.path() / "one.out.ppt";
+    optimize(in, out, settings);
+    OLEStorage storage;
+    storage.open(oletest::wide(out));
+    CurrentUser user(storage);
+    Document written(storage);
+    ASSERT_TRUE(written.load(user.offsetToCurrentEdit()));
+    EXPECT_FALSE(written.findExObjList());
+}
+
+TEST_F(PresentationTest, EmbeddedPresentationsAreWrittenBackInnermostFirst) {
+    const std::string marker(3000, 'm'); // compresses well: a written-back storage is smaller
+    const fs::path inner = make({{1, documentContainer(atom(0x0FBA, marker))}}, "inner.ppt");
+    auto holding = [&](const fs::path& child, const std::string& name) {
+        const std::string objects = container(kExObjList, {atom(kExObjListAtom, u32le(2)),
+                                                           exEmbed(1, 0, 1, 2, "PowerPoint.Show.8"),
+                                                           exEmbed(1, 0, 2, 3, "Word.Document.8"),
+                                                           exEmbed(1, 0, 3, 4, "PowerPoint.Show.8")});
+        return make({{1, documentContainer(objects)},
+                     {2, atom(kExOleObjStg, compressed(bytesOf(child)), 1)},
+                     {3, atom(kExOleObjStg, compressed("not a compound file"), 1)},
+                     {4, atom(kExOleObjStg, bytesOf(child), 0)}}, // stored uncompressed: left alone
+                    name);
+    };
+    const fs::path middle = holding(inner, "middle.ppt");
+    const fs::path outer = holding(middle, "outer.ppt");
+    const fs::path out = dir.path() / "outer.out.ppt";
+    Settings settings;
+    EXPECT_EQ(optimize(outer, out, settings), 3u);
+
+    // Each level holds the next one, written back compressed, down to the innermost.
+    const fs::path middleOut = dir.path() / "middle.out.ppt";
+    std::ofstream(middleOut, std::ios::binary) << inflated(storageBody(out, 2));
+    const fs::path innerOut = dir.path() / "inner.out.ppt";
+    std::ofstream(innerOut, std::ios::binary) << inflated(storageBody(middleOut, 2));
+    EXPECT_NE(storageBody(innerOut, 1).find(marker), std::string::npos);
+    // What is not a presentation, or not compressed, is written as it was.
+    EXPECT_EQ(storageBody(out, 3), compressed("not a compound file"));
+    EXPECT_EQ(storageBody(out, 4), bytesOf(middle));
+}
+
+} // namespace
