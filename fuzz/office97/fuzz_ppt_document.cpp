@@ -1,15 +1,15 @@
 // Reads arbitrary bytes as a PowerPoint 97-2003 presentation's record streams: the input is a
 // 16-bit length, that many bytes of "Current User", and the "PowerPoint Document" stream. The
-// streams go into a compound file, the edit chain and every persistence object are read, and the
-// presentation is written back. Seeds: make_seeds.py.
+// streams go into a compound file, which goes through the presentation driver as the workflow runs
+// it: embedded presentations, embedded objects (flattened for odd sizes), the drawing, and the
+// presentation written back. Seeds: make_seeds.py.
 #include <cstdint>
 #include <string>
 #include <unistd.h>
 
+#include "DrawingBytes.h"
 #include "engine/errors/Exception.h"
-#include "engine/ole/OLEStorage.h"
-#include "engine/ppt/CurrentUser.h"
-#include "engine/ppt/Document.h"
+#include "engine/ppt/PowerPointPresentation.h"
 #include "platform/olestorage/Storage.h"
 #include "platform/os/Files.h"
 
@@ -27,6 +27,9 @@ bool writeStream(Storage& root, const std::u16string& name, const std::uint8_t* 
            s->write(data, static_cast<std::uint32_t>(size), nullptr) == S_OK;
 }
 
+using Settings = drawingtest::TestSettings;
+using drawingtest::QuietProgress;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,17 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
     }
     try {
-        OLEStorage storage;
-        storage.open(in);
-        CurrentUser user(storage);
-        Document document(storage);
-        if (!document.load(user.offsetToCurrentEdit()))
+        Settings settings;
+        settings.flatten = size % 2 == 1;
+        QuietProgress progress;
+        PowerPointPresentation presentation(in, out, false, false);
+        if (!presentation.isReadable() || presentation.isEncrypted())
             return 0;
-        storage.create(out);
-        user.setOffsetToCurrentEdit(document.newUserEditOffset());
-        user.write(storage);
-        document.write(storage);
-        storage.commit();
+        presentation.addProgressWork(progress);
+        presentation.writeBackEmbeddedPresentations(settings, progress);
+        if (presentation.optimize(settings, progress)) {
+            presentation.save();
+            presentation.commitOutput();
+        }
     } catch (const Exception&) {
         // A damaged presentation is a clean failure.
     }

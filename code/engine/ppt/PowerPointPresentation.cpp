@@ -48,6 +48,13 @@ void PowerPointPresentation::collectEmbeddedPresentations(const ISettings& setti
     list.back()->collect(*this, list);
 }
 
+void PowerPointPresentation::writeBackEmbeddedPresentations(const ISettings& settings, qvng::IProgress& progress) {
+    EmbeddedPPTList holders;
+    collectEmbeddedPresentations(settings, progress, holders);
+    for (auto it = holders.rbegin(); it != holders.rend(); ++it)
+        (*it)->writeBack();
+}
+
 bool PowerPointPresentation::optimize(const ISettings& settings, qvng::IProgress& progress) {
     try {
         return document_->optimizePictures(*pictures_, settings, progress);

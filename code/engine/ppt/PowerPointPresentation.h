@@ -4,8 +4,8 @@
 // else copied. Embedded presentations are handled by EmbeddedPPT through
 // collectEmbeddedPresentations.
 //
-// Calling order: construct, isReadable / isEncrypted, addProgressWork, collectEmbeddedPresentations
-// and EmbeddedPPT::writeBack (last holder first), optimize, hasEmbeddedObjects /
+// Calling order: construct, isReadable / isEncrypted, addProgressWork, writeBackEmbeddedPresentations
+// (collectEmbeddedPresentations and EmbeddedPPT::writeBack, last holder first), optimize, hasEmbeddedObjects /
 // hasFlattenedObjects, save. The output file is complete when the presentation is destroyed.
 // After a failure of optimize or save the presentation can only be destroyed.
 #pragma once
@@ -48,6 +48,9 @@ public:
     // Appends a holder for this presentation's embedded presentations to the list and fills it;
     // each readable one's own holder follows.
     void collectEmbeddedPresentations(const ISettings& settings, qvng::IProgress& progress, EmbeddedPPTList& list);
+    // Collects the embedded presentations and writes them back, innermost first, as the workflow
+    // does before optimize; their failures pass on.
+    void writeBackEmbeddedPresentations(const ISettings& settings, qvng::IProgress& progress);
     // False when cancelled.
     bool optimize(const ISettings& settings, qvng::IProgress& progress);
     bool hasEmbeddedObjects() const;

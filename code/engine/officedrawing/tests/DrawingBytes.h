@@ -12,6 +12,7 @@
 #include "engine/records/ExactIO.h"
 #include "engine/records/LittleEndian.h"
 #include "engine/records/RecordList.h"
+#include "engine/settings/IProgress.h"
 #include "engine/settings/ISettings.h"
 #include "engine/streams/MemoryInputStream.h"
 
@@ -104,12 +105,12 @@ private:
 };
 
 struct TestSettings : ISettings {
-    bool crop = true, resize = true, jpeg = true, quantize = false;
+    bool crop = true, resize = true, jpeg = true, quantize = false, flatten = false;
     int quality = 5;
     bool deleteCroppedAreas() const override { return crop; }
     bool allowResizing() const override { return resize; }
     int documentDotsPerInch() const override { return 96; }
-    bool flattenEmbeddedObjects() const override { return false; }
+    bool flattenEmbeddedObjects() const override { return flatten; }
     bool allowJPEGConversion() const override { return jpeg; }
     int minimumPixelCount() const override { return 0; }
     int jpegFileQualityLevel() const override { return quality; }
@@ -121,6 +122,12 @@ struct TestSettings : ISettings {
     int screenWidth() const override { return 1024; }
     bool optimizeImagesOnSlideMasters() const override { return true; }
     bool allowQuantization() const override { return quantize; }
+};
+
+struct QuietProgress : qvng::IProgress {
+    void complete() override {}
+    void addWork(int, bool) override {}
+    bool advance(int, bool) override { return false; }
 };
 
 } // namespace drawingtest

@@ -10,9 +10,7 @@
 #include "DrawingBytes.h"
 #include "RoundTrip.h"
 #include "engine/errors/Exception.h"
-#include "engine/ppt/EmbeddedPPT.h"
 #include "engine/ppt/PowerPointPresentation.h"
-#include "engine/settings/IProgress.h"
 
 using namespace ppttest;
 
@@ -20,16 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Settings : drawingtest::TestSettings {
-    bool flatten = false;
-    bool flattenEmbeddedObjects() const override { return flatten; }
-};
-
-struct QuietProgress : qvng::IProgress {
-    void complete() override {}
-    void addWork(int, bool) override {}
-    bool advance(int, bool) override { return false; }
-};
+using Settings = drawingtest::TestSettings;
+using drawingtest::QuietProgress;
 
 struct Outcome {
     std::string file;
@@ -54,11 +44,7 @@ Outcome optimizeOne(const fs::path& source, const fs::path& output, bool flatten
             return o;
         }
         presentation.addProgressWork(progress);
-        EmbeddedPPTList holders;
-        presentation.collectEmbeddedPresentations(settings, progress, holders);
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            (*it)->writeBack();
-        holders.clear();
+        presentation.writeBackEmbeddedPresentations(settings, progress);
         if (!presentation.optimize(settings, progress)) {
             o.problem = "cancelled without a cancel";
             return o;

@@ -16,7 +16,6 @@
 #include "engine/ppt/EmbeddedPPT.h"
 #include "engine/ppt/PowerPointPresentation.h"
 #include "engine/records/LittleEndian.h"
-#include "engine/settings/IProgress.h"
 
 using namespace ppttest;
 using drawingtest::Prop;
@@ -28,16 +27,8 @@ namespace fs = std::filesystem;
 constexpr std::uint16_t kExObjList = 0x0409, kExObjListAtom = 0x040A, kExEmbed = 0x0FCC, kExOleObjAtom = 0x0FC3,
                         kCString = 0x0FBA, kExOleObjStg = 0x1011, kSlide = 0x03EE, kDrawing = 0x040C;
 
-struct Settings : drawingtest::TestSettings {
-    bool flatten = false;
-    bool flattenEmbeddedObjects() const override { return flatten; }
-};
-
-struct CountingProgress : qvng::IProgress {
-    void complete() override {}
-    void addWork(int, bool) override {}
-    bool advance(int, bool) override { return false; }
-};
+using Settings = drawingtest::TestSettings;
+using drawingtest::QuietProgress;
 
 std::string utf16(const std::string& text) {
     std::string out;
@@ -117,7 +108,7 @@ protected:
     }
     // Runs the driver as the workflow does; the holders' count.
     std::size_t optimize(const fs::path& in, const fs::path& out, const Settings& settings) {
-        CountingProgress progress;
+        QuietProgress progress;
         PowerPointPresentation presentation(oletest::wide(in), oletest::wide(out), false, false);
         EXPECT_TRUE(presentation.isReadable() && !presentation.isEncrypted());
         presentation.addProgressWork(progress);
@@ -188,7 +179,7 @@ TEST_F(PresentationTest, EmbeddedObjectsKeptOrFlattened) {
         settings.flatten = c.flatten;
         const fs::path out = dir.path() / (c.flatten ? "flat.ppt" : "kept.ppt");
         {
-            CountingProgress progress;
+            QuietProgress progress;
             PowerPointPresentation presentation(oletest::wide(in), oletest::wide(out), false, false);
             ASSERT_TRUE(presentation.optimize(settings, progress));
             Document& document = *presentation.document();

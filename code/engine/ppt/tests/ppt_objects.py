@@ -7,8 +7,8 @@ object (the object's header and body), in id order. Exits 1 on a damaged chain."
 import hashlib, struct, sys
 import olefile
 
-def main(path):
-    ole = olefile.OleFileIO(path)
+def newest_objects(ole):
+    """The document stream, the newest offset of every persistence id, and the number of edits."""
     cu = ole.openstream('Current User').read()
     offset = struct.unpack_from('<I', cu, 16)[0]
     doc = ole.openstream('PowerPoint Document').read()
@@ -32,6 +32,10 @@ def main(path):
                 newest.setdefault(first + k, struct.unpack_from('<I', doc, pos)[0])
                 pos += 4
         offset = last_edit
+    return doc, newest, edits
+
+def main(path):
+    doc, newest, edits = newest_objects(olefile.OleFileIO(path))
     print('edits', edits)
     for pid in sorted(newest):
         at = newest[pid]

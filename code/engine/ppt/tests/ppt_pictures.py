@@ -1,34 +1,14 @@
 #!/usr/bin/python3
 """ppt_pictures.py FILE: an independent check of a PowerPoint 97-2003 file's picture store.
 
-Reads the newest persistence objects through olefile (as ppt_objects.py does) and checks that every
+Reads the newest persistence objects through olefile (with ppt_objects.py) and checks that every
 picture store entry in use (FBSE with a BLIP type, a reference count and an offset) names a BLIP
 record of the "Pictures" stream whose size and identifier are the entry's, and that every
 compressed embedded storage (ExOleObjStg, instance 1) inflates to the size it states and holds a
 compound file. Prints "pictures N embedded M" or the first problem, and exits 1 on a problem."""
 import struct, sys, zlib
 import olefile
-
-def newest_objects(ole):
-    cu = ole.openstream('Current User').read()
-    offset = struct.unpack_from('<I', cu, 16)[0]
-    doc = ole.openstream('PowerPoint Document').read()
-    newest, seen = {}, set()
-    while offset:
-        if offset in seen:
-            raise ValueError('edit chain loops')
-        seen.add(offset)
-        last_edit, directory = struct.unpack_from('<II', doc, offset + 16)
-        length, = struct.unpack_from('<I', doc, directory + 4)
-        pos, end = directory + 8, directory + 8 + length
-        while pos < end:
-            word, = struct.unpack_from('<I', doc, pos)
-            pos += 4
-            for k in range(word >> 20):
-                newest.setdefault((word & 0xFFFFF) + k, struct.unpack_from('<I', doc, pos)[0])
-                pos += 4
-        offset = last_edit
-    return doc, sorted(newest.values())
+from ppt_objects import newest_objects
 
 def records(doc, start, end):
     """Every record in [start, end), containers opened, in stream order."""
@@ -40,7 +20,8 @@ def records(doc, start, end):
 
 def main(path):
     ole = olefile.OleFileIO(path)
-    doc, offsets = newest_objects(ole)
+    doc, newest, _ = newest_objects(ole)
+    offsets = sorted(newest.values())
     pictures = ole.openstream('Pictures').read() if ole.exists('Pictures') else b''
     in_use = embedded = 0
     for at in offsets:

@@ -8,7 +8,6 @@
 #include "engine/fileopt/tiff/TIFFOptimizer.h"
 #include "engine/ole/OLEStorageException.h"
 #include "engine/picture/OptimizableImage.h"
-#include "engine/ppt/EmbeddedPPT.h"
 #include "engine/ppt/PowerPointPresentation.h"
 #include "engine/pptx/PPTX.h"
 #include "engine/skip/OfficeTagSettingsImpl.h"
@@ -100,12 +99,7 @@ bool optimizePowerPoint97(FormatJob& job) {
         throw UnexpectedStructureException(new StringErrorDetail(u"Current User header token not recognised"));
     const ISettings& settings = job.settings.ppt;
     presentation.addProgressWork(job.progress);
-    {
-        EmbeddedPPTList holders;
-        presentation.collectEmbeddedPresentations(settings, job.progress, holders);
-        for (auto it = holders.rbegin(); it != holders.rend(); ++it)
-            (*it)->writeBack();
-    }
+    presentation.writeBackEmbeddedPresentations(settings, job.progress);
     if (!presentation.optimize(settings, job.progress)) {
         fail(job, 0, OptimizeStatusCancelled);
         return false;
