@@ -33,10 +33,6 @@ CTRMSettingsProfileManagerDlg::CTRMSettingsProfileManagerDlg(QWidget* parent)
     connect(duplicate_, &QPushButton::clicked, this, [this] { controller_->duplicateProfile(list_->currentRow()); });
     connect(delete_, &QPushButton::clicked, this, [this] { controller_->deleteProfile(list_->currentRow()); });
     connect(close_, &QPushButton::clicked, this, [this] { done(kDialogOK); });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
-        if (edit_->isEnabled())
-            edit_->click();
-    });
 }
 
 void CTRMSettingsProfileManagerDlg::showEvent(QShowEvent* event) {

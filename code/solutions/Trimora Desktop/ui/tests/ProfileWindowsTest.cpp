@@ -216,6 +216,18 @@ TEST_F(ProfileWindows, PreferencesFilterTheNameTextsAndSaveBothContextsOnOK) {
     EXPECT_FALSE(runPreferences(SettingsTypeDesktop, provider, nullptr));
     EXPECT_EQ(PPSettings(SettingsTypeDesktop, nullptr).getModifier(), u"-small");
     EXPECT_EQ(PPSettings(SettingsTypeShell, nullptr).getSettingsProfile(), u"Print");
+
+    // Opened in the Explorer context itself, the Explorer choices made in the dialog are kept.
+    whenModal([](QWidget& window) {
+        auto& dialog = dynamic_cast<PreferencesDialog&>(window);
+        dialog.alwaysUseWithExplorerBox()->click();
+        dialog.profileList()->setCurrentIndex(0);
+        emit dialog.profileList()->activated(0);
+        dialog.okButton()->click();
+    });
+    ASSERT_TRUE(runPreferences(SettingsTypeShell, provider, nullptr));
+    EXPECT_FALSE(PPSettings(SettingsTypeShell, nullptr).getSuppressProfilePrompt());
+    EXPECT_EQ(PPSettings(SettingsTypeShell, nullptr).getSettingsProfile(), u"");
 }
 
 TEST_F(ProfileWindows, ChooserTakesTheProfileAndEndsWithCancelOnEscape) {
