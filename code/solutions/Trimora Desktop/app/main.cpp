@@ -90,5 +90,9 @@ int main(int argc, char** argv) {
     SessionRestartRegistration restart;
     CTrimoraApp app({channel, restart, postToEventLoop, bringProgramToFront}, runWorkflow);
     app.InitInstance(std::vector<std::string>(argv, argv + argc));
-    return app.ExitInstance();
+    const int exitCode = app.ExitInstance();
+    // The services go while the application is alive: thumbnails still being decoded finish with
+    // Qt's image plugins loaded.
+    setDesktopServices({});
+    return exitCode;
 }
