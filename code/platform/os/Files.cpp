@@ -353,6 +353,12 @@ Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& 
 }
 
 Win32Error writeFileAtomically(std::u16string_view path, std::string_view bytes) {
+    return writeFileThroughSibling(path, [&](std::FILE* file) {
+        return writeBytes(file, bytes.data(), bytes.size()) == bytes.size() ? ERROR_SUCCESS_ : win32FromErrno(errno);
+    });
+}
+
+Win32Error writeFileThroughSibling(std::u16string_view path, const std::function<Win32Error(std::FILE*)>& fill) {
     const std::string target = nativePath(path);
     if (target.empty())
         return ERROR_INVALID_NAME;
@@ -362,8 +368,24 @@ Win32Error writeFileAtomically(std::u16string_view path, std::string_view bytes)
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return lastError(temp);
-    Win32Error result = writeAllAndSync(fd, bytes.data(), bytes.size());
-    if (::close(fd) != 0 && result == ERROR_SUCCESS_)
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        const Win32Error e = win32FromErrno(errno);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return e;
+    }
+    Win32Error result = ERROR_SUCCESS_;
+    try {
+        result = fill(file);
+    } catch (...) {
+        std::fclose(file);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (result == ERROR_SUCCESS_ && (std::fflush(file) != 0 || ::fsync(fd) != 0))
+        result = win32FromErrno(errno);
+    if (std::fclose(file) != 0 && result == ERROR_SUCCESS_)
         result = win32FromErrno(errno);
     if (result == ERROR_SUCCESS_)
         result = placeFile(fromNativePath(temp), path, true);

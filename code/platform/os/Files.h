@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ Win32Error removeDirectory(std::u16string_view path);
 Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& names);
 // Writes the bytes to a temporary sibling, fsyncs it and puts it in place as placeFile does.
 Win32Error writeFileAtomically(std::u16string_view path, std::string_view bytes);
+// Writes a file through a new temporary sibling: fill gets the sibling opened for binary writing
+// and answers ERROR_SUCCESS_ or why it failed; the sibling is then flushed, synced and renamed
+// into place as placeFile does (the mode of the file it replaces). When fill fails or throws,
+// the sibling is removed (the exception passes on) and the target is left as it was.
+Win32Error writeFileThroughSibling(std::u16string_view path, const std::function<Win32Error(std::FILE*)>& fill);
 Win32Error readWholeFile(std::u16string_view path, std::string& bytes, std::int64_t maxBytes);
 
 // The temporary folder: $TMPDIR or /tmp, with a trailing "/".

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
@@ -139,6 +140,26 @@ TEST_F(OsFiles, PlacedFilesTakeTheModeOfWhatTheyReplaceOrTheUmask) {
     EXPECT_EQ(os::placeFile(temp, wide(dir / "shared"), true), 0u);
     EXPECT_EQ(mode("shared"), P::owner_read | P::owner_write | P::others_read);
     ::umask(savedMask);
+}
+
+TEST_F(OsFiles, WriteThroughSiblingKeepsModeAndLeavesNothingOnFailure) {
+    trmtest::writeFile(dir / "t.pdf", "old");
+    std::filesystem::permissions(dir / "t.pdf", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    auto write = [](const char* text) {
+        return [text](std::FILE* f) { return std::fputs(text, f) >= 0 ? os::ERROR_SUCCESS_ : os::ERROR_DISK_FULL; };
+    };
+    EXPECT_EQ(os::writeFileThroughSibling(wide(dir / "t.pdf"), write("new")), 0u);
+    EXPECT_EQ(trmtest::readFile(dir / "t.pdf"), "new");
+    EXPECT_EQ(std::filesystem::status(dir / "t.pdf").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+
+    EXPECT_EQ(os::writeFileThroughSibling(wide(dir / "t.pdf"), [](std::FILE*) { return os::ERROR_DISK_FULL; }),
+              os::ERROR_DISK_FULL);
+    EXPECT_THROW(os::writeFileThroughSibling(wide(dir / "t.pdf"),
+                                             [](std::FILE*) -> os::Win32Error { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(trmtest::readFile(dir / "t.pdf"), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no siblings left";
 }
 
 TEST_F(OsFiles, TrashKeepsFileAndRecordsOrigin) {
