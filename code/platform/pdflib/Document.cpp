@@ -1,0 +1,219 @@
+#include "platform/pdflib/Document.h"
+
+#include <charconv>
+
+#include <qpdf/QPDFWriter.hh>
+
+#include "platform/os/Files.h"
+#include "platform/pdflib/Document_p.h"
+#include "platform/pdflib/Guard_p.h"
+#include "platform/pdflib/Object_p.h"
+#include "platform/pdflib/Page.h"
+#include "platform/pdflib/StreamReading_p.h"
+#include "platform/pdflib/XmpPacket_p.h"
+
+namespace pdflib {
+
+using detail::guarded;
+using detail::key;
+using detail::wrap;
+
+namespace {
+
+constexpr std::size_t kMaxLogLines = 200;
+constexpr std::size_t kMaxXmpBytes = 16u << 20;
+
+// "1.7" -> {1, 7}; nothing usable gives {0, 0}.
+Version parseVersion(std::string_view text) {
+    Version v{0, 0};
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos)
+        return v;
+    int major = 0, minor = 0;
+    const char* end = text.data() + text.size();
+    if (std::from_chars(text.data(), text.data() + dot, major).ec != std::errc() ||
+        std::from_chars(text.data() + dot + 1, end, minor).ec != std::errc())
+        return v;
+    return {major, minor};
+}
+
+std::string errorText(os::Win32Error error) {
+    std::u16string text = os::systemMessage(error).value_or(u"file error");
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+        text.pop_back();
+    return std::string(text.begin(), text.end()); // the table's texts are ASCII
+}
+
+} // namespace
+
+void Document::Impl::collectWarnings() {
+    for (const QPDFExc& warning : qpdf->getWarnings())
+        if (log.size() < kMaxLogLines)
+            log.push_back(warning.what());
+}
+
+QPDFObjectHandle Document::Impl::info() const {
+    QPDFObjectHandle info = qpdf->getTrailer().getKey("/Info");
+    return info.isDictionary() ? info : QPDFObjectHandle::newNull();
+}
+
+Document::Document(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Document::~Document() = default;
+
+std::unique_ptr<Document> Document::open(std::u16string_view path) {
+    return guarded([&] {
+        const std::string native = os::nativePath(path);
+        if (native.empty())
+            throw Error(kErrorFile, "invalid file name");
+        auto impl = std::make_unique<Impl>();
+        impl->qpdf = QPDF::create();
+        impl->qpdf->setSuppressWarnings(true);
+        impl->qpdf->processFile(native.c_str(), nullptr);
+        impl->qpdf->getRoot(); // a file without a catalog is no document
+        impl->collectWarnings();
+        return std::unique_ptr<Document>(new Document(std::move(impl)));
+    });
+}
+
+bool Document::isEncrypted() const {
+    return guarded([&] { return impl_->qpdf->isEncrypted(); });
+}
+
+bool Document::allowsModify() const {
+    return guarded([&] { return impl_->qpdf->allowModifyOther(); });
+}
+
+bool Document::allowsCopy() const {
+    return guarded([&] { return impl_->qpdf->allowExtractAll(); });
+}
+
+Version Document::version() const {
+    return guarded([&] {
+        Version header = parseVersion(impl_->qpdf->getPDFVersion());
+        QPDFObjectHandle catalogVersion = impl_->qpdf->getRoot().getKey("/Version");
+        if (catalogVersion.isName())
+            header = std::max(header, parseVersion(catalogVersion.getName().substr(1)));
+        return header;
+    });
+}
+
+int Document::extensionLevel() const {
+    return guarded([&] { return impl_->qpdf->getExtensionLevel(); });
+}
+
+bool Document::isLinearized() const {
+    return guarded([&] { return impl_->qpdf->isLinearized(); });
+}
+
+Object Document::catalog() const {
+    return guarded([&] { return wrap(impl_->qpdf->getRoot()); });
+}
+
+Object Document::trailer() const {
+    return guarded([&] { return wrap(impl_->qpdf->getTrailer()); });
+}
+
+int Document::pageCount() const {
+    return guarded([&] {
+        const std::size_t count = impl_->pages().size();
+        impl_->collectWarnings();
+        return static_cast<int>(count);
+    });
+}
+
+Page Document::page(int index) const {
+    return guarded([&] {
+        const auto& pages = impl_->pages();
+        if (index < 0 || static_cast<std::size_t>(index) >= pages.size())
+            throw Error(kErrorGeneral, "no such page");
+        return Page(index, wrap(pages[static_cast<std::size_t>(index)]));
+    });
+}
+
+std::string Document::infoText(std::string_view name) const {
+    return guarded([&] {
+        QPDFObjectHandle info = impl_->info();
+        QPDFObjectHandle value = info.isDictionary() ? info.getKey(key(name)) : QPDFObjectHandle::newNull();
+        std::string text = value.isString() ? value.getUTF8Value() : std::string();
+        return text.substr(0, text.find('\0'));
+    });
+}
+
+void Document::setInfoText(std::string_view name, std::string_view text) {
+    guarded([&] {
+        QPDFObjectHandle info = impl_->info();
+        if (info.isNull()) {
+            info = impl_->qpdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+            impl_->qpdf->getTrailer().replaceKey("/Info", info);
+        }
+        info.replaceKey(key(name), QPDFObjectHandle::newUnicodeString(std::string(text)));
+    });
+}
+
+std::string Document::xmpPacket() const {
+    return guarded([&] {
+        QPDFObjectHandle metadata = impl_->qpdf->getRoot().getKey("/Metadata");
+        if (metadata.isStream())
+            return detail::XmpPacket::normalised(
+                detail::readStream(metadata, qpdf_dl_specialized, kMaxXmpBytes));
+        return detail::XmpPacket::fromInfo({infoText("Title"), infoText("Author"), infoText("Subject"),
+                                            infoText("Keywords"), infoText("Creator"), infoText("Producer"),
+                                            infoText("CreationDate"), infoText("ModDate")});
+    });
+}
+
+void Document::setXmpPacket(std::string_view packet) {
+    guarded([&] {
+        QPDFObjectHandle root = impl_->qpdf->getRoot();
+        QPDFObjectHandle metadata = root.getKey("/Metadata");
+        if (!metadata.isStream()) {
+            metadata = impl_->qpdf->newStream();
+            metadata.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+            metadata.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+            root.replaceKey("/Metadata", metadata);
+        }
+        metadata.replaceStreamData(std::string(packet), QPDFObjectHandle::newNull(),
+                                   QPDFObjectHandle::newNull());
+    });
+}
+
+std::string Document::xmpProperty(std::string_view ns, std::string_view name) const {
+    return guarded([&] {
+        QPDFObjectHandle metadata = impl_->qpdf->getRoot().getKey("/Metadata");
+        if (!metadata.isStream())
+            return std::string();
+        return detail::XmpPacket::property(detail::readStream(metadata, qpdf_dl_specialized, kMaxXmpBytes),
+                                           ns, name);
+    });
+}
+
+void Document::setXmpProperty(std::string_view ns, std::string_view prefix, std::string_view name,
+                              std::string_view value) {
+    guarded([&] { setXmpPacket(detail::XmpPacket::withProperty(xmpPacket(), ns, prefix, name, value)); });
+}
+
+void Document::save(std::u16string_view path, const SaveOptions& options) {
+    guarded([&] {
+        const bool objectStreams = version() >= Version{1, 5};
+        const os::Win32Error result = os::writeFileThroughSibling(path, [&](std::FILE* file) {
+            QPDFWriter writer(*impl_->qpdf);
+            writer.setOutputFile("output", file, false);
+            writer.setDecodeLevel(options.removeASCIIFilters ? qpdf_dl_generalized : qpdf_dl_none);
+            writer.setCompressStreams(true);
+            writer.setObjectStreamMode(objectStreams ? qpdf_o_generate : qpdf_o_disable);
+            writer.setLinearization(options.linearize);
+            writer.write();
+            return os::ERROR_SUCCESS_;
+        });
+        impl_->collectWarnings();
+        if (result != os::ERROR_SUCCESS_)
+            throw Error(kErrorFile, errorText(result));
+    });
+}
+
+std::vector<std::string> Document::warnings() const {
+    impl_->collectWarnings();
+    return impl_->log;
+}
+
+} // namespace pdflib

@@ -1,0 +1,92 @@
+// An open PDF document over qpdf. Opening repairs what qpdf can repair (a damaged or missing
+// cross-reference table is rebuilt); encrypted documents open with the empty user password.
+// qpdf's warnings go to the document's own log (warnings()), never to stderr.
+//
+// Contract: one Document, its Pages and Objects are used on one thread at a time; Objects must
+// not outlive it. Every operation throws Error on failure. Saving writes a new file beside the
+// target and renames it over the target, so saving over the file that is open is safe.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pdflib/Object.h"
+
+namespace pdflib {
+
+class Page;
+
+struct Version {
+    int major = 1;
+    int minor = 0;
+    bool operator==(const Version& o) const { return major == o.major && minor == o.minor; }
+    bool operator<(const Version& o) const { return major != o.major ? major < o.major : minor < o.minor; }
+    bool operator>=(const Version& o) const { return !(*this < o); }
+};
+
+struct SaveOptions {
+    bool linearize = false;
+    // Undo ASCIIHex and ASCII85 filters (the other general-purpose filters are re-applied as
+    // Flate); otherwise stream data is written as it is stored.
+    bool removeASCIIFilters = false;
+};
+
+class Document {
+public:
+    // Throws Error: kErrorPassword when the document needs a password, kErrorFile when the file
+    // cannot be read, kErrorDamaged when it is not a PDF or cannot be repaired.
+    static std::unique_ptr<Document> open(std::u16string_view path);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    bool isEncrypted() const;
+    // What the user password grants: changing the document, and copying its content.
+    bool allowsModify() const;
+    bool allowsCopy() const;
+    // The larger of the header's version and the catalog's /Version.
+    Version version() const;
+    // The catalog's Adobe extension level; 0 when there is none.
+    int extensionLevel() const;
+    bool isLinearized() const;
+
+    Object catalog() const;
+    Object trailer() const;
+    int pageCount() const;
+    Page page(int index) const;
+
+    // A document Info entry as UTF-8 text ("" when absent or not a string).
+    std::string infoText(std::string_view key) const;
+    // Sets an Info entry (creating the Info dictionary when there is none).
+    void setInfoText(std::string_view key, std::string_view text);
+
+    // The XMP packet (UTF-8, CR LF line ends), as serialised by the XMP parser; made from the
+    // Info entries when the document has no metadata stream. Throws when the packet is damaged.
+    std::string xmpPacket() const;
+    // Replaces the catalog's metadata stream (stored unfiltered, as PDF/A wants).
+    void setXmpPacket(std::string_view packet);
+    // A simple property's text, "" when absent or when the document has no metadata stream.
+    std::string xmpProperty(std::string_view ns, std::string_view name) const;
+    // Sets a property in the packet (the one xmpPacket gives) and stores the result.
+    void setXmpProperty(std::string_view ns, std::string_view prefix, std::string_view name,
+                        std::string_view value);
+
+    // Saves the whole document: object streams from PDF 1.5 on, none before; unfiltered streams
+    // compressed; encryption kept as it was.
+    void save(std::u16string_view path, const SaveOptions& options);
+
+    // The warnings qpdf gave so far (repairs, damaged objects), the first few hundred.
+    std::vector<std::string> warnings() const;
+
+    struct Impl;
+
+private:
+    explicit Document(std::unique_ptr<Impl> impl);
+    friend class Page;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace pdflib

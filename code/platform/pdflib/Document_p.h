@@ -1,0 +1,24 @@
+// Inside the layer: what a Document holds.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+
+#include "platform/pdflib/Document.h"
+
+namespace pdflib {
+
+struct Document::Impl {
+    std::shared_ptr<QPDF> qpdf;
+    std::vector<std::string> log;
+
+    // Moves qpdf's collected warnings into the log, keeping the first kMaxLogLines.
+    void collectWarnings();
+    QPDFObjectHandle info() const;
+    const std::vector<QPDFObjectHandle>& pages() const { return qpdf->getAllPages(); }
+};
+
+} // namespace pdflib

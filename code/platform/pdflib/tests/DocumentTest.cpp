@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "PdfBuilder.h"
+#include "TestSupport.h"
+#include "platform/os/FaultInjection.h"
+#include "platform/os/Files.h"
+#include "platform/pdflib/Document.h"
+#include "platform/pdflib/Error.h"
+#include "platform/pdflib/Page.h"
+
+namespace {
+
+using pdflib::Document;
+using trmtest::PdfBuilder;
+
+std::u16string wide(const std::filesystem::path& p) {
+    return os::fromNativePath(p.string());
+}
+
+class PdfDocument : public ::testing::Test {
+protected:
+    std::filesystem::path write(const std::string& name, const std::string& bytes) {
+        trmtest::writeFile(dir / name, bytes);
+        return dir / name;
+    }
+    std::filesystem::path onePage(const std::string& name, const std::string& version = "1.4",
+                                  const std::string& catalog = {}, const std::string& trailer = {}) {
+        PdfBuilder builder(version);
+        builder.addPage("<< >>", "0 0 m 10 10 l S");
+        return write(name, builder.build(catalog, trailer));
+    }
+    std::string qpdfCheck(const std::filesystem::path& file) {
+        return trmtest::run({"qpdf", "--check", file.string()}).output;
+    }
+
+    trmtest::TempDir dir;
+};
+
+TEST_F(PdfDocument, VersionIsTheLargerOfHeaderAndCatalog) {
+    struct Row {
+        const char* header;
+        const char* catalog;
+        pdflib::Version expected;
+    } rows[] = {{"1.4", "", {1, 4}},
+                {"1.4", "/Version /1.6", {1, 6}},
+                {"1.7", "/Version /1.3", {1, 7}},
+                {"2.0", "", {2, 0}},
+                {"1.4", "/Version (1.9)", {1, 4}}};
+    for (const Row& r : rows) {
+        auto doc = Document::open(wide(onePage("v.pdf", r.header, r.catalog)));
+        EXPECT_EQ(doc->version(), r.expected) << r.header << " " << r.catalog;
+    }
+}
+
+TEST_F(PdfDocument, NotAPdfAndMissingFilesAreRefusedWithTheirCodes) {
+    try {
+        Document::open(wide(write("text.pdf", "just some text, no PDF here\n")));
+        FAIL() << "opened a text file";
+    } catch (const pdflib::Error& e) {
+        EXPECT_EQ(e.code(), pdflib::kErrorDamaged) << e.text();
+    }
+    try {
+        Document::open(wide(dir / "missing.pdf"));
+        FAIL() << "opened a missing file";
+    } catch (const pdflib::Error& e) {
+        EXPECT_EQ(e.code(), pdflib::kErrorFile) << e.text();
+    }
+}
+
+TEST_F(PdfDocument, DamagedCrossReferenceIsRepairedAndLogged) {
+    std::string bytes = PdfBuilder().build();
+    bytes.replace(bytes.find("startxref\n") + 10, 3, "999"); // points into nowhere
+    auto doc = Document::open(wide(write("damaged.pdf", bytes)));
+    EXPECT_EQ(doc->pageCount(), 0);
+    EXPECT_FALSE(doc->warnings().empty());
+}
+
+TEST_F(PdfDocument, InfoTextsReadAndWrite) {
+    PdfBuilder b;
+    const int info = b.add("<< /Title (Caf\\351) /Author <FEFF004A00FC> /Count 3 >>");
+    b.addPage("<< >>", "");
+    auto doc = Document::open(wide(write("info.pdf", b.build({}, "/Info " + trmtest::ref(info)))));
+    EXPECT_EQ(doc->infoText("Title"), "Caf\xC3\xA9"); // PDFDocEncoding
+    EXPECT_EQ(doc->infoText("Author"), "J\xC3\xBC");  // UTF-16 with byte-order mark
+    EXPECT_EQ(doc->infoText("Count"), "");            // not a string
+    EXPECT_EQ(doc->infoText("Missing"), "");
+
+    auto bare = Document::open(wide(onePage("bare.pdf")));
+    bare->setInfoText("trmaTag", "D9.1.4-359600-1");
+    bare->save(wide(dir / "bare-out.pdf"), {});
+    EXPECT_EQ(Document::open(wide(dir / "bare-out.pdf"))->infoText("trmaTag"), "D9.1.4-359600-1");
+}
+
+TEST_F(PdfDocument, XmpPacketIsMadeFromInfoWhenThereIsNone) {
+    PdfBuilder b;
+    const int info = b.add(
+        "<< /Title (Report) /Author (Ann) /CreationDate (D:20230423175904+08'00') /ModDate (D:2021) >>");
+    b.addPage("<< >>", "");
+    auto doc = Document::open(wide(write("noxmp.pdf", b.build({}, "/Info " + trmtest::ref(info)))));
+    const std::string packet = doc->xmpPacket();
+    EXPECT_NE(packet.find("<rdf:li xml:lang=\"x-default\">Report</rdf:li>"), std::string::npos) << packet;
+    EXPECT_NE(packet.find("<rdf:li>Ann</rdf:li>"), std::string::npos);
+    EXPECT_NE(packet.find("2023-04-23T17:59:04+08:00"), std::string::npos);
+    EXPECT_NE(packet.find("<xmp:ModifyDate>2021</xmp:ModifyDate>"), std::string::npos);
+    EXPECT_NE(packet.find("</rdf:RDF>\r\n</x:xmpmeta>"), std::string::npos);
+    EXPECT_EQ(packet.find("\n", packet.find('\n') + 1) - 1, packet.find("\r\n", packet.find('\n') + 1))
+        << "CR LF";
+    EXPECT_EQ(doc->xmpProperty("http://purl.org/dc/elements/1.1/", "format"), "") << "no metadata stream yet";
+}
+
+TEST_F(PdfDocument, XmpPropertyRoundTripKeepsOtherPropertiesAndStaysUncompressed) {
+    const std::string ns = "http://ns.example.com/test/1.0/";
+    PdfBuilder b;
+    const int xmp =
+        b.addStream("/Type /Metadata /Subtype /XML",
+                    "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+                    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                    "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+                    "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+                    "<pdf:Producer>Builder</pdf:Producer></rdf:Description>\n</rdf:RDF></x:xmpmeta>\n"
+                    "<?xpacket end='w'?>");
+    b.addPage("<< >>", "");
+    const auto file = write("xmp.pdf", b.build("/Metadata " + trmtest::ref(xmp)));
+    {
+        auto doc = Document::open(wide(file));
+        EXPECT_EQ(doc->xmpProperty("http://ns.adobe.com/pdf/1.3/", "pdf:Producer"), "Builder");
+        doc->setXmpProperty(ns, "tst", "value", "42");
+        doc->save(wide(file), {}); // over the open file
+    }
+    auto doc = Document::open(wide(file));
+    EXPECT_EQ(doc->xmpProperty(ns, "value"), "42");
+    EXPECT_EQ(doc->xmpProperty("http://ns.adobe.com/pdf/1.3/", "Producer"), "Builder");
+    const std::string metadata = doc->catalog().get("Metadata").storedData(1 << 20);
+    EXPECT_NE(metadata.find("<tst:value>42</tst:value>"), std::string::npos) << "stored without a filter";
+    EXPECT_NE(qpdfCheck(file).find("No syntax or stream encoding errors"), std::string::npos);
+}
+
+TEST_F(PdfDocument, DamagedOrHostileXmpIsAnError) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<a>";
+    for (const std::string& packet : {std::string("<x:xmpmeta><rdf:RDF"), deep}) {
+        PdfBuilder b;
+        const int xmp = b.addStream("/Type /Metadata /Subtype /XML", packet);
+        b.addPage("<< >>", "");
+        auto doc = Document::open(wide(write("bad.pdf", b.build("/Metadata " + trmtest::ref(xmp)))));
+        EXPECT_THROW(doc->xmpPacket(), pdflib::Error);
+        EXPECT_THROW(doc->xmpProperty("http://ns.adobe.com/pdf/1.3/", "Producer"), pdflib::Error);
+    }
+}
+
+TEST_F(PdfDocument, SaveChoosesObjectStreamsByVersionAndKeepsEncryption) {
+    for (const char* version : {"1.4", "1.6"}) {
+        auto doc = Document::open(wide(onePage("in.pdf", version)));
+        doc->save(wide(dir / "out.pdf"), {});
+        const std::string out = trmtest::readFile(dir / "out.pdf");
+        EXPECT_EQ(out.find("/ObjStm") != std::string::npos, std::string(version) == "1.6") << version;
+    }
+    onePage("plain.pdf");
+    ASSERT_EQ(trmtest::run({"qpdf", "--encrypt", "", "owner", "256", "--modify=none", "--",
+                            (dir / "plain.pdf").string(), (dir / "enc.pdf").string()})
+                  .exitCode,
+              0);
+    auto doc = Document::open(wide(dir / "enc.pdf"));
+    EXPECT_TRUE(doc->isEncrypted());
+    EXPECT_FALSE(doc->allowsModify());
+    EXPECT_TRUE(doc->allowsCopy());
+    doc->save(wide(dir / "enc-out.pdf"), {.linearize = true, .removeASCIIFilters = false});
+    auto again = Document::open(wide(dir / "enc-out.pdf"));
+    EXPECT_TRUE(again->isEncrypted());
+    EXPECT_FALSE(again->allowsModify());
+    EXPECT_TRUE(again->isLinearized());
+}
+
+TEST_F(PdfDocument, FailedSaveLeavesTargetAndNoSibling) {
+    const auto file = onePage("keep.pdf");
+    const std::string before = trmtest::readFile(file);
+    auto doc = Document::open(wide(file));
+    os::injectFault(os::FaultPoint::Rename, ENOSPC);
+    EXPECT_THROW(doc->save(wide(file), {}), pdflib::Error);
+    os::clearFaults();
+    EXPECT_EQ(trmtest::readFile(file), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(PdfDocument, DecodedStreamDataIsCapped) {
+    PdfBuilder b;
+    const int stream = b.addStream("/Filter /ASCIIHexDecode", std::string(4000, 'A') + ">");
+    b.addPage("<< >>", "");
+    auto doc = Document::open(wide(write("big.pdf", b.build("/Big " + trmtest::ref(stream)))));
+    const pdflib::Object big = doc->catalog().get("Big");
+    EXPECT_EQ(big.decodedData(2000).size(), 2000u);
+    try {
+        big.decodedData(1999);
+        FAIL();
+    } catch (const pdflib::Error& e) {
+        EXPECT_EQ(e.code(), pdflib::kErrorLimit);
+    }
+    EXPECT_EQ(big.storedLength(), 4001);
+}
+
+} // namespace

@@ -1,0 +1,38 @@
+// Small PDFs for tests, written object by object with a correct cross-reference table, so each
+// test shows in a few lines the structure it is about. Object bodies are PDF source text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace trmtest {
+
+class PdfBuilder {
+public:
+    explicit PdfBuilder(std::string version = "1.4") : version_(std::move(version)) {}
+
+    // Adds the next object and returns its number (the first is 1).
+    int add(std::string body);
+    // Adds a stream object; /Length is added to the dictionary entries.
+    int addStream(const std::string& dictionaryEntries, const std::string& data);
+    // Adds a page drawn by the content stream, with the resources (PDF source of a dictionary).
+    void addPage(const std::string& resources, const std::string& content,
+                 const std::string& pageEntries = {});
+
+    // The file: the pages under one page tree, a catalog with the extra entries, and a trailer
+    // with the extra entries (for example "/Info 5 0 R").
+    std::string build(const std::string& catalogEntries = {}, const std::string& trailerEntries = {});
+
+private:
+    struct PageSpec {
+        std::string resources, content, entries;
+    };
+    std::string version_;
+    std::vector<std::string> objects_;
+    std::vector<PageSpec> pages_;
+};
+
+// "n 0 R"
+std::string ref(int number);
+
+} // namespace trmtest
