@@ -1,0 +1,58 @@
+// Opens arbitrary bytes as a PDF the way the tag library does, reads the document's version,
+// pages, Info and XMP, reads the tag and writes one. Every input must end in a result: no crash,
+// hang or runaway memory.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/os/Files.h"
+#include "platform/pdflib/Document.h"
+#include "platform/pdflib/Error.h"
+#include "platform/pdflib/Page.h"
+#include "qvpdf/qvpdftag/qvpdftag.h"
+
+namespace {
+
+std::u16string scratchPath() {
+    return os::tempDirectory() + u"fuzz_pdf_tag_" + os::fromNativePath(std::to_string(::getpid())) + u".pdf";
+}
+
+void walkDocument(const std::u16string& path) {
+    try {
+        auto document = pdflib::Document::open(path);
+        document->version();
+        document->allowsModify();
+        const int pages = document->pageCount();
+        for (int i = 0; i < pages && i < 50; ++i) {
+            const pdflib::Page page = document->page(i);
+            page.resources().keys();
+            page.userUnit();
+        }
+        document->infoText("Title");
+        document->xmpPacket();
+    } catch (const pdflib::Error&) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::u16string path = scratchPath();
+    std::FILE* f = os::openFile(path, "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    walkDocument(path);
+    PDFSettingsInfo settings;
+    std::int64_t fileSize = 0;
+    PDFVersionInfo version;
+    QVPDFTagRead(path.c_str(), &settings, &fileSize, &version);
+    QVPDFTagWrite(path.c_str(), PDFSettingsInfo{7, 160, true, true, true}, false);
+    QVPDFTagRead(path.c_str(), &settings, &fileSize, &version);
+    return 0;
+}
