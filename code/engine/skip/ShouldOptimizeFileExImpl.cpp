@@ -6,15 +6,16 @@
 #include "engine/skip/NoOXMLCroppingFlatteningOfficeTagAdapter.h"
 #include "engine/tags/FileTagOOXML.h"
 #include "engine/tags/OfficeFileTag.h"
+#include "qvpdf/qvpdftag/qvpdftag.h"
 
 namespace {
 
 // The tag's size still describes the file when the two differ by less than 64 KiB.
 bool sizeMatches(std::int64_t fileSize, std::int64_t recorded) {
     // In unsigned arithmetic the difference of any two 64-bit sizes is exact.
-    std::uint64_t difference = fileSize >= recorded
-                                   ? static_cast<std::uint64_t>(fileSize) - static_cast<std::uint64_t>(recorded)
-                                   : static_cast<std::uint64_t>(recorded) - static_cast<std::uint64_t>(fileSize);
+    std::uint64_t difference =
+        fileSize >= recorded ? static_cast<std::uint64_t>(fileSize) - static_cast<std::uint64_t>(recorded)
+                             : static_cast<std::uint64_t>(recorded) - static_cast<std::uint64_t>(fileSize);
     return difference < 65536;
 }
 
@@ -45,14 +46,14 @@ bool compareOfficeTagSettings(const IFileTag::SettingsInfo& stored, DetectFileTy
     if (current->jpegQualityLevel(type) < stored.jpegQualityLevel)
         return true;
     if (type == DetectFileType::PowerPoint97 || type == DetectFileType::PowerPointOpenXML)
-        return current->screenWidth(type) < stored.screenWidth || current->screenHeight(type) < stored.screenHeight;
+        return current->screenWidth(type) < stored.screenWidth ||
+               current->screenHeight(type) < stored.screenHeight;
     return current->documentDotsPerInch(type) < stored.documentDotsPerInch;
 }
 
-ShouldOptimizeFileExImpl::ShouldOptimizeFileExImpl(PDFTagReadFunction readPDFTag) : readPDFTag_(std::move(readPDFTag)) {}
-
-int ShouldOptimizeFileExImpl::shouldOptimize(DetectFileType::Type type, const std::u16string& path, std::int64_t fileSize,
-                                             const IOptimizeSubSettings& selection, const IPDFTagSettings* pdfTagSettings,
+int ShouldOptimizeFileExImpl::shouldOptimize(DetectFileType::Type type, const std::u16string& path,
+                                             std::int64_t fileSize, const IOptimizeSubSettings& selection,
+                                             const IPDFTagSettings* pdfTagSettings,
                                              const IOfficeTagSettings* officeTagSettings) {
     if (fileSize / 1024 < static_cast<std::int64_t>(selection.getOptimizeMinimumSize()))
         return TooSmall;
@@ -81,26 +82,20 @@ int ShouldOptimizeFileExImpl::decidePDF(const std::u16string& path, std::int64_t
     PDFSettingsInfo stored;
     std::int64_t recordedSize = 0;
     PDFVersionInfo version;
-    bool tagged = false;
-    try {
-        tagged = readPDFTag_ && readPDFTag_(path, &stored, &recordedSize, &version);
-    } catch (...) {
-        tagged = false; // a reader that fails is a file without a readable tag
-    }
-    if (!tagged)
+    if (!QVPDFTagRead(path.c_str(), &stored, &recordedSize, &version))
         return Optimize;
     if (current) {
         if ((current->allowJPEGConversion() && !stored.allowJPEGConversion) ||
             (current->allowResizing() && !stored.allowResizing) ||
             (current->deletePrivateAppData() && !stored.deletePrivateAppData) ||
-            current->jpegQualityLevel() < stored.jpegQualityLevel || current->pixelsPerInch() < stored.pixelsPerInch)
+            current->jpegQualityLevel() < stored.jpegQuality || current->pixelsPerInch() < stored.targetPpi)
             return Optimize;
     }
     return sizeMatches(fileSize, recordedSize) ? AlreadyOptimized : Optimize;
 }
 
-int ShouldOptimizeFileExImpl::decideOffice(DetectFileType::Type type, const std::u16string& path, std::int64_t fileSize,
-                                           const IOfficeTagSettings* current) const {
+int ShouldOptimizeFileExImpl::decideOffice(DetectFileType::Type type, const std::u16string& path,
+                                           std::int64_t fileSize, const IOfficeTagSettings* current) const {
     try {
         std::shared_ptr<IFileTag> tag = createFileTag(path);
         IFileTag::VersionInfo version;
@@ -110,8 +105,9 @@ int ShouldOptimizeFileExImpl::decideOffice(DetectFileType::Type type, const std:
         bool settingsRecorded = version.major > 4 || (version.major == 4 && version.minor >= 2);
         if (settingsRecorded && tag->getSettingsInfo(stored)) {
             // Word and Excel packages are never cropped or flattened, whatever the profile says.
-            bool openXmlWordOrExcel = (type == DetectFileType::WordOpenXML || type == DetectFileType::ExcelOpenXML) &&
-                                      dynamic_cast<FileTagOOXML*>(tag.get()) != nullptr;
+            bool openXmlWordOrExcel =
+                (type == DetectFileType::WordOpenXML || type == DetectFileType::ExcelOpenXML) &&
+                dynamic_cast<FileTagOOXML*>(tag.get()) != nullptr;
             if (openXmlWordOrExcel && current) {
                 NoOXMLCroppingFlatteningOfficeTagAdapter adapted(*current);
                 if (compareOfficeTagSettings(stored, type, &adapted))

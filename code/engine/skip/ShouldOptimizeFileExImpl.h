@@ -1,15 +1,12 @@
-// The desktop program's skip decision. Office tags are read through createFileTag; PDF tags
-// through the reader it is given (without one, every PDF counts as untagged).
+// The desktop program's skip decision. Office tags are read through createFileTag, PDF tags
+// through the PDF tag library.
 #pragma once
 
 #include "engine/skip/IShouldOptimizeFile.h"
-#include "engine/skip/PDFTagRead.h"
 #include "engine/tags/IFileTag.h"
 
 class ShouldOptimizeFileExImpl : public IShouldOptimizeFile {
 public:
-    explicit ShouldOptimizeFileExImpl(PDFTagReadFunction readPDFTag = {});
-
     // Never throws for a file that cannot be read: its tag then counts as absent.
     int shouldOptimize(DetectFileType::Type type, const std::u16string& path, std::int64_t fileSize,
                        const IOptimizeSubSettings& selection, const IPDFTagSettings* pdfTagSettings,
@@ -19,8 +16,6 @@ private:
     int decidePDF(const std::u16string& path, std::int64_t fileSize, const IPDFTagSettings* current) const;
     int decideOffice(DetectFileType::Type type, const std::u16string& path, std::int64_t fileSize,
                      const IOfficeTagSettings* current) const;
-
-    PDFTagReadFunction readPDFTag_;
 };
 
 // True when the current settings would optimise harder than those stored: a permission or option

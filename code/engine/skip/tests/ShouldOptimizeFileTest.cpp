@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "../../tags/tests/TagTestSupport.h"
+#include "PdfBuilder.h"
 #include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/skip/OfficeTagSettingsImpl.h"
 #include "engine/skip/PDFTagSettingsImpl.h"
@@ -11,6 +12,7 @@
 #include "engine/tags/FileTagOOXML.h"
 #include "engine/xml/XMLPlatform.h"
 #include "platform/olestorage/Storage.h"
+#include "qvpdf/qvpdftag/qvpdftag.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
 
 using namespace tagtest;
@@ -211,62 +213,51 @@ TEST_F(SkipDecisionTest, ATaggedOriginalHeldOpenElsewhereIsRecognised) {
     EXPECT_EQ(ask(T::PowerPoint97, tagged, kRecordedSize, &current), 2);
 }
 
-TEST_F(SkipDecisionTest, PDFTagThroughTheReader) {
-    PDFSettingsInfo tagSettings{7, 160, false, true, true};
-    std::int64_t tagSize = kRecordedSize;
-    bool hasTag = true;
-    std::u16string seenPath;
-    ShouldOptimizeFileExImpl pdfDecision([&](const std::u16string& path, PDFSettingsInfo* settings, std::int64_t* size,
-                                             PDFVersionInfo* version) {
-        seenPath = path;
-        if (!hasTag)
-            return false;
-        *settings = tagSettings;
-        *size = tagSize;
-        *version = PDFVersionInfo{9, 1, 4, false};
-        return true;
-    });
+TEST_F(SkipDecisionTest, PDFTagThroughTheTagLibrary) {
+    trmtest::PdfBuilder builder;
+    builder.addPage("<< >>", "0 0 m 72 72 l S");
+    const auto file = dir / "a.pdf";
+    trmtest::writeFile(file, builder.build());
+    selection.minimumKB = 0;
     auto profile = std::make_shared<TRMUserSettingsProfile>(); // PDF defaults: quality 7, 1280x800, resizing on
     PDFTagSettingsImpl fromProfile(profile);
-    auto askPDF = [&](const IPDFTagSettings* pdf, std::int64_t size = kRecordedSize) {
-        return pdfDecision.shouldOptimize(T::PDF, u"/x/a.pdf", size, selection, pdf, nullptr);
+    auto askPDF = [&](const IPDFTagSettings* pdf, std::int64_t delta = 0) {
+        const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file));
+        return decision.shouldOptimize(T::PDF, wide(file), size + delta, selection, pdf, nullptr);
     };
+    EXPECT_EQ(askPDF(&fromProfile), 0) << "untagged";
 
-    // The profile always allows JPEG conversion; the tag does not.
+    // The profile always allows JPEG conversion; this tag does not.
+    const PDFSettingsInfo tagSettings{7, 160, false, true, true};
+    ASSERT_TRUE(QVPDFTagWrite(wide(file).c_str(), tagSettings, false));
     EXPECT_EQ(askPDF(&fromProfile), 0);
-    EXPECT_EQ(seenPath, u"/x/a.pdf");
     EXPECT_EQ(askPDF(nullptr), 2);
-    EXPECT_EQ(askPDF(nullptr, kRecordedSize + 65536), 0);
+    EXPECT_EQ(askPDF(nullptr, 65535), 2);
+    EXPECT_EQ(askPDF(nullptr, 65536), 0);
 
-    tagSettings.allowJPEGConversion = true;
-    EXPECT_EQ(askPDF(&fromProfile), 2);
     struct Change {
         const char* what;
         void (*apply)(PDFSettingsInfo&);
         int expected;
     } changes[] = {
+        {"same as the profile", [](PDFSettingsInfo&) {}, 2},
         {"tag without resizing", [](PDFSettingsInfo& s) { s.allowResizing = false; }, 0},
         {"tag kept private data", [](PDFSettingsInfo& s) { s.deletePrivateAppData = false; }, 0},
-        {"tag quality higher", [](PDFSettingsInfo& s) { s.jpegQualityLevel = 8; }, 0},
-        {"tag quality lower", [](PDFSettingsInfo& s) { s.jpegQualityLevel = 6; }, 2},
-        {"tag resolution higher", [](PDFSettingsInfo& s) { s.pixelsPerInch = 161; }, 0},
-        {"tag resolution lower", [](PDFSettingsInfo& s) { s.pixelsPerInch = 96; }, 2},
+        {"tag quality higher", [](PDFSettingsInfo& s) { s.jpegQuality = 8; }, 0},
+        {"tag quality lower", [](PDFSettingsInfo& s) { s.jpegQuality = 6; }, 2},
+        {"tag resolution higher", [](PDFSettingsInfo& s) { s.targetPpi = 161; }, 0},
+        {"tag resolution lower", [](PDFSettingsInfo& s) { s.targetPpi = 96; }, 2},
     };
     for (const Change& c : changes) {
-        PDFSettingsInfo saved = tagSettings;
-        c.apply(tagSettings);
+        PDFSettingsInfo changed = tagSettings;
+        changed.allowJPEGConversion = true;
+        c.apply(changed);
+        ASSERT_TRUE(QVPDFTagWrite(wide(file).c_str(), changed, false)) << c.what;
         EXPECT_EQ(askPDF(&fromProfile), c.expected) << c.what;
-        tagSettings = saved;
     }
 
-    hasTag = false;
-    EXPECT_EQ(askPDF(&fromProfile), 0);
-    ShouldOptimizeFileExImpl withoutReader;
-    EXPECT_EQ(withoutReader.shouldOptimize(T::PDF, u"/x/a.pdf", kRecordedSize, selection, nullptr, nullptr), 0);
-    ShouldOptimizeFileExImpl throwingReader([](const std::u16string&, PDFSettingsInfo*, std::int64_t*, PDFVersionInfo*) -> bool {
-        throw std::runtime_error("broken");
-    });
-    EXPECT_EQ(throwingReader.shouldOptimize(T::PDF, u"/x/a.pdf", kRecordedSize, selection, nullptr, nullptr), 0);
+    trmtest::writeFile(file, "%PDF-1.4 damaged beyond repair");
+    EXPECT_EQ(askPDF(nullptr), 0) << "a file whose tag cannot be read is optimised";
 }
 
 TEST(CompareOfficeTagSettings, EachStrongerSettingCounts) {

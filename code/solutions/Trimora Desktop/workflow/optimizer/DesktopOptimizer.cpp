@@ -52,7 +52,7 @@ DesktopOptimizer::DesktopOptimizer(IInOutFilenames& files, const IDesktopSetting
     : files_(files), settings_(settings), result_(&result), progress_(progress), logging_(logging), flatten_(flatten),
       settingsType_(settingsType), done_(done), launch_(launch), collisions_(collisions),
       profile_(profile ? std::move(profile) : std::make_shared<TRMUserSettingsProfile>()),
-      output_(outputFile_.getPath()), skipDecision_(std::make_unique<ShouldOptimizeFileExImpl>(pdfTagReader())),
+      output_(outputFile_.getPath()), skipDecision_(std::make_unique<ShouldOptimizeFileExImpl>()),
       ownResaver_(std::make_unique<LibreOfficeWordResaver>()), wordResaver_(ownResaver_.get()) {}
 
 DesktopOptimizer::~DesktopOptimizer() = default;

@@ -32,5 +32,3 @@ const FormatRow& formatFor(int detectedType) {
                                    [&](const FormatRow& r) { return r.detectedType == detectedType; });
     return row != std::end(kFormats) ? *row : kFormats[0];
 }
-
-PDFTagReadFunction pdfTagReader() { return {}; }

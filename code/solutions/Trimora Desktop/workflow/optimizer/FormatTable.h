@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "engine/skip/PDFTagRead.h"
 #include "workflow/optimizer/FormatJob.h"
 
 // Writes the output; true when a result was produced, else the status (and message) are set.
@@ -26,6 +25,3 @@ struct FormatRow {
 
 // The row of the type; a row without optimiser for types that have none.
 const FormatRow& formatFor(int detectedType);
-
-// The PDF tag reader the skip decision uses; empty until the PDF tagger takes part.
-PDFTagReadFunction pdfTagReader();
