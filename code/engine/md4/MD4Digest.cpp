@@ -1,24 +1,21 @@
 #include "engine/md4/MD4Digest.h"
 
-#include <cstring>
-
 namespace {
 
-inline std::uint32_t rotl(std::uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
-inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (~x & z); }
-inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) | (x & z) | (y & z); }
-inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }
+inline std::uint32_t rotl(std::uint32_t x, int s) {
+    return (x << s) | (x >> (32 - s));
+}
+inline std::uint32_t f(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return (x & y) | (~x & z);
+}
+inline std::uint32_t g(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return (x & y) | (x & z) | (y & z);
+}
+inline std::uint32_t h(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return x ^ y ^ z;
+}
 
 } // namespace
-
-void MD4Digest::reset() {
-    state_[0] = 0x67452301u;
-    state_[1] = 0xefcdab89u;
-    state_[2] = 0x98badcfeu;
-    state_[3] = 0x10325476u;
-    bitCount_ = 0;
-    std::memset(buffer_, 0, sizeof buffer_);
-}
 
 void MD4Digest::transform(const std::uint8_t block[64]) {
     std::uint32_t x[16];
@@ -48,39 +45,4 @@ void MD4Digest::transform(const std::uint8_t block[64]) {
     state_[1] += b;
     state_[2] += c;
     state_[3] += d;
-}
-
-void MD4Digest::update(const void* data, std::size_t length) {
-    const auto* in = static_cast<const std::uint8_t*>(data);
-    std::size_t used = static_cast<std::size_t>((bitCount_ / 8) % 64);
-    bitCount_ += static_cast<std::uint64_t>(length) * 8;
-    if (used > 0) {
-        const std::size_t take = length < 64 - used ? length : 64 - used;
-        std::memcpy(buffer_ + used, in, take);
-        used += take;
-        in += take;
-        length -= take;
-        if (used < 64)
-            return;
-        transform(buffer_);
-    }
-    for (; length >= 64; in += 64, length -= 64)
-        transform(in);
-    if (length > 0)
-        std::memcpy(buffer_, in, length);
-}
-
-void MD4Digest::final(std::uint8_t digest[16]) {
-    std::uint8_t lengthBytes[8];
-    for (int i = 0; i < 8; ++i)
-        lengthBytes[i] = static_cast<std::uint8_t>(bitCount_ >> (8 * i));
-    // Pad with 0x80 and zeros to 56 bytes modulo 64, then the bit length little-endian.
-    static const std::uint8_t padding[64] = {0x80};
-    const std::size_t used = static_cast<std::size_t>((bitCount_ / 8) % 64);
-    update(padding, used < 56 ? 56 - used : 120 - used);
-    update(lengthBytes, 8);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            digest[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (8 * j));
-    reset();
 }

@@ -2,23 +2,9 @@
 // bytes.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "engine/md4/BlockDigest.h"
 
-class MD4Digest {
-public:
-    MD4Digest() { reset(); }
-    virtual ~MD4Digest() = default;
-
-    void update(const void* data, std::size_t length);
-    // Writes the 16-byte digest and starts a new one.
-    void final(std::uint8_t digest[16]);
-
-private:
-    void reset();
-    void transform(const std::uint8_t block[64]);
-
-    std::uint32_t state_[4];
-    std::uint64_t bitCount_;
-    std::uint8_t buffer_[64];
+class MD4Digest : public BlockDigest {
+protected:
+    void transform(const std::uint8_t block[64]) override;
 };
