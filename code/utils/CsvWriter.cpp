@@ -4,6 +4,19 @@
 
 namespace qvutils {
 
+std::u16string csvField(std::u16string_view text) {
+    text = text.substr(0, text.find(u'\0'));
+    if (text.find_first_of(u",\r\n\"") == std::u16string_view::npos)
+        return std::u16string(text);
+    std::u16string quoted = u"\"";
+    for (char16_t c : text) {
+        if (c == u'"')
+            quoted += u'"';
+        quoted += c;
+    }
+    return quoted + u'"';
+}
+
 CsvWriter::CsvWriter(std::ostream& out, const std::vector<std::u16string>& header) : out_(out) {
     out_.write("\xEF\xBB\xBF", 3);
     writeRow(header);
@@ -14,18 +27,7 @@ void CsvWriter::writeRow(const std::vector<std::u16string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += ',';
-        // Converted before quoting: a field cut at a NUL character still gets its closing quote.
-        const std::string text = toUTF8(fields[i]);
-        const bool quote = text.find_first_of(",\r\n\"") != std::string::npos;
-        if (quote)
-            line += '"';
-        for (char c : text) {
-            if (c == '"')
-                line += '"';
-            line += c;
-        }
-        if (quote)
-            line += '"';
+        line += toUTF8(csvField(fields[i]));
     }
     line += "\r\n";
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));

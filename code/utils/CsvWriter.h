@@ -4,9 +4,14 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qvutils {
+
+// One CSV field: the text up to its first NUL, in double quotes with inner quotes doubled when it
+// holds a comma, CR, LF or double quote.
+std::u16string csvField(std::u16string_view text);
 
 class CsvWriter {
 public:
