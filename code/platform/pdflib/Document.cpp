@@ -126,7 +126,7 @@ Page Document::page(int index) const {
         const auto& pages = impl_->pages();
         if (index < 0 || static_cast<std::size_t>(index) >= pages.size())
             throw Error(kErrorGeneral, "no such page");
-        return Page(index, wrap(pages[static_cast<std::size_t>(index)]));
+        return Page(*this, index, wrap(pages[static_cast<std::size_t>(index)]));
     });
 }
 

@@ -1,9 +1,14 @@
 // One page of a Document: its dictionary and the entries the page inherits from the page tree.
 #pragma once
 
+#include <memory>
+
 #include "platform/pdflib/Object.h"
 
 namespace pdflib {
+
+class Document;
+class PageContent;
 
 class Page {
 public:
@@ -13,11 +18,15 @@ public:
     Object resources() const;
     // The page's /UserUnit; 1.0 when absent or not a positive number.
     double userUnit() const;
+    // The page's content streams read into the content model.
+    std::unique_ptr<PageContent> content() const;
 
 private:
-    Page(int index, Object dictionary) : index_(index), dictionary_(std::move(dictionary)) {}
+    Page(const Document& document, int index, Object dictionary)
+        : document_(&document), index_(index), dictionary_(std::move(dictionary)) {}
     friend class Document;
 
+    const Document* document_;
     int index_;
     Object dictionary_;
 };

@@ -16,6 +16,9 @@ namespace pdflib::detail {
 // kErrorDamaged when decoding fails.
 std::string readStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes);
 
+// Up to the first maxBytes stored bytes (after decryption), without reading further.
+std::string readStreamPrefix(QPDFObjectHandle stream, std::size_t maxBytes);
+
 // The number of stored bytes, counted without keeping them.
 std::int64_t storedStreamLength(QPDFObjectHandle stream);
 

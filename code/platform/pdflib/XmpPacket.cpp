@@ -28,7 +28,9 @@ void initialiseExiv2() {
     });
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 std::size_t skipPast(std::string_view text, std::size_t from, std::string_view end) {
     const std::size_t at = text.find(end, from);

@@ -1,0 +1,305 @@
+// Reading content streams with qpdf's tokenizer: only q, Q, cm, Do, BI/ID/EI, BMC, BDC and EMC
+// are kept, each with where its operands lie in the stream, so that a changed operator can be
+// written back without touching anything else.
+#include <cctype>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
+#include <qpdf/QPDFTokenizer.hh>
+
+#include "platform/pdflib/ContentModel_p.h"
+#include "platform/pdflib/Error.h"
+
+namespace pdflib::detail {
+
+namespace {
+
+using Token = QPDFTokenizer;
+
+constexpr std::size_t kMaxOperands = 6; // cm has the most that matter
+constexpr int kMaxNesting = 64;         // arrays and dictionaries among operands
+constexpr std::size_t kMaxOps = std::size_t(1) << 24;
+
+struct Operand {
+    Token::token_type_e type;
+    std::string value;
+    std::size_t begin, end;
+};
+
+bool isNumber(const Operand& o) {
+    return o.type == Token::tt_integer || o.type == Token::tt_real;
+}
+
+double number(const Operand& o) {
+    try {
+        return std::stod(o.value);
+    } catch (const std::exception&) {
+        return 0; // out of range for a double: no sensible matrix either way
+    }
+}
+
+// Components of the colour spaces an inline image may name without resources; 0 otherwise.
+int inlineComponents(QPDFObjectHandle space) {
+    if (space.isArray() && space.getArrayNItems() > 0)
+        space = space.getArrayItem(0);
+    if (!space.isName())
+        return 0;
+    const std::string name = space.getName();
+    if (name == "/G" || name == "/DeviceGray" || name == "/I" || name == "/Indexed")
+        return 1;
+    if (name == "/RGB" || name == "/DeviceRGB")
+        return 3;
+    if (name == "/CMYK" || name == "/DeviceCMYK")
+        return 4;
+    return 0;
+}
+
+std::int64_t entry(QPDFObjectHandle dictionary, const char* abbreviation, const char* name) {
+    QPDFObjectHandle value = dictionary.getKey(abbreviation);
+    if (!value.isInteger())
+        value = dictionary.getKey(name);
+    return value.isInteger() ? value.getIntValue() : 0;
+}
+
+// The byte length of an unfiltered inline image's data; 0 when it cannot be told.
+std::uint64_t unfilteredLength(QPDFObjectHandle d) {
+    if (!d.getKey("/F").isNull() || !d.getKey("/Filter").isNull())
+        return 0;
+    const bool mask = d.getKey("/IM").isBool()
+                          ? d.getKey("/IM").getBoolValue()
+                          : d.getKey("/ImageMask").isBool() && d.getKey("/ImageMask").getBoolValue();
+    const std::int64_t width = entry(d, "/W", "/Width"), height = entry(d, "/H", "/Height");
+    const std::int64_t bits = mask ? 1 : entry(d, "/BPC", "/BitsPerComponent");
+    QPDFObjectHandle space = d.getKey("/CS").isNull() ? d.getKey("/ColorSpace") : d.getKey("/CS");
+    const int components = mask ? 1 : inlineComponents(space);
+    constexpr std::int64_t kMax = std::int64_t(1) << 24;
+    if (width <= 0 || height <= 0 || width > kMax || height > kMax || bits <= 0 || bits > 16 ||
+        components == 0)
+        return 0;
+    return static_cast<std::uint64_t>((width * bits * components + 7) / 8 * height);
+}
+
+class Parser {
+public:
+    explicit Parser(ParsedStream& stream)
+        : stream_(stream),
+          buffer_(reinterpret_cast<unsigned char*>(stream.bytes.data()), stream.bytes.size()),
+          input_(std::make_shared<BufferInputSource>("content stream", &buffer_, false)) {
+        tokenizer_.allowEOF();
+    }
+
+    void run() {
+        while (next()) {
+        }
+    }
+
+private:
+    // False at the end, or at content that cannot be read.
+    bool next() {
+        const Token::Token token = tokenizer_.readToken(input_, "content stream", true);
+        const std::size_t begin = static_cast<std::size_t>(input_->getLastOffset());
+        const std::size_t end = static_cast<std::size_t>(input_->tell());
+        switch (token.getType()) {
+        case Token::tt_eof:
+        case Token::tt_bad:
+            return false;
+        case Token::tt_array_open:
+        case Token::tt_dict_open:
+            if (depth_++ == 0) {
+                compoundBegin_ = begin;
+                compoundType_ = token.getType();
+            }
+            return depth_ <= kMaxNesting;
+        case Token::tt_array_close:
+        case Token::tt_dict_close:
+            if (depth_ > 0 && --depth_ == 0)
+                push({compoundType_, {}, compoundBegin_, end});
+            return true;
+        case Token::tt_word:
+            if (depth_ > 0)
+                return true;
+            return token.getValue() == "BI" ? inlineImage() : (operate(token.getValue(), end), true);
+        default:
+            if (depth_ == 0)
+                push({token.getType(), token.getValue(), begin, end});
+            return true;
+        }
+    }
+
+    void push(Operand operand) {
+        if (operands_.size() == kMaxOperands)
+            operands_.erase(operands_.begin());
+        operands_.push_back(std::move(operand));
+    }
+
+    void add(ParsedStream::Kind kind, std::size_t index) {
+        if (stream_.ops.size() >= kMaxOps)
+            throw Error(kErrorLimit, "content stream has too many operators");
+        stream_.ops.push_back({kind, static_cast<std::uint32_t>(index)});
+    }
+
+    const Operand* operand(std::size_t fromEnd) const {
+        return fromEnd <= operands_.size() ? &operands_[operands_.size() - fromEnd] : nullptr;
+    }
+
+    void operate(const std::string& op, std::size_t end) {
+        if (op == "q") {
+            add(ParsedStream::Save, 0);
+        } else if (op == "Q") {
+            add(ParsedStream::Restore, 0);
+        } else if (op == "cm") {
+            concat();
+        } else if (op == "Do") {
+            if (const Operand* name = operand(1); name && name->type == Token::tt_name) {
+                stream_.names.push_back(name->value);
+                add(ParsedStream::Draw, stream_.names.size() - 1);
+            }
+        } else if (op == "BMC" || op == "BDC") {
+            beginMarked(op == "BDC", end);
+        } else if (op == "EMC") {
+            add(ParsedStream::EndMarked, 0);
+        }
+        operands_.clear();
+    }
+
+    void concat() {
+        if (operands_.size() < 6)
+            return;
+        double v[6];
+        for (std::size_t i = 0; i < 6; ++i) {
+            const Operand& o = *operand(6 - i);
+            if (!isNumber(o))
+                return;
+            v[i] = number(o);
+        }
+        stream_.matrices.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+        add(ParsedStream::Concat, stream_.matrices.size() - 1);
+    }
+
+    void beginMarked(bool withProperties, std::size_t end) {
+        const Operand* tag = operand(withProperties ? 2 : 1);
+        const Operand* properties = withProperties ? operand(1) : nullptr;
+        if (!tag || tag->type != Token::tt_name)
+            return;
+        MarkedOperator m;
+        m.tag = tag->value.substr(1);
+        m.begin = tag->begin;
+        m.end = end;
+        if (properties) {
+            m.hasProperties = true;
+            m.propertiesBegin = properties->begin;
+            m.propertiesEnd = properties->end;
+            m.properties = parsedOperand(*properties);
+        }
+        stream_.marked.push_back(std::move(m));
+        add(ParsedStream::BeginMarked, stream_.marked.size() - 1);
+    }
+
+    QPDFObjectHandle parsedOperand(const Operand& o) const {
+        if (o.type == Token::tt_name)
+            return QPDFObjectHandle::newName(o.value);
+        try {
+            return QPDFObjectHandle::parse(stream_.bytes.substr(o.begin, o.end - o.begin),
+                                           "marked-content properties");
+        } catch (const std::exception&) {
+            return QPDFObjectHandle::newNull();
+        }
+    }
+
+    // BI, the dictionary's keys and values, ID, one white-space byte, the data, EI.
+    bool inlineImage() {
+        operands_.clear();
+        const std::size_t dictionaryBegin = static_cast<std::size_t>(input_->tell());
+        for (;;) {
+            const Token::Token token = tokenizer_.readToken(input_, "inline image", true);
+            if (token.getType() == Token::tt_eof || token.getType() == Token::tt_bad)
+                return false;
+            if (token.isWord("ID"))
+                break;
+        }
+        const std::size_t dictionaryEnd = static_cast<std::size_t>(input_->getLastOffset());
+        QPDFObjectHandle dictionary;
+        try {
+            dictionary = QPDFObjectHandle::parse(
+                "<<" + stream_.bytes.substr(dictionaryBegin, dictionaryEnd - dictionaryBegin) + ">>",
+                "inline image");
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (!dictionary.isDictionary())
+            return false;
+        char space;
+        input_->read(&space, 1);
+        std::string data;
+        if (!knownLengthData(dictionary, data)) {
+            tokenizer_.expectInlineImage(input_);
+            const Token::Token token = tokenizer_.readToken(input_, "inline image", true);
+            if (token.getType() != Token::tt_inline_image)
+                return false;
+            data = token.getValue();
+        }
+        if (!tokenizer_.readToken(input_, "inline image", true).isWord("EI"))
+            return false;
+        stream_.inlineImages.push_back({dictionary, std::move(data)});
+        add(ParsedStream::DrawInline, stream_.inlineImages.size() - 1);
+        return true;
+    }
+
+    // Unfiltered data has the length its dimensions give, and may hold "EI" itself: it is taken
+    // by length when "EI" follows it there. Filtered data is found by looking for "EI".
+    bool knownLengthData(QPDFObjectHandle dictionary, std::string& data) {
+        const std::uint64_t length = unfilteredLength(dictionary);
+        const std::size_t at = static_cast<std::size_t>(input_->tell());
+        if (length == 0 || length > stream_.bytes.size() - at)
+            return false;
+        std::size_t after = at + static_cast<std::size_t>(length);
+        while (after < stream_.bytes.size() && std::isspace(static_cast<unsigned char>(stream_.bytes[after])))
+            ++after;
+        if (stream_.bytes.compare(after, 2, "EI") != 0)
+            return false;
+        data = stream_.bytes.substr(at, static_cast<std::size_t>(length));
+        input_->seek(static_cast<qpdf_offset_t>(at + length), SEEK_SET);
+        return true;
+    }
+
+    ParsedStream& stream_;
+    Buffer buffer_;
+    std::shared_ptr<InputSource> input_;
+    QPDFTokenizer tokenizer_;
+    std::vector<Operand> operands_;
+    int depth_ = 0;
+    std::size_t compoundBegin_ = 0;
+    Token::token_type_e compoundType_ = Token::tt_array_open;
+};
+
+std::string nameToken(const std::string& name) {
+    return QPDFObjectHandle::newName("/" + name).unparse();
+}
+
+} // namespace
+
+void parseContentStream(ParsedStream& stream) {
+    Parser(stream).run();
+}
+
+std::string rewrittenBytes(const ParsedStream& stream) {
+    std::string out;
+    out.reserve(stream.bytes.size());
+    std::size_t at = 0;
+    for (const auto& [index, edit] : stream.edits) {
+        const MarkedOperator& m = stream.marked[index];
+        out.append(stream.bytes, at, m.begin - at);
+        out += nameToken(edit.tag);
+        if (m.hasProperties && edit.keepProperties)
+            out.append(" ")
+                .append(stream.bytes, m.propertiesBegin, m.propertiesEnd - m.propertiesBegin)
+                .append(" BDC");
+        else
+            out += " BMC";
+        at = m.end;
+    }
+    out.append(stream.bytes, at, std::string::npos);
+    return out;
+}
+
+} // namespace pdflib::detail

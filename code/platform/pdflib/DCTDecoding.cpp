@@ -1,0 +1,106 @@
+// Only this file of the layer talks to libjpeg. Each libjpeg step runs in a function of its own
+// that holds the setjmp and nothing with a destructor.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "platform/pdflib/Error.h"
+#include "platform/pdflib/ImageCodecs_p.h"
+
+namespace pdflib::detail {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void errorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+void outputMessage(j_common_ptr) {}
+
+struct Decompress {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    bool created = false;
+
+    Decompress() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~Decompress() {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+};
+
+// The colour model PDF asks for: /ColorTransform 0 keeps the stored components as they are,
+// 1 converts from YCbCr (YCCK); without it the JPEG's own markers decide.
+void chooseColourSpaces(jpeg_decompress_struct& cinfo, int colorTransform) {
+    if (cinfo.num_components == 3) {
+        if (colorTransform == 0)
+            cinfo.jpeg_color_space = JCS_RGB;
+        else if (colorTransform == 1)
+            cinfo.jpeg_color_space = JCS_YCbCr;
+        cinfo.out_color_space = JCS_RGB;
+    } else if (cinfo.num_components == 4) {
+        if (colorTransform == 0)
+            cinfo.jpeg_color_space = JCS_CMYK;
+        else if (colorTransform == 1)
+            cinfo.jpeg_color_space = JCS_YCCK;
+        cinfo.out_color_space = JCS_CMYK;
+    } else {
+        cinfo.out_color_space = JCS_GRAYSCALE;
+    }
+}
+
+bool readHeader(Decompress& d, std::string_view data, int colorTransform, std::size_t maxBytes) {
+    d.cinfo.err = jpeg_std_error(&d.err.pub);
+    d.err.pub.error_exit = errorExit;
+    d.err.pub.output_message = outputMessage;
+    if (setjmp(d.err.jump))
+        return false;
+    jpeg_create_decompress(&d.cinfo);
+    d.created = true;
+    d.cinfo.mem->max_memory_to_use = static_cast<long>(maxBytes);
+    jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.data()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&d.cinfo, TRUE);
+    if (d.cinfo.num_components != 1 && d.cinfo.num_components != 3 && d.cinfo.num_components != 4)
+        return false;
+    chooseColourSpaces(d.cinfo, colorTransform);
+    return true;
+}
+
+bool readRows(Decompress& d, unsigned char* out, std::size_t rowBytes) {
+    if (setjmp(d.err.jump))
+        return false;
+    jpeg_start_decompress(&d.cinfo);
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        JSAMPROW row = out + static_cast<std::size_t>(d.cinfo.output_scanline) * rowBytes;
+        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1)
+            return false;
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    return true;
+}
+
+} // namespace
+
+std::string decodeDCT(std::string_view data, int colorTransform, std::size_t maxBytes) {
+    Decompress d;
+    if (data.empty() || !readHeader(d, data, colorTransform, maxBytes))
+        throw Error(kErrorDamaged, "JPEG data cannot be read");
+    const std::uint64_t rowBytes =
+        std::uint64_t(d.cinfo.image_width) * static_cast<unsigned>(d.cinfo.num_components);
+    const std::uint64_t total = rowBytes * d.cinfo.image_height;
+    if (total > maxBytes)
+        throw Error(kErrorLimit, "JPEG image larger than allowed");
+    std::string samples(static_cast<std::size_t>(total), '\0');
+    if (!readRows(d, reinterpret_cast<unsigned char*>(samples.data()), static_cast<std::size_t>(rowBytes)))
+        throw Error(kErrorDamaged, "JPEG data cannot be decoded");
+    return samples;
+}
+
+} // namespace pdflib::detail

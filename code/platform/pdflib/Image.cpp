@@ -1,0 +1,287 @@
+#include "platform/pdflib/Image.h"
+
+#include <map>
+
+#include "platform/pdflib/Guard_p.h"
+#include "platform/pdflib/ImageCodecs_p.h"
+#include "platform/pdflib/Image_p.h"
+#include "platform/pdflib/Object_p.h"
+#include "platform/pdflib/StreamReading_p.h"
+
+namespace pdflib {
+
+using detail::guarded;
+
+namespace {
+
+// Past these the dictionary cannot describe a real image.
+constexpr std::int64_t kMaxDimension = std::int64_t(1) << 24;
+constexpr std::size_t kJPXHeaderBytes = 64 * 1024;
+
+const std::map<std::string, std::string>& keyAbbreviations() {
+    static const std::map<std::string, std::string> names{{"/BPC", "/BitsPerComponent"},
+                                                          {"/CS", "/ColorSpace"},
+                                                          {"/D", "/Decode"},
+                                                          {"/DP", "/DecodeParms"},
+                                                          {"/F", "/Filter"},
+                                                          {"/H", "/Height"},
+                                                          {"/IM", "/ImageMask"},
+                                                          {"/I", "/Interpolate"},
+                                                          {"/W", "/Width"},
+                                                          {"/L", "/Length"}};
+    return names;
+}
+
+std::string expandedName(const std::string& name) {
+    static const std::map<std::string, std::string> names{
+        {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"},  {"/LZW", "/LZWDecode"},
+        {"/Fl", "/FlateDecode"},     {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"},
+        {"/DCT", "/DCTDecode"},      {"/G", "/DeviceGray"},       {"/RGB", "/DeviceRGB"},
+        {"/CMYK", "/DeviceCMYK"},    {"/I", "/Indexed"}};
+    const auto it = names.find(name);
+    return it == names.end() ? name : it->second;
+}
+
+QPDFObjectHandle expandedValue(QPDFObjectHandle value, int depth) {
+    if (value.isName())
+        return QPDFObjectHandle::newName(expandedName(value.getName()));
+    if (value.isArray() && depth < 2) {
+        QPDFObjectHandle copy = QPDFObjectHandle::newArray();
+        for (QPDFObjectHandle item : value.getArrayAsVector())
+            copy.appendItem(expandedValue(item, depth + 1));
+        return copy;
+    }
+    return value;
+}
+
+struct FilterStep {
+    std::string name;
+    QPDFObjectHandle parameters = QPDFObjectHandle::newNull();
+};
+
+std::vector<FilterStep> filterChain(QPDFObjectHandle dictionary) {
+    std::vector<FilterStep> steps;
+    QPDFObjectHandle filter = dictionary.getKey("/Filter");
+    QPDFObjectHandle parameters = dictionary.getKey("/DecodeParms");
+    if (filter.isName()) {
+        steps.push_back({filter.getName(), parameters.isArray() ? parameters.getArrayItem(0) : parameters});
+    } else if (filter.isArray()) {
+        const int n = filter.getArrayNItems();
+        for (int i = 0; i < n; ++i) {
+            QPDFObjectHandle name = filter.getArrayItem(i);
+            if (!name.isName())
+                throw Error(kErrorDamaged, "image filter is not a name");
+            steps.push_back({name.getName(), parameters.isArray() ? parameters.getArrayItem(i)
+                                                                  : QPDFObjectHandle::newNull()});
+        }
+    }
+    return steps;
+}
+
+bool isGeneralFilter(const std::string& name) {
+    return name == "/ASCIIHexDecode" || name == "/ASCII85Decode" || name == "/LZWDecode" ||
+           name == "/FlateDecode" || name == "/RunLengthDecode";
+}
+
+std::int64_t integerParameter(QPDFObjectHandle parameters, const char* key, std::int64_t fallback) {
+    if (!parameters.isDictionary())
+        return fallback;
+    QPDFObjectHandle value = parameters.getKey(key);
+    return value.isInteger() ? value.getIntValue() : fallback;
+}
+
+bool booleanParameter(QPDFObjectHandle parameters, const char* key) {
+    if (!parameters.isDictionary())
+        return false;
+    QPDFObjectHandle value = parameters.getKey(key);
+    return value.isBool() && value.getBoolValue();
+}
+
+// The data with the general-purpose filters of the steps undone, through a scratch stream that
+// is dropped again afterwards.
+std::string decodeGeneral(QPDF& qpdf, const std::string& raw, const std::vector<FilterStep>& steps) {
+    if (steps.empty())
+        return raw;
+    QPDFObjectHandle scratch = qpdf.newStream(raw);
+    QPDFObjectHandle filters = QPDFObjectHandle::newArray(), parameters = QPDFObjectHandle::newArray();
+    for (FilterStep step : steps) {
+        filters.appendItem(QPDFObjectHandle::newName(step.name));
+        parameters.appendItem(step.parameters.isDictionary() ? step.parameters : QPDFObjectHandle::newNull());
+    }
+    scratch.getDict().replaceKey("/Filter", filters);
+    scratch.getDict().replaceKey("/DecodeParms", parameters);
+    const QPDFObjGen id = scratch.getObjGen();
+    try {
+        std::string decoded = detail::readStream(scratch, qpdf_dl_specialized, kMaxDecodedImageBytes);
+        qpdf.replaceObject(id, QPDFObjectHandle::newNull());
+        return decoded;
+    } catch (...) {
+        qpdf.replaceObject(id, QPDFObjectHandle::newNull());
+        throw;
+    }
+}
+
+} // namespace
+
+QPDFObjectHandle detail::expandInlineDictionary(QPDFObjectHandle abbreviated) {
+    QPDFObjectHandle expanded = QPDFObjectHandle::newDictionary();
+    for (const std::string& key : abbreviated.getKeys()) {
+        const auto it = keyAbbreviations().find(key);
+        const std::string name = it == keyAbbreviations().end() ? key : it->second;
+        QPDFObjectHandle value = abbreviated.getKey(key);
+        expanded.replaceKey(name,
+                            name == "/Filter" || name == "/ColorSpace" ? expandedValue(value, 0) : value);
+    }
+    return expanded;
+}
+
+bool Image::isXObject() const {
+    return data_->external;
+}
+
+Object Image::object() const {
+    return detail::wrap(data_->object);
+}
+
+Object Image::dictionary() const {
+    return detail::wrap(data_->dictionary);
+}
+
+namespace {
+
+bool isJPX(QPDFObjectHandle dictionary) {
+    std::vector<FilterStep> steps = filterChain(dictionary);
+    return !steps.empty() && steps.back().name == "/JPXDecode";
+}
+
+// The JPEG 2000 header of an image XObject, when the dictionary leaves something to it.
+std::optional<detail::JPXHeader> jpxHeader(const Image::Data& data) {
+    if (!data.external || !isJPX(data.dictionary))
+        return std::nullopt;
+    return detail::readJPXHeader(detail::readStreamPrefix(data.object, kJPXHeaderBytes));
+}
+
+} // namespace
+
+ImageAttributes Image::attributes() const {
+    return guarded([&] {
+        QPDFObjectHandle d = data_->dictionary;
+        ImageAttributes a;
+        const bool mask = d.getKey("/ImageMask").isBool() && d.getKey("/ImageMask").getBoolValue();
+        QPDFObjectHandle maskEntry = d.getKey("/Mask");
+        QPDFObjectHandle decode = d.getKey("/Decode");
+        a.flags = (data_->external ? kImageExternal : 0u) | (mask ? kImageIsMask : 0u) |
+                  (booleanParameter(d, "/Interpolate") ? kImageInterpolate : 0u) |
+                  (decode.isArray() ? kImageHasDecode : 0u) |
+                  (maskEntry.isStream() ? kImageMaskedByImage : 0u) |
+                  (maskEntry.isArray() ? kImageMaskedByColorKey : 0u);
+        a.width =
+            static_cast<int>(std::clamp<std::int64_t>(integerParameter(d, "/Width", 0), 0, kMaxDimension));
+        a.height =
+            static_cast<int>(std::clamp<std::int64_t>(integerParameter(d, "/Height", 0), 0, kMaxDimension));
+        a.bitsPerComponent = mask ? 1
+                                  : static_cast<int>(std::clamp<std::int64_t>(
+                                        integerParameter(d, "/BitsPerComponent", 0), 0, 32));
+        if (!mask && a.bitsPerComponent == 0)
+            if (std::optional<detail::JPXHeader> header = jpxHeader(*data_))
+                a.bitsPerComponent = header->bitsPerComponent;
+        if (decode.isArray())
+            for (QPDFObjectHandle v : decode.getArrayAsVector())
+                a.decode.push_back(v.isNumber() ? v.getNumericValue() : 0.0);
+        if (d.getKey("/Intent").isName())
+            a.intent = d.getKey("/Intent").getName().substr(1);
+        try {
+            if (!mask && colorSpace().family() == "Indexed")
+                a.flags |= kImageIndexed;
+        } catch (const Error&) {
+        }
+        return a;
+    });
+}
+
+ColorSpace Image::colorSpace() const {
+    return guarded([&] {
+        QPDFObjectHandle d = data_->dictionary;
+        if (d.getKey("/ImageMask").isBool() && d.getKey("/ImageMask").getBoolValue())
+            return ColorSpace();
+        QPDFObjectHandle space = d.getKey("/ColorSpace");
+        if (space.isNull()) {
+            std::optional<detail::JPXHeader> header = jpxHeader(*data_);
+            if (!header)
+                return ColorSpace();
+            const char* device = header->components == 1   ? "/DeviceGray"
+                                 : header->components == 4 ? "/DeviceCMYK"
+                                                           : "/DeviceRGB";
+            space = QPDFObjectHandle::newName(device);
+        }
+        return ColorSpace::fromObject(detail::wrap(space), detail::wrap(data_->resources));
+    });
+}
+
+std::uint64_t Image::decodedLength() const {
+    const ImageAttributes a = attributes();
+    int components = 0;
+    try {
+        components = (a.flags & kImageIsMask) ? 1 : colorSpace().components();
+    } catch (const Error&) {
+        return 0; // no colour space, no samples
+    }
+    const int bits = a.bitsPerComponent;
+    if (a.width <= 0 || a.height <= 0 || components <= 0 || components > 32 ||
+        (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16))
+        return 0;
+    const std::uint64_t rowBits =
+        std::uint64_t(a.width) * static_cast<unsigned>(bits) * static_cast<unsigned>(components);
+    return (rowBits + 7) / 8 * static_cast<std::uint64_t>(a.height);
+}
+
+std::string Image::samples() const {
+    return guarded([&] {
+        const std::uint64_t length = decodedLength();
+        if (length == 0)
+            throw Error(kErrorDamaged, "image has no samples");
+        if (length > kMaxDecodedImageBytes)
+            throw Error(kErrorLimit, "image larger than allowed");
+        std::vector<FilterStep> steps = filterChain(data_->dictionary);
+        FilterStep special;
+        if (!steps.empty() && !isGeneralFilter(steps.back().name)) {
+            special = steps.back();
+            steps.pop_back();
+        }
+        for (const FilterStep& step : steps)
+            if (!isGeneralFilter(step.name))
+                throw Error(kErrorUnsupported, "image filter " + step.name.substr(1) + " not supported here");
+
+        std::string bytes;
+        if (data_->external && special.name.empty()) {
+            bytes = detail::readStream(data_->object, qpdf_dl_specialized, kMaxDecodedImageBytes);
+        } else {
+            const std::string raw =
+                data_->external ? detail::readStream(data_->object, qpdf_dl_none, kMaxDecodedImageBytes)
+                                : data_->inlineData;
+            bytes = decodeGeneral(*data_->qpdf, raw, steps);
+        }
+        const ImageAttributes a = attributes();
+        if (special.name == "/DCTDecode") {
+            bytes = detail::decodeDCT(
+                bytes, static_cast<int>(integerParameter(special.parameters, "/ColorTransform", -1)),
+                kMaxDecodedImageBytes);
+        } else if (special.name == "/CCITTFaxDecode") {
+            detail::CCITTParameters p;
+            p.k = static_cast<int>(
+                std::clamp<std::int64_t>(integerParameter(special.parameters, "/K", 0), -1, 1));
+            p.columns = static_cast<int>(std::clamp<std::int64_t>(
+                integerParameter(special.parameters, "/Columns", 1728), 0, kMaxDimension));
+            p.rows = a.height;
+            p.encodedByteAlign = booleanParameter(special.parameters, "/EncodedByteAlign");
+            p.blackIs1 = booleanParameter(special.parameters, "/BlackIs1");
+            bytes = detail::decodeCCITT(bytes, p, kMaxDecodedImageBytes);
+        } else if (!special.name.empty()) {
+            throw Error(kErrorUnsupported, "image filter " + special.name.substr(1) + " not supported here");
+        }
+        bytes.resize(static_cast<std::size_t>(length), '\0');
+        return bytes;
+    });
+}
+
+} // namespace pdflib

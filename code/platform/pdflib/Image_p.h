@@ -1,0 +1,33 @@
+// Inside the layer: what an Image holds, and how the content parser makes one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <qpdf/QPDF.hh>
+
+#include "platform/pdflib/Image.h"
+
+namespace pdflib {
+
+struct Image::Data {
+    QPDF* qpdf = nullptr;        // decodes inline data and filter prefixes in scratch streams
+    QPDFObjectHandle object;     // the stream, or the inline dictionary as written
+    QPDFObjectHandle dictionary; // with full key names
+    QPDFObjectHandle resources;  // names colour spaces of inline images
+    std::string inlineData;      // between ID and EI
+    bool external = false;
+};
+
+struct ImageAccess {
+    static Image make(std::shared_ptr<const Image::Data> data) { return Image(std::move(data)); }
+};
+
+namespace detail {
+
+// The inline image dictionary with the abbreviations of ISO 32000 (W, BPC, CS /G, F /Fl ...)
+// written out.
+QPDFObjectHandle expandInlineDictionary(QPDFObjectHandle abbreviated);
+
+} // namespace detail
+} // namespace pdflib

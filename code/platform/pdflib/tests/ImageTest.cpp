@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include <tiffio.h>
+#include <zlib.h>
+
+#include "PdfBuilder.h"
+#include "TestSupport.h"
+#include "platform/os/Files.h"
+#include "platform/pdflib/ColorSpace.h"
+#include "platform/pdflib/Document.h"
+#include "platform/pdflib/Error.h"
+#include "platform/pdflib/Page.h"
+#include "platform/pdflib/PageContent.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pdflib::Image;
+using trmtest::PdfBuilder;
+using trmtest::ref;
+
+std::u16string wide(const fs::path& p) {
+    return os::fromNativePath(p.string());
+}
+
+std::string deflate(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+             static_cast<uLong>(data.size()));
+    out.resize(size);
+    return out;
+}
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+// Group 4 data of 1-bit rows (1 = black) from libtiff's encoder.
+std::string group4(const std::string& rows, int width, int height, const fs::path& scratch) {
+    TIFF* tif = TIFFOpen(scratch.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFWriteEncodedStrip(tif, 0, const_cast<char*>(rows.data()), static_cast<tmsize_t>(rows.size()));
+    TIFFClose(tif);
+    tif = TIFFOpen(scratch.c_str(), "r");
+    std::string raw(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)), '\0');
+    TIFFReadRawStrip(tif, 0, raw.data(), static_cast<tmsize_t>(raw.size()));
+    TIFFClose(tif);
+    return raw;
+}
+
+// A JPEG of random-ish smooth pixels made by Pillow, and Pillow's own decoding of it.
+struct Jpeg {
+    std::string file, pixels;
+};
+Jpeg pillowJpeg(const char* mode, int width, int height, const fs::path& dir) {
+    const fs::path jpg = dir / (std::string(mode) + ".jpg"), raw = dir / (std::string(mode) + ".raw");
+    const std::string script = "from PIL import Image\n"
+                               "im = Image.linear_gradient('L').resize((" +
+                               std::to_string(width) + "," + std::to_string(height) + ")).convert('" + mode +
+                               "')\n"
+                               "im.save('" +
+                               jpg.string() +
+                               "', quality=90)\n"
+                               "open('" +
+                               raw.string() + "', 'wb').write(Image.open('" + jpg.string() +
+                               "').tobytes())\n";
+    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", "-c", script});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return {trmtest::readFile(jpg), trmtest::readFile(raw)};
+}
+
+// The samples of a PNM file that pdfimages wrote: PBM bits as they are, and PPM pixels of a gray
+// image (pdfimages writes those too) reduced to one byte each.
+std::string pnmSamples(const std::string& pnm) {
+    std::istringstream in(pnm);
+    std::string magic;
+    int width = 0, height = 0, max = 1;
+    in >> magic >> width >> height;
+    if (magic != "P4")
+        in >> max;
+    in.get();
+    if (!in)
+        return "(not a PNM file)";
+    const std::string samples = pnm.substr(static_cast<std::size_t>(in.tellg()));
+    if (magic != "P6")
+        return samples;
+    std::string gray;
+    for (std::size_t i = 0; i < samples.size(); i += 3)
+        gray += samples[i];
+    return gray;
+}
+
+class PdfImage : public ::testing::Test {
+protected:
+    std::vector<Image> imagesOf(PdfBuilder& b, const std::string& resources, const std::string& content) {
+        b.addPage(resources, content);
+        trmtest::writeFile(dir / "i.pdf", b.build());
+        document = pdflib::Document::open(wide(dir / "i.pdf"));
+        page = document->page(0).content();
+        std::vector<Image> images;
+        for (std::size_t i = 0; i < page->content().size(); ++i)
+            images.push_back(page->content().at(i).image());
+        return images;
+    }
+
+    trmtest::TempDir dir;
+    std::unique_ptr<pdflib::Document> document;
+    std::unique_ptr<pdflib::PageContent> page;
+};
+
+TEST_F(PdfImage, AttributesAndDecodedLengths) {
+    struct Row {
+        const char* entries;
+        unsigned flags;
+        int bits;
+        const char* family;
+        int components;
+        std::uint64_t length;
+    } rows[] = {
+        {"/Width 3 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8", 0, 8, "DeviceGray", 1, 6},
+        {"/Width 3 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8", 0, 8, "DeviceRGB", 3, 18},
+        {"/Width 2 /Height 2 /ColorSpace /DeviceCMYK /BitsPerComponent 16", 0, 16, "DeviceCMYK", 4, 32},
+        {"/Width 9 /Height 3 /ColorSpace /DeviceGray /BitsPerComponent 1", 0, 1, "DeviceGray", 1, 6},
+        {"/Width 10 /Height 2 /ImageMask true /Decode [1 0]", 0xA, 1, "", 0, 4},
+        {"/Width 3 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <000000FFFFFF>] /BitsPerComponent 4", 0x10, 4,
+         "Indexed", 1, 2},
+        {"/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Mask 1 0 R", 0x20, 8, "DeviceGray",
+         1, 1},
+        {"/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Mask [0 0] /Interpolate true", 0x44,
+         8, "DeviceGray", 1, 1},
+        {"/Width 2 /Height 2 /ColorSpace [/ICCBased 1 0 R] /BitsPerComponent 8", 0, 8, "ICCBased", 3, 12},
+        {"/Width 0 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8", 0, 8, "DeviceGray", 1, 0},
+        {"/Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 3", 0, 3, "DeviceGray", 1, 0},
+        {"/Width 2 /Height 2 /BitsPerComponent 8", 0, 8, "", 0, 0},
+        {"/Width 16777216 /Height 16777216 /ColorSpace [/DeviceN [/A /B] /DeviceCMYK 1 0 R] "
+         "/BitsPerComponent 16",
+         0, 16, "DeviceN", 2, std::uint64_t(16777216) * 16777216 * 4},
+    };
+    PdfBuilder b;
+    b.addStream("/N 3", "an ICC profile, or a mask"); // object 1
+    std::string resources = "<< /XObject << ", content;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        resources += "/I" + std::to_string(i) + " " +
+                     ref(b.addStream(std::string("/Type /XObject /Subtype /Image ") + rows[i].entries, "x")) +
+                     " ";
+        content += "/I" + std::to_string(i) + " Do ";
+    }
+    const auto images = imagesOf(b, resources + ">> >>", content);
+    ASSERT_EQ(images.size(), std::size(rows));
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const Row& r = rows[i];
+        const pdflib::ImageAttributes a = images[i].attributes();
+        EXPECT_EQ(a.flags, r.flags | pdflib::kImageExternal) << r.entries;
+        EXPECT_EQ(a.bitsPerComponent, r.bits) << r.entries;
+        EXPECT_EQ(images[i].colorSpace().family(), r.family) << r.entries;
+        EXPECT_EQ(images[i].colorSpace().components(), r.components) << r.entries;
+        EXPECT_EQ(images[i].decodedLength(), r.length) << r.entries;
+    }
+    try {
+        images.back().samples();
+        FAIL() << "no cap before allocating";
+    } catch (const pdflib::Error& e) {
+        EXPECT_EQ(e.code(), pdflib::kErrorLimit);
+    }
+}
+
+TEST_F(PdfImage, ColourSpacesResolveNamesAndPadIndexedTables) {
+    PdfBuilder b;
+    b.addPage(
+        "<< /ColorSpace << /CS0 [/Indexed /CS1 2 <FF0000 00FF00>] /CS1 [/CalRGB << /WhitePoint [1 1 1] >>] "
+        "/Loop /Loop /N [/DeviceN [/Cyan /Spot] /DeviceCMYK 0 0 R] /Sep [/Separation /Spot /DeviceGray 0 0 "
+        "R] >> >>",
+        "");
+    trmtest::writeFile(dir / "cs.pdf", b.build());
+    document = pdflib::Document::open(wide(dir / "cs.pdf"));
+    const pdflib::Object resources = document->page(0).resources();
+    auto named = [&](const char* name) {
+        return pdflib::ColorSpace::fromObject(pdflib::Object::name(name), resources);
+    };
+
+    const pdflib::ColorSpace indexed = named("CS0");
+    EXPECT_EQ(indexed.family(), "Indexed");
+    EXPECT_EQ(indexed.components(), 1);
+    EXPECT_EQ(indexed.base().family(), "CalRGB");
+    EXPECT_EQ(indexed.highestIndex(), 2);
+    EXPECT_EQ(indexed.colorTable(), std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\x00", 9))
+        << "padded to 3 entries";
+    EXPECT_EQ(named("N").components(), 2);
+    EXPECT_EQ(named("Sep").components(), 1);
+    EXPECT_EQ(named("DeviceCMYK").components(), 4);
+    EXPECT_THROW(named("Loop"), pdflib::Error);
+    EXPECT_THROW(named("Missing"), pdflib::Error);
+}
+
+TEST_F(PdfImage, SamplesAgreeWithAnIndependentReader) {
+    const std::string gray = randomBytes(7 * 5, 1);
+    std::string bits = randomBytes(2 * 9, 2); // 9 rows of 13 pixels, 1 = black
+    for (std::size_t row = 0; row < 9; ++row)
+        bits[2 * row + 1] = static_cast<char>(bits[2 * row + 1] & 0xF8); // the 3 bits past the row's end
+    std::string rle; // RunLength: a literal run of 4 bytes, then 0x41 repeated 6 times
+    rle += '\x03';
+    rle += std::string("\x10\x20\x30\x40", 4);
+    rle += static_cast<char>(257 - 6);
+    rle += 'A';
+    rle += '\x80';
+    const Jpeg rgb = pillowJpeg("RGB", 24, 16, dir.path());
+
+    PdfBuilder b;
+    const int i1 = b.addStream("/Type /XObject /Subtype /Image /Width 7 /Height 5 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8 /Filter /FlateDecode",
+                               deflate(gray));
+    const int i2 = b.addStream(
+        "/Type /XObject /Subtype /Image /Width 13 /Height 9 /ColorSpace /DeviceGray "
+        "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 13 /BlackIs1 true >>",
+        group4(bits, 13, 9, dir / "g4.tif"));
+    const int i3 = b.addStream("/Type /XObject /Subtype /Image /Width 5 /Height 2 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8 /Filter /RunLengthDecode",
+                               rle);
+    const int i4 = b.addStream("/Type /XObject /Subtype /Image /Width 24 /Height 16 /ColorSpace /DeviceRGB "
+                               "/BitsPerComponent 8 /Filter [/FlateDecode /DCTDecode]",
+                               deflate(rgb.file));
+    const int i5 =
+        b.addStream("/Type /XObject /Subtype /Image /Width 13 /Height 9 /ColorSpace /DeviceGray "
+                    "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 13 >>",
+                    group4(bits, 13, 9, dir / "g4.tif"));
+    const auto images = imagesOf(b,
+                                 "<< /XObject << /A " + ref(i1) + " /B " + ref(i2) + " /C " + ref(i3) +
+                                     " /D " + ref(i4) + " /E " + ref(i5) + " >> >>",
+                                 "/A Do /B Do /C Do /D Do /E Do");
+    ASSERT_EQ(images.size(), 5u);
+    EXPECT_EQ(images[0].samples(), gray);
+    EXPECT_EQ(images[1].samples(), bits) << "BlackIs1: black stays 1";
+    EXPECT_EQ(images[2].samples(), std::string("\x10\x20\x30\x40"
+                                               "AAAAAA",
+                                               10));
+    EXPECT_EQ(images[3].samples(), rgb.pixels) << "Pillow decodes the same JPEG through the same library";
+    std::string inverted = bits;
+    for (char& c : inverted)
+        c = static_cast<char>(~c); // the padding too: the decoder leaves it white
+    EXPECT_EQ(images[4].samples(), inverted) << "without BlackIs1, black is 0";
+
+    // Poppler's decoders, image by image, in page order.
+    const trmtest::CommandResult r =
+        trmtest::run({"pdfimages", (dir / "i.pdf").string(), (dir / "p").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(pnmSamples(trmtest::readFile(dir / "p-000.ppm")), gray);
+    // PBM's 1 is black, the decoded DeviceGray's 1 white: the bits are each other's inverse.
+    auto significant = [](std::string rows) {
+        for (std::size_t row = 0; row < 9; ++row)
+            rows[2 * row + 1] = static_cast<char>(rows[2 * row + 1] & 0xF8);
+        return rows;
+    };
+    EXPECT_EQ(significant(pnmSamples(trmtest::readFile(dir / "p-001.pbm"))), significant(inverted));
+    EXPECT_EQ(pnmSamples(trmtest::readFile(dir / "p-002.ppm")), images[2].samples());
+    EXPECT_EQ(significant(pnmSamples(trmtest::readFile(dir / "p-004.pbm"))), bits);
+}
+
+TEST_F(PdfImage, JpegColourModelsAndFiltersThatAreNotDecoded) {
+    const Jpeg cmyk = pillowJpeg("CMYK", 8, 8, dir.path());
+    const Jpeg gray = pillowJpeg("L", 8, 8, dir.path());
+    // A raw JPEG 2000 codestream's SIZ: 20 x 10 pixels, 3 components of 8 bits.
+    std::string jpx("\xFF\x4F\xFF\x51\x00\x2F\x00\x00", 8);
+    for (std::uint32_t v : {20u, 10u, 0u, 0u, 20u, 10u, 0u, 0u})
+        jpx += std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    jpx += std::string("\x00\x03\x07\x01\x01\x07\x01\x01\x07\x01\x01", 11);
+
+    PdfBuilder b;
+    const int i1 = b.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceCMYK "
+                               "/BitsPerComponent 8 /Filter /DCTDecode /Decode [1 0 1 0 1 0 1 0]",
+                               cmyk.file);
+    const int i2 = b.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8 /Filter /DCTDecode",
+                               gray.file);
+    const int i3 = b.addStream("/Type /XObject /Subtype /Image /Width 20 /Height 10 /Filter /JPXDecode", jpx);
+    const int i4 = b.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 1 /Filter /JBIG2Decode",
+                               "x");
+    const int i5 = b.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 8 /Filter /FlateDecode",
+                               "not deflated at all");
+    const auto images = imagesOf(b,
+                                 "<< /XObject << /A " + ref(i1) + " /B " + ref(i2) + " /C " + ref(i3) +
+                                     " /D " + ref(i4) + " /E " + ref(i5) + " >> >>",
+                                 "/A Do /B Do /C Do /D Do /E Do");
+    // Adobe CMYK JPEGs store inverted values; the filter gives them as stored (the image's
+    // /Decode turns them round), where Pillow turns them round itself.
+    const std::string samples = images[0].samples();
+    ASSERT_EQ(samples.size(), cmyk.pixels.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(static_cast<unsigned char>(samples[i]), 255 - static_cast<unsigned char>(cmyk.pixels[i]))
+            << i;
+    EXPECT_EQ(images[1].samples(), gray.pixels);
+
+    EXPECT_EQ(images[2].colorSpace().family(), "DeviceRGB") << "from the codestream";
+    EXPECT_EQ(images[2].attributes().bitsPerComponent, 8);
+    EXPECT_EQ(images[2].decodedLength(), 600u);
+    for (std::size_t i : {2u, 3u}) {
+        try {
+            images[i].samples();
+            ADD_FAILURE() << i;
+        } catch (const pdflib::Error& e) {
+            EXPECT_EQ(e.code(), pdflib::kErrorUnsupported);
+        }
+    }
+    try {
+        images[4].samples();
+        ADD_FAILURE();
+    } catch (const pdflib::Error& e) {
+        EXPECT_EQ(e.code(), pdflib::kErrorDamaged);
+    }
+}
+
+} // namespace
