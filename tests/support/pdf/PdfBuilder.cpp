@@ -2,10 +2,21 @@
 
 #include <cstdio>
 
+#include <zlib.h>
+
 namespace trmtest {
 
 std::string ref(int number) {
     return std::to_string(number) + " 0 R";
+}
+
+std::string deflated(const std::string& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+             static_cast<uLong>(bytes.size()));
+    out.resize(size);
+    return out;
 }
 
 int PdfBuilder::add(std::string body) {

@@ -34,5 +34,7 @@ private:
 
 // "n 0 R"
 std::string ref(int number);
+// The bytes compressed with zlib, as /FlateDecode stream data.
+std::string deflated(const std::string& bytes);
 
 } // namespace trmtest

@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include <tiffio.h>
-#include <zlib.h>
 
 #include "PdfBuilder.h"
 #include "TestSupport.h"
@@ -24,15 +23,6 @@ using trmtest::ref;
 
 std::u16string wide(const fs::path& p) {
     return os::fromNativePath(p.string());
-}
-
-std::string deflate(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-             static_cast<uLong>(data.size()));
-    out.resize(size);
-    return out;
 }
 
 std::string randomBytes(std::size_t n, unsigned seed) {
@@ -222,7 +212,7 @@ TEST_F(PdfImage, SamplesAgreeWithAnIndependentReader) {
     PdfBuilder b;
     const int i1 = b.addStream("/Type /XObject /Subtype /Image /Width 7 /Height 5 /ColorSpace /DeviceGray "
                                "/BitsPerComponent 8 /Filter /FlateDecode",
-                               deflate(gray));
+                               trmtest::deflated(gray));
     const int i2 = b.addStream(
         "/Type /XObject /Subtype /Image /Width 13 /Height 9 /ColorSpace /DeviceGray "
         "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 13 /BlackIs1 true >>",
@@ -232,7 +222,7 @@ TEST_F(PdfImage, SamplesAgreeWithAnIndependentReader) {
                                rle);
     const int i4 = b.addStream("/Type /XObject /Subtype /Image /Width 24 /Height 16 /ColorSpace /DeviceRGB "
                                "/BitsPerComponent 8 /Filter [/FlateDecode /DCTDecode]",
-                               deflate(rgb.file));
+                               trmtest::deflated(rgb.file));
     const int i5 =
         b.addStream("/Type /XObject /Subtype /Image /Width 13 /Height 9 /ColorSpace /DeviceGray "
                     "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 13 >>",

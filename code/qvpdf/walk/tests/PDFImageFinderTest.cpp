@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include "PdfBuilder.h"
 #include "TestSupport.h"
 #include "engine/settings/IProgress.h"
@@ -19,18 +17,8 @@ std::u16string wide(const std::filesystem::path& p) {
     return os::fromNativePath(p.string());
 }
 
-std::string deflate(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-             static_cast<uLong>(data.size()));
-    out.resize(size);
-    return out;
-}
-
-// A Flate image of w x h pixels, components per pixel, filled with the byte.
-std::string flateImage(int w, int h, const std::string& colourSpace, int components, char fill,
-                       const std::string& extra = {}) {
+// The dictionary entries of a Flate image of w x h pixels.
+std::string flateImage(int w, int h, const std::string& colourSpace, const std::string& extra = {}) {
     return "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
            " /ColorSpace " + colourSpace + " /BitsPerComponent 8 /Filter /FlateDecode " + extra;
 }
@@ -110,37 +98,38 @@ TEST_F(PDFFinder, EligibilityRulesAndTheirFacts) {
         bool candidate;
         void (*check)(const PDFImageLogRecord&);
     };
-    const std::string gray = deflate(std::string(4, '\x10')), rgb = deflate(std::string(12, '\x20'));
+    const std::string gray = trmtest::deflated(std::string(4, '\x10')),
+                      rgb = trmtest::deflated(std::string(12, '\x20'));
     const std::vector<Row> rows = {
-        {"plain RGB", flateImage(2, 2, "/DeviceRGB", 3, 0), rgb, true,
+        {"plain RGB", flateImage(2, 2, "/DeviceRGB"), rgb, true,
          [](const PDFImageLogRecord& r) { EXPECT_TRUE(r.isClean()); }},
-        {"Lab", flateImage(2, 2, "[/Lab << /WhitePoint [1 1 1] >>]", 3, 0), rgb, false,
+        {"Lab", flateImage(2, 2, "[/Lab << /WhitePoint [1 1 1] >>]"), rgb, false,
          [](const PDFImageLogRecord& r) { EXPECT_EQ(r.colourspace, "Lab"); }},
-        {"gray with its default decode", flateImage(2, 2, "/DeviceGray", 1, 0, "/Decode [0 1.0]"), gray, true,
+        {"gray with its default decode", flateImage(2, 2, "/DeviceGray", "/Decode [0 1.0]"), gray, true,
          nullptr},
-        {"CMYK inverted, as Adobe JPEGs are", flateImage(1, 1, "/DeviceCMYK", 4, 0, "/Decode [1 0 1 0 1 0 1.0 0]"),
+        {"CMYK inverted, as Adobe JPEGs are", flateImage(1, 1, "/DeviceCMYK", "/Decode [1 0 1 0 1 0 1.0 0]"),
          gray, true, nullptr},
-        {"gray inverted", flateImage(2, 2, "/DeviceGray", 1, 0, "/Decode [1 0]"), gray, false,
+        {"gray inverted", flateImage(2, 2, "/DeviceGray", "/Decode [1 0]"), gray, false,
          [](const PDFImageLogRecord& r) { EXPECT_EQ(r.decodeArray, u"Y"); }},
-        {"ICC with a decode", flateImage(2, 2, "[/ICCBased 1 0 R]", 3, 0, "/Decode [0 1 0 1 0 1]"), rgb,
-         false, [](const PDFImageLogRecord& r) { EXPECT_EQ(r.decodeArray, u"Y"); }},
+        {"ICC with a decode", flateImage(2, 2, "[/ICCBased 1 0 R]", "/Decode [0 1 0 1 0 1]"), rgb, false,
+         [](const PDFImageLogRecord& r) { EXPECT_EQ(r.decodeArray, u"Y"); }},
         {"16 bits",
          "/Type /XObject /Subtype /Image /Width 1 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 16 "
          "/Filter /FlateDecode",
          gray, false, [](const PDFImageLogRecord& r) { EXPECT_EQ(r.bitsPerComp, u"16"); }},
-        {"two components", flateImage(2, 2, "[/DeviceN [/A /B] /DeviceGray 1 0 R]", 2, 0), gray, false,
+        {"two components", flateImage(2, 2, "[/DeviceN [/A /B] /DeviceGray 1 0 R]"), gray, false,
          [](const PDFImageLogRecord& r) {
              EXPECT_EQ(r.components, u"2");
              EXPECT_EQ(r.colourspace, "DeviceN");
          }},
-        {"alternates", flateImage(2, 2, "/DeviceGray", 1, 0, "/Alternates []"), gray, false,
+        {"alternates", flateImage(2, 2, "/DeviceGray", "/Alternates []"), gray, false,
          [](const PDFImageLogRecord& r) { EXPECT_EQ(r.alternate, u"Y"); }},
-        {"soft mask with matte", flateImage(2, 2, "/DeviceGray", 1, 0, "/SMask 2 0 R"), gray, false,
+        {"soft mask with matte", flateImage(2, 2, "/DeviceGray", "/SMask 2 0 R"), gray, false,
          [](const PDFImageLogRecord& r) { EXPECT_EQ(r.smaskMatte, u"Y"); }},
         {"flate then DCT",
          "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
          "/BitsPerComponent 8 /Filter [/FlateDecode /DCTDecode]",
-         deflate(tinyJpeg()), true, nullptr},
+         trmtest::deflated(tinyJpeg()), true, nullptr},
         {"DCT then flate",
          "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
          "/BitsPerComponent 8 /Filter [/DCTDecode /FlateDecode]",
@@ -169,7 +158,7 @@ TEST_F(PDFFinder, EligibilityRulesAndTheirFacts) {
          }},
         {"stencil mask", "/Type /XObject /Subtype /Image /Width 8 /Height 1 /ImageMask true", gray, false,
          [](const PDFImageLogRecord& r) { EXPECT_EQ(r.mask, u"Y"); }},
-        {"colour-key masked", flateImage(2, 2, "/DeviceGray", 1, 0, "/Mask [0 0]"), gray, false,
+        {"colour-key masked", flateImage(2, 2, "/DeviceGray", "/Mask [0 0]"), gray, false,
          [](const PDFImageLogRecord& r) { EXPECT_EQ(r.mask, u"Y (col array)"); }},
     };
     PdfBuilder b;
@@ -221,25 +210,24 @@ TEST_F(PDFFinder, AsciiFilterDependsOnItsRemoval) {
     for (bool removeASCII : {true, false}) {
         PdfBuilder b;
         const int image =
-            b.addStream(flateImage(1, 1, "/DeviceGray", 1, 0)
-                            .replace(flateImage(1, 1, "/DeviceGray", 1, 0).find("/Filter /FlateDecode"), 20,
-                                     "/Filter [/ASCII85Decode /FlateDecode]"),
-                        "GhVa~>"); // "\x78\x9c..." not needed: not read unless a candidate
+            b.addStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                        "/BitsPerComponent 8 /Filter [/ASCII85Decode /FlateDecode]",
+                        "Gatf>!!%NLJ,~>"); // one byte, deflated, in ASCII85
         log = PDFOptimizationLog(u"in.pdf", u"run");
-        find(b, "<< /XObject << /I " + ref(image) + " >> >>", "2 0 0 2 0 0 cm /I Do", removeASCII);
+        ASSERT_EQ(find(b, "<< /XObject << /I " + ref(image) + " >> >>", "2 0 0 2 0 0 cm /I Do", removeASCII),
+                  PDFImageParser::kDone);
         EXPECT_EQ(log.records().at(0).asciiFilter, removeASCII ? 1 : 2);
-        if (!removeASCII) {
-            EXPECT_EQ(finder->candidates().at(0), nullptr);
-        }
+        EXPECT_EQ(finder->candidates().at(0) != nullptr, removeASCII);
     }
 }
 
 TEST_F(PDFFinder, RepeatsAndDuplicatesShareTheLargestSize) {
     PdfBuilder b;
-    const std::string data = deflate(std::string(3 * 4 * 4, '\x55'));
-    const int a = b.addStream(flateImage(4, 4, "/DeviceRGB", 3, 0), data);
-    const int twin = b.addStream(flateImage(4, 4, "/DeviceRGB", 3, 0, "/Interpolate true"), data);
-    const int identity = b.addStream(flateImage(4, 4, "/DeviceRGB", 3, 0), deflate(std::string(48, '\x66')));
+    const std::string data = trmtest::deflated(std::string(3 * 4 * 4, '\x55'));
+    const int a = b.addStream(flateImage(4, 4, "/DeviceRGB"), data);
+    const int twin = b.addStream(flateImage(4, 4, "/DeviceRGB", "/Interpolate true"), data);
+    const int identity =
+        b.addStream(flateImage(4, 4, "/DeviceRGB"), trmtest::deflated(std::string(48, '\x66')));
     // At 96 pixels per inch, 75 points is 100 pixels and 225 points 300.
     ASSERT_EQ(find(b, "<< /XObject << /A " + ref(a) + " /T " + ref(twin) + " /N " + ref(identity) + " >> >>",
                    "q 75 0 0 75 0 0 cm /A Do Q q 225 0 0 150 0 0 cm /A Do Q q 30 0 0 30 0 0 cm /T Do Q /N Do "
@@ -272,7 +260,7 @@ TEST_F(PDFFinder, RepeatsAndDuplicatesShareTheLargestSize) {
 
 TEST_F(PDFFinder, CancellingStopsAfterTheImageInHand) {
     PdfBuilder b;
-    const int a = b.addStream(flateImage(2, 2, "/DeviceRGB", 3, 0), deflate(std::string(12, 'x')));
+    const int a = b.addStream(flateImage(2, 2, "/DeviceRGB"), trmtest::deflated(std::string(12, 'x')));
     progress.cancelAt = 1;
     EXPECT_EQ(find(b, "<< /XObject << /A " + ref(a) + " >> >>", "5 0 0 5 0 0 cm /A Do /A Do /A Do"),
               PDFImageParser::kCancelled);
