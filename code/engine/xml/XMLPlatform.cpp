@@ -8,6 +8,7 @@
 #include <xercesc/sax/EntityResolver.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/LexicalHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
@@ -67,6 +68,22 @@ public:
 
 ThrowingErrorHandler throwingErrorHandler;
 
+// Package parts never carry a document type declaration; without one no entity can be declared.
+class NoDoctype : public LexicalHandler {
+public:
+    void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {
+        throw qvXMLException(new StringErrorDetail(kXMLDoctypeRefused));
+    }
+    void comment(const XMLCh* const, const XMLSize_t) override {}
+    void endCDATA() override {}
+    void endDTD() override {}
+    void endEntity(const XMLCh* const) override {}
+    void startCDATA() override {}
+    void startEntity(const XMLCh* const) override {}
+};
+
+NoDoctype noDoctype;
+
 // Reads the part through the os layer (UTF-8 paths, fault injection) rather than the library's own
 // file code, which converts paths through the locale.
 class FileStream : public BinInputStream {
@@ -99,27 +116,6 @@ private:
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-void checkDepth(const DOMDocument* document) {
-    const DOMNode* root = document->getDocumentElement();
-    if (!root) return;
-    const DOMNode* node = root;
-    int depth = 1;
-    for (;;) {
-        if (const DOMNode* child = node->getFirstChild()) {
-            node = child;
-            if (++depth > kMaxXMLDepth)
-                throw qvXMLException(new StringErrorDetail(u"Error Parsing file: elements nested too deeply"));
-            continue;
-        }
-        while (node != root && !node->getNextSibling()) {
-            node = node->getParentNode();
-            --depth;
-        }
-        if (node == root) return;
-        node = node->getNextSibling();
-    }
-}
 
 std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -162,10 +158,10 @@ void releaseXMLPlatform() {
 
 bool isXMLPlatformUp() { return platformUseCount > 0; }
 
-XMLParserPtr constructXMLParser() {
+XMLParserPtr constructXMLParser(std::size_t memoryLimit) {
     // The library crashes on parsers made while it is down; say so instead.
     if (!isXMLPlatformUp()) throw qvXMLGeneralException(new StringErrorDetail(u"XML platform not initialised"));
-    return std::make_unique<XercesDOMParser>();
+    return std::make_unique<PartParser>(memoryLimit);
 }
 
 void configureParserSafety(XercesDOMParser& parser) {
@@ -180,6 +176,7 @@ void configureParserSafety(SAX2XMLReader& reader) {
     reader.setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
     reader.setEntityResolver(&noExternalEntities);
     reader.setProperty(XMLUni::fgXercesSecurityManager, const_cast<SecurityManager*>(&securityManager()));
+    reader.setLexicalHandler(&noDoctype);
 }
 
 void parseXMLInput(const std::u16string& path, const std::function<void(const InputSource&)>& parse) {
@@ -202,23 +199,40 @@ void parseXMLInput(const std::u16string& path, const std::function<void(const In
     }
 }
 
-DOMDocument* parseXMLFile(XercesDOMParser& parser, const std::u16string& path) {
-    parser.setValidationScheme(XercesDOMParser::Val_Never);
-    parser.setDoNamespaces(true);
-    parser.setDoSchema(false);
-    configureParserSafety(parser);
-    parser.setErrorHandler(&throwingErrorHandler);
-    parser.resetDocumentPool();
-
-    // A failed parse leaves no half-built document behind.
+DOMDocument* parseXMLFile(PartParser& parser, const std::u16string& path) {
+    // A failed parse leaves no half-built document behind. After running out of memory the library
+    // refuses even to drop its document ("parse in progress"); the parse's own failure is what is
+    // reported, so that refusal is ignored here and converted like any other when parsing again.
+    os::FileInfo info;
+    if (os::fileInfo(path, info) == os::ERROR_SUCCESS_ && info.size > kMaxXMLPartSize)
+        throw qvXMLException(new StringErrorDetail(u"Error Parsing file: the part holds " + ascii(std::to_string(info.size >> 20)) +
+                                                   u" MB, more than the " + ascii(std::to_string(kMaxXMLPartSize >> 20)) +
+                                                   u" MB a part may hold"));
     try {
-        parseXMLInput(path, [&parser](const InputSource& source) { parser.parse(source); });
+        parseXMLInput(path, [&parser](const InputSource& source) {
+            parser.setValidationScheme(XercesDOMParser::Val_Never);
+            parser.setDoNamespaces(true);
+            parser.setDoSchema(false);
+            configureParserSafety(parser);
+            parser.setErrorHandler(&throwingErrorHandler);
+            parser.resetDocumentPool();
+            try {
+                parser.parseSource(source);
+            } catch (const OutOfMemoryException&) {
+                if (!parser.memoryLimitReached()) throw;
+                const std::size_t megabytes = (parser.memoryLimit() + (1 << 20) - 1) >> 20;
+                throw qvXMLException(new StringErrorDetail(u"Error Parsing file: the part needs more than " +
+                                                           ascii(std::to_string(megabytes)) + u" MB of memory"));
+            }
+        });
         DOMDocument* document = parser.getDocument();
         if (!document) throw qvDOMException(new StringErrorDetail(u""));
-        checkDepth(document);
         return document;
     } catch (...) {
-        parser.resetDocumentPool();
+        try {
+            parser.resetDocumentPool();
+        } catch (...) {
+        }
         throw;
     }
 }

@@ -4,8 +4,9 @@
 // Threads: acquire/release are called on the main thread at program start and end only. While the
 // platform is up, each thread uses its own parsers and documents.
 //
-// Bad input: parsers never read external DTDs or external entities, cap entity expansion and
-// element nesting, and turn every library failure into qvXMLException / qvDOMException.
+// Bad input: parsers never read external DTDs or external entities, refuse a document type
+// declaration, cap element nesting and memory while they parse, and turn every library failure
+// into qvXMLException / qvDOMException.
 #pragma once
 
 #include <functional>
@@ -13,10 +14,10 @@
 #include <string>
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/InputSource.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
+#include "engine/xml/PartParser.h"
 #include "engine/xml/XMLExceptions.h"
 
 // Use count of the library platform; the first acquire initialises it, the release that brings the
@@ -34,20 +35,23 @@ public:
     XMLPlatformUse& operator=(const XMLPlatformUse&) = delete;
 };
 
-using XMLParserPtr = std::unique_ptr<xercesc::XercesDOMParser>;
+using XMLParserPtr = std::unique_ptr<PartParser>;
 
-// A parser with default arguments; the document it parses belongs to it. Throws
-// qvXMLGeneralException while the platform is down.
-XMLParserPtr constructXMLParser();
+// A parser of package parts; the document it parses belongs to it. Throws qvXMLGeneralException
+// while the platform is down.
+XMLParserPtr constructXMLParser(std::size_t memoryLimit = kMaxXMLParseMemory);
 
 // Parses the file; the previous document of the parser is dropped first. The document stays owned
-// by the parser. Throws qvXMLException (unreadable file, not well-formed, limits exceeded; detail
-// "Error Parsing file: ..."), qvDOMException ("DOMException: ...", or no document).
-xercesc::DOMDocument* parseXMLFile(xercesc::XercesDOMParser& parser, const std::u16string& path);
+// by the parser. Throws qvXMLException (unreadable file, a file past kMaxXMLPartSize, not
+// well-formed, limits exceeded, a document type declaration, out of memory; detail
+// "Error Parsing file: ..."), qvDOMException
+// ("DOMException: ...", or no document). After a failure the parser holds no usable document.
+xercesc::DOMDocument* parseXMLFile(PartParser& parser, const std::u16string& path);
 
 // The safety settings of every parser of outside XML: no external DTD is loaded, every external
-// entity reads as empty (nothing outside the part is opened) and entity expansion is capped.
-// Validation, namespaces and error handling stay the caller's.
+// entity reads as empty (nothing outside the part is opened), entity expansion is capped, and a
+// SAX reader refuses a document type declaration (the DOM parser does so itself). Validation,
+// namespaces and error handling stay the caller's; the SAX reader's lexical handler is taken.
 void configureParserSafety(xercesc::XercesDOMParser& parser);
 void configureParserSafety(xercesc::SAX2XMLReader& reader);
 
@@ -64,6 +68,3 @@ void writeXMLFile(xercesc::DOMDocument* document, const std::u16string& path);
 // A new document whose root is "Relationships" in the package relationships namespace; the caller
 // releases it.
 xercesc::DOMDocument* createRelationshipsDocument();
-
-// Deepest element nesting a parsed document may have.
-constexpr int kMaxXMLDepth = 1024;

@@ -4,6 +4,7 @@
 
 #include "PresentationBuilder.h"
 #include "engine/pptx/PPTX.h"
+#include "engine/xml/XMLExceptions.h"
 #include "platform/os/Files.h"
 
 using namespace pptxfix;
@@ -108,6 +109,24 @@ TEST_F(PPTXTest, ConstructionFailures) {
     trmtest::writeFile(dir / "broken.pptx", "PK\x03\x04 not really");
     PPTX broken(wide(dir / "broken.pptx"), wide(output), 1, map, progress, true);
     EXPECT_THROW(broken.load(), Exception);
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// 200,000 nested elements in a slide or in its relationships part (a few KB zipped) are refused
+// while the part is parsed, not after a tree of that depth was built.
+TEST_F(PPTXTest, DeeplyNestedPartsAreRefusedAtLoad) {
+    const auto made = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
+                                    dir.path().string(), "deep-slide.pptx", "deep-rels.pptx"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    for (const char* name : {"deep-slide.pptx", "deep-rels.pptx"}) {
+        PPTX deep(wide(dir / name), wide(output), 1, map, progress, false);
+        try {
+            deep.load();
+            ADD_FAILURE() << name << " loaded";
+        } catch (const qvXMLException& e) {
+            EXPECT_EQ(e.getDetail()->getDescription(), kXMLNestedTooDeeply) << name;
+        }
+    }
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 

@@ -65,14 +65,18 @@ TEST(WorksheetScannerTest, RefusesWhatIsNotASoundSheet) {
     EXPECT_THROW(scanWorksheet(u"/nonexistent/sheet.xml"), qvXMLException);
 }
 
-TEST(WorksheetScannerTest, ExternalEntitiesReadAsEmpty) {
+// Without a document type declaration no entity can be declared, so nothing outside the sheet is read.
+TEST(WorksheetScannerTest, DocumentTypeDeclarationIsRefused) {
     trmtest::TempDir dir;
     const auto outside = dir / "outside.xml";
     trmtest::writeFile(outside, "<drawing r:id=\"leak\"/>");
-    const auto scan = scanText("<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY e SYSTEM \"file://" + outside.string() +
-                               "\">]><worksheet" + wb::kSheetNs + "><sheetData>&e;</sheetData><drawing r:id=\"in\"/>"
-                               "</worksheet>");
-    EXPECT_EQ(scan.drawingIds, (std::vector<std::u16string>{u"in"}));
+    try {
+        scanText("<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY e SYSTEM \"file://" + outside.string() +
+                 "\">]><worksheet" + wb::kSheetNs + "><sheetData>&e;</sheetData><drawing r:id=\"in\"/></worksheet>");
+        FAIL() << "no exception";
+    } catch (const qvXMLException& e) {
+        EXPECT_EQ(e.getDetail()->getDescription(), kXMLDoctypeRefused);
+    }
 }
 
 // A DOM of this sheet would take several hundred megabytes; the scan keeps only what it reports.

@@ -63,48 +63,96 @@ TEST_F(XMLPlatformTest, ParsingAgainReplacesTheDocument) {
     EXPECT_EQ(parser->getDocument(), second);
 }
 
-TEST_F(XMLPlatformTest, NothingOutsideThePartIsRead) {
-    std::string secret = (dir / "secret.txt").string();
+// Package parts never carry a document type declaration; refusing one also stops every entity
+// trick (outside files, parameter entities, expansion) before it starts.
+TEST_F(XMLPlatformTest, DocumentTypeDeclarationsAreRefused) {
+    const std::string secret = (dir / "secret.txt").string();
     trmtest::writeFile(dir / "secret.txt", "TOPSECRET");
-    // An external DTD that does not exist: parsing must not try to read it.
-    DOMDocument* doc = parseXMLFile(*parser, write("dtd.xml", "<!DOCTYPE a SYSTEM \"http://invalid.example/none.dtd\"><a/>"));
-    EXPECT_EQ(xml::str(doc->getDocumentElement()->getTagName()), u"a");
-
-    // An external general entity from the internal subset expands to nothing.
-    std::string xxe = "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret + "\">]><a>&e;</a>";
-    try {
-        doc = parseXMLFile(*parser, write("xxe.xml", xxe));
-        EXPECT_EQ(xml::textOf(doc->getDocumentElement()).find(u"TOPSECRET"), std::u16string::npos);
-    } catch (const qvXMLGeneralException&) {
-        // refusing the part is as good as ignoring the entity
+    std::string laughs = "<!DOCTYPE l [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) laughs += "&l" + std::to_string(i - 1) + ";";
+        laughs += "\">";
     }
-    // A parameter entity pulling in an outside DTD is not read either.
-    std::string pe = "<!DOCTYPE a [<!ENTITY % p SYSTEM \"file://" + secret + "\"> %p;]><a>x</a>";
-    try {
-        doc = parseXMLFile(*parser, write("pe.xml", pe));
-        EXPECT_EQ(xml::textOf(doc->getDocumentElement()), u"x");
-    } catch (const qvXMLGeneralException&) {
+    laughs += "]><l>&l9;</l>";
+    // One 200 KB entity used thousands of times: few expansions, gigabytes of text.
+    std::string wide = "<!DOCTYPE w [<!ENTITY big \"" + std::string(200000, 'x') + "\">]><w>";
+    for (int i = 0; i < 9000; ++i) wide += "&big;";
+    wide += "</w>";
+    const std::string cases[] = {
+        "<!DOCTYPE a SYSTEM \"http://invalid.example/none.dtd\"><a/>",
+        "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret + "\">]><a>&e;</a>",
+        "<!DOCTYPE a [<!ENTITY % p SYSTEM \"file://" + secret + "\"> %p;]><a>x</a>",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE a><a/>",
+        laughs,
+        wide,
+    };
+    for (const std::string& text : cases) {
+        try {
+            parseXMLFile(*parser, write("dtd.xml", text));
+            ADD_FAILURE() << "parsed: " << text.substr(0, 60);
+        } catch (const qvXMLException& e) {
+            EXPECT_EQ(detailOf(e), kXMLDoctypeRefused) << text.substr(0, 60);
+        }
+        EXPECT_EQ(parser->getDocument(), nullptr);
     }
 }
 
-TEST_F(XMLPlatformTest, EntityExpansionAndNestingAreCapped) {
-    std::string laughs = "<!DOCTYPE l [<!ENTITY l0 \"lol\">";
-    for (int i = 1; i <= 9; ++i)
-        laughs += "<!ENTITY l" + std::to_string(i) + " \"" +
-                  [&] { std::string s; for (int k = 0; k < 10; ++k) s += "&l" + std::to_string(i - 1) + ";"; return s; }() + "\">";
-    laughs += "]><l>&l9;</l>";
-    EXPECT_THROW(parseXMLFile(*parser, write("laughs.xml", laughs)), qvXMLException);
-
+// The depth is counted while parsing: a deep document is refused before its end is read (here a
+// document cut off at the deepest point, which a check after the parse would report as truncated).
+TEST_F(XMLPlatformTest, NestingIsRefusedWhileParsing) {
     std::string deep;
-    for (int i = 0; i < kMaxXMLDepth + 1; ++i) deep += "<d>";
-    for (int i = 0; i < kMaxXMLDepth + 1; ++i) deep += "</d>";
-    EXPECT_THROW(parseXMLFile(*parser, write("deep.xml", deep)), qvXMLException);
+    for (int i = 0; i < 200000; ++i) deep += "<d xmlns:p=\"urn:p\">";
+    try {
+        parseXMLFile(*parser, write("deep.xml", deep));
+        FAIL() << "parsed";
+    } catch (const qvXMLException& e) {
+        EXPECT_EQ(detailOf(e), kXMLNestedTooDeeply);
+    }
     EXPECT_EQ(parser->getDocument(), nullptr);
 
-    std::string ok;
-    for (int i = 0; i < kMaxXMLDepth; ++i) ok += "<d>";
-    for (int i = 0; i < kMaxXMLDepth; ++i) ok += "</d>";
+    std::string ok;  // the empty element is the deepest
+    for (int i = 1; i < kMaxXMLDepth; ++i) ok += "<d>";
+    ok += "<e/>";
+    for (int i = 1; i < kMaxXMLDepth; ++i) ok += "</d>";
+    EXPECT_THROW(parseXMLFile(*parser, write("deeper.xml", "<r>" + ok + "</r>")), qvXMLException);
     EXPECT_NO_THROW(parseXMLFile(*parser, write("ok.xml", ok)));
+    EXPECT_NO_THROW(parseXMLFile(*parser, write("ok2.xml", ok)));  // the count starts again
+}
+
+// A part too large to be read whole is refused before its first byte is parsed.
+TEST_F(XMLPlatformTest, OversizedPartIsRefusedBeforeParsing) {
+    std::string big = "<a>" + std::string(static_cast<std::size_t>(kMaxXMLPartSize), ' ') + "</a>";
+    try {
+        parseXMLFile(*parser, write("big.xml", big));
+        FAIL() << "parsed";
+    } catch (const qvXMLException& e) {
+        EXPECT_EQ(detailOf(e), u"Error Parsing file: the part holds 64 MB, more than the 64 MB a part may hold");
+    }
+}
+
+// A parse that needs more memory than its parser may take ends in the error model with that reason,
+// and the parser gives the same kind of answer when asked again (the library refuses to reset a
+// parser that ran out of memory; that refusal must not escape as a foreign exception).
+TEST_F(XMLPlatformTest, MemoryCapEndsTheParseClearly) {
+    std::string big = "<a>";
+    for (int i = 0; i < 20000; ++i) big += "<b c=\"" + std::to_string(i) + "\">text</b>";
+    big += "</a>";
+    const std::u16string path = write("big.xml", big);
+    XMLParserPtr small = constructXMLParser(256 * 1024);
+    try {
+        parseXMLFile(*small, path);
+        FAIL() << "parsed";
+    } catch (const qvXMLException& e) {
+        EXPECT_EQ(detailOf(e), u"Error Parsing file: the part needs more than 1 MB of memory");
+    }
+    for (const std::u16string& again : {path, write("tiny.xml", "<a/>")}) {
+        try {
+            parseXMLFile(*small, again);
+        } catch (const qvXMLGeneralException&) {
+        }
+    }
+    EXPECT_NE(parseXMLFile(*parser, path), nullptr);
 }
 
 TEST_F(XMLPlatformTest, WrittenDocumentParsesToTheSameTreeAndNamespaces) {
