@@ -1,5 +1,5 @@
-// Opens and reads an archive of arbitrary bytes through the zip kit, the kit-backed zip, the
-// libzip-backed zip and the format fixer. Seeds: fuzz/zip/seeds.
+// Opens, checks and reads an archive of arbitrary bytes through the zip kit, the kit-backed zip
+// (as a package to optimise), the libzip-backed zip and the format fixer. Seeds: fuzz/zip/seeds.
 #include <unistd.h>
 
 #include <cstdint>
@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zipkit::Archive zip;
         zip.setMaxEntrySize(1 << 20);
         if (zip.open(path)) {
+            zip.verifyLocalHeaders();
+            zip.firstDuplicateName(true);
+            zip.totalUncompressedSize();
             for (std::size_t i = 0; i < zip.entryCount() && i < 64; ++i) {
                 zip.findEntry(zip.entryName(i));
                 zip.firstMatchingEntry(u"*" + zip.entryName(i) + u"*");
@@ -46,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try {
         ChilkatZip zip(path);
+        zip.requireSoundPackage(ExpansionBudget(size));
         zip.open();
         std::vector<std::u16string> names;
         zip.listEntries(names);

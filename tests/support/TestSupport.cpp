@@ -79,6 +79,25 @@ void writeFile(const fs::path& p, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+bool claimUncompressedSize(const fs::path& zip, const std::string& entryName, std::uint32_t size) {
+    std::string bytes = readFile(zip);
+    auto u16 = [&](std::size_t at) { return std::size_t(std::uint8_t(bytes[at])) | std::size_t(std::uint8_t(bytes[at + 1])) << 8; };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bool found = false;
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos && at + 46 <= bytes.size();
+         at = bytes.find("PK\x01\x02", at + 46)) {
+        if (bytes.compare(at + 46, u16(at + 28), entryName) != 0) continue;
+        put32(at + 24, size);
+        put32(u32(at + 42) + 22, size);
+        found = true;
+    }
+    if (found) writeFile(zip, bytes);
+    return found;
+}
+
 CommandResult run(const std::vector<std::string>& argv) {
     CommandResult result;
     int pipefd[2];

@@ -2,6 +2,7 @@
 // and running independent readers (Python, unzip, exiv2...) as child processes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ std::filesystem::path sourceDir();
 
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
+// Makes the entry's local header and directory record of a zip file (no zip64) claim the
+// uncompressed size: a bomb as its headers see it, without the bytes. False when the entry is not
+// found.
+bool claimUncompressedSize(const std::filesystem::path& zip, const std::string& entryName, std::uint32_t size);
 
 struct CommandResult {
     int exitCode = -1;  // -1 when the program could not be started or died by a signal

@@ -19,6 +19,7 @@ DOCX::~DOCX() = default;
 
 void DOCX::load() {
     ChilkatZip zip(sourcePath_);
+    zip.requireSoundPackage(packageBudget());
     const std::u16string documentName = officeDocumentPart(zip, u"document");
 
     OptimizableImageFactory ownFactory;

@@ -35,6 +35,10 @@ std::u16string ErrnoErrorDetail::getDescription() const {
 
 DualErrorDetail::DualErrorDetail(ErrorDetail* first, ErrorDetail* second) : first_(first), second_(second) {}
 
+ErrorDetail* reasonAndName(std::u16string reason, std::u16string name) {
+    return new DualErrorDetail(new StringErrorDetail(std::move(reason)), new StringErrorDetail(std::move(name)));
+}
+
 std::u16string DualErrorDetail::getDescription() const {
     return u"[" + first_->getDescription() + u"," + second_->getDescription() + u"]";
 }

@@ -60,6 +60,10 @@ private:
     std::unique_ptr<ErrorDetail> second_;
 };
 
+// The detail of a failure of one named file, archive or entry, in the streams' order (the reason
+// first, the name second): "[<reason>,<name>]".
+ErrorDetail* reasonAndName(std::u16string reason, std::u16string name);
+
 // "zlib(<code name>)" then " - " and zlib's message when there is one.
 class ZlibErrorDetail : public ErrorDetail {
 public:

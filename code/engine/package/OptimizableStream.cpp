@@ -69,8 +69,9 @@ void OptimizableStream::addEmbeddedPackage(const NestedInfo& info, const std::u1
     if (!info.sourceFile || !info.outputFile)
         throw Exception(new StringErrorDetail(u"No files for the embedded package " + partName));
 
-    std::unique_ptr<IOptimizableStream> package = builder->second(
+    std::unique_ptr<OptimizableStream> package = builder->second(
         info.sourceFile->getPath(), info.outputFile->getPath(), packageKind, settingsMap, progress, false);
+    package->setExpansionBudget(expansionBudget_.value_or(ExpansionBudget(0)).nested(partName));
     const ISettings& settings = settingsForKind(settingsMap, packageKind);
     nested_.emplace_back(std::move(package), &settings);
     nested_.back().first->load();

@@ -12,16 +12,20 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/package/IOptimizableStream.h"
+#include "engine/zip/ExpansionBudget.h"
+
+class OptimizableStream;
 
 // Builds the driver of a package kind over a source and an output path. The drivers' library
 // registers one per kind (at start-up, before any package is loaded); nested packages are built
 // through it.
-using PackageBuilder = std::function<std::unique_ptr<IOptimizableStream>(
+using PackageBuilder = std::function<std::unique_ptr<OptimizableStream>(
     const std::u16string& sourcePath, const std::u16string& outputPath, std::int32_t packageKind,
     const SettingsMap& settingsMap, qvng::IProgress& progress, bool allowNewVersion)>;
 // An empty builder removes the registration.
@@ -31,7 +35,7 @@ template <class Driver>
 void registerPackageDriver(std::int32_t packageKind) {
     registerPackageBuilder(packageKind, [](const std::u16string& source, const std::u16string& output, std::int32_t kind,
                                            const SettingsMap& map, qvng::IProgress& progress, bool allowNewVersion) {
-        return std::unique_ptr<IOptimizableStream>(new Driver(source, output, kind, map, progress, allowNewVersion));
+        return std::unique_ptr<OptimizableStream>(new Driver(source, output, kind, map, progress, allowNewVersion));
     });
 }
 
@@ -46,9 +50,10 @@ public:
     std::int32_t addPicture(std::unique_ptr<IOptimizableImage> picture) override;
     IOptimizableImage& picture(std::int32_t index) override;
     // The part's Office kind picks the driver (Word: document, PowerPoint: presentation, Excel:
-    // workbook), built with allowNewVersion false; a missing settings adapter fails with
-    // "invalid map<K, T> key" before the package is added. A package whose load fails stays in
-    // the list.
+    // workbook), built with allowNewVersion false and one level deeper in this package's
+    // expansion budget (ZipNestingTooDeepException past its depth); a missing settings adapter
+    // fails with "invalid map<K, T> key" before the package is added. A package whose load fails
+    // stays in the list.
     void addEmbeddedPackage(const NestedInfo& info, const std::u16string& partName, qvng::IProgress& progress,
                             const SettingsMap& settingsMap) override;
     // Nested packages first (each optimised with its own kind's settings, then saved), then the
@@ -69,6 +74,9 @@ public:
     // True for packages whose pictures are never cropped down and whose objects are never
     // flattened (documents and workbooks).
     virtual bool needsCroppingFlatteningOff() = 0;
+    // The allowance of the file this package lies in; set before load for a package nested in
+    // another file, otherwise the package takes one of its own size when it loads.
+    void setExpansionBudget(const ExpansionBudget& budget) { expansionBudget_ = budget; }
 
     std::int32_t pictureCount() const { return static_cast<std::int32_t>(pictures_.size()); }
     std::int32_t nestedPackageCount() const { return static_cast<std::int32_t>(nested_.size()); }
@@ -80,4 +88,5 @@ protected:
     std::vector<std::pair<std::unique_ptr<IOptimizableStream>, const ISettings*>> nested_;
     bool flattening_ = false;
     std::map<std::u16string, std::u16string> renameMap_;
+    std::optional<ExpansionBudget> expansionBudget_;
 };

@@ -17,6 +17,7 @@
 #include "engine/xml/XMLStrings.h"
 #include "engine/zip/ChilkatZip.h"
 #include "engine/zip/ZipCompression.h"
+#include "platform/os/Files.h"
 
 namespace {
 
@@ -223,6 +224,15 @@ std::u16string OptimizableStreamImpl::officeDocumentPart(ZipCompression& zip, co
     if (name.empty())
         throw ZipException(new StringErrorDetail(u"The package names no " + partKind + u" part: " + sourcePath_));
     return name;
+}
+
+const ExpansionBudget& OptimizableStreamImpl::packageBudget() {
+    if (!expansionBudget_) {
+        os::FileInfo info;
+        os::fileInfo(sourcePath_, info);
+        expansionBudget_.emplace(static_cast<std::uint64_t>(std::max<std::int64_t>(info.size, 0)));
+    }
+    return *expansionBudget_;
 }
 
 ICreateOptimizableImage& OptimizableStreamImpl::pictureFactory(OptimizableImageFactory& own) const {

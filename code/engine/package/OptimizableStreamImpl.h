@@ -108,6 +108,8 @@ protected:
     using RelationshipUpdates =
         std::vector<std::pair<std::u16string, std::vector<std::pair<std::u16string, std::u16string>>>>;
 
+    // The budget the package's load charges: the one set, or one of the source file's size.
+    const ExpansionBudget& packageBudget();
     // The part the root relationships name as the office document; a ZipException naming the
     // missing kind of part ("document", "workbook", ...) and the source when there is none.
     std::u16string officeDocumentPart(ZipCompression& zip, const std::u16string& partKind) const;

@@ -50,6 +50,7 @@ std::unique_ptr<PPTXSlide> PPTX::handlerFor(const std::u16string& partName, doub
 
 void PPTX::load() {
     ChilkatZip zip(sourcePath_);
+    zip.requireSoundPackage(packageBudget());
     const std::u16string presentationName = officeDocumentPart(zip, u"presentation");
 
     std::vector<std::u16string> parts;

@@ -20,6 +20,7 @@ XLSX::~XLSX() = default;
 
 void XLSX::load() {
     ChilkatZip zip(sourcePath_);
+    zip.requireSoundPackage(packageBudget());
     const std::u16string workbookName = officeDocumentPart(zip, u"workbook");
 
     std::vector<std::u16string> sheets;

@@ -56,11 +56,31 @@ void ChilkatZip::open() {
     }
     // Spanned archives, self-extracting programs and empty archives begin otherwise.
     if (signature[0] != 0x50 || signature[1] != 0x4B || signature[2] != 0x03 || signature[3] != 0x04)
-        throw ZipFileNotFoundException(new StringErrorDetail(path_));
+        throw ZipFileNotFoundException(reasonAndName(u"The file does not begin with a zip entry", path_));
     zip_->setOemCodePage(os::CodePage::Arabic1256);
     if (!zip_->open(path_))
-        throw ZipFileNotFoundException(new StringErrorDetail(path_));
+        throw ZipFileNotFoundException(reasonAndName(zip_->lastError(), path_));
+    if (budget_ && !checked_) {
+        try {
+            checkSoundness();
+        } catch (...) {
+            zip_->close();
+            throw;
+        }
+        checked_ = true;
+    }
     open_ = true;
+}
+
+void ChilkatZip::checkSoundness() {
+    // Look-ups ignore letter case, so a second entry of one name would be read in place of the
+    // first, or written over it.
+    if (const std::u16string twice = zip_->firstDuplicateName(true); !twice.empty())
+        throw ZipException(reasonAndName(u"Two entries have the name " + twice, path_));
+    // Unchanged entries are copied with a local header made from the directory record.
+    if (!zip_->verifyLocalHeaders())
+        throw ZipException(reasonAndName(zip_->lastError(), path_));
+    budget_->charge(zip_->totalUncompressedSize(), path_);
 }
 
 bool ChilkatZip::lookUp(const std::u16string& name, bool countPending) const {
@@ -84,7 +104,7 @@ void ChilkatZip::extractEntry(const std::u16string& name, TempFile& target) {
         throw EntryInZipNotFoundException(new StringErrorDetail(name));
     const int method = zip_->compressionMethod(*index);
     if (method != 8 && method != 0)
-        throw ZipExtractException(emptyDetail());
+        throw ZipExtractException(reasonAndName(u"The entry's compression method is not supported", name));
 
     // Streamed into the cached copy rather than held in memory whole.
     auto record = std::make_unique<PendingEntry>();
@@ -98,7 +118,7 @@ void ChilkatZip::extractEntry(const std::u16string& name, TempFile& target) {
             return true;
         });
         if (!ok)
-            throw ZipExtractException(emptyDetail());
+            throw ZipExtractException(reasonAndName(zip_->lastError(), name));
         out.close();
     }
     if (total == 0 && isXmlLike(name))

@@ -6,8 +6,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/zip/ExpansionBudget.h"
 #include "engine/zip/ZipCompression.h"
 #include "platform/zipkit/Archive.h"
 
@@ -24,9 +26,16 @@ public:
     ~ChilkatZip() override;
 
     void openFile(const std::u16string& path) override;
-    // Throws ZipFileNotFoundException (detail: the path) unless the file begins with a local file
-    // header and the kit reads it; a file that cannot be opened gives FileNotFoundException.
+    // Throws ZipFileNotFoundException (detail: the reason and the path) unless the file begins
+    // with a local file header and the kit reads it; a file that cannot be opened gives
+    // FileNotFoundException. Further checks when requireSoundPackage was called.
     void open() override;
+    // For the package that is optimised (not for probes such as detection): the first open
+    // refuses, with ZipException naming the reason and the archive, a package holding two entries
+    // of one name (letter case aside) or an entry whose local header names another compression
+    // method than its directory record, and charges what the entries state they expand to against
+    // the budget of the file the package belongs to (ZipExpansionTooLargeException).
+    void requireSoundPackage(const ExpansionBudget& budget) { budget_ = budget; }
     bool exists(const std::u16string& name) override;
     int getEntryCount() override;
     void extractEntry(const std::u16string& name, TempFile& target) override;
@@ -44,10 +53,13 @@ public:
     bool isStronglyEncrypted() override;
 
 private:
+    void checkSoundness();
     bool lookUp(const std::u16string& name, bool countPending) const;
 
     std::unique_ptr<zipkit::Archive> zip_;
     std::u16string path_;
     bool open_ = false;
     std::map<std::u16string, std::unique_ptr<PendingEntry>> pending_; // UTF-16 code unit order
+    std::optional<ExpansionBudget> budget_;
+    bool checked_ = false;
 };

@@ -11,6 +11,7 @@
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/TempFile.h"
 #include "platform/os/Files.h"
+#include "platform/os/Text.h"
 
 namespace {
 
@@ -160,8 +161,8 @@ void LibZip::open() {
     if (handle_)
         return;
     const std::string native = os::nativePath(path_);
+    int error = ZIP_ER_NOENT;
     if (!native.empty()) {
-        int error = 0;
         handle_ = zip_open(native.c_str(), ZIP_CHECKCONS, &error);
         // libzip 1.7's consistency check refuses some packages that every other reader, and its
         // own reading, accept. Entry data is still checked against its CRC and size on extraction,
@@ -169,8 +170,13 @@ void LibZip::open() {
         if (!handle_ && error == ZIP_ER_INCONS)
             handle_ = zip_open(native.c_str(), 0, &error);
     }
-    if (!handle_)
-        throw ZipFileNotFoundException(new StringErrorDetail(path_));
+    if (!handle_) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, error);
+        const std::u16string text = os::utf8ToUtf16Lenient(zip_error_strerror(&reason));
+        zip_error_fini(&reason);
+        throw ZipFileNotFoundException(reasonAndName(text, path_));
+    }
     addedIndexes_.clear();
     indexNames();
 }
@@ -210,12 +216,12 @@ void LibZip::extractEntry(const std::u16string& name, TempFile& target) {
     if (!statEntry(handle_, locate(name), st))
         throw EntryInZipNotFoundException(new StringErrorDetail(name));
     if (st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_STORE)
-        throw ZipExtractException(emptyDetail());
+        throw ZipExtractException(reasonAndName(u"The entry's compression method is not supported", name));
     if (st.size > kMaxEntrySize)
-        throw ZipExtractException(emptyDetail());
+        throw ZipExtractException(reasonAndName(u"The entry is larger than the size limit", name));
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(handle_, st.index, 0), &zip_fclose);
     if (!file)
-        throw ZipExtractException(emptyDetail());
+        throw ZipExtractException(reasonAndName(os::utf8ToUtf16Lenient(zip_strerror(handle_)), name));
     TempFileOutputStream out(target);
     std::vector<char> buffer(std::max<std::size_t>(4096, static_cast<std::size_t>(std::min<std::uint64_t>(st.size, kMaxBuffer))));
     std::uint64_t total = 0;
@@ -224,9 +230,11 @@ void LibZip::extractEntry(const std::u16string& name, TempFile& target) {
         if (n == 0)
             break;
         total += static_cast<std::uint64_t>(std::max<zip_int64_t>(n, 0));
+        if (n < 0)
+            throw ZipExtractException(reasonAndName(os::utf8ToUtf16Lenient(zip_file_strerror(file.get())), name));
         // More data than the directory states is a damaged entry (or a bomb): stop here.
-        if (n < 0 || total > st.size)
-            throw ZipExtractException(emptyDetail());
+        if (total > st.size)
+            throw ZipExtractException(reasonAndName(u"The entry holds more data than its stated size", name));
         out.write(buffer.data(), static_cast<std::uint32_t>(n));
     }
 }

@@ -18,6 +18,11 @@ void copyFile(const std::u16string& from, const std::u16string& to) {
     out.close();
 }
 
+std::uint64_t fileSize(const std::u16string& path) {
+    os::FileInfo info;
+    return os::fileInfo(path, info) == os::ERROR_SUCCESS_ ? static_cast<std::uint64_t>(info.size) : 0;
+}
+
 } // namespace
 
 bool entryNameMarksZip(const std::u16string& name) {
@@ -34,36 +39,37 @@ bool entryNameMarksZip(const std::u16string& name) {
 ZipArchiveOptimizer::ZipArchiveOptimizer(const std::u16string& sourcePath, const std::u16string& outputPath,
                                          const IOptimizeSubSettings& selection, qvng::IProgress& progress,
                                          IShouldOptimizeFile& skipDecision, const IPDFTagSettings* pdfTagSettings,
-                                         const IOfficeTagSettings* officeTagSettings, int nestingLevel)
+                                         const IOfficeTagSettings* officeTagSettings,
+                                         std::optional<ExpansionBudget> budget)
     : sourcePath_(sourcePath), outputPath_(outputPath), selection_(selection), skipDecision_(skipDecision),
-      pdfTagSettings_(pdfTagSettings), officeTagSettings_(officeTagSettings) {
-    if (nestingLevel > kMaxNestingLevel)
-        throw ZipNestingTooDeepException(new StringErrorDetail(sourcePath));
+      pdfTagSettings_(pdfTagSettings), officeTagSettings_(officeTagSettings),
+      budget_(budget ? *budget : ExpansionBudget(fileSize(sourcePath))) {
     archiveCopy_ = std::make_shared<TempFile>();
     copyFile(sourcePath_, archiveCopy_->getPath());
+    inspectCopy();
     zip_ = std::make_shared<LibZip>(archiveCopy_->getPath());
     zip_->open();
-    checkExpansion();
     zip_->listEntries(entryNames_);
     scan(progress);
 }
 
 ZipArchiveOptimizer::~ZipArchiveOptimizer() = default;
 
-void ZipArchiveOptimizer::checkExpansion() const {
-    // The sizes the archive's directory states bound what extraction may produce: libzip stops
-    // an entry that yields more. So the total can be judged before a byte is written.
+// The archive is judged on what its directory states, before a byte is extracted: the zip layer
+// stops an entry that yields more than its stated size, so the stated total bounds the work.
+// Refusals name the source (or its place in the outer file), not the copy.
+void ZipArchiveOptimizer::inspectCopy() {
+    const std::u16string name = budget_.containerName(sourcePath_);
     zipkit::Archive archive;
     if (!archive.open(archiveCopy_->getPath()))
-        throw ZipFileNotFoundException(new StringErrorDetail(archiveCopy_->getPath()));
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i < archive.entryCount(); ++i)
-        if (!archive.isFolder(i))
-            total += archive.uncompressedSize(i);
-    const std::uint64_t archiveSize = static_cast<std::uint64_t>(archiveCopy_->getSize());
-    const std::uint64_t limit = std::max(kExpansionFloor, archiveSize * kMaxExpansionRatio);
-    if (total > limit)
-        throw ZipExpansionTooLargeException(new StringErrorDetail(sourcePath_));
+        throw ZipFileNotFoundException(reasonAndName(archive.lastError(), name));
+    // Entries are found by their exact stored name: a second one of a name would be left behind.
+    if (const std::u16string twice = archive.firstDuplicateName(false); !twice.empty())
+        throw ZipException(reasonAndName(u"Two entries have the name " + twice, name));
+    // Unchanged entries are copied with a local header made from the directory record.
+    if (!archive.verifyLocalHeaders())
+        throw ZipException(reasonAndName(archive.lastError(), name));
+    budget_.charge(archive.totalUncompressedSize(), sourcePath_);
 }
 
 void ZipArchiveOptimizer::scan(qvng::IProgress& progress) {
@@ -91,6 +97,10 @@ void ZipArchiveOptimizer::scan(qvng::IProgress& progress) {
 }
 
 TempFilePtr ZipArchiveOptimizer::getCandidateFile(int index) const { return candidates_.at(static_cast<std::size_t>(index)).extracted; }
+
+const std::u16string& ZipArchiveOptimizer::getCandidateName(int index) const {
+    return candidates_.at(static_cast<std::size_t>(index)).name;
+}
 
 void ZipArchiveOptimizer::setOptimizedFile(int index, TempFilePtr file) {
     candidates_.at(static_cast<std::size_t>(index)).optimized = std::move(file);

@@ -5,19 +5,22 @@
 // files back with setOptimizedFile and calls writeArchive. Entries that were not improved stay
 // exactly as they were stored. The source file is never written.
 //
-// Hostile archives: nesting deeper than kMaxNestingLevel, and an archive whose entries would
-// expand to more than the larger of kExpansionFloor and kMaxExpansionRatio times its own size,
-// fail the constructor before anything is extracted; together they stop a zip that contains
-// itself and decompression bombs.
+// Hostile archives: before anything is extracted the constructor refuses an archive whose entries
+// would expand to more than its expansion budget has left (one budget for a zip the user gave and
+// every archive nested in it; the caller derives a nested archive's budget with
+// ExpansionBudget::nested, which also stops a zip that contains itself), an archive with two
+// entries of exactly one name, and one whose local headers disagree with its directory.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/settings/IProgress.h"
 #include "engine/streams/TempFile.h"
+#include "engine/zip/ExpansionBudget.h"
 #include "engine/zip/ZipCompression.h"
 
 class IOfficeTagSettings;
@@ -25,32 +28,31 @@ class IOptimizeSubSettings;
 class IPDFTagSettings;
 class IShouldOptimizeFile;
 
-TRM_DECLARE_EXCEPTION(ZipNestingTooDeepException, ZipException, u"Zip archives nested too deeply");
-TRM_DECLARE_EXCEPTION(ZipExpansionTooLargeException, ZipException, u"Zip archive expands beyond the size limit");
-
 class ZipArchiveOptimizer {
 public:
-    static constexpr int kMaxNestingLevel = 3;
-    static constexpr std::uint64_t kExpansionFloor = std::uint64_t{1} << 30;
-    static constexpr std::uint64_t kMaxExpansionRatio = 100;
-
-    // Does the whole scan. nestingLevel: 0 for a zip the user gave, one more for each archive it
-    // sits in. Throws ZipNestingTooDeepException, ZipExpansionTooLargeException,
-    // ZipFileNotFoundException (an archive libzip refuses; detail: the copy's path), stream
+    // Does the whole scan. budget: the allowance of the file the user gave, for an archive nested
+    // in it; a zip the user gave takes one of its own size. Throws ZipExpansionTooLargeException,
+    // ZipFileNotFoundException (an archive the zip layer refuses) and ZipException (duplicate
+    // names, disagreeing headers), each with the reason and the archive's name as detail; stream
     // exceptions (source unreadable, copy unwritable) and the exceptions of detection and of the
     // skip decision. The progress sink is only used here.
     ZipArchiveOptimizer(const std::u16string& sourcePath, const std::u16string& outputPath,
                         const IOptimizeSubSettings& selection, qvng::IProgress& progress,
                         IShouldOptimizeFile& skipDecision, const IPDFTagSettings* pdfTagSettings,
-                        const IOfficeTagSettings* officeTagSettings, int nestingLevel = 0);
+                        const IOfficeTagSettings* officeTagSettings,
+                        std::optional<ExpansionBudget> budget = std::nullopt);
     ~ZipArchiveOptimizer();
     ZipArchiveOptimizer(const ZipArchiveOptimizer&) = delete;
     ZipArchiveOptimizer& operator=(const ZipArchiveOptimizer&) = delete;
 
     bool wasCancelled() const { return cancelled_; }
+    // What is left of the allowance; nested containers of the candidates take theirs from it.
+    const ExpansionBudget& expansionBudget() const { return budget_; }
     int getCandidateCount() const { return static_cast<int>(candidates_.size()); }
     // index: 0 to getCandidateCount() - 1.
     TempFilePtr getCandidateFile(int index) const;
+    // The candidate's entry name, as the archive stores it (for messages and nested budgets).
+    const std::u16string& getCandidateName(int index) const;
     void setOptimizedFile(int index, TempFilePtr file);
     // Writes the archive with the improved entries to the output path. At most once.
     void writeArchive();
@@ -63,7 +65,7 @@ private:
     };
 
     void scan(qvng::IProgress& progress);
-    void checkExpansion() const;
+    void inspectCopy();
 
     std::u16string sourcePath_;
     std::u16string outputPath_;
@@ -75,6 +77,7 @@ private:
     TempFilePtr archiveCopy_;
     const IPDFTagSettings* pdfTagSettings_;
     const IOfficeTagSettings* officeTagSettings_;
+    ExpansionBudget budget_;
     bool cancelled_ = false;
 };
 

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <ctime>
+#include <unordered_set>
 #include <vector>
 
 #include <zip.h>
 
 #include "platform/os/Files.h"
 #include "platform/zipkit/EntryNames.h"
+#include "platform/zipkit/LocalHeaders.h"
 
 namespace zipkit {
 
@@ -165,7 +167,43 @@ bool Archive::open(std::u16string_view path) {
     return true;
 }
 
+bool Archive::verifyLocalHeaders() {
+    lastError_.clear();
+    if (!isOpen() || impl_->entries.size() != impl_->originalCount) {
+        lastError_ = u"The archive is not open as it was read";
+        return false;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(os::openFile(impl_->path, "rb"), &std::fclose);
+    if (!file) {
+        lastError_ = os::errnoText(errno);
+        return false;
+    }
+    LocalHeaderProblem problem;
+    if (checkLocalHeaders(file.get(), impl_->entries.size(), problem))
+        return true;
+    lastError_ = problem.reason;
+    if (!problem.directoryUnreadable && problem.entryIndex < impl_->entries.size())
+        lastError_ += u": " + impl_->entries[problem.entryIndex].name;
+    return false;
+}
+
 std::size_t Archive::entryCount() const { return impl_->entries.size(); }
+
+std::uint64_t Archive::totalUncompressedSize() const {
+    std::uint64_t total = 0;
+    for (const auto& e : impl_->entries)
+        if (!e.folder)
+            total += e.size;
+    return total;
+}
+
+std::u16string Archive::firstDuplicateName(bool ignoreCase) const {
+    std::unordered_set<std::u16string> seen;
+    for (const auto& e : impl_->entries)
+        if (!seen.insert(ignoreCase ? e.key : e.name).second)
+            return e.name;
+    return {};
+}
 
 std::optional<std::size_t> Archive::findEntry(std::u16string_view name) const {
     const std::u16string wanted = comparableName(name);

@@ -11,9 +11,10 @@
 // with setOemCodePage (1256 unless changed). Names written by the kit are UTF-8 (flagged when not
 // plain ASCII). Look-ups follow EntryNames.h.
 //
-// Hostile input: the archive's directory is checked by the zip library on opening; entry counts
-// are capped, and inflation stops with an error when an entry yields more or fewer bytes than its
-// stated size or more than the size cap. One object per thread.
+// Hostile input: the archive's directory is checked by the zip library on opening, and on request
+// every local header against its directory record (LocalHeaders.h); entry counts are capped, and
+// inflation stops with an error when an entry yields more or fewer bytes than its stated size or
+// more than the size cap. One object per thread.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +59,16 @@ public:
     // closes. On failure the file and the in-memory changes are kept (a retry is possible).
     bool writeAndClose();
 
+    // Right after open, before any change: every entry's local header exists and names the
+    // compression method of its directory record. False otherwise; lastError() names the entry.
+    bool verifyLocalHeaders();
+
     std::size_t entryCount() const;
+    // What the entries that are not folders state they expand to, together.
+    std::uint64_t totalUncompressedSize() const;
+    // The first name that an earlier entry has too: compared as look-ups compare when ignoreCase,
+    // otherwise exactly. Empty when every name is unique.
+    std::u16string firstDuplicateName(bool ignoreCase) const;
     std::optional<std::size_t> findEntry(std::u16string_view name) const;
     // Exact name, letter case counting ("\" and "/" still equal, leading slashes ignored).
     std::optional<std::size_t> findEntryExact(std::u16string_view name) const;

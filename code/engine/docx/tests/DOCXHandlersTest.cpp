@@ -24,7 +24,7 @@ protected:
         registerPackageBuilder(package_kind::kWorkbook,
                                [this](const std::u16string& source, const std::u16string& output, std::int32_t,
                                       const SettingsMap& m, qvng::IProgress& p, bool) {
-                                   return std::unique_ptr<IOptimizableStream>(new TestPackage(
+                                   return std::unique_ptr<OptimizableStream>(new TestPackage(
                                        source, output, *m.at(package_kind::kWorkbook), p, true, true, "nested", log));
                                });
         zip.put(u"word/media/image1.png", kPngBytes);

@@ -7,7 +7,8 @@
 #include "TestPackage.h"
 #include "WorkbookFixtures.h"
 #include "engine/xlsx/XLSX.h"
-#include "engine/zip/ZipCompression.h"
+#include "engine/xml/XMLExceptions.h"
+#include "engine/zip/ExpansionBudget.h"
 
 namespace {
 
@@ -214,6 +215,56 @@ TEST_F(DOCXTest, PackagesWithoutTheUsualParts) {
     SettingsMap noDocumentSettings{{package_kind::kWorkbook, &settings}};
     EXPECT_THROW(DOCX(u"/nonexistent.docx", u"/out.docx", package_kind::kDocument, noDocumentSettings, progress, true),
                  std::out_of_range);
+}
+
+// The refusal's detail, or a note of what happened instead.
+template <class E> std::u16string refusalOnLoad(DOCX& docx) {
+    try {
+        docx.load();
+    } catch (const E& e) {
+        return e.getDetail() ? e.getDetail()->getDescription() : u"";
+    } catch (const Exception& e) {
+        return u"other: " + e.getMessage();
+    }
+    return u"loaded";
+}
+
+// Hand-made hostile packages end at load with the reason; nothing is written.
+TEST_F(DOCXTest, HostilePackagesAreRefusedAtLoad) {
+    const auto made = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
+                                    dir.path().string(), "entity-expansion.docx", "duplicate-names.docx"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const auto docx = [&](const fs::path& source) {
+        return std::make_unique<DOCX>(source.u16string(), (dir / "out.docx").u16string(), package_kind::kDocument, map,
+                                      progress, false);
+    };
+    // One 200 KB entity used 9000 times would expand to 1.8 GB.
+    EXPECT_EQ(refusalOnLoad<qvXMLException>(*docx(dir / "entity-expansion.docx")), kXMLDoctypeRefused);
+    EXPECT_EQ(refusalOnLoad<ZipException>(*docx(dir / "duplicate-names.docx")),
+              u"[Two entries have the name word/document.xml," + (dir / "duplicate-names.docx").u16string() + u"]");
+
+    // A picture whose headers claim 2 GiB, from a file of a few KB.
+    auto pictures = pictureDocument();
+    const auto bomb = write(pictures);
+    ASSERT_TRUE(trmtest::claimUncompressedSize(bomb, "word/media/image2.png", 2147483647u));
+    EXPECT_EQ(refusalOnLoad<ZipExpansionTooLargeException>(*docx(bomb)),
+              u"[its entries expand to 2050 MB, more than the 1024 MB left for the file," + bomb.u16string() + u"]");
+
+    // An embedded workbook draws on the document's allowance: 600 MB outside and 600 MB inside.
+    auto workbook = wb::package({""});
+    workbook.emplace_back("xl/media/image1.png", "claims 600 MB");
+    writeZip(dir / "embedded.xlsx", workbook);
+    ASSERT_TRUE(trmtest::claimUncompressedSize(dir / "embedded.xlsx", "xl/media/image1.png", 600u << 20));
+    auto entries = wd::package(wd::object("rId7", "rId5", kInch, " ProgID=\"Excel.Sheet.12\""),
+                               wd::rel("rId5", "image", "media/image1.emf") +
+                                   wd::rel("rId7", "package", "embeddings/Sheet1.xlsx"));
+    entries.emplace_back("word/media/image1.emf", "claims 600 MB");
+    entries.emplace_back("word/embeddings/Sheet1.xlsx", trmtest::readFile(dir / "embedded.xlsx"));
+    const auto nested = write(entries);
+    ASSERT_TRUE(trmtest::claimUncompressedSize(nested, "word/media/image1.emf", 600u << 20));
+    const std::u16string detail = refusalOnLoad<ZipExpansionTooLargeException>(*docx(nested));
+    EXPECT_EQ(detail, u"[its entries expand to 601 MB, more than the 424 MB left for the file,word/embeddings/Sheet1.xlsx]");
+    EXPECT_FALSE(fs::exists(dir / "out.docx"));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
         registerPackageBuilder(package_kind::kDocument,
                                [this](const std::u16string& source, const std::u16string& output, std::int32_t,
                                       const SettingsMap& m, qvng::IProgress& p, bool) {
-                                   return std::unique_ptr<IOptimizableStream>(new TestPackage(
+                                   return std::unique_ptr<OptimizableStream>(new TestPackage(
                                        source, output, *m.at(package_kind::kDocument), p, true, true,
                                        os::utf16ToUtf8(fs::path(source).filename().u16string()).value_or("?"), log));
                                });

@@ -16,14 +16,48 @@ protected:
 };
 
 TEST_F(ChilkatZipTest, OpenRefusesWhatDoesNotBeginWithALocalHeader) {
+    // The detail names the reason and the archive.
     const auto emptyZip = write("empty.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-    EXPECT_EQ(thrownDetail<ZipFileNotFoundException>([&] { ChilkatZip(emptyZip).open(); }), emptyZip);
+    EXPECT_EQ(thrownDetail<ZipFileNotFoundException>([&] { ChilkatZip(emptyZip).open(); }),
+              u"[The file does not begin with a zip entry," + emptyZip + u"]");
     const auto shortFile = write("short.zip", "PK");
-    EXPECT_EQ(thrownDetail<ZipFileNotFoundException>([&] { ChilkatZip(shortFile).open(); }), shortFile);
+    EXPECT_EQ(thrownDetail<ZipFileNotFoundException>([&] { ChilkatZip(shortFile).open(); }),
+              u"[The file does not begin with a zip entry," + shortFile + u"]");
     // Begins like a zip but the kit cannot read it.
     const auto broken = write("broken.zip", std::string("PK\x03\x04", 4) + std::string(100, 'x'));
-    EXPECT_EQ(thrownDetail<ZipFileNotFoundException>([&] { ChilkatZip(broken).open(); }), broken);
+    EXPECT_EQ(thrownDetail<ZipFileNotFoundException>([&] { ChilkatZip(broken).open(); }),
+              u"[Not a zip archive," + broken + u"]");
     EXPECT_THROW(ChilkatZip(wide(dir / "missing.zip")).open(), FileNotFoundException);
+}
+
+// A package that is optimised is checked on opening; probes (detection, tags) still read it.
+TEST_F(ChilkatZipTest, APackageToOptimiseMustBeSound) {
+    const Entry document{"word/document.xml", "<d/>"};
+    const auto twice = write("twice.docx", zipfixture::build({document, Entry{"Word/Document.XML", "<e/>"}}));
+    Entry mismatch{"word/media/image1.png", std::string(300, 'p')};
+    mismatch.localMethod = 0;
+    const auto headers = write("headers.docx", zipfixture::build({document, mismatch}));
+    const auto big = write("big.docx", zipfixture::build({document, Entry{"word/media/image1.png", std::string(3000, 'p')}}));
+
+    const auto refusal = [](const std::u16string& path, std::uint64_t allowance) {
+        return thrownDetail<ZipException>([&] {
+            ChilkatZip zip(path);
+            ExpansionBudget budget(0);
+            budget.charge(ExpansionBudget::kFloor - allowance, path);
+            zip.requireSoundPackage(budget);
+            zip.open();
+        });
+    };
+    EXPECT_EQ(refusal(twice, 1 << 20), u"[Two entries have the name Word/Document.XML," + twice + u"]");
+    EXPECT_EQ(refusal(headers, 1 << 20), u"[The entry's local header and its central directory record name different "
+                                         u"compression methods: word/media/image1.png," + headers + u"]");
+    EXPECT_EQ(refusal(big, 3004), u"<nothing thrown>");
+    EXPECT_EQ(refusal(big, 3003), u"[its entries expand to 1 MB, more than the 1 MB left for the file," + big + u"]");
+
+    for (const auto& path : {twice, headers, big}) {
+        ChilkatZip probe(path);
+        EXPECT_NO_THROW(probe.open());
+    }
 }
 
 TEST_F(ChilkatZipTest, LooksUpByPatternAndCaseAndCountsPendingAdditions) {
@@ -150,7 +184,8 @@ TEST_F(ChilkatZipTest, RenameOfAnUnknownNameFailsAndEncryptionIsReported) {
     EXPECT_TRUE(zip.isPasswordProtected());
     EXPECT_FALSE(zip.isStronglyEncrypted());
     TempFile target;
-    EXPECT_THROW(zip.extractEntry(u"secret.txt", target), ZipExtractException);
+    EXPECT_EQ(thrownDetail<ZipExtractException>([&] { zip.extractEntry(u"secret.txt", target); }),
+              u"[The entry is encrypted,secret.txt]");
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST_F(LibZipTest, DamagedArchivesAreRefusedAtOpen) {
     std::string bytes = zipfixture::build({Entry{"a.txt", "aaaa", 0}});
     bytes.erase(10, 20); // the directory points past the data it names
     const auto path = write("bad.zip", bytes);
-    EXPECT_EQ(thrownDetail<ZipFileNotFoundException>([&] { LibZip(path).open(); }), path);
+    EXPECT_EQ(thrownDetail<ZipFileNotFoundException>([&] { LibZip(path).open(); }), u"[Zip archive inconsistent," + path + u"]");
     EXPECT_THROW(LibZip(write("text.zip", "text")).open(), ZipFileNotFoundException);
 }
 

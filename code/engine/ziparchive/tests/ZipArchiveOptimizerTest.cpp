@@ -83,9 +83,20 @@ protected:
             ::unsetenv("TMPDIR");
     }
 
-    std::unique_ptr<ZipArchiveOptimizer> make(const fs::path& source, int level = 0) {
+    std::unique_ptr<ZipArchiveOptimizer> make(const fs::path& source, std::optional<ExpansionBudget> budget = {}) {
         return std::make_unique<ZipArchiveOptimizer>(wide(source), wide(dir / "out.zip"), selection, progress, skip,
-                                                     nullptr, nullptr, level);
+                                                     nullptr, nullptr, budget);
+    }
+
+    // The refusal's class and its detail, which names the reason and the archive.
+    template <class E> std::u16string refusal(const fs::path& source, std::optional<ExpansionBudget> budget = {}) {
+        try {
+            make(source, budget);
+        } catch (const E& e) {
+            return e.getDetail() ? e.getDetail()->getDescription() : u"";
+        }
+        ADD_FAILURE() << "no refusal of " << source;
+        return {};
     }
 
     std::size_t tempFileCount() const {
@@ -187,26 +198,70 @@ TEST_F(ZipArchiveOptimizerTest, ACancelEndsTheScanAtOnce) {
 
 TEST_F(ZipArchiveOptimizerTest, ArchivesThatCannotBeReadFail) {
     trmtest::writeFile(dir / "text.zip", "no archive here");
-    EXPECT_THROW(make(dir / "text.zip"), ZipFileNotFoundException);
+    const std::u16string detail = refusal<ZipFileNotFoundException>(dir / "text.zip");
+    EXPECT_EQ(detail.find(u"[Not a zip archive,"), 0u) << std::string(detail.begin(), detail.end());
+    EXPECT_NE(detail.find(wide(dir / "text.zip")), std::u16string::npos);
     EXPECT_THROW(make(dir / "missing.zip"), FileNotFoundException);
     EXPECT_FALSE(fs::exists(dir / "out.zip"));
     EXPECT_EQ(tempFileCount(), 0u);
 }
 
 TEST_F(ZipArchiveOptimizerTest, StopsNestingBeyondTheLimit) {
-    EXPECT_EQ(make(dir / "src.zip", ZipArchiveOptimizer::kMaxNestingLevel)->getCandidateCount(), 2);
-    EXPECT_THROW(make(dir / "src.zip", ZipArchiveOptimizer::kMaxNestingLevel + 1), ZipNestingTooDeepException);
+    ExpansionBudget budget(0);
+    for (int depth = 1; depth <= ExpansionBudget::kMaxDepth; ++depth)
+        budget = budget.nested(u"inner.ZIP");
+    EXPECT_EQ(make(dir / "src.zip", budget)->getCandidateCount(), 2);
+    EXPECT_THROW(budget.nested(u"inner.ZIP"), ZipNestingTooDeepException);
 }
 
 TEST_F(ZipArchiveOptimizerTest, RefusesADecompressionBombBeforeExtractingIt) {
-    // A small archive whose directory promises 3 GB: the sizes in both headers are raised.
-    python("import zipfile, struct\n"
-           "p = '" + (dir / "bomb.zip").string() + "'\n"
-           "with zipfile.ZipFile(p, 'w') as z: z.writestr('a.png', b'x' * 100)\n"
-           "d = bytearray(open(p, 'rb').read())\n"
-           "struct.pack_into('<I', d, 22, 3000000000)\n"
-           "c = d.rfind(b'PK\\x01\\x02'); struct.pack_into('<I', d, c + 24, 3000000000)\n"
-           "open(p, 'wb').write(d)\n");
-    EXPECT_THROW(make(dir / "bomb.zip"), ZipExpansionTooLargeException);
+    python("import zipfile\nwith zipfile.ZipFile('" + (dir / "bomb.zip").string() + "', 'w') as z: z.writestr('a.png', b'x' * 100)\n");
+    // Its headers claim 3 GB: the directory's word is what is judged.
+    ASSERT_TRUE(trmtest::claimUncompressedSize(dir / "bomb.zip", "a.png", 3000000000u));
+    const std::u16string detail = refusal<ZipExpansionTooLargeException>(dir / "bomb.zip");
+    EXPECT_EQ(detail, u"[its entries expand to 2862 MB, more than the 1024 MB left for the file," + wide(dir / "bomb.zip") + u"]");
+    EXPECT_EQ(tempFileCount(), 0u);
+}
+
+// Nested archives draw on the allowance of the zip the user gave: two levels that would each pass
+// alone (600 MB apiece) are refused together, and the refusal names the inner archive's place.
+TEST_F(ZipArchiveOptimizerTest, NestedArchivesShareOneAllowance) {
+    python("import zipfile, io\n"
+           "inner = io.BytesIO()\n"
+           "with zipfile.ZipFile(inner, 'w') as z: z.writestr('claims.bin', b'y' * 100)\n"
+           "open('" + (dir / "inner.zip").string() + "', 'wb').write(inner.getvalue())\n");
+    ASSERT_TRUE(trmtest::claimUncompressedSize(dir / "inner.zip", "claims.bin", 600u << 20));
+    python("import zipfile\n"
+           "with zipfile.ZipFile('" + (dir / "outer.zip").string() + "', 'w') as z:\n"
+           "    z.writestr('claims.bin', b'x' * 100)\n"
+           "    z.write('" + (dir / "inner.zip").string() + "', 'inner.zip')\n");
+    ASSERT_TRUE(trmtest::claimUncompressedSize(dir / "outer.zip", "claims.bin", 600u << 20));
+    EXPECT_NO_THROW(make(dir / "inner.zip"));
+
+    auto outer = make(dir / "outer.zip");
+    ASSERT_EQ(outer->getCandidateCount(), 1);
+    EXPECT_EQ(outer->getCandidateName(0), u"inner.zip");
+    const ExpansionBudget inner = outer->expansionBudget().nested(outer->getCandidateName(0));
+    const std::u16string detail = refusal<ZipExpansionTooLargeException>(
+        fs::path(os::nativePath(outer->getCandidateFile(0)->getPath())), inner);
+    EXPECT_EQ(detail, u"[its entries expand to 600 MB, more than the 424 MB left for the file,inner.zip]");
+}
+
+// Archives whose directory cannot be trusted are refused before anything is written: a second
+// entry of one name would be left behind, and an entry whose headers name different compression
+// methods would be copied as data no reader can decompress.
+TEST_F(ZipArchiveOptimizerTest, RefusesDuplicateNamesAndDisagreeingHeaders) {
+    python("import zipfile, warnings\nwarnings.simplefilter('ignore')\n"
+           "with zipfile.ZipFile('" + (dir / "twice.zip").string() + "', 'w') as z:\n"
+           "    z.writestr('a.png', b'one'); z.writestr('A.png', b'other case'); z.writestr('a.png', b'two')\n");
+    EXPECT_EQ(refusal<ZipException>(dir / "twice.zip"), u"[Two entries have the name a.png," + wide(dir / "twice.zip") + u"]");
+
+    const auto made = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
+                                    dir.path().string(), "method-mismatch.zip"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::u16string detail = refusal<ZipException>(dir / "method-mismatch.zip");
+    EXPECT_EQ(detail, u"[The entry's local header and its central directory record name different compression "
+                      u"methods: notes.txt," + wide(dir / "method-mismatch.zip") + u"]");
+    EXPECT_FALSE(fs::exists(dir / "out.zip"));
     EXPECT_EQ(tempFileCount(), 0u);
 }

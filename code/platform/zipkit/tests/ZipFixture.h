@@ -22,6 +22,7 @@ struct Entry {
     std::uint32_t externalAttributes = 0;
     std::uint16_t versionMadeBy = 20; // the high byte names the host system (3 Unix)
     std::string extra = {};           // extra field, in the local and the central header
+    int localMethod = -1; // the method the local header names, when it is to differ
 };
 
 
@@ -73,7 +74,7 @@ inline std::string build(const std::vector<Entry>& entries) {
         put32(out, 0x04034B50);
         put16(out, 20);
         put16(out, flags);
-        put16(out, static_cast<std::uint32_t>(e.method));
+        put16(out, static_cast<std::uint32_t>(e.localMethod >= 0 ? e.localMethod : e.method));
         put16(out, e.dosTime);
         put16(out, e.dosDate);
         put32(out, e.descriptor ? 0 : crc);

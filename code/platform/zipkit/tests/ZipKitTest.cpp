@@ -120,6 +120,44 @@ TEST_F(ZipKitTest, RefusesWhatIsNoArchiveAndDataThatBreaksItsStatedSize) {
     EXPECT_TRUE(z2.inflate(1, bytes));
 }
 
+// The library reads by the directory alone; the kit checks the local headers on request and finds
+// the names that occur twice.
+TEST_F(ZipKitTest, LocalHeadersAndDuplicateNamesAreChecked) {
+    Entry stored{"a.txt", "stored", 0};
+    Entry deflated{"b.txt", std::string(500, 'b')};
+    zipkit::Archive zip;
+    ASSERT_TRUE(zip.open(write("good.zip", zipfixture::build({stored, deflated, Entry{"B.TXT", "x"}}))));
+    EXPECT_TRUE(zip.verifyLocalHeaders()) << narrow(zip.lastError());
+    EXPECT_EQ(zip.firstDuplicateName(false), u"");
+    EXPECT_EQ(zip.firstDuplicateName(true), u"B.TXT");
+    EXPECT_EQ(zip.totalUncompressedSize(), 507u);
+
+    Entry mismatch = deflated;
+    mismatch.localMethod = 0;
+    ASSERT_TRUE(zip.open(write("mismatch.zip", zipfixture::build({stored, mismatch}))));
+    EXPECT_FALSE(zip.verifyLocalHeaders());
+    EXPECT_EQ(zip.lastError(), u"The entry's local header and its central directory record name different compression methods: b.txt");
+
+    // A local header offset that points at nothing, and a directory that ends early.
+    std::string archive = zipfixture::build({stored, deflated});
+    const std::size_t cd = zipfixture::get32(archive, archive.size() - 6);
+    std::string moved = archive;
+    moved[cd + 46 + 5 + 42] = 7;
+    ASSERT_TRUE(zip.open(write("moved.zip", moved)));
+    EXPECT_FALSE(zip.verifyLocalHeaders());
+    EXPECT_EQ(zip.lastError(), u"The entry's local header is missing: b.txt");
+    std::string shortDirectory = archive;
+    shortDirectory[archive.size() - 12] = static_cast<char>(shortDirectory[archive.size() - 12] - 10);
+    if (zip.open(write("short.zip", shortDirectory))) {
+        EXPECT_FALSE(zip.verifyLocalHeaders());
+    }
+
+    // Once changed, the archive no longer matches the file.
+    ASSERT_TRUE(zip.open(write("good2.zip", zipfixture::build({stored, deflated}))));
+    zip.deleteEntry(0);
+    EXPECT_FALSE(zip.verifyLocalHeaders());
+}
+
 TEST_F(ZipKitTest, WritesChangesWholeWithoutDataDescriptors) {
     std::vector<Entry> entries = {
         Entry{"keep.bin", std::string(5000, 'k'), 8, 0, true},

@@ -369,18 +369,19 @@ bool DesktopOptimizer::finishOutput(IReportOptimizationDone& sink) {
 }
 
 void DesktopOptimizer::optimizeEntry(const std::u16string& entryPath, const std::u16string& output,
-                                     ReportOptimizationDone& record) {
+                                     const ExpansionBudget& budget, ReportOptimizationDone& record) {
     const std::u16string input = files_.getInputPath();
     const std::u16string ownOutput = output_;
     IOptimizeResult* ownResult = result_;
+    const std::optional<ExpansionBudget> ownBudget = enclosingBudget_;
     DiscardedResult discarded;
     const qvutils::ScopeGuard restore([&] {
         files_.setInputPath(input);
         output_ = ownOutput;
         result_ = ownResult;
-        --nestingLevel_;
+        enclosingBudget_ = ownBudget;
     });
-    ++nestingLevel_;
+    enclosingBudget_ = budget;
     files_.setInputPath(entryPath);
     output_ = output;
     result_ = &discarded;

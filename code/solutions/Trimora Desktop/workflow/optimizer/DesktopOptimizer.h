@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/settings/IProgress.h"
 #include "engine/skip/IFlattenEO.h"
 #include "engine/streams/TempFile.h"
+#include "engine/zip/ExpansionBudget.h"
 #include "settings/object/IDesktopSettings.h"
 #include "settings/profiles/ITRMSettingsProfile.h"
 #include "workflow/callbacks/ICollisionResolution.h"
@@ -52,10 +54,13 @@ public:
     // The work. nested: an entry of a zip archive (no placement, no own progress item).
     void optimize(IReportOptimizationDone& sink, bool nested);
 
-    // One entry of a container, optimised into output one nesting level deeper; its outcome in
-    // record, its messages kept from the container's.
-    void optimizeEntry(const std::u16string& entryPath, const std::u16string& output, ReportOptimizationDone& record);
-    int nestingLevel() const { return nestingLevel_; }
+    // One entry of a container, optimised into output with the budget the container gave it (one
+    // level deeper, same allowance); its outcome in record, its messages kept from the container's.
+    void optimizeEntry(const std::u16string& entryPath, const std::u16string& output, const ExpansionBudget& budget,
+                       ReportOptimizationDone& record);
+    // The allowance of the file the user gave while an entry of a container in it is optimised;
+    // none for the file itself.
+    const std::optional<ExpansionBudget>& enclosingBudget() const { return enclosingBudget_; }
     const IDesktopSettings& settings() const { return settings_; }
     IShouldOptimizeFile& skipDecision();
 
@@ -103,7 +108,7 @@ private:
     TempFile scratchFile_;
     std::u16string output_; // the output file of the current (possibly nested) call
     InputState inputState_; // the original when the work began
-    int nestingLevel_ = 0;
+    std::optional<ExpansionBudget> enclosingBudget_;
     bool writesTag_ = true;
     bool placesOutput_ = true;
     std::unique_ptr<IShouldOptimizeFile> skipDecision_;

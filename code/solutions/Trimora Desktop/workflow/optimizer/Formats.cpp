@@ -53,6 +53,8 @@ template <class Driver>
 bool optimizePackage(FormatJob& job, std::int32_t kind) {
     registerPackageDrivers();
     Driver package(job.input, job.output, kind, job.settings.packages, job.progress, job.allowNewVersion);
+    if (const auto& budget = job.optimizer.enclosingBudget())
+        package.setExpansionBudget(*budget);
     try {
         package.load();
     } catch (const Exception&) {
@@ -170,7 +172,7 @@ bool optimizeZip(FormatJob& job) {
     const PDFTagSettingsImpl pdfTag(job.profile);
     DesktopOptimizer& optimizer = job.optimizer;
     ZipArchiveOptimizer zip(job.input, job.output, optimizer.settings(), job.progress, optimizer.skipDecision(), &pdfTag,
-                            &officeTag, optimizer.nestingLevel());
+                            &officeTag, optimizer.enclosingBudget());
     if (zip.wasCancelled()) {
         fail(job, 0, OptimizeStatusCancelled);
         return false;
@@ -188,7 +190,12 @@ bool optimizeZip(FormatJob& job) {
         const TempFilePtr entry = zip.getCandidateFile(i);
         auto optimized = std::make_shared<TempFile>(true, entryNameMarksZip(entry->getPath()));
         ReportOptimizationDone record;
-        optimizer.optimizeEntry(entry->getPath(), optimized->getPath(), record);
+        try {
+            optimizer.optimizeEntry(entry->getPath(), optimized->getPath(),
+                                    zip.expansionBudget().nested(zip.getCandidateName(i)), record);
+        } catch (const ZipNestingTooDeepException&) {
+            // Too deep inside other archives: the entry stays as it is stored.
+        }
         if (record.status == OptimizeStatusCancelled) {
             fail(job, 0, OptimizeStatusCancelled);
             return false;
