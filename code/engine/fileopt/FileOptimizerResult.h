@@ -23,6 +23,13 @@ struct FileOptimizerResult {
     static FileOptimizerResult make(std::int32_t code, std::u16string_view message = {}) {
         return {code, std::u16string(message.substr(0, kMaxMessageLength))};
     }
+    // A failure that names its reason and the file as the error model words a detail:
+    // "<text> [[<reason>,<file>]]".
+    static FileOptimizerResult failed(std::u16string_view text, std::u16string_view reason, std::u16string_view file) {
+        std::u16string message(text);
+        message.append(u" [[").append(reason).append(u",").append(file).append(u"]]");
+        return make(kFailed, message);
+    }
 };
 
 } // namespace qvng

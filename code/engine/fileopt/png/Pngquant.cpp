@@ -4,11 +4,14 @@
 
 namespace qvng {
 
-int runPngquant(const std::vector<std::string>& argv) {
-    const os::ProcessResult result = os::runProcess("pngquant", argv);
-    if (result.startError != 0 || !result.exited)
-        return -1;
-    return result.exitCode;
+PngquantRun runPngquant(const std::vector<std::string>& argv) {
+    PngquantRun run;
+    const os::ProcessResult result = os::runProcess("pngquant", argv, &run.output);
+    run.started = result.startError == 0;
+    run.signal = result.signal;
+    if (run.started && result.exited)
+        run.exitCode = result.exitCode;
+    return run;
 }
 
 } // namespace qvng

@@ -6,8 +6,14 @@
 
 namespace qvng {
 
-// argv[0] is passed to the program as its name. Returns pngquant's exit status, or -1 when it
-// could not be started or ended by a signal.
-int runPngquant(const std::vector<std::string>& argv);
+struct PngquantRun {
+    bool started = false;
+    int exitCode = -1; // -1 when it did not start or ended by a signal
+    int signal = 0;
+    std::string output; // what it wrote to its standard output and error
+};
+
+// argv[0] is passed to the program as its name.
+PngquantRun runPngquant(const std::vector<std::string>& argv);
 
 } // namespace qvng

@@ -65,12 +65,17 @@ TEST_F(PNGOptimizerTest, AnInputNamedLikeAnOptionIsReadAsAFile) {
     EXPECT_GT(sizeOf(dir / "out.png"), 0u);
 }
 
-TEST_F(PNGOptimizerTest, PngquantFailuresAreReportedWithTheFixedText) {
+// The Part's text, then pngquant's own reason and the file, as the error model words a detail.
+TEST_F(PNGOptimizerTest, PngquantFailuresNameTheReasonAndTheFile) {
     trmtest::writeFile(dir / "text.png", "this is not a PNG file");
-    for (const fs::path& input : {dir / "text.png", dir / "missing.png"}) {
+    const std::pair<fs::path, std::u16string> cases[] = {
+        {dir / "text.png", u"cannot decode image text.png (exit code 25)"},
+        {dir / "missing.png", u"cannot open " + wide(dir / "missing.png") + u" for reading (exit code 2)"},
+    };
+    for (const auto& [input, reason] : cases) {
         const auto result = optimize(input);
         EXPECT_EQ(result.code, 2) << input;
-        EXPECT_EQ(result.message, u"pngquant returned unexpected exit code");
+        EXPECT_EQ(result.message, u"pngquant returned unexpected exit code [[" + reason + u"," + wide(input) + u"]]");
     }
     EXPECT_EQ(progress.completes, 2);
 }
@@ -86,11 +91,33 @@ TEST_F(PNGOptimizerTest, PassesTheFixedArgumentVectorAndMapsOtherExitCodesToFail
 
     const auto result = optimize(dir / "photo.png");
     EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.message, u"pngquant returned unexpected exit code");
+    EXPECT_EQ(result.message, u"pngquant returned unexpected exit code [[exit code 99," + wide(dir / "photo.png") + u"]]");
     EXPECT_EQ(progress.completes, 1);
     EXPECT_EQ(trmtest::readFile(dir / "args"), "--force\n--speed\n1\n--skip-if-larger\n--output\n" +
                                                    (dir / "out.png").string() + "\n--\n" +
                                                    (dir / "photo.png").string() + "\n");
+}
+
+// A whole PNG file gets the pixel cap of pictures inside documents: pngquant would hold a
+// 400-megapixel picture several times over (tests/hostile makes a real one of 440 KB; the header
+// is all that is read here).
+TEST_F(PNGOptimizerTest, APictureBeyondThePixelCapIsNotHandedToPngquant) {
+    python("import struct, zlib\n"
+           "def chunk(k, d): return struct.pack('>I', len(d)) + k + d + struct.pack('>I', zlib.crc32(k + d))\n"
+           "open('" + (dir / "huge.png").string() + "', 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + "
+           "chunk(b'IHDR', struct.pack('>IIBBBBB', 20000, 20000, 8, 0, 0, 0, 0)) + chunk(b'IEND', b''))\n");
+    const fs::path bin = dir / "bin";
+    fs::create_directory(bin);
+    trmtest::writeFile(bin / "pngquant", "#!/bin/sh\ntouch \"" + (dir / "ran").string() + "\"\n");
+    fs::permissions(bin / "pngquant", fs::perms::owner_all);
+    const ScopedEnv path("PATH", bin.string());
+
+    const auto result = optimize(dir / "huge.png");
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.message, u"PNG file too large [[the picture has 400000000 pixels, more than 134217728," +
+                                  wide(dir / "huge.png") + u"]]");
+    EXPECT_FALSE(fs::exists(dir / "ran"));
+    EXPECT_EQ(progress.completes, 1);
 }
 
 // Every library takes the UTF-8 path: no file is refused for the characters of its name.

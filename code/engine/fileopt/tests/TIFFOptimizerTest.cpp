@@ -1,6 +1,9 @@
 #include "engine/fileopt/tiff/TIFFOptimizer.h"
 
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -229,11 +232,21 @@ struct Refusal {
     const char16_t* message;
 };
 
+// Failures (code 2) name their reason and the file after the Part's text; the two codes for which
+// the workflow shows a message of its own keep the bare text.
 TEST_F(TIFFOptimizerTest, RefusesFilesItCannotRewriteWithoutLoss) {
     const auto check = [&](const Refusal& r, const fs::path& input) {
         const auto result = optimize(input);
         EXPECT_EQ(result.code, r.code) << r.name;
-        EXPECT_EQ(result.message, r.message) << r.name;
+        if (r.code != 2) {
+            EXPECT_EQ(result.message, r.message) << r.name;
+            return;
+        }
+        const std::u16string start = std::u16string(r.message) + u" [[";
+        const std::u16string end = u"," + wide(input) + u"]]";
+        EXPECT_EQ(result.message.rfind(start, 0), 0u) << r.name;
+        ASSERT_GT(result.message.size(), start.size() + end.size()) << r.name;  // a reason between them
+        EXPECT_EQ(result.message.substr(result.message.size() - end.size()), end) << r.name;
     };
     const auto write = [&](const std::string& name, const std::vector<Page>& pages) {
         tifftest::writeTIFF(dir / name, pages);
@@ -271,8 +284,10 @@ TEST_F(TIFFOptimizerTest, RefusesFilesItCannotRewriteWithoutLoss) {
     check({"Loop", 2, u"QVTIFF_ERROR_READTAGS"}, raw("loop.tif", {plain, plain}, {.lastNextPage = 0}));
     check({"PageBeyondEnd", 2, u"QVTIFF_ERROR_READTAGS"}, raw("beyond.tif", {plain, plain}, {.lastNextOffset = 0x7FFFFFF0}));
     trmtest::writeFile(dir / "text.tif", "not a TIFF file at all");
-    check({"NotATIFF", 2, u""}, dir / "text.tif");
-    check({"Missing", 2, u""}, dir / "missing.tif");
+    check({"NotATIFF", 2, u"The TIFF file cannot be opened"}, dir / "text.tif");
+    check({"Missing", 2, u"The TIFF file cannot be opened"}, dir / "missing.tif");
+    EXPECT_EQ(optimize(dir / "missing.tif").message,
+              u"The TIFF file cannot be opened [[No such file or directory," + wide(dir / "missing.tif") + u"]]");
 }
 
 TEST_F(TIFFOptimizerTest, AcceptsAPageWithoutPlanarConfiguration) {
@@ -291,7 +306,32 @@ TEST_F(TIFFOptimizerTest, RefusesSubsampledYCbCr) {
     tifftest::writeTIFF(dir / "in.tif", {page});
     const auto result = optimize(dir / "in.tif");
     EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.message, u"QVTIFF_ERROR_COPYIFDTAGS");
+    EXPECT_EQ(result.message.rfind(u"QVTIFF_ERROR_COPYIFDTAGS [[", 0), 0u);
+}
+
+// A disk that fills up while the copy is written: the message says so instead of naming only the
+// step that failed. (Writes past the file size limit fail as they do on a full disk.)
+TEST_F(TIFFOptimizerTest, AFullDiskIsNamedAsTheReason) {
+    Page page;
+    page.width = 256;
+    page.height = 256;
+    tifftest::writeTIFF(dir / "in.tif", {page});
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto result = optimize(dir / "in.tif");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.message, u"QVTIFF_ERROR_COPYIFDTAGS [[File too large," + wide(dir / "in.tif") + u"]]");
+
+    // The temporary folder full before the first byte: the copy cannot even be created.
+    qvng::TIFFOptimizer optimizer;
+    const auto full = optimizer.run(wide(dir / "in.tif").c_str(), u"/dev/full", progress);
+    EXPECT_EQ(full.message, u"The optimised copy cannot be written [[No space left on device," + wide(dir / "in.tif") + u"]]");
 }
 
 TEST_F(TIFFOptimizerTest, NamesOutsideTheAnsiCodePageAreOptimised) {

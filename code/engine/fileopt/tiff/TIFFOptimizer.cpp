@@ -8,21 +8,39 @@ namespace qvng {
 
 namespace {
 
-FileOptimizerResult resultOf(TIFFRewriter::Result r) {
-    using R = FileOptimizerResult;
+using R = FileOptimizerResult;
+
+// The result's text and, for failures, what it means when libtiff gave no reason.
+struct Outcome {
+    std::int32_t code;
+    const char16_t* text;
+    const char16_t* meaning;
+};
+
+Outcome outcomeOf(TIFFRewriter::Result r) {
     switch (r) {
-    case TIFFRewriter::kRewritten: return R::make(R::kOptimized);
-    case TIFFRewriter::kNotSmaller: return R::make(R::kNotSmaller);
-    case TIFFRewriter::kReadTags: return R::make(R::kFailed, u"QVTIFF_ERROR_READTAGS");
-    case TIFFRewriter::kExifCount: return R::make(R::kFailed, u"QVTIFF_ERROR_EXIFIFD_COUNT");
-    case TIFFRewriter::kExifProcessing: return R::make(R::kFailed, u"QVTIFF_ERROR_PROCESSING_EXIFIFD");
-    case TIFFRewriter::kWriteDirectory: return R::make(R::kFailed, u"QVTIFF_ERROR_TIFFWRITEDIRECTORY");
-    case TIFFRewriter::kCopyDirectory: return R::make(R::kFailed, u"QVTIFF_ERROR_COPYIFDTAGS");
-    case TIFFRewriter::kCompressedImage: return R::make(R::kTIFFAlreadyCompressed, u"QVTIFF_ERROR_COMPRESSED_IMAGE_FOUND");
-    case TIFFRewriter::kUnsupportedTags: return R::make(R::kTIFFUnsupportedTags, u"QVTIFF_ERROR_UNSUPPORTED_TAGS_FOUND");
-    case TIFFRewriter::kFileSize: return R::make(R::kFailed, u"QVTIFF_ERROR_OBTAINING_FILESIZE");
-    default: return R::make(R::kFailed);
+    case TIFFRewriter::kRewritten: return {R::kOptimized, u"", u""};
+    case TIFFRewriter::kNotSmaller: return {R::kNotSmaller, u"", u""};
+    case TIFFRewriter::kCannotOpenInput: return {R::kFailed, u"The TIFF file cannot be opened", u"not a readable TIFF file"};
+    case TIFFRewriter::kCannotCreateOutput: return {R::kFailed, u"The optimised copy cannot be written", u"the temporary file cannot be created"};
+    case TIFFRewriter::kReadTags: return {R::kFailed, u"QVTIFF_ERROR_READTAGS", u"the file's directories cannot be read"};
+    case TIFFRewriter::kExifCount: return {R::kFailed, u"QVTIFF_ERROR_EXIFIFD_COUNT", u"the EXIF pointer does not lead to exactly one directory"};
+    case TIFFRewriter::kExifProcessing: return {R::kFailed, u"QVTIFF_ERROR_PROCESSING_EXIFIFD", u"the EXIF directory cannot be copied"};
+    case TIFFRewriter::kWriteDirectory: return {R::kFailed, u"QVTIFF_ERROR_TIFFWRITEDIRECTORY", u"a page cannot be written"};
+    case TIFFRewriter::kCopyDirectory: return {R::kFailed, u"QVTIFF_ERROR_COPYIFDTAGS", u"a page's layout is not supported or its image data cannot be copied"};
+    case TIFFRewriter::kCompressedImage: return {R::kTIFFAlreadyCompressed, u"QVTIFF_ERROR_COMPRESSED_IMAGE_FOUND", u""};
+    case TIFFRewriter::kUnsupportedTags: return {R::kTIFFUnsupportedTags, u"QVTIFF_ERROR_UNSUPPORTED_TAGS_FOUND", u""};
+    case TIFFRewriter::kFileSize: return {R::kFailed, u"QVTIFF_ERROR_OBTAINING_FILESIZE", u"a file's size cannot be read"};
+    default: return {R::kFailed, u"The TIFF file cannot be optimised", u"unexpected failure"};
     }
+}
+
+// Failures name their reason and the file; the other answers keep the Part's bare texts.
+FileOptimizerResult resultOf(TIFFRewriter::Result r, const std::u16string& reason, const char16_t* inputPath) {
+    const Outcome o = outcomeOf(r);
+    if (o.code != R::kFailed)
+        return R::make(o.code, o.text);
+    return R::failed(o.text, reason.empty() ? o.meaning : reason, inputPath);
 }
 
 } // namespace
@@ -35,10 +53,11 @@ FileOptimizerResult TIFFOptimizer::run(const char16_t* inputPath, const char16_t
     FileOptimizerResult result;
     try {
         TIFFRewriter rewriter(inputPath, outputPath, progress);
-        result = resultOf(rewriter.rewrite());
+        const TIFFRewriter::Result r = rewriter.rewrite();
+        result = resultOf(r, rewriter.failureReason(), inputPath);
     } catch (const std::exception&) {
         // Only the standard library throws in there: a buffer the machine cannot give.
-        result = FileOptimizerResult::make(FileOptimizerResult::kFailed, u"QVTIFF_ERROR_COPYIFDTAGS");
+        result = R::failed(u"QVTIFF_ERROR_COPYIFDTAGS", u"out of memory", inputPath);
     }
     progress.complete();
     return result;

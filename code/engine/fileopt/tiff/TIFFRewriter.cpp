@@ -1,6 +1,8 @@
 #include "engine/fileopt/tiff/TIFFRewriter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <set>
 
 #include <tiffio.h>
@@ -8,6 +10,8 @@
 #include "engine/fileopt/tiff/TIFFDirectoryScanner.h"
 #include "engine/fileopt/tiff/TIFFRewriter_p.h"
 #include "platform/os/Files.h"
+#include "platform/os/Text.h"
+#include "platform/os/Win32Error.h"
 
 namespace qvng {
 
@@ -21,14 +25,14 @@ constexpr tmsize_t kMaxLibtiffAllocation = tmsize_t{1} << 30;
 // strips or tiles, so they need not be carried over.
 constexpr std::array<std::uint32_t, 3> kLaterPageLayoutTags = {324, 325, 347};
 
-TIFF* openTIFF(const std::string& path, const char* mode) {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options)
-        return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAllocation);
-    TIFF* handle = TIFFOpenExt(path.c_str(), mode, options);
-    TIFFOpenOptionsFree(options);
-    return handle;
+// errno values that mean a file could not be read or written, whatever the format.
+bool isSystemFailure(int err) {
+    switch (err) {
+    case ENOSPC: case EDQUOT: case EIO: case EFBIG: case EACCES: case EPERM: case EROFS: case ENOENT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool fileSize(const std::u16string& path, std::int64_t& size) {
@@ -69,6 +73,38 @@ TIFFRewriter::TIFFRewriter(std::u16string inputPath, std::u16string outputPath, 
 
 TIFFRewriter::~TIFFRewriter() { closeHandles(); }
 
+// Each handle reports to its own rewriter, so that nothing process-wide collects messages.
+TIFF* TIFFRewriter::open(const std::string& path, const char* mode) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &TIFFRewriter::onLibraryError, this);
+    TIFF* handle = TIFFOpenExt(path.c_str(), mode, options);
+    TIFFOpenOptionsFree(options);
+    return handle;
+}
+
+int TIFFRewriter::onLibraryError(TIFF*, void* rewriter, const char*, const char* format, va_list arguments) {
+    const int err = errno;
+    auto* self = static_cast<TIFFRewriter*>(rewriter);
+    if (self->libraryError_.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        self->libraryError_ = text[0] ? text : "libtiff error";
+        self->libraryErrno_ = err;
+    }
+    return 1; // handled: the process-wide handler (switched off) is not called
+}
+
+std::u16string TIFFRewriter::failureReason() const {
+    if (libraryError_.empty())
+        return {};
+    if (isSystemFailure(libraryErrno_))
+        return os::errnoText(libraryErrno_);
+    return os::utf8ToUtf16Lenient(libraryError_);
+}
+
 void TIFFRewriter::closeHandles() {
     if (in_)
         TIFFClose(in_);
@@ -81,10 +117,12 @@ void TIFFRewriter::closeHandles() {
 TIFFRewriter::Result TIFFRewriter::rewrite() {
     if (inputNative_.empty() || outputNative_.empty())
         return inputNative_.empty() ? kCannotOpenInput : kCannotCreateOutput;
-    out_ = openTIFF(outputNative_, "wcm");
+    libraryError_.clear();
+    libraryErrno_ = 0;
+    out_ = open(outputNative_, "wcm");
     if (!out_)
         return kCannotCreateOutput;
-    in_ = openTIFF(inputNative_, "rcm");
+    in_ = open(inputNative_, "rcm");
     if (!in_)
         return kCannotOpenInput;
 

@@ -5,6 +5,7 @@
 // when it is destroyed.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
     TIFFRewriter& operator=(const TIFFRewriter&) = delete;
 
     Result rewrite();
+    // Why the last rewrite failed as far as libtiff said: the system's text when a read or write
+    // of a file failed (a full disk, say), else libtiff's first error message; empty when libtiff
+    // reported nothing.
+    std::u16string failureReason() const;
 
 private:
     enum class Kind { Main, Exif };
@@ -55,6 +60,8 @@ private:
     bool copyTiles(std::uint16_t planarIn, std::uint32_t width, std::uint32_t length, std::uint16_t samples,
                    std::uint16_t bits);
     void closeHandles();
+    tiff* open(const std::string& path, const char* mode);
+    static int onLibraryError(tiff*, void* rewriter, const char* module, const char* format, va_list arguments);
 
     std::u16string inputPath_;
     std::u16string outputPath_;
@@ -75,6 +82,9 @@ private:
     std::uint16_t planarConfig_ = 0xFFFF;
     // The input page is JPEG data read back as RGB although it says YCbCr.
     bool jpegAsRGB_ = false;
+    // libtiff's first error message of the run, and errno as it was then.
+    std::string libraryError_;
+    int libraryErrno_ = 0;
 };
 
 } // namespace qvng
