@@ -102,7 +102,7 @@ mode_t modeForTarget(const std::string& target) {
     return 0666 & ~currentUmask();
 }
 
-Win32Error writeAllAndSync(int fd, const char* data, std::size_t size) {
+Win32Error writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         if (int err = takeFault(FaultPoint::Write)) {
             errno = err;
@@ -117,9 +117,13 @@ Win32Error writeAllAndSync(int fd, const char* data, std::size_t size) {
         data += n;
         size -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0)
-        return win32FromErrno(errno);
     return ERROR_SUCCESS_;
+}
+
+Win32Error writeAllAndSync(int fd, const char* data, std::size_t size) {
+    if (Win32Error e = writeAll(fd, data, size))
+        return e;
+    return ::fsync(fd) == 0 ? ERROR_SUCCESS_ : win32FromErrno(errno);
 }
 
 } // namespace
@@ -279,9 +283,12 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
         }
         if (n == 0)
             break;
-        if ((result = writeAllAndSync(out, buffer, static_cast<std::size_t>(n))) != ERROR_SUCCESS_)
+        if ((result = writeAll(out, buffer, static_cast<std::size_t>(n))) != ERROR_SUCCESS_)
             break;
     }
+    // One sync for the whole copy, not one per piece.
+    if (result == ERROR_SUCCESS_ && ::fsync(out) != 0)
+        result = win32FromErrno(errno);
     ::close(in);
     if (::close(out) != 0 && result == ERROR_SUCCESS_)
         result = win32FromErrno(errno);
