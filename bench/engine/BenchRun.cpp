@@ -1,6 +1,6 @@
 #include "BenchRun.h"
 
-#include <filesystem>
+#include <stdexcept>
 
 #include "engine/detect/DetectFileType.h"
 #include "platform/os/Files.h"
@@ -45,6 +45,20 @@ std::string narrow(const std::u16string& text) { return os::nativePath(text); }
 
 } // namespace
 
+// Placed as the system places a user's file: whole or not at all, with the mode of a new file
+// rather than the 0600 of the temporary one.
+std::int64_t placeOutput(const std::u16string& result, const std::string& output) {
+    const std::u16string target = os::fromNativePath(output);
+    if (const os::Win32Error e = os::copyFile(result, target, true)) {
+        std::string reason = narrow(os::systemMessage(e).value_or(u"error"));
+        reason.erase(reason.find_last_not_of(" \r\n") + 1);
+        throw std::runtime_error("the output cannot be written (" + reason + "): " + output);
+    }
+    os::FileInfo info;
+    os::fileInfo(target, info);
+    return info.size;
+}
+
 int detectType(const std::string& path) { return DetectFileType(os::fromNativePath(path)).getFileType(); }
 
 std::string typeName(int detectedType) { return narrow(formatFor(detectedType).name); }
@@ -69,14 +83,10 @@ Outcome optimizeFile(const std::string& input, const std::string& output, const 
 
     switch (run.done.status) {
     case OptimizeStatusOptimized: {
-        // Placed as the system places a user's file: whole or not at all, with the mode of a new
-        // file rather than the 0600 of the temporary one.
-        if (const os::Win32Error e = os::copyFile(optimizer.resultPath(), os::fromNativePath(output), true))
-            return {-1, "failed: cannot write " + output + ": " + narrow(os::systemMessage(e).value_or(u""))};
         std::string text = "optimised";
         if (run.done.embeddedObjectsFlattened)
             text += " (objects flattened)";
-        return {static_cast<std::int64_t>(std::filesystem::file_size(output)), text};
+        return {placeOutput(optimizer.resultPath(), output), text};
     }
     case OptimizeStatusNotReduced:
         return {-1, "not reduced"};

@@ -20,6 +20,11 @@ int detectType(const std::string& path);
 std::string typeName(int detectedType);
 bool hasOptimizer(int detectedType);
 
+// Copies a finished result to the output path through a temporary sibling that is renamed into
+// place, so that a full disk leaves nothing behind; returns the bytes written. Throws
+// std::runtime_error naming the reason and the output.
+std::int64_t placeOutput(const std::u16string& result, const std::string& output);
+
 // Optimises input; writes the result to output (a path that does not exist yet) only when the
 // optimiser kept one.
 Outcome optimizeFile(const std::string& input, const std::string& output, const BenchOptions& options);

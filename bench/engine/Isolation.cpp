@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/errors/Exception.h"
+#include "platform/os/Files.h"
 
 Outcome runGuarded(const std::function<Outcome()>& fn) {
     try {
@@ -45,32 +47,11 @@ void writeAll(int fd, const std::string& text) {
 
 } // namespace
 
-Outcome runIsolated(const std::function<Outcome()>& fn, int timeoutSeconds, long memoryLimitMB) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {-1, std::string("failed: pipe: ") + std::strerror(errno)};
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return {-1, std::string("failed: fork: ") + std::strerror(errno)};
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        const rlim_t bytes = rlim_t(memoryLimitMB) << 20;
-        const rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &limit);
-        std::string message;
-        {
-            const Outcome o = runGuarded(fn);
-            message = std::to_string(o.outputBytes) + "\n" + o.text;
-        }
-        writeAll(fds[1], message);
-        ::close(fds[1]);
-        ::_exit(0);
-    }
+namespace {
 
-    ::close(fds[1]);
+// What the child reports (bytes written, then the outcome text) once fn has returned; the pipe is
+// read until the child closes it or the time is up.
+Outcome watchChild(pid_t pid, int fd, int timeoutSeconds) {
     std::string message;
     bool timedOut = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -80,21 +61,21 @@ Outcome runIsolated(const std::function<Outcome()>& fn, int timeoutSeconds, long
             timedOut = true;
             break;
         }
-        pollfd p{fds[0], POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, int(std::min<long long>(left.count(), 1000)));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             continue;
         char buffer[4096];
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         message.append(buffer, std::size_t(n));
     }
-    ::close(fds[0]);
+    ::close(fd);
     if (timedOut)
         ::kill(pid, SIGKILL);
     int status = 0;
@@ -110,4 +91,54 @@ Outcome runIsolated(const std::function<Outcome()>& fn, int timeoutSeconds, long
     if (newline == std::string::npos)
         return {-1, "crash: no result from the child"};
     return {std::stoll(message.substr(0, newline)), message.substr(newline + 1)};
+}
+
+} // namespace
+
+Outcome runIsolated(const std::function<Outcome(const std::string& output)>& fn, const std::string& output,
+                    int timeoutSeconds, long memoryLimitMB) {
+    std::string folder = os::nativePath(os::tempDirectory()) + "trimora-bench-XXXXXX";
+    if (!::mkdtemp(folder.data()))
+        return {-1, std::string("failed: temporary folder: ") + std::strerror(errno)};
+    const std::string result = folder + "/result";
+    const auto removeFolder = [&folder] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    };
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        removeFolder();
+        return {-1, std::string("failed: pipe: ") + std::strerror(errno)};
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        removeFolder();
+        return {-1, std::string("failed: fork: ") + std::strerror(errno)};
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        const rlim_t bytes = rlim_t(memoryLimitMB) << 20;
+        const rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::string message;
+        {
+            const Outcome o = runGuarded([&] { return fn(result); });
+            message = std::to_string(o.outputBytes) + "\n" + o.text;
+        }
+        writeAll(fds[1], message);
+        ::close(fds[1]);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    Outcome outcome = watchChild(pid, fds[0], timeoutSeconds);
+    if (outcome.outputBytes >= 0)
+        outcome = runGuarded([&] {
+            const Outcome placed{placeOutput(os::fromNativePath(result), output), outcome.text};
+            return placed;
+        });
+    removeFolder();
+    return outcome;
 }

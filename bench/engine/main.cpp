@@ -157,9 +157,10 @@ int main(int argc, char** argv) {
             outcome.text = "no optimiser for this type";
         } else {
             const fs::path output = freshOutputPath(outFolder, file);
-            auto run = [&] { return optimizeFile(file, output.string(), options); };
+            auto run = [&](const std::string& to) { return optimizeFile(file, to, options); };
             const auto start = std::chrono::steady_clock::now();
-            outcome = options.isolate ? runIsolated(run, options.timeoutSeconds, options.memoryLimitMB) : runGuarded(run);
+            outcome = options.isolate ? runIsolated(run, output.string(), options.timeoutSeconds, options.memoryLimitMB)
+                                      : runGuarded([&] { return run(output.string()); });
             ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
         const std::int64_t outputBytes = outcome.outputBytes >= 0 ? outcome.outputBytes : std::int64_t(sizeError ? 0 : inputBytes);

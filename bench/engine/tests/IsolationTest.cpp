@@ -1,0 +1,85 @@
+#include "Isolation.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "engine/streams/TempFile.h"
+#include "platform/os/FaultInjection.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The children's temporary files go to a folder of the test's own.
+class IsolationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old;
+        fs::create_directory(tmp);
+        fs::create_directory(out);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+    }
+    void TearDown() override {
+        os::clearFaults();
+        if (oldTmp_) ::setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+    static std::size_t filesIn(const fs::path& folder) {
+        return static_cast<std::size_t>(std::distance(fs::recursive_directory_iterator(folder), fs::recursive_directory_iterator()));
+    }
+
+    trmtest::TempDir dir;
+    fs::path tmp = dir / "tmp";
+    fs::path out = dir / "out";
+    std::optional<std::string> oldTmp_;
+};
+
+// A child that leaves temporary files behind when it ends: killed at its time-out, or crashing.
+Outcome leaveTemporaryFiles(bool crash) {
+    auto kept = new TempFile();  // never deleted: the child does not get that far
+    std::ofstream(fs::path(kept->getPath()), std::ios::binary) << std::string(100000, 'x');
+    if (crash) std::abort();
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    return {-1, "not reached"};
+}
+
+TEST_F(IsolationTest, NothingOfAKilledOrCrashedChildIsLeftBehind) {
+    const Outcome killed = runIsolated([](const std::string&) { return leaveTemporaryFiles(false); },
+                                       (out / "a.pptx").string(), 1, 2048);
+    EXPECT_EQ(killed.text, "time-out after 1 s");
+    const Outcome crashed = runIsolated([](const std::string&) { return leaveTemporaryFiles(true); },
+                                        (out / "b.pptx").string(), 60, 2048);
+    EXPECT_EQ(crashed.text.rfind("crash: signal 6", 0), 0u) << crashed.text;
+    EXPECT_EQ(filesIn(tmp), 0u);
+    EXPECT_EQ(filesIn(out), 0u);
+}
+
+// A result is placed only whole: a disk that fills while it is copied leaves no truncated file.
+TEST_F(IsolationTest, OnlyWholeResultsReachTheOutputFolder) {
+    const auto writeResult = [](const std::string& to) {
+        std::ofstream(to, std::ios::binary) << std::string(200000, 'r');
+        return Outcome{200000, "optimised"};
+    };
+    const Outcome done = runIsolated(writeResult, (out / "done.pptx").string(), 60, 2048);
+    EXPECT_EQ(done.outputBytes, 200000);
+    EXPECT_EQ(done.text, "optimised");
+    EXPECT_EQ(fs::file_size(out / "done.pptx"), 200000u);
+
+    os::injectFault(os::FaultPoint::Write, ENOSPC, 1000);
+    const Outcome full = runIsolated(writeResult, (out / "full.pptx").string(), 60, 2048);
+    os::clearFaults();
+    EXPECT_EQ(full.outputBytes, -1);
+    EXPECT_EQ(full.text.rfind("failed: the output cannot be written (", 0), 0u) << full.text;
+    EXPECT_EQ(filesIn(out), 1u);  // done.pptx only
+    EXPECT_EQ(filesIn(tmp), 0u);
+}
+
+} // namespace
