@@ -81,8 +81,12 @@ imaging::Image FastImage::allocatePixels(int colourType, int width, int height) 
 }
 
 void FastImage::takePixels(imaging::Image pixels) {
-    pixels_ = std::move(pixels);
-    stride_ = pixels_.stride();
+    try {
+        pixels_ = std::make_shared<const imaging::Image>(std::move(pixels));
+    } catch (const std::bad_alloc&) {
+        throw kOutOfMemory;
+    }
+    stride_ = pixels_->stride();
 }
 
 const std::uint8_t* FastImage::getColourProfile() const {
@@ -96,11 +100,11 @@ std::int32_t FastImage::getColourProfileLength() const {
 void FastImage::dropOpaqueAlpha() {
     if ((colourType_ != kRGBA && colourType_ != kGreyAlpha) || !pixels_)
         return;
-    if (!imaging::channelEquals(pixels_.constView(), 3, 255))
+    if (!imaging::channelEquals(pixels_->constView(), 3, 255))
         return;
     const int type = colourType_ == kRGBA ? kRGB : kGrey;
     imaging::Image narrow = allocatePixels(type, width_, height_);
-    imaging::narrow(pixels_.constView(), narrow.view());
+    imaging::narrow(pixels_->constView(), narrow.view());
     takePixels(std::move(narrow));
     colourType_ = type;
 }
@@ -109,7 +113,7 @@ void FastImage::crop(int x, int y, int width, int height) {
     try {
         if (pixels_) {
             imaging::Image cropped = allocatePixels(colourType_, width, height);
-            imaging::copy(pixels_.constView().sub({x, y, width, height}), cropped.view());
+            imaging::copy(pixels_->constView().sub({x, y, width, height}), cropped.view());
             takePixels(std::move(cropped));
         } else {
             std::vector<std::uint8_t> cropped(static_cast<std::size_t>(width) *
@@ -162,13 +166,13 @@ void FastImage::colourKeyToAlpha() {
     if ((colourType_ == kRGB || colourType_ == kGrey) && pixels_) {
         const int type = colourType_ == kRGB ? kRGBA : kGreyAlpha;
         imaging::Image pixels = allocatePixels(type, width_, height_);
-        imaging::widen(pixels_.constView(), pixels.view(), 255);
+        imaging::widen(pixels_->constView(), pixels.view(), 255);
         // Alpha 0 where the pixel is the key colour, one row at a time.
         imaging::Image mask = allocatePixels(kGrey, width_, 1);
         const std::uint8_t* key = colourType_ == kRGB ? colourKey_ : colourKey_ + 3;
         for (int y = 0; y < height_; ++y) {
             const imaging::Rect row{0, y, width_, 1};
-            imaging::compareConstant(pixels_.constView().sub(row), key, imaging::Compare::notEqual,
+            imaging::compareConstant(pixels_->constView().sub(row), key, imaging::Compare::notEqual,
                                      mask.view());
             imaging::setChannel(mask.constView(), pixels.view().sub(row), 3);
         }
@@ -200,7 +204,7 @@ void FastImage::resample(int width, int height) {
     expandPalette();
     colourKeyToAlpha();
     imaging::Image pixels = allocatePixels(colourType_, width, height);
-    const imaging::Status status = imaging::resizeSuper(pixels_.constView(), pixels.view(), fx, fy);
+    const imaging::Status status = imaging::resizeSuper(pixels_->constView(), pixels.view(), fx, fy);
     if (status == imaging::Status::outOfMemory)
         throw kOutOfMemory;
     if (status != imaging::Status::ok)
@@ -262,9 +266,7 @@ std::unique_ptr<FastImage> FastImage::clone() const {
         copy->colourType_ = colourType_;
         copy->qualityLevel_ = qualityLevel_;
         if (pixels_) {
-            copy->pixels_ = pixels_.clone();
-            if (!copy->pixels_)
-                throw kOutOfMemory;
+            copy->pixels_ = pixels_;
             copy->hasColourKey_ = hasColourKey_;
             std::memcpy(copy->colourKey_, colourKey_, sizeof colourKey_);
         } else {

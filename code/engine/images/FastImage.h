@@ -70,6 +70,7 @@ public:
     // Throws FatalImageException when none is found.
     static double computeScaleFactor(int newSize, int oldSize);
 
+    // A copy that shares the bitmap with this picture (see pixels_).
     std::unique_ptr<FastImage> clone() const;
 
     void setJPEGQualityLevel(int level) { qualityLevel_ = level; }
@@ -88,7 +89,7 @@ public:
     bool hasMetadataBlock() const { return metadata_ != nullptr; }
 
     // IJPEGCompressData
-    const std::uint8_t* getPixels() const override { return pixels_.data(); }
+    const std::uint8_t* getPixels() const override { return pixels_ ? pixels_->data() : nullptr; }
     std::int32_t getWidth() const override { return width_; }
     std::int32_t getHeight() const override { return height_; }
     std::int32_t getColourType() const override { return colourType_; }
@@ -130,7 +131,10 @@ private:
     std::vector<std::uint8_t> palette_;
     std::vector<std::uint8_t> indices_;
     bool paletteHasAlpha_ = false;
-    imaging::Image pixels_;
+    // Shared with clones: a buffer is filled while decoding and never changed after, since every
+    // change (crop, resample, palette, alpha) writes a new one. A clone about to be resampled
+    // thus costs no copy of the bitmap.
+    std::shared_ptr<const imaging::Image> pixels_;
     bool hasColourKey_ = false;
     std::uint8_t colourKey_[4] = {0, 0, 0, 0};
     std::shared_ptr<const std::vector<std::uint8_t>> profile_;

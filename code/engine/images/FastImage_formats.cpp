@@ -67,9 +67,9 @@ void FastImage::decodeBMP(InputStream& stream, bool alphaWanted) {
         bitDepth_ = 8;
         takePixels(allocatePixels(colourType_, width, height));
         for (int r = 0; r < height; ++r)
-            reader.readRow(pixels_.row(target(r)));
+            reader.readRow(pixels_->row(target(r)));
         static const int kSwap[4] = {2, 1, 0, 3};
-        imaging::swapChannels(pixels_.view(), kSwap);
+        imaging::swapChannels(pixels_->view(), kSwap);
         return;
     }
 

@@ -324,7 +324,7 @@ void FastImage::decodePNG(InputStream& stream) {
         std::memcpy(colourKey_, r.key, sizeof colourKey_);
         takePixels(allocatePixels(colourType_, width_, height_));
         for (png_uint_32 y = 0; y < r.height; ++y)
-            rows[y] = pixels_.row(static_cast<int>(y));
+            rows[y] = pixels_->row(static_cast<int>(y));
         expected = static_cast<std::size_t>(width_) * memoryChannels(colourType_);
     }
     // The transformations above must have produced exactly our layout.
@@ -378,7 +378,7 @@ void FastImage::savePNG(trmaengine::OutputStream& stream) {
             p.key.blue = colourKey_[2];
             p.key.gray = colourKey_[3];
         }
-        p.rows = pixels_.data();
+        p.rows = pixels_->data();
     }
     p.stride = stride_;
     std::vector<png_byte> pairRow;

@@ -64,11 +64,11 @@ bool FastImage::quantizeToPalette() {
         if (q.attr == nullptr || liq_set_speed(q.attr, 1) != LIQ_OK)
             return false;
         std::vector<void*> rows;
-        RGBRows rgb{&pixels_, hasColourKey_, colourKey_};
+        RGBRows rgb{pixels_.get(), hasColourKey_, colourKey_};
         if (colourType_ == kRGBA) {
             rows.resize(static_cast<std::size_t>(height_));
             for (int y = 0; y < height_; ++y)
-                rows[y] = pixels_.row(y);
+                rows[y] = pixels_->row(y);
             q.image = liq_image_create_rgba_rows(q.attr, rows.data(), width_, height_, 0);
         } else {
             q.image = liq_image_create_custom(q.attr, rgbRow, &rgb, width_, height_, 0);

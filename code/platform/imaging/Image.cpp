@@ -1,5 +1,7 @@
 #include "platform/imaging/Image.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -8,8 +10,31 @@
 namespace imaging {
 
 namespace {
+
 constexpr std::int64_t kRowAlignment = 64;
+
+// Buffers from this size on are mapped directly and unmapped when freed. From the C library's
+// heap, freed bitmaps stay with the process (its mapping threshold grows with every large free),
+// so a document of many pictures would keep the memory of all of them.
+constexpr std::size_t kMapFrom = std::size_t(256) << 10;
+
+void* obtain(std::size_t bytes) {
+    if (bytes >= kMapFrom) {
+        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        return memory == MAP_FAILED ? nullptr : memory;
+    }
+    void* memory = nullptr;
+    return posix_memalign(&memory, kRowAlignment, bytes) == 0 ? memory : nullptr;
 }
+
+void release(void* memory, std::size_t bytes) {
+    if (bytes >= kMapFrom)
+        ::munmap(memory, bytes);
+    else
+        std::free(memory);
+}
+
+} // namespace
 
 Image::~Image() {
     reset();
@@ -33,7 +58,8 @@ Image& Image::operator=(Image&& other) noexcept {
 }
 
 void Image::reset() noexcept {
-    std::free(data_);
+    if (data_ != nullptr)
+        release(data_, byteCount());
     data_ = nullptr;
     width_ = height_ = channels_ = stride_ = 0;
 }
@@ -54,8 +80,8 @@ Image Image::allocate(int width, int height, int channels) noexcept {
     const auto total = static_cast<unsigned __int128>(stride) * static_cast<unsigned>(height);
     if (total > static_cast<unsigned __int128>(std::numeric_limits<std::ptrdiff_t>::max()))
         return image;
-    void* memory = nullptr;
-    if (posix_memalign(&memory, kRowAlignment, static_cast<std::size_t>(total)) != 0)
+    void* memory = obtain(static_cast<std::size_t>(total));
+    if (memory == nullptr)
         return image;
     image.data_ = static_cast<std::uint8_t*>(memory);
     image.width_ = width;

@@ -1,5 +1,6 @@
 // Pixel buffers of 8-bit samples with 1, 3 or 4 interleaved channels, and views into them.
-// Rows are 64-byte aligned; the stride is chosen by the allocator. Nothing here throws: a buffer
+// Rows are 64-byte aligned; the stride is chosen by the allocator. Buffers of a bitmap's size are
+// mapped directly, so that freeing one gives its memory back to the system. Nothing here throws: a buffer
 // that cannot be allocated is simply empty, and operations report bad arguments by Status.
 #pragma once
 

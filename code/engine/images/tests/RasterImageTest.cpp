@@ -47,6 +47,12 @@ TEST(RasterImageSharing, ACopySeesNoChangeMadeThroughTheOther) {
     RasterImage a = decodeFile(fixture("rgb.png"), PNG);
     RasterImage b = a;
     EXPECT_EQ(&a.bitmap(), &b.bitmap());
+    // Nor for a change that leaves the pixels as they are: a 36 MB photograph is not copied just
+    // before its resampling writes a new bitmap anyway.
+    RasterImage c = a;
+    c.setJPEGQuality(3);
+    EXPECT_NE(&c.bitmap(), &a.bitmap());
+    EXPECT_EQ(c.bitmap().getPixels(), a.bitmap().getPixels());
     b = decodeFile(fixture("grey8.png"), PNG);
     EXPECT_EQ(b.getWidth(), 13);
     EXPECT_EQ(a.bitmap().getColourType(), FastImage::kRGB);
