@@ -1,7 +1,10 @@
 // A 12-megapixel JPEG shown at 1280 x 960 pixels, optimised as a picture of a document is
 // (decode, resample, re-encode, files in and out), against the codec floor: decoding the whole
 // picture and encoding one of the output size, which any way of doing this job must pay.
-// Goal: the engine within 1.5 times the floor.
+// Goal: the engine within 1.5 times the floor. On a busy machine compare instruction counts:
+//   valgrind --tool=callgrind --toggle-collect='OptimizableImage::optimize*' bench_picture --benchmark_filter=Engine
+//   valgrind --tool=callgrind --toggle-collect='*floorOnce*' bench_picture --benchmark_filter=Floor
+// and divide each total by the iterations that run reports.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -122,16 +125,20 @@ void BM_EngineJPEG12MpShownAt1280x960(benchmark::State& state) {
     }
 }
 
+// Not inlined, so that an instruction count can be taken of it alone (valgrind --toggle-collect).
+[[gnu::noinline]] void floorOnce(const std::u16string& source, FastImage& small, TempFile& output) {
+    benchmark::DoNotOptimize(decode(source, FastImage::kSourceJPEG));
+    save(small, output);
+}
+
 void BM_FloorDecode12MpEncode1280x960(benchmark::State& state) {
     const TempFilePtr source = photoJPEG();
     std::unique_ptr<FastImage> small = decode(source->getPath(), FastImage::kSourceJPEG);
     small->resample(kShownWidth, kShownHeight);
     small->setJPEGQualityLevel(7);
     TempFile output;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(decode(source->getPath(), FastImage::kSourceJPEG));
-        save(*small, output);
-    }
+    for (auto _ : state)
+        floorOnce(source->getPath(), *small, output);
 }
 
 } // namespace
