@@ -20,8 +20,11 @@ constexpr std::size_t kMapFrom = std::size_t(256) << 10;
 
 void* obtain(std::size_t bytes) {
     if (bytes >= kMapFrom) {
-        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        return memory == MAP_FAILED ? nullptr : memory;
+        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return nullptr;
+        ::madvise(memory, bytes, MADV_HUGEPAGE);
+        return memory;
     }
     void* memory = nullptr;
     return posix_memalign(&memory, kRowAlignment, bytes) == 0 ? memory : nullptr;
