@@ -177,6 +177,7 @@ Win32Error fileInfo(std::u16string_view path, FileInfo& info) {
         return native.empty() ? ERROR_FILE_NOT_FOUND : lastError(native);
     info.size = st.st_size;
     info.isDirectory = S_ISDIR(st.st_mode);
+    info.isRegularFile = S_ISREG(st.st_mode);
     info.isReadOnly = (st.st_mode & S_IWUSR) == 0;
     info.modifiedNs = toNs(st.st_mtim);
     info.accessedNs = toNs(st.st_atim);
@@ -500,13 +501,16 @@ std::u16string machineConfigFolder() {
     return u"/etc/xdg";
 }
 
-std::u16string documentsFolder() {
-    if (const char* docs = std::getenv("XDG_DOCUMENTS_DIR"); docs && *docs == '/')
-        return fromNativePath(docs);
-    // user-dirs.dirs holds XDG_DOCUMENTS_DIR="$HOME/..." when the desktop set one.
+namespace {
+
+// A folder of the XDG user directories: the variable itself, then user-dirs.dirs, where the
+// desktop keeps NAME="$HOME/..." lines, then the fallback below the home folder.
+std::u16string xdgUserDirectory(const std::string& name, const char16_t* fallbackBelowHome) {
+    if (const char* folder = std::getenv(name.c_str()); folder && *folder == '/')
+        return fromNativePath(folder);
     std::string config;
     if (readWholeFile(appDataFolder() + u"/user-dirs.dirs", config, 1 << 20) == ERROR_SUCCESS_) {
-        const std::string key = "XDG_DOCUMENTS_DIR=\"";
+        const std::string key = name + "=\"";
         const auto at = config.find(key);
         if (at != std::string::npos) {
             const auto end = config.find('"', at + key.size());
@@ -517,11 +521,21 @@ std::u16string documentsFolder() {
                 return fromNativePath(value);
         }
     }
-    return homeFolder() + u"/Documents";
+    return homeFolder() + fallbackBelowHome;
 }
 
+} // namespace
+
+std::u16string documentsFolder() { return xdgUserDirectory("XDG_DOCUMENTS_DIR", u"/Documents"); }
+
+std::u16string desktopFolder() { return xdgUserDirectory("XDG_DESKTOP_DIR", u"/Desktop"); }
+
+std::u16string localAppDataFolder() { return envFolder("XDG_DATA_HOME", u"/.local/share"); }
+
+std::u16string startMenuFolder() { return localAppDataFolder() + u"/applications"; }
+
 Win32Error moveToTrash(std::u16string_view path) {
-    const std::u16string trash = envFolder("XDG_DATA_HOME", u"/.local/share") + u"/Trash";
+    const std::u16string trash = localAppDataFolder() + u"/Trash";
     if (Win32Error e = createDirectories(trash + u"/files"))
         return e;
     if (Win32Error e = createDirectories(trash + u"/info"))

@@ -23,6 +23,7 @@ std::FILE* openFile(std::u16string_view path, const char* mode);
 struct FileInfo {
     std::int64_t size = 0;
     bool isDirectory = false;
+    bool isRegularFile = false;
     bool isReadOnly = false;           // no write permission bit for the owner
     std::int64_t modifiedNs = 0;       // nanoseconds since 1970 (UTC)
     std::int64_t accessedNs = 0;
@@ -75,10 +76,15 @@ std::u16string tempDirectory();
 // end with or without "/". The name is returned in path.
 Win32Error getTempFileName(std::u16string_view folder, std::u16string_view prefix, std::u16string& path);
 
-// Known folders (no trailing "/"): $XDG_CONFIG_HOME or ~/.config; the XDG documents folder or
-// ~/Documents; the first entry of $XDG_CONFIG_DIRS or /etc/xdg.
+// Known folders (no trailing "/"): application data is $XDG_CONFIG_HOME or ~/.config; local
+// application data $XDG_DATA_HOME or ~/.local/share; the Start menu its "applications" folder;
+// Documents and the desktop the XDG user folders (~/Documents, ~/Desktop by default); the machine
+// configuration the first entry of $XDG_CONFIG_DIRS or /etc/xdg.
 std::u16string appDataFolder();
+std::u16string localAppDataFolder();
+std::u16string startMenuFolder();
 std::u16string documentsFolder();
+std::u16string desktopFolder();
 std::u16string machineConfigFolder();
 std::u16string homeFolder();
 // The working folder of the process; empty when it cannot be read.

@@ -16,6 +16,8 @@ namespace {
 const char* const kVariables[] = {"HOME",
                                   "XDG_CONFIG_HOME",
                                   "XDG_CONFIG_DIRS",
+                                  "XDG_DATA_HOME",
+                                  "XDG_DESKTOP_DIR",
                                   "TMPDIR",
                                   "TRM_STANDIN_RECORD",
                                   "TRM_STANDIN_EXIT",

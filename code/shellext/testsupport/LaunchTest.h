@@ -1,5 +1,5 @@
-// A test fixture for everything that starts the desktop program: HOME, the XDG folders and the
-// temporary folder point into a fresh folder, and the per-user "EXEPath" can name the stand-in
+// A test fixture for everything that starts the desktop program: HOME, the XDG folders (the data
+// and desktop folders below HOME) and the temporary folder point into a fresh folder, and the per-user "EXEPath" can name the stand-in
 // program, which records what it was given (testsupport/DesktopStandIn.cpp).
 #pragma once
 
