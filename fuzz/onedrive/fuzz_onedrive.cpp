@@ -2,6 +2,7 @@
 // or, when the first byte is odd, an ".ini" file.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -31,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const std::u16string path = os::tempDirectory() + u"fuzz_onedrive_" + os::fromNativePath(std::to_string(::getpid()));
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (os::writeFileAtomically(path, bytes) != os::ERROR_SUCCESS_)
+    std::FILE* file = os::openFile(path, "wb");
+    if (!file)
+        return 0;
+    const bool written = os::writeBytes(file, bytes.data(), bytes.size()) == bytes.size();
+    if (std::fclose(file) != 0 || !written)
         return 0;
     try {
         if (data[0] & 1)
