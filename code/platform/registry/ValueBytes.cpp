@@ -1,5 +1,7 @@
 #include "platform/registry/ValueBytes.h"
 
+#include "platform/registry/RegistryTypes.h"
+
 namespace registry {
 
 namespace {
@@ -46,6 +48,17 @@ std::u16string unitsOf(std::string_view bytes) {
         units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                          (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
     return units;
+}
+
+std::optional<std::u16string> terminatedText(std::uint32_t type, std::string_view data, std::size_t maxBytes) {
+    if ((type != REG_SZ && type != REG_EXPAND_SZ) || data.size() > maxBytes)
+        return std::nullopt;
+    if (data.empty())
+        return std::u16string();
+    const std::u16string units = unitsOf(data);
+    if (data.size() % 2 != 0 || units.back() != u'\0')
+        return std::nullopt;
+    return units.substr(0, units.find(u'\0'));
 }
 
 } // namespace registry

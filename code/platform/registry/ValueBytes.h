@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,5 +17,9 @@ std::string dwordBytes(std::uint32_t value);                       // REG_DWORD
 std::uint32_t dwordOf(std::string_view bytes);
 // The UTF-16 units of raw bytes, NULs included; an odd last byte is dropped.
 std::u16string unitsOf(std::string_view bytes);
+// A REG_SZ or REG_EXPAND_SZ value (not expanded) read into a buffer of maxBytes: the units before
+// the first NUL. Nothing for another type, data larger than the buffer, or data that is neither
+// empty nor ends with a NUL.
+std::optional<std::u16string> terminatedText(std::uint32_t type, std::string_view data, std::size_t maxBytes);
 
 } // namespace registry

@@ -22,16 +22,7 @@ std::optional<std::u16string> readFrom(registry::RootKey root) {
     std::string data;
     if (key.queryValue(installerExePathValue, type, data) != os::ERROR_SUCCESS_)
         return std::nullopt;
-    if (type != registry::REG_SZ && type != registry::REG_EXPAND_SZ)
-        return std::nullopt;
-    if (data.size() > kBufferBytes)
-        return std::nullopt;
-    if (data.empty())
-        return std::u16string();
-    const std::u16string units = registry::unitsOf(data);
-    if (data.size() % 2 != 0 || units.back() != u'\0')
-        return std::nullopt;
-    return units.substr(0, units.find(u'\0'));
+    return registry::terminatedText(type, data, kBufferBytes);
 }
 
 // The build tree's desktop program, when the running program lives in that build tree.
