@@ -431,6 +431,18 @@ std::u16string tempDirectory() {
     return result;
 }
 
+Win32Error createTempDirectory(std::u16string_view prefix, std::u16string& path) {
+    if (Win32Error e = failWith(FaultPoint::CreateDirectory))
+        return e;
+    std::string pattern = nativePath(tempDirectory() + std::u16string(prefix) + u"XXXXXX");
+    if (pattern.empty())
+        return ERROR_INVALID_NAME;
+    if (!::mkdtemp(pattern.data()))
+        return win32FromErrno(errno);
+    path = fromNativePath(pattern);
+    return ERROR_SUCCESS_;
+}
+
 Win32Error getTempFileName(std::u16string_view folder, std::u16string_view prefix, std::u16string& path) {
     if (Win32Error e = failWith(FaultPoint::CreateTempFile))
         return e;

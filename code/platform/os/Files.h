@@ -76,6 +76,10 @@ std::u16string tempDirectory();
 // end with or without "/". The name is returned in path.
 Win32Error getTempFileName(std::u16string_view folder, std::u16string_view prefix, std::u16string& path);
 
+// Creates a new folder "<prefix><6 random characters>" in the temporary folder, open to the user
+// only (mkdtemp), and returns its path (no trailing "/").
+Win32Error createTempDirectory(std::u16string_view prefix, std::u16string& path);
+
 // Known folders (no trailing "/"): application data is $XDG_CONFIG_HOME or ~/.config; local
 // application data $XDG_DATA_HOME or ~/.local/share; the Start menu its "applications" folder;
 // Documents and the desktop the XDG user folders (~/Documents, ~/Desktop by default); the machine
