@@ -1,0 +1,201 @@
+#include <filesystem>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "LaunchTest.h"
+#include "ShellLinkWriter.h"
+#include "TRMANotesHelper/helper/CommandLine.h"
+#include "TRMANotesHelper/helper/NotesAddinInstaller.h"
+#include "TRMANotesHelper/helper/NotesIniDiscovery.h"
+#include "TRMANotesHelper/helper/NotesVersionOrder.h"
+#include "platform/os/Files.h"
+#include "platform/registry/Key.h"
+#include "platform/registry/ValueBytes.h"
+
+namespace fs = std::filesystem;
+using Installer = NotesAddinInstaller;
+
+namespace {
+
+const std::u16string kUsersKey = u"SOFTWARE\\Alderwyn\\Trimora\\NotesUsers";
+const std::string kAddin = "/opt/trimora/libTRMMenuAddin.so";
+
+std::u16string wide(const fs::path& p) { return os::fromNativePath(p.string()); }
+
+// A file written again through a temporary sibling gets a new inode.
+ino_t inodeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(NotesCommandLineTest, SplitsLikeTheClient) {
+    const std::pair<std::u16string, std::vector<std::u16string>> cases[] = {
+        {u"", {}},
+        {u"  a  b\t", {u"a", u"b"}},
+        {u"a\"b c\"d", {u"ab cd"}},
+        {u"\"\" x", {u"", u"x"}},
+        {u"\"=C:\\My Notes\\notes.ini\"", {u"=C:\\My Notes\\notes.ini"}},
+        {u"\"open", {u"open"}},
+        {u"\"\"", {}},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(splitCommandLine(text), expected);
+}
+
+TEST(NotesVersionOrderTest, NewestVersionFirstByNumber) {
+    std::vector<std::u16string> names{u"8.5", u"10.0", u"9.0", u"beta", u"9", u"9.0.1", u"09.0"};
+    sortNewestVersionFirst(names);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"10.0", u"9.0.1", u"9.0", u"09.0", u"9", u"8.5", u"beta"}));
+}
+
+class NotesHelperTest : public LaunchTest {
+protected:
+    void SetUp() override {
+        LaunchTest::SetUp();
+        registry::Key key;
+        ASSERT_EQ(registry::Key::createForTest(registry::RootKey::LocalMachine, kUsersKey, key), os::ERROR_SUCCESS_);
+        setMachine(u"SOFTWARE\\Alderwyn\\Trimora", u"NotesAddinPath", registry::szBytes(os::fromNativePath(kAddin)));
+    }
+    static void setMachine(std::u16string_view key, std::u16string_view name, const std::string& data) {
+        registry::Key k;
+        ASSERT_EQ(registry::Key::createForTest(registry::RootKey::LocalMachine, key, k), os::ERROR_SUCCESS_);
+        ASSERT_EQ(k.setValue(name, registry::REG_SZ, data), os::ERROR_SUCCESS_);
+    }
+    static void setNotesIniPath(const std::u16string& version, const std::string& path) {
+        registry::Key k;
+        const std::u16string key = u"Software\\Lotus\\Notes" + (version.empty() ? u"" : u"\\" + version);
+        ASSERT_EQ(registry::Key::create(key, k), os::ERROR_SUCCESS_);
+        ASSERT_EQ(k.setValue(u"NotesIniPath", registry::REG_SZ, registry::szBytes(os::fromNativePath(path))),
+                  os::ERROR_SUCCESS_);
+    }
+    fs::path ini(const std::string& name, const std::string& bytes) {
+        const fs::path path = root() / "notes" / name;
+        fs::create_directories(path.parent_path());
+        trmtest::writeFile(path, bytes);
+        return path;
+    }
+    void shortcut(const fs::path& at, const std::string& target, const std::string& arguments) {
+        fs::create_directories(at.parent_path());
+        trmtest::writeFile(at, shellLinkBytes({target, arguments, true, false}));
+    }
+    static std::optional<std::u16string> recorded() {
+        registry::Key key;
+        std::uint32_t type = 0;
+        std::string data;
+        if (registry::Key::open(registry::RootKey::LocalMachine, kUsersKey, true, key) != os::ERROR_SUCCESS_ ||
+            key.queryValue(Installer::currentUserSid(), type, data) != os::ERROR_SUCCESS_)
+            return std::nullopt;
+        return registry::terminatedText(type, data, 520);
+    }
+};
+
+TEST_F(NotesHelperTest, InstallThenUninstallLeavesNotesIniAsItWas) {
+    const std::string originals[] = {
+        "[Notes]\r\nKitType=1\r\nDirectory=C:\\Notes\\Data\r\n",
+        "[Notes]\r\nAddinMenus=C:\\A\\x.dll\r\nKitType=1\r\n",
+        "[Notes]\nAddinMenus=a.so,b.so\nX=1",
+    };
+    const std::string installed[] = {"", "C:\\A\\x.dll,", "a.so,b.so,"};
+    for (std::size_t i = 0; i < std::size(originals); ++i) {
+        const fs::path path = ini("notes" + std::to_string(i) + ".ini", originals[i]);
+        setNotesIniPath(u"9.0", path.string());
+        ASSERT_EQ(Installer::run({}), Installer::Done);
+        EXPECT_EQ(Installer::addinMenusWithout(wide(path), u""), os::fromNativePath(installed[i] + kAddin));
+        EXPECT_EQ(recorded(), wide(path));
+        // Recorded already: the file is not touched again.
+        const std::string once = trmtest::readFile(path);
+        trmtest::writeFile(path, once + "; touched\r\n");
+        EXPECT_EQ(Installer::run({u"/search=registry"}), Installer::Done);
+        trmtest::writeFile(path, once);
+        ASSERT_EQ(Installer::run({u"/search=desktop", u"/UNINSTALL"}), Installer::Done);
+        EXPECT_EQ(trmtest::readFile(path), originals[i]) << i;
+        EXPECT_EQ(recorded(), std::nullopt);
+    }
+}
+
+TEST_F(NotesHelperTest, TheAddinStandsOnceAtTheEndAndOtherFormsStay) {
+    const std::string addinUpper = "/OPT/trimora/libTRMMenuAddin.so";
+    const fs::path path = ini("notes.ini", "[Notes]\r\nAddinMenus=" + kAddin + ",C:\\A\\x.dll," + addinUpper + "\r\n");
+    setNotesIniPath(u"", path.string());
+    ASSERT_EQ(Installer::run({}), Installer::Done);
+    EXPECT_EQ(trmtest::readFile(path), "[Notes]\r\nAddinMenus=C:\\A\\x.dll," + addinUpper + "," + kAddin + "\r\n");
+}
+
+TEST_F(NotesHelperTest, RegistrySearchTakesTheNewestVersionByNumber) {
+    const fs::path newest = ini("10.ini", "[Notes]\r\n");
+    setNotesIniPath(u"8.5", ini("8.ini", "[Notes]\r\n").string());
+    setNotesIniPath(u"9.0", ini("9.ini", "[Notes]\r\n").string());
+    setNotesIniPath(u"10.0", newest.string());
+    setNotesIniPath(u"", ini("top.ini", "[Notes]\r\n").string());
+    EXPECT_EQ(NotesIniDiscovery::findIniInRegistry(), wide(newest));
+    // An empty value under the newest version ends the version keys: the key's own value counts.
+    setNotesIniPath(u"10.0", "");
+    EXPECT_EQ(NotesIniDiscovery::findIniInRegistry(), wide(root() / "notes" / "top.ini"));
+}
+
+TEST_F(NotesHelperTest, ShortcutsNameTheirNotesIni) {
+    const fs::path desktopIni = ini("desktop.ini", "[Notes]\r\n");
+    const fs::path menuIni = ini("My Notes/menu.ini", "[Notes]\r\n");
+    const fs::path desktop = root() / "Desktop";
+    const fs::path menu = root() / ".local/share/applications";
+    shortcut(desktop / "Other.lnk", "C:\\Notes\\notesx.exe", "=" + desktopIni.string());
+    shortcut(desktop / "Sub/Notes.lnk", "C:\\Notes\\NLNOTES.EXE", "=" + desktopIni.string());
+    shortcut(desktop / "Gone.lnk", "C:\\Notes\\notes.exe", "=" + (root() / "missing.ini").string());
+    shortcut(menu / "Lotus/Apps/Notes.lnk", "C:\\Notes\\NLNOTES.EXE", "-x \"=" + menuIni.string() + "\"");
+    EXPECT_EQ(NotesIniDiscovery::findIniInShortcuts(wide(desktop), false), u"");
+    EXPECT_EQ(NotesIniDiscovery::findIniInShortcuts(wide(menu), true), wide(menuIni));
+
+    shortcut(desktop / "Notes.lnk", "C:\\Notes\\NLNOTES.EXE", "=" + desktopIni.string());
+    // Desktop first, then the Start menu; an unknown mode is skipped.
+    ASSERT_EQ(Installer::run({u"/SEARCH=foo,Desktop", u"/search=startmenu"}), Installer::Done);
+    EXPECT_EQ(recorded(), wide(desktopIni));
+    EXPECT_NE(trmtest::readFile(desktopIni).find("AddinMenus"), std::string::npos);
+    EXPECT_EQ(trmtest::readFile(menuIni), "[Notes]\r\n");
+}
+
+TEST_F(NotesHelperTest, FailuresEndWithTheirCodeAndChangeNothing) {
+    const fs::path path = ini("notes.ini", "[Notes]\r\n");
+    // A path that names no file is passed over.
+    setNotesIniPath(u"9.0", (root() / "nothing.ini").string());
+    EXPECT_EQ(Installer::run({u"/search="}), Installer::NoNotesIni);
+    EXPECT_FALSE(fs::exists(root() / "nothing.ini"));
+
+    setNotesIniPath(u"9.0", path.string());
+    setMachine(u"SOFTWARE\\Alderwyn\\Trimora", u"NotesAddinPath", registry::szBytes(u""));
+    EXPECT_EQ(Installer::run({}), Installer::NoAddinPath);
+    EXPECT_EQ(Installer::run({u"/uninstall"}), Installer::NoAddinPath);
+    EXPECT_EQ(trmtest::readFile(path), "[Notes]\r\n");
+
+    registry::Key users;
+    ASSERT_EQ(registry::Key::createForTest(registry::RootKey::LocalMachine, u"SOFTWARE\\Alderwyn\\Trimora", users),
+              os::ERROR_SUCCESS_);
+    ASSERT_EQ(users.deleteTree(u"NotesUsers"), os::ERROR_SUCCESS_);
+    setMachine(u"SOFTWARE\\Alderwyn\\Trimora", u"NotesAddinPath", registry::szBytes(os::fromNativePath(kAddin)));
+    EXPECT_EQ(Installer::run({}), Installer::NoUsersKey);
+    EXPECT_EQ(Installer::run({u"/uninstall"}), Installer::NoUsersKey);
+    EXPECT_EQ(trmtest::readFile(path), "[Notes]\r\n");
+}
+
+TEST_F(NotesHelperTest, UninstallRewritesOnlyTheRecordedFilesThatHoldTheAddin) {
+    const fs::path other = ini("other.ini", "[Notes]\r\nAddinMenus=C:\\A\\x.dll\r\n");
+    const fs::path empty = ini("empty.ini", "[Notes]\r\n");
+    const auto otherInode = inodeOf(other);
+    setMachine(kUsersKey, u"S-1-22-1-5000", registry::szBytes(wide(other)));
+    setMachine(kUsersKey, u"S-1-22-1-5001", registry::szBytes(wide(empty)));
+    setMachine(kUsersKey, u"S-1-22-1-5002", registry::szBytes(wide(root() / "gone.ini")));
+    // The program itself, as the installer runs it.
+    const auto result = trmtest::run({TRM_NOTES_HELPER, "/uninstall"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(inodeOf(other), otherInode);
+    EXPECT_EQ(trmtest::readFile(empty), "[Notes]\r\n");
+    EXPECT_FALSE(fs::exists(root() / "gone.ini"));
+    registry::Key users;
+    std::vector<registry::Value> values;
+    ASSERT_EQ(registry::Key::open(registry::RootKey::LocalMachine, kUsersKey, true, users), os::ERROR_SUCCESS_);
+    ASSERT_EQ(users.enumValues(values), os::ERROR_SUCCESS_);
+    EXPECT_TRUE(values.empty());
+}
+
+} // namespace
