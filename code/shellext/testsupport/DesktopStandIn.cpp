@@ -1,7 +1,8 @@
 // Stands in for the desktop program in the integration tests. It records what it was given in
 // the folder $TRM_STANDIN_RECORD: "args" (each argument followed by a NUL), "list" (the bytes of
-// the list file after "/files", which it then deletes as the desktop program does) and, last,
-// "done". Then it ends with the status $TRM_STANDIN_EXIT (0 when unset), after sleeping
+// the list file after "/files" or "/notes", which it then deletes as the desktop program does)
+// and, last, "done". With $TRM_STANDIN_TRUNCATE it first cuts the list's first file to that many
+// bytes, as an optimisation in place would shrink it. Then it ends with the status $TRM_STANDIN_EXIT (0 when unset), after sleeping
 // $TRM_STANDIN_SLEEP_MS, or by the signal $TRM_STANDIN_SIGNAL.
 #include <csignal>
 #include <cstdlib>
@@ -24,6 +25,14 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The first line of a list file (UTF-16LE, lines ended by a line feed), for ASCII paths.
+std::string firstListedPath(const std::string& list) {
+    std::string path;
+    for (std::size_t i = 0; i + 1 < list.size() && list[i] != '\n'; i += 2)
+        path.push_back(list[i]);
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -36,10 +45,13 @@ int main(int argc, char** argv) {
             args.append(argv[i]).push_back('\0');
         writeFile(folder / "args", args);
         for (int i = 1; i + 1 < argc; ++i)
-            if (std::string(argv[i]) == "/files") {
+            if (std::string(argv[i]) == "/files" || std::string(argv[i]) == "/notes") {
                 std::ifstream in(argv[i + 1], std::ios::binary);
-                writeFile(folder / "list", std::string(std::istreambuf_iterator<char>(in), {}));
+                const std::string list(std::istreambuf_iterator<char>(in), {});
+                writeFile(folder / "list", list);
                 fs::remove(argv[i + 1]);
+                if (std::getenv("TRM_STANDIN_TRUNCATE"))
+                    fs::resize_file(firstListedPath(list), static_cast<std::uintmax_t>(envNumber("TRM_STANDIN_TRUNCATE")));
                 break;
             }
         writeFile(folder / "done", "");

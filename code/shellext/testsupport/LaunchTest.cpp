@@ -23,6 +23,7 @@ const char* const kVariables[] = {"HOME",
                                   "TRM_STANDIN_EXIT",
                                   "TRM_STANDIN_SIGNAL",
                                   "TRM_STANDIN_SLEEP_MS",
+                                  "TRM_STANDIN_TRUNCATE",
                                   "DISPLAY",
                                   "WAYLAND_DISPLAY"};
 

@@ -1,0 +1,89 @@
+#include "TRMMenuAddin/skip/ShouldOptimizeFileImpl.h"
+
+#include <exception>
+
+#include "engine/images/FastImage.h"
+#include "engine/images/RasterImage.h"
+#include "engine/skip/IOptimizeSubSettings.h"
+#include "engine/streams/FileStreams.h"
+#include "engine/tags/OfficeFileTag.h"
+
+namespace {
+
+// The stored size still describes the file when the two differ by at most this.
+constexpr std::uint64_t kSizeTolerance = 512;
+
+bool isSelected(DetectFileType::Type type, const IOptimizeSubSettings& s) {
+    using T = DetectFileType;
+    switch (type) {
+    case T::PowerPoint97:
+    case T::PowerPointOpenXML: return s.getOptimizePowerPoint();
+    case T::Word97:
+    case T::WordOpenXML: return s.getOptimizeWord();
+    case T::Excel97:
+    case T::ExcelOpenXML: return s.getOptimizeExcel();
+    case T::JPEG: return s.getOptimizeJPEG();
+    case T::Zip: return s.getOptimizeZip();
+    case T::PDF: return s.getOptimizePDF();
+    default: return false;
+    }
+}
+
+bool jpegIsTagged(const std::u16string& path) {
+    try {
+        if (DetectFileType(path).getFileType() != DetectFileType::JPEG)
+            return false;
+        FileInputStream stream(path);
+        RasterImage picture(stream, FastImage::kSourceJPEG, false);
+        return picture.getMetadata().isTagged();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool officeFileIsTagged(const std::u16string& path) {
+    try {
+        const auto tag = createFileTag(path);
+        IFileTag::VersionInfo version;
+        IFileTag::LastOptimizedSize recorded;
+        if (!tag->getVersionInfo(version) || !tag->getLastOptimizedSize(recorded))
+            return false;
+        // In unsigned arithmetic the difference of any two 64-bit sizes is exact.
+        const auto size = static_cast<std::uint64_t>(getFileSize(path));
+        const auto stored = static_cast<std::uint64_t>(recorded.size);
+        return (size >= stored ? size - stored : stored - size) <= kSizeTolerance;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+ShouldOptimizeFileImpl::ShouldOptimizeFileImpl(PDFTagCheck pdfIsTagged) : pdfIsTagged_(std::move(pdfIsTagged)) {}
+
+int ShouldOptimizeFileImpl::shouldOptimize(DetectFileType::Type type, const std::u16string& path, std::int64_t fileSize,
+                                           const IOptimizeSubSettings& selection, const IPDFTagSettings*,
+                                           const IOfficeTagSettings*) {
+    if (fileSize / 1024 < static_cast<std::int64_t>(selection.getOptimizeMinimumSize()))
+        return TooSmall;
+    if (!isSelected(type, selection))
+        return TypeNotSelected;
+    if (selection.getReoptimizeOptimizedFiles())
+        return Optimize;
+    switch (type) {
+    case DetectFileType::Zip:
+        return Optimize;  // a zip archive is never taken as optimised
+    case DetectFileType::JPEG:
+        return jpegIsTagged(path) ? AlreadyOptimized : Optimize;
+    case DetectFileType::PDF: {
+        bool tagged = false;
+        try {
+            tagged = pdfIsTagged_ && pdfIsTagged_(path);
+        } catch (...) {
+        }
+        return tagged ? AlreadyOptimized : Optimize;
+    }
+    default:
+        return officeFileIsTagged(path) ? AlreadyOptimized : Optimize;
+    }
+}
