@@ -98,7 +98,9 @@ void FolderNotesClient::deregisterHook(std::uint32_t handle) {
         hook = nullptr;
 }
 
-std::string FolderNotesClient::toNotesText(std::u16string_view text) { return os::utf16ToUtf8(text).value_or(""); }
+std::string FolderNotesClient::toNotesText(std::u16string_view text) {
+    return os::utf16ToUtf8(text).value_or("") + textSuffix;
+}
 
 std::unique_ptr<INotesSession> FolderNotesClient::newSession() { return std::make_unique<FolderSession>(*this); }
 

@@ -48,6 +48,7 @@ public:
     NotesStatus registrationStatus = 0;
     std::uint16_t hookEvent = 0;
     int sessionsOpen = 0;
+    std::string textSuffix;  // appended to every translated text (a longer language)
 
     const std::filesystem::path database;
     std::map<NoteHandle, std::shared_ptr<FolderNote>> notes;

@@ -99,6 +99,15 @@ TEST_F(NotesAddinTest, ActionsMenuItemsAndTheirCheckMarks) {
         EXPECT_EQ(record.userCode, items[i].first);
         EXPECT_EQ(std::string(record.name), items[i].second);
     }
+    // A translation longer than the name buffer is cut to fit it.
+    client_->textSuffix = std::string(100, 'y');
+    ActionsMenuItemRecord longName[2];
+    longName[0].itemNumber = 1;
+    longName[1].baseId = 0x7777;
+    menu(MenuSetUpItem, &longName[0]);
+    EXPECT_EQ(std::string(longName[0].name), ("Enable Trimora" + client_->textSuffix).substr(0, 63));
+    EXPECT_EQ(longName[1].baseId, 0x7777);
+    client_->textSuffix.clear();
     ActionsMenuItemRecord beyond;
     beyond.itemNumber = 3;
     EXPECT_EQ(menu(MenuSetUpItem, &beyond), MenuNoMoreItems);
