@@ -116,6 +116,8 @@ std::optional<std::u16string> ProfileFile::getString(std::u16string_view section
         .value_or(std::u16string());
 }
 
+bool ProfileFile::hasBreak(const Line& line) const { return line.next > line.begin && bytes_[line.next - 1] == '\n'; }
+
 std::string ProfileFile::lineBreak() const {
     const std::size_t feed = bytes_.find('\n');
     return feed != std::string::npos && (feed == 0 || bytes_[feed - 1] != '\r') ? "\n" : "\r\n";
@@ -139,8 +141,13 @@ os::Win32Error ProfileFile::setString(std::u16string_view section, std::u16strin
         if (!entry.keyLine)
             return os::ERROR_SUCCESS_;
         const Line& line = lines_[*entry.keyLine];
+        std::size_t from = line.begin;
         // A last line without a break takes the break before it along, as adding it brought one.
-        const std::size_t from = line.next == line.end && line.begin > 0 ? lines_[*entry.keyLine - 1].end : line.begin;
+        if (!hasBreak(line)) {
+            const std::string br = lineBreak();
+            if (line.begin >= br.size() && bytes_.compare(line.begin - br.size(), br.size(), br) == 0)
+                from = line.begin - br.size();
+        }
         bytes_.erase(from, line.next - from);
     } else if (entry.keyLine) {
         const Line& line = lines_[*entry.keyLine];
@@ -149,7 +156,7 @@ os::Win32Error ProfileFile::setString(std::u16string_view section, std::u16strin
     } else if (entry.sectionLine) {
         const Line& last = lines_[entry.lastLine];
         const std::string text = *keyName + "=" + encoded;
-        if (last.next > last.end)
+        if (hasBreak(last))
             bytes_.insert(last.next, text + lineBreak());
         else
             bytes_.insert(last.next, lineBreak() + text);

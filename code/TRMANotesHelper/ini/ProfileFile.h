@@ -51,6 +51,8 @@ private:
 
     void splitLines();
     Entry find(std::u16string_view section, std::u16string_view key) const;
+    bool hasBreak(const Line& line) const;
+    // The file's own line break (that of its first line), "\r\n" for a file without one.
     std::string lineBreak() const;
 
     std::string bytes_;

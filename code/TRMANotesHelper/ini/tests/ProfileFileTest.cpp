@@ -37,6 +37,8 @@ TEST_F(ProfileFileTest, AddingThenDeletingRestoresTheFile) {
         "[Notes]\nKitType=1\n",
         "[Notes]\r\nKitType=1",          // no break after the last line
         "[Notes]",
+        "[Notes]\r\nKitType=1\r",        // a last line ending in a lone carriage return
+        "[Notes]\nKitType=1\r",
         "[Other]\r\nX=1\r\n",            // no Notes section: one is added and its header stays
         "",
     };
