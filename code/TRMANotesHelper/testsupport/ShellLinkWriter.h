@@ -5,11 +5,11 @@
 
 #include <string>
 
-struct ShellLinkSpec {
+struct ShellLinkFields {
     std::string target;         // local base path, ASCII
     std::string arguments;
     bool unicode = true;        // the link information's Unicode paths and UTF-16 string data
     bool itemList = false;      // a shell item list before the link information
 };
 
-std::string shellLinkBytes(const ShellLinkSpec& spec);
+std::string shellLinkBytes(const ShellLinkFields& fields);
