@@ -14,8 +14,10 @@
 
 class CTRMMenuAddinApp {
 public:
-    // pdfIsTagged answers whether a PDF attachment carries the optimisation tag.
-    CTRMMenuAddinApp(INotesClient& client, IAttachmentSettingsPage& page, ShouldOptimizeFileImpl::PDFTagCheck pdfIsTagged);
+    // pdfIsTagged answers whether a PDF attachment carries the optimisation tag (null: the PDF
+    // tag library).
+    CTRMMenuAddinApp(INotesClient& client, IAttachmentSettingsPage& page,
+                     ShouldOptimizeFileImpl::PDFTagCheck pdfIsTagged = nullptr);
     ~CTRMMenuAddinApp();
     CTRMMenuAddinApp(const CTRMMenuAddinApp&) = delete;
     CTRMMenuAddinApp& operator=(const CTRMMenuAddinApp&) = delete;

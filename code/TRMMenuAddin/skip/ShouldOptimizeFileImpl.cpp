@@ -7,6 +7,7 @@
 #include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/tags/OfficeFileTag.h"
+#include "qvpdf/qvpdftag/qvpdftag.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ bool officeFileIsTagged(const std::u16string& path) {
 
 } // namespace
 
-ShouldOptimizeFileImpl::ShouldOptimizeFileImpl(PDFTagCheck pdfIsTagged) : pdfIsTagged_(std::move(pdfIsTagged)) {}
+ShouldOptimizeFileImpl::ShouldOptimizeFileImpl(PDFTagCheck pdfIsTagged)
+    : pdfIsTagged_(pdfIsTagged ? std::move(pdfIsTagged)
+                               : [](const std::u16string& path) { return QVPDFTagIsAlreadyOptimized(path.c_str()); }) {}
 
 int ShouldOptimizeFileImpl::shouldOptimize(DetectFileType::Type type, const std::u16string& path, std::int64_t fileSize,
                                            const IOptimizeSubSettings& selection, const IPDFTagSettings*,

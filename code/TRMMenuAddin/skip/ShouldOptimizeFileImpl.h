@@ -9,10 +9,10 @@
 
 class ShouldOptimizeFileImpl : public IShouldOptimizeFile {
 public:
-    // Tells whether a PDF carries the optimisation tag (the PDF tag library's answer).
+    // Tells whether a PDF carries the optimisation tag; null asks the PDF tag library.
     using PDFTagCheck = std::function<bool(const std::u16string& path)>;
 
-    explicit ShouldOptimizeFileImpl(PDFTagCheck pdfIsTagged);
+    explicit ShouldOptimizeFileImpl(PDFTagCheck pdfIsTagged = nullptr);
 
     // fileSize: -1 when it could not be read (counts as 0 KB). The tag settings are not read.
     // Never throws: a tag that cannot be read counts as none.

@@ -60,6 +60,10 @@ TEST_F(ShouldOptimizeFileImplTest, SizeFirstThenTypeThenTag) {
     };
     for (const auto& [type, size, expected] : cases)
         EXPECT_EQ(decide(type, any, size), expected) << type << " " << size;
+    // The PDF tag library finds no tag in a file that is no PDF.
+    ShouldOptimizeFileImpl library;
+    EXPECT_EQ(library.shouldOptimize(T::PDF, os::fromNativePath(any.string()), 204800, selection_, nullptr, nullptr),
+              R::Optimize);
     selection_.all = false;
     EXPECT_EQ(decide(T::Zip, any, 204800), R::TypeNotSelected);
     selection_.all = true;
