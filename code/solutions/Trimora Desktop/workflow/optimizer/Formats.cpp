@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/detect/DetectFileType.h"
+#include "engine/doc/WordDocument.h"
 #include "engine/docx/DOCX.h"
 #include "engine/fileopt/png/PNGOptimizer.h"
 #include "engine/fileopt/tiff/TIFFOptimizer.h"
@@ -23,6 +24,7 @@
 #include "workflow/callbacks/ReportOptimizationDone.h"
 #include "workflow/filelist/FileToOptimize.h"
 #include "workflow/optimizer/DesktopOptimizer.h"
+#include "workflow/optimizer/IWordResaver.h"
 
 namespace {
 
@@ -117,6 +119,56 @@ bool optimizePowerPoint97(FormatJob& job) {
     }
     job.progress.complete();
     return true;
+}
+
+namespace {
+
+bool optimizeWordDocument(FormatJob& job, WordDocument& document) {
+    const ISettings& settings = job.settings.word;
+    document.addProgressWork(job.progress);
+    if (!document.optimize(settings, job.progress)) {
+        fail(job, 0, OptimizeStatusCancelled);
+        return false;
+    }
+    try {
+        document.save();
+        document.commitOutput();
+    } catch (const OLEStorageSharingException&) {
+        fail(job, IDS_OUTPUT_IN_USE);
+        return false;
+    }
+    job.done.setHasEmbeddedContent(document.hasEmbeddedObjects());
+    job.done.setEmbeddedObjectsFlattened(document.hasFlattenedObjects());
+    OLEStorage::rewriteCompact(job.output);
+    job.progress.complete();
+    return true;
+}
+
+} // namespace
+
+bool optimizeWord97(FormatJob& job) {
+    {
+        WordDocument document(job.input, job.output, false, job.allowNewVersion);
+        if (document.isEncrypted()) {
+            fail(job, IDS_ENCRYPTED_FILE);
+            return false;
+        }
+        if (!document.isComplex() && document.isCreatedByWord())
+            return optimizeWordDocument(job, document);
+    }
+    // Fast-saved, or last saved by another program: re-saved first; the re-saved file is our
+    // converter's own output, read whatever program it names.
+    TempFile resaved;
+    if (!job.wordResaver.resaveWithWord(job.input, resaved.getPath())) {
+        fail(job, IDS_RESAVE_NEEDED);
+        return false;
+    }
+    WordDocument document(resaved.getPath(), job.output, false, false, false);
+    if (document.isEncrypted() || document.isComplex()) {
+        fail(job, IDS_RESAVE_NEEDED);
+        return false;
+    }
+    return optimizeWordDocument(job, document);
 }
 
 bool optimizeJPEG(FormatJob& job) {

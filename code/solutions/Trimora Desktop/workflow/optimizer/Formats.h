@@ -10,6 +10,9 @@ bool optimizeOOXML(FormatJob& job);
 // PowerPoint 97-2003 (type 1): its embedded presentations first (innermost first), then its
 // pictures.
 bool optimizePowerPoint97(FormatJob& job);
+// Word 97-2003 (type 2): fast-saved documents and those saved by other programs are re-saved
+// first.
+bool optimizeWord97(FormatJob& job);
 // A JPEG file as one picture shown once, whole.
 bool optimizeJPEG(FormatJob& job);
 // TIFF (12) and PNG (13) through their whole-file optimisers.

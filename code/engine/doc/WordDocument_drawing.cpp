@@ -1,0 +1,126 @@
+// The drawing layer of a Word document: the picture store and the drawings in DggInfo of the
+// table stream, and their write-back.
+#include "engine/doc/WordDocument.h"
+
+#include "engine/doc/MainStream.h"
+#include "engine/doc/TableStream.h"
+#include "engine/doc/WordClientAnchorReader.h"
+#include "engine/errors/Exception.h"
+#include "engine/officedrawing/Blip.h"
+#include "engine/officedrawing/DrawingIds.h"
+#include "engine/officedrawing/FileBlipStoreEntry.h"
+#include "engine/officedrawing/ShapeProperties.h"
+#include "engine/ole/OLEStreamOutputStream.h"
+
+namespace {
+
+constexpr std::uint16_t kDggContainer = 0xF000;
+constexpr std::uint16_t kDgContainer = 0xF002;
+constexpr std::uint16_t kFBSE = 0xF007;
+
+struct DggBounds {
+    std::uint64_t begin;
+    std::uint64_t end;
+};
+
+DggBounds dggBounds(MainStream& main, TableStream& table) {
+    const std::uint64_t fc = main.fcLcb(2 * FileInfoBlock::kDggInfo);
+    const std::uint64_t lcb = main.fcLcb(2 * FileInfoBlock::kDggInfo + 1);
+    return {fc, std::min<std::uint64_t>(fc + lcb, table.inputSize())};
+}
+
+} // namespace
+
+void WordDocument::readPictureStore() {
+    const DggBounds dgg = dggBounds(*main_, *table_);
+    if (dgg.begin + 8 > dgg.end)
+        return;
+    InputStream& in = table_->input();
+    RecordList records;
+    Record head;
+    head.readHeaderAt(in, static_cast<std::uint32_t>(dgg.begin));
+    if (head.type() != kDggContainer || !head.isContainer())
+        return;
+    if (head.bodyEnd() > dgg.end)
+        throw UnexpectedStructureException(new StringErrorDetail(u"Drawing group runs past DggInfo"));
+    records.readTree(in, static_cast<std::uint32_t>(dgg.begin));
+    InputStream& mainIn = main_->input();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if (r.type() != kFBSE || r.isContainer())
+            continue;
+        if (r.length() < FileBlipStoreEntry::kBodySize)
+            throw UnexpectedStructureException(new StringErrorDetail(u"Picture store entry too short"));
+        auto entry = std::make_unique<FileBlipStoreEntry>();
+        entry->readAt(in, r.bodyPosition());
+        entry->setKeptBlipType(r.instance());
+        if (entry->isInUse()) {
+            auto blip = std::make_unique<Blip>();
+            if (std::uint64_t(entry->getDelayOffset()) + 8 > main_->inputSize())
+                throw UnexpectedStructureException(new StringErrorDetail(u"Picture outside WordDocument stream"));
+            blip->readHeader(mainIn, entry->getDelayOffset());
+            entry->setBlip(blip.get());
+            blips_.push_back(std::move(blip));
+        }
+        entries_.push_back(std::move(entry));
+    }
+}
+
+void WordDocument::readDrawings() {
+    const DggBounds dgg = dggBounds(*main_, *table_);
+    if (dgg.begin + 8 > dgg.end)
+        return;
+    InputStream& in = table_->input();
+    Record head;
+    head.readHeaderAt(in, static_cast<std::uint32_t>(dgg.begin));
+    if (head.type() != kDggContainer || !head.isContainer())
+        return;
+    // Each drawing is preceded by one byte, its kind.
+    std::uint64_t at = head.bodyEnd() + 1;
+    while (at + 8 <= dgg.end) {
+        Record dg;
+        dg.readHeaderAt(in, static_cast<std::uint32_t>(at));
+        if (dg.type() != kDgContainer || !dg.isContainer() || dg.bodyEnd() >= dgg.end)
+            break;
+        auto drawing = std::make_unique<Drawing>();
+        drawing->position = static_cast<std::uint32_t>(at);
+        drawing->totalSize = dg.length() + 8;
+        drawing->records.readTree(in, drawing->position);
+        drawing->trailingByte = table_->u8At(static_cast<std::uint32_t>(dg.bodyEnd()));
+        drawings_.push_back(std::move(drawing));
+        at = dg.bodyEnd() + 1;
+    }
+    WordClientAnchorReader reader(address_, kAnchorUnits, kAnchorUnits);
+    for (std::size_t d = 0; d < drawings_.size(); ++d) {
+        RecordList& records = drawings_[d]->records;
+        records.assignDepths(0, 1);
+        buildShapes(records, in, reader, kAnchorUnits, kAnchorUnits, shapes_);
+        shapeDrawing_.resize(shapes_.size(), d);
+    }
+}
+
+void WordDocument::writeTableStream() {
+    std::int64_t delta = 0;
+    for (std::size_t i = 0; i < shapes_.size(); ++i)
+        if (shapes_[i]->isChanged())
+            delta += shapes_[i]->writeBack(drawings_[shapeDrawing_[i]]->records);
+    if (drawings_.empty()) {
+        table_->copyAll(storage());
+    } else {
+        table_->copyHead(storage(), drawings_.front()->position);
+        OLEStreamOutputStream out(table_->oleStream());
+        InputStream& in = table_->input();
+        for (const auto& drawing : drawings_) {
+            for (std::size_t i = 0; i < drawing->records.size(); ++i)
+                drawing->records[i].write(out, in, true);
+            out.write(drawing->trailingByte);
+        }
+        const Drawing& last = *drawings_.back();
+        table_->copyFrom(last.position + last.totalSize + 1);
+    }
+    if (delta != 0)
+        main_->shiftOffsetsAfterDrawingGroup(delta);
+    for (const auto& entry : entries_)
+        if (entry->isInUse())
+            entry->writeInPlace(table_->oleStream());
+}
