@@ -1,0 +1,243 @@
+#include "qvpdf/qvpdfopt/QVPDFOpt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "PdfBuilder.h"
+#include "TestSupport.h"
+#include "engine/settings/IProgress.h"
+#include "platform/os/Files.h"
+#include "platform/pdflib/Document.h"
+#include "platform/pdflib/Image.h"
+#include "platform/pdflib/Page.h"
+
+namespace {
+
+using trmtest::PdfBuilder;
+using trmtest::ref;
+
+std::u16string wide(const std::filesystem::path& p) {
+    return os::fromNativePath(p.string());
+}
+
+// Samples that neither Flate nor JPEG can make much smaller, so any saving comes from re-sampling.
+std::string noise(std::size_t bytes, unsigned seed = 7) {
+    std::mt19937 random(seed);
+    std::string s(bytes, '\0');
+    for (char& c : s)
+        c = static_cast<char>(random() & 0xFF);
+    return s;
+}
+
+// A photo-like picture: gradients with grain, which Flate packs poorly and JPEG well.
+std::string photo(int w, int h, int components) {
+    std::mt19937 random(11);
+    std::string s;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < components; ++c)
+                s.push_back(static_cast<char>(((x / 2 + y / 3 + c * 40) & 0xEF) + (random() & 15)));
+    return s;
+}
+
+std::string imageEntries(int w, int h, const std::string& colourSpace, const std::string& extra = {}) {
+    return "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+           " /ColorSpace " + colourSpace + " /BitsPerComponent 8 " + extra;
+}
+
+class CancellingProgress : public qvng::IProgress {
+public:
+    void complete() override {}
+    void addWork(int units, bool) override { work += units; }
+    bool advance(int, bool) override { return ++calls >= cancelAt; }
+    long long work = 0;
+    int calls = 0;
+    int cancelAt = 1 << 30;
+};
+
+class PDFOpt : public ::testing::Test {
+protected:
+    PDFImageParser::QVPDFResult optimize(const std::string& pdf, bool skipVersionCheck = false,
+                                         bool deletePieceInfo = true, bool allowJPEG = true) {
+        trmtest::writeFile(dir / "in.pdf", pdf);
+        opt = std::make_unique<QVPDFOpt>(wide(dir / "in.pdf"), wide(dir / "out.pdf"), wide(dir / "temp.pdf"),
+                                         callback, skipVersionCheck);
+        return opt->optimize(7, 96, allowJPEG, true, true, deletePieceInfo, false, u"");
+    }
+    std::unique_ptr<pdflib::Document> output() { return pdflib::Document::open(wide(dir / "out.pdf")); }
+    // The first image XObject's dictionary on page 1, under the resource name /Im0.
+    pdflib::Object outputImage(pdflib::Document& document) {
+        return document.page(0).resources().get("XObject").get("Im0");
+    }
+
+    trmtest::TempDir dir;
+    CancellingProgress progress;
+    ProgressCallback callback{&progress};
+    std::unique_ptr<QVPDFOpt> opt;
+};
+
+TEST_F(PDFOpt, RefusalsAndWhatPasses) {
+    struct Case {
+        const char* what;
+        std::string version;
+        std::string catalog;
+        bool skipVersionCheck;
+        PDFImageParser::QVPDFResult expected;
+    } cases[] = {
+        {"PDF 2.0", "2.0", "", false, PDFImageParser::kVersionTooNew},
+        {"PDF 2.0, check skipped", "2.0", "", true, PDFImageParser::kDone},
+        {"1.9 at extension level 8", "1.9", "/Extensions << /ADBE << /BaseVersion /1.9 /ExtensionLevel 8 >> >>", false,
+         PDFImageParser::kDone},
+        {"1.9 at extension level 9", "1.9", "/Extensions << /ADBE << /BaseVersion /1.9 /ExtensionLevel 9 >> >>", false,
+         PDFImageParser::kVersionTooNew},
+        {"1.7 at extension level 11", "1.7", "/Extensions << /ADBE << /BaseVersion /1.7 /ExtensionLevel 11 >> >>",
+         false, PDFImageParser::kDone},
+        {"portfolio", "1.7", "/Collection << /Type /Collection >>", false, PDFImageParser::kPortfolio},
+        {"signed form", "1.7", "/AcroForm << /Fields [] /SigFlags 3 >>", false, PDFImageParser::kSigned},
+        {"form with SigFlags 0", "1.7", "/AcroForm << /Fields [] /SigFlags 0 >>", false, PDFImageParser::kDone},
+        {"usage rights", "1.7", "/Perms << /UR3 << /Type /Sig >> >>", false, PDFImageParser::kSigned},
+        {"older usage rights", "1.7", "/Perms << /UR << /Type /Sig >> >>", false, PDFImageParser::kSigned},
+        {"signature field without SigFlags", "1.7",
+         "/AcroForm << /Fields [ << /FT /Sig /T (s) /V << /Type /Sig >> >> ] >>", false, PDFImageParser::kSigned},
+        {"empty signature field", "1.7", "/AcroForm << /Fields [ << /FT /Sig /T (s) >> ] >>", false,
+         PDFImageParser::kDone},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder b(c.version);
+        b.addPage("<< >>", "0 0 m 10 10 l S");
+        EXPECT_EQ(optimize(b.build(c.catalog), c.skipVersionCheck), c.expected) << c.what;
+        EXPECT_EQ(std::filesystem::exists(dir / "out.pdf"), c.expected == PDFImageParser::kDone) << c.what;
+        std::filesystem::remove(dir / "out.pdf");
+    }
+    EXPECT_EQ(optimize("not a PDF at all"), PDFImageParser::kCannotOpen);
+
+    // After a result other than 7 the caller's text is left alone.
+    int code = -1;
+    char text[256] = "untouched";
+    opt->exception(code, text);
+    EXPECT_EQ(code, 0);
+    EXPECT_STREQ(text, "untouched");
+}
+
+TEST_F(PDFOpt, PasswordProtectedFilesAreRefused) {
+    PdfBuilder b;
+    b.addPage("<< >>", "0 0 m 10 10 l S");
+    trmtest::writeFile(dir / "plain.pdf", b.build());
+    const std::string in = (dir / "plain.pdf").string(), out = (dir / "locked.pdf").string();
+    ASSERT_EQ(trmtest::run({"qpdf", "--encrypt", "user", "owner", "256", "--", in, out}).exitCode, 0);
+    opt = std::make_unique<QVPDFOpt>(wide(dir / "locked.pdf"), wide(dir / "out.pdf"), wide(dir / "t.pdf"), callback,
+                                     false);
+    EXPECT_EQ(opt->optimize(7, 96, true, true, true, true, false, u""), PDFImageParser::kPasswordProtected);
+}
+
+TEST_F(PDFOpt, ImagesShrinkToTheirShownSizeOnceAndKeepNoStaleParameters) {
+    // 400 x 300 RGB drawn 100 x 75 points (133 x 100 pixels at 96 ppi) three times, stored with a
+    // PNG predictor, so replacing the data must drop /DecodeParms.
+    PdfBuilder b;
+    const std::string rgb = noise(400 * 300 * 3);
+    const int image = b.addStream(imageEntries(400, 300, "/DeviceRGB",
+                                               "/Filter /FlateDecode /DecodeParms << /Predictor 2 /Colors 3 "
+                                               "/Columns 400 >>"),
+                                  trmtest::deflated(rgb));
+    b.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>",
+              "q 100 0 0 75 0 0 cm /Im0 Do Q q 100 0 0 75 200 0 cm /Im0 Do Q q 100 0 0 75 0 300 cm /Im0 Do Q");
+    ASSERT_EQ(optimize(b.build()), PDFImageParser::kDone);
+    EXPECT_GT(progress.work, 3 * 400 * 300 * 3);
+
+    auto document = output();
+    const pdflib::Object im = outputImage(*document);
+    EXPECT_EQ(im.get("Width").integerValue(), 133);
+    EXPECT_EQ(im.get("Height").integerValue(), 100);
+    EXPECT_TRUE(im.get("DecodeParms").isNull());
+    EXPECT_LT(std::filesystem::file_size(dir / "out.pdf"), std::filesystem::file_size(dir / "in.pdf") / 4);
+    EXPECT_EQ(trmtest::run({"qpdf", "--check", (dir / "out.pdf").string()}).exitCode, 0);
+}
+
+TEST_F(PDFOpt, StorageFollowsTheDecisionTable) {
+    struct Case {
+        const char* what;
+        std::string colourSpace;
+        std::string samples;
+        std::string filter;
+        std::string expectedFilter;
+        std::string expectedParms; // cosObject text of /DecodeParms, "" for none
+    } cases[] = {
+        {"smooth raw RGB becomes JPEG", "/DeviceRGB", photo(300, 200, 3), "", "DCTDecode", ""},
+        {"flat raw gray stays Flate", "/DeviceGray", std::string(300 * 200, '\x80'), "", "FlateDecode", ""},
+        {"CMYK JPEG says its transform", "/DeviceCMYK", photo(300, 200, 4), "/Filter /FlateDecode", "DCTDecode",
+         "ColorTransform"},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder b;
+        const bool flate = !c.filter.empty();
+        const int image = b.addStream(imageEntries(300, 200, c.colourSpace, c.filter),
+                                      flate ? trmtest::deflated(c.samples) : c.samples);
+        // Drawn at full size: only the storage changes.
+        b.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>", "q 225 0 0 150 0 0 cm /Im0 Do Q");
+        ASSERT_EQ(optimize(b.build()), PDFImageParser::kDone) << c.what;
+        auto document = output();
+        const pdflib::Object im = outputImage(*document);
+        EXPECT_EQ(im.get("Filter").nameValue(), c.expectedFilter) << c.what;
+        EXPECT_EQ(im.get("DecodeParms").hasKey("ColorTransform"), !c.expectedParms.empty()) << c.what;
+        EXPECT_EQ(im.get("Width").integerValue(), 300) << c.what;
+    }
+}
+
+TEST_F(PDFOpt, IndexedImagesBecomeTheirBase) {
+    PdfBuilder b;
+    std::string indices(200 * 100, '\0');
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<char>((i / 7) % 4);
+    const std::string table = "<FF000000FF000000FFFFFFFF>";
+    const int image = b.addStream(imageEntries(200, 100, "[/Indexed /DeviceRGB 3 " + table + "]",
+                                               "/Decode [0 255]"),
+                                  indices);
+    b.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>", "q 75 0 0 37.5 0 0 cm /Im0 Do Q");
+    ASSERT_EQ(optimize(b.build(), false, true, false), PDFImageParser::kDone);
+    auto document = output();
+    const pdflib::Object im = outputImage(*document);
+    EXPECT_EQ(im.get("ColorSpace").nameValue(), "DeviceRGB");
+    EXPECT_FALSE(im.hasKey("Decode"));
+    EXPECT_EQ(im.get("Width").integerValue(), 100);
+    EXPECT_EQ(im.get("Height").integerValue(), 50);
+}
+
+TEST_F(PDFOpt, PrivateDataAndPlacedContent) {
+    PdfBuilder b;
+    const int props = b.add("<< /Private (layout data) >>");
+    b.addPage("<< /Properties << /P0 " + ref(props) + " >> >>", "/PlacedPDF /P0 BDC 0 0 m 5 5 l S EMC",
+              "/PieceInfo << /App << /Private 1 >> >>");
+    ASSERT_EQ(optimize(b.build("/PieceInfo << /App << /Private 2 >> >>")), PDFImageParser::kDone);
+    EXPECT_TRUE(opt->hasHiddenContent());
+    EXPECT_TRUE(opt->hiddenContentRemoved());
+    {
+        auto document = output();
+        EXPECT_FALSE(document->catalog().hasKey("PieceInfo"));
+        EXPECT_FALSE(document->page(0).dictionary().hasKey("PieceInfo"));
+    }
+    // The output holds nothing hidden any more.
+    std::filesystem::copy_file(dir / "out.pdf", dir / "again.pdf");
+    QVPDFOpt again(wide(dir / "again.pdf"), wide(dir / "out2.pdf"), wide(dir / "t.pdf"), callback, false);
+    ASSERT_EQ(again.optimize(7, 96, true, true, true, true, false, u""), PDFImageParser::kDone);
+    EXPECT_FALSE(again.hasHiddenContent());
+
+    // Only the catalog's entry: found even though removed, and nothing counts as placed content.
+    PdfBuilder c;
+    c.addPage("<< >>", "0 0 m 5 5 l S");
+    ASSERT_EQ(optimize(c.build("/PieceInfo << /App << /Private 2 >> >>")), PDFImageParser::kDone);
+    EXPECT_TRUE(opt->hasHiddenContent());
+    EXPECT_FALSE(opt->hiddenContentRemoved());
+}
+
+TEST_F(PDFOpt, CancellingStopsWithoutSaving) {
+    PdfBuilder b;
+    const int image = b.addStream(imageEntries(64, 64, "/DeviceGray"), noise(64 * 64));
+    b.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>", "q 10 0 0 10 0 0 cm /Im0 Do Q");
+    progress.cancelAt = 1;
+    EXPECT_EQ(optimize(b.build()), PDFImageParser::kCancelled);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// Runs the whole PDF optimiser over hostile input: with an even first byte the rest is taken as a
+// PDF file; otherwise it becomes the data of images the page draws small (raw RGB and CMYK, Flate
+// gray, Indexed, DCT and CCITT), so the re-sampling and re-encoding paths see it. Every input must
+// end in a result code or one of the engine's picture errors: no crash, hang or runaway memory.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+#include "PdfBuilder.h"
+#include "engine/errors/Exception.h"
+#include "platform/os/Files.h"
+#include "qvpdf/qvpdfopt/QVPDFOpt.h"
+
+namespace {
+
+std::string pdfDrawing(const std::string& data) {
+    trmtest::PdfBuilder b;
+    auto image = [&](int w, int h, const std::string& entries) {
+        return b.addStream("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+                               std::to_string(h) + " " + entries,
+                           data);
+    };
+    const int ids[] = {
+        image(24, 16, "/BitsPerComponent 8 /ColorSpace /DeviceRGB"),
+        image(24, 16, "/BitsPerComponent 8 /ColorSpace /DeviceCMYK"),
+        image(40, 30, "/BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode"),
+        image(24, 16, "/BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 2 <FF000000FF000000FF>]"),
+        image(16, 16, "/BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode"),
+        image(64, 16, "/BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
+                      "/DecodeParms << /K -1 /Columns 64 >>"),
+    };
+    std::string resources = "<< /XObject << ", content;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "/I" + std::to_string(i);
+        resources += name + " " + trmtest::ref(ids[i]) + " ";
+        content += "q 5 0 0 4 " + std::to_string(10 * i) + " 0 cm " + name + " Do Q ";
+    }
+    b.addPage(resources + ">> >>", content);
+    return b.build();
+}
+
+bool writeBytes(const std::u16string& path, const std::string& bytes) {
+    std::FILE* file = os::openFile(path, "wb");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    static const std::u16string stem =
+        os::tempDirectory() + u"fuzz_pdf_reencode_" + os::fromNativePath(std::to_string(::getpid()));
+    const std::u16string input = stem + u".pdf", output = stem + u"_out.pdf", temp = stem + u"_tmp.pdf";
+    const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (!writeBytes(input, data[0] % 2 == 0 ? rest : pdfDrawing(rest)))
+        return 0;
+    ProgressCallback progress;
+    try {
+        QVPDFOpt optimizer(input, output, temp, progress, false);
+        optimizer.optimize(data[0] % 10, 72, true, true, true, true, false, u"");
+    } catch (const std::u16string&) {
+        // The engine's picture errors are texts or exceptions; the caller reports them.
+    } catch (const Exception&) {
+    }
+    os::deleteFile(output);
+    return 0;
+}
