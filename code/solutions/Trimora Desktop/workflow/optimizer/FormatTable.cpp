@@ -18,7 +18,7 @@ const FormatRow kFormats[] = {
     {DetectFileType::ExcelOpenXML, u"Excel Open XML", optimizeOOXML, writeOfficeTag, nullptr},
     {DetectFileType::JPEG, u"JPEG", optimizeJPEG, nullptr, nullptr},
     {DetectFileType::Zip, u"zip", optimizeZip, nullptr, nullptr},
-    {DetectFileType::PDF, u"PDF", nullptr, nullptr, nullptr},
+    {DetectFileType::PDF, u"PDF", optimizePDF, writePDFTag, nullptr},
     {DetectFileType::EncryptedOffice, u"encrypted Office package", nullptr, nullptr, nullptr},
     {DetectFileType::SignedOpenXML, u"signed Open XML package", nullptr, nullptr, nullptr},
     {DetectFileType::TIFF, u"TIFF", optimizePNGorTIFF, nullptr, nullptr},

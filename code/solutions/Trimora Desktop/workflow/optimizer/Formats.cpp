@@ -1,5 +1,6 @@
 #include "workflow/optimizer/Formats.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "engine/detect/DetectFileType.h"
@@ -19,6 +20,8 @@
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
+#include "qvpdf/qvpdfopt/QVPDFOpt.h"
+#include "qvpdf/qvpdftag/qvpdftag.h"
 #include "strings/DesktopStringIds.h"
 #include "workflow/adapters/TagSettingsWrapper.h"
 #include "workflow/callbacks/ReportOptimizationDone.h"
@@ -78,6 +81,22 @@ bool optimizePackage(FormatJob& job, std::int32_t kind) {
     job.progress.complete();
     return true;
 }
+
+// The profile's PDF section as the optimiser and the tag take it.
+struct PDFSection {
+    ImageSettings pictures;
+    bool deletePrivateAppData = true;
+    bool subsetEmbeddedFonts = false;
+
+    explicit PDFSection(const std::shared_ptr<const ITRMSettingsProfile>& profile) {
+        if (!profile)
+            return;
+        pictures = profile->getPDFImageSettings();
+        deletePrivateAppData = profile->getPDFDeletePrivateAppData();
+        subsetEmbeddedFonts = profile->getPDFSubsetEmbeddedFonts();
+    }
+    int targetPpi() const { return std::max(pictures.screenWidth, pictures.screenHeight) / 8; }
+};
 
 } // namespace
 
@@ -267,6 +286,60 @@ bool optimizeZip(FormatJob& job) {
     job.done.setHasEmbeddedContent(hasEmbeddedContent);
     job.done.setEmbeddedObjectsFlattened(flattened);
     return true;
+}
+
+bool optimizePDF(FormatJob& job) {
+    TempFilePtr copy;
+    try {
+        copy = copyToTempFile(job.input);
+    } catch (const IOException&) {
+        fail(job, IDS_UNABLE_TO_OPEN);
+        return false;
+    }
+    const PDFSection section(job.profile);
+    ProgressCallback progress{&job.progress};
+    QVPDFOpt pdf(copy->getPath(), job.output, job.scratch, progress, job.allowNewVersion);
+    const PDFImageParser::QVPDFResult result =
+        pdf.optimize(section.pictures.jpegQuality, section.targetPpi(), section.pictures.allowJPEGConversion, true,
+                     section.pictures.allowResizing, section.deletePrivateAppData, section.subsetEmbeddedFonts,
+                     job.logging.getLogName());
+    job.progress.complete();
+    switch (result) {
+    case PDFImageParser::kDone:
+        job.done.setHasEmbeddedContent(pdf.hasHiddenContent());
+        job.done.setEmbeddedObjectsFlattened(false);
+        return true;
+    case PDFImageParser::kNotReduced:
+        job.done.setHasEmbeddedContent(pdf.hasHiddenContent());
+        job.done.setEmbeddedObjectsFlattened(false);
+        fail(job, 0, OptimizeStatusNotReduced);
+        return false;
+    case PDFImageParser::kCancelled: fail(job, 0, OptimizeStatusCancelled); return false;
+    case PDFImageParser::kCannotOpen: fail(job, IDS_UNABLE_TO_OPEN); return false;
+    case PDFImageParser::kSaveFailed: fail(job, IDS_PDF_SAVE_FAILED); return false;
+    case PDFImageParser::kPortfolio: fail(job, IDS_PDF_PORTFOLIO); return false;
+    case PDFImageParser::kSigned: fail(job, IDS_DIGITALLY_SIGNED_FILE); return false;
+    case PDFImageParser::kPasswordProtected: fail(job, IDS_ENCRYPTED_FILE); return false;
+    case PDFImageParser::kVersionTooNew: fail(job, IDS_VERSION_TOO_NEW); return false;
+    case PDFImageParser::kLibraryError: {
+        int code = 0;
+        char text[256] = {};
+        pdf.exception(code, text);
+        job.result.reportFormatted(IDS_PDF_LIBRARY_EXCEPTION, code, os::utf8ToUtf16Lenient(text));
+        job.done.setStatus(OptimizeStatusError);
+        return false;
+    }
+    }
+    job.result.reportFormatted(IDS_UNEXPECTED_EXCEPTION, 0, u"");
+    job.done.setStatus(OptimizeStatusFailed);
+    return false;
+}
+
+bool writePDFTag(FormatJob& job) {
+    const PDFSection section(job.profile);
+    const PDFSettingsInfo info{section.pictures.jpegQuality, section.targetPpi(), section.pictures.allowJPEGConversion,
+                               section.pictures.allowResizing, section.deletePrivateAppData};
+    return QVPDFTagWrite(job.output.c_str(), info, false);
 }
 
 bool writeOfficeTag(FormatJob& job) {

@@ -21,6 +21,11 @@ bool optimizePNGorTIFF(FormatJob& job);
 // written back.
 bool optimizeZip(FormatJob& job);
 
+// A PDF through the PDF optimiser library, on a copy of the input.
+bool optimizePDF(FormatJob& job);
+
+// The PDF tag of the profile's PDF section.
+bool writePDFTag(FormatJob& job);
 // The Office tag of the format's adapter, recording the run's flatten answer.
 bool writeOfficeTag(FormatJob& job);
 // The zip format fix of written presentations.
