@@ -1,9 +1,14 @@
 #include "platform/os/Process.h"
 
+#include "platform/os/FaultInjection.h"
+
 #include <cerrno>
+#include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -147,6 +152,41 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
         return result;
     }
     return resultOf(status);
+}
+
+std::string findProgram(const std::string& name) {
+    auto executable = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    };
+    if (name.empty())
+        return {};
+    if (name.find('/') != std::string::npos)
+        return executable(name) ? name : std::string();
+    const char* variable = std::getenv("PATH");
+    const std::string path = variable ? variable : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos)
+            end = path.size();
+        // An empty entry is the working folder, as the shell has it.
+        const std::string folder = end == start ? std::string(".") : path.substr(start, end - start);
+        if (const std::string candidate = folder + "/" + name; executable(candidate))
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+Win32Error startThread(std::thread& thread, std::function<void()> body) {
+    if (const int err = takeFault(FaultPoint::StartThread))
+        return win32FromErrno(err);
+    try {
+        thread = std::thread(std::move(body));
+        return ERROR_SUCCESS_;
+    } catch (const std::system_error& e) {
+        return win32FromErrno(e.code().value());
+    }
 }
 
 Win32Error startProcess(const std::string& program, const std::vector<std::string>& argv) {

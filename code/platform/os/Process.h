@@ -1,7 +1,9 @@
 // Starting programs: posix_spawn with an argument vector, never through a shell.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/Win32Error.h"
@@ -25,6 +27,14 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 // it ends. For handing a document or address to the desktop's opener (xdg-open). The result is
 // only whether the program could be started.
 Win32Error startProcess(const std::string& program, const std::vector<std::string>& argv);
+
+// The full path of the program as PATH finds it (the first executable regular file of that name);
+// empty when there is none. A name with a "/" is returned as it is when it is executable.
+std::string findProgram(const std::string& name);
+
+// Starts body on a new thread held by thread (which must hold none). ERROR_SUCCESS_, or why no
+// thread could be made; nothing runs then. body must not throw (the process would end).
+Win32Error startThread(std::thread& thread, std::function<void()> body);
 
 // A program started without waiting for it: the caller waits later, with or without a time
 // limit, or lets it run on. Standard input reads /dev/null, output and error are the caller's,

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -193,6 +194,33 @@ TEST(OsProcess, StartsWithoutWaiting) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(std::filesystem::exists(marker));
     EXPECT_EQ(os::startProcess("/nonexistent/prog", {"prog"}), os::ERROR_FILE_NOT_FOUND);
+}
+
+TEST(OsProcess, FindsProgramsInPathAndStartsThreads) {
+    trmtest::TempDir dir;
+    trmtest::writeFile(dir / "tool", "#!/bin/sh\n");
+    trmtest::writeFile(dir / "data", "not a program");
+    std::filesystem::permissions(dir / "tool", std::filesystem::perms::owner_all);
+    std::filesystem::create_directory(dir / "folder");
+    const char* saved = std::getenv("PATH");
+    const std::string old = saved ? saved : "";
+    ::setenv("PATH", ("/nonexistent:" + dir.path().string() + ":" + old).c_str(), 1);
+    EXPECT_EQ(os::findProgram("tool"), (dir / "tool").string());
+    EXPECT_EQ(os::findProgram("data"), "");    // not executable
+    EXPECT_EQ(os::findProgram("folder"), "");  // not a file
+    EXPECT_EQ(os::findProgram("no-such-tool-here"), "");
+    EXPECT_EQ(os::findProgram((dir / "tool").string()), (dir / "tool").string());
+    ::setenv("PATH", old.c_str(), 1);
+
+    std::thread thread;
+    std::atomic<bool> ran{false};
+    ASSERT_EQ(os::startThread(thread, [&] { ran = true; }), os::ERROR_SUCCESS_);
+    thread.join();
+    EXPECT_TRUE(ran);
+    os::injectFault(os::FaultPoint::StartThread, EAGAIN);
+    EXPECT_NE(os::startThread(thread, [&] { ran = false; }), os::ERROR_SUCCESS_);
+    EXPECT_FALSE(thread.joinable());
+    EXPECT_TRUE(ran);
 }
 
 TEST(OsChildProcess, WaitsWithATimeLimitWithoutReapingEarly) {
