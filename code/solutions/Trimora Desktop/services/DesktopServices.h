@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "services/IEmailClient.h"
 #include "services/IFileDialog.h"
 #include "services/IFileImageSource.h"
 #include "services/IHelpViewer.h"
@@ -17,6 +18,7 @@ struct DesktopServices {
     std::shared_ptr<IFileDialogs> fileDialogs;
     std::shared_ptr<ITaskDialogHost> taskDialogs;
     std::shared_ptr<IFileImageSource> fileImages;
+    std::shared_ptr<IEmailClient> email;
 };
 
 // The services in force; every member is set once start-up or a test has installed them (a test

@@ -89,6 +89,22 @@ struct ScriptedFileImageSource : IFileImageSource {
     std::vector<std::u16string> requested;
 };
 
+// Keeps every message it is given and answers with the scripted result (with the scripted
+// failed paths or error text).
+struct RecordingEmailClient : IEmailClient {
+    int send(const EmailMessage& message) override {
+        messages.push_back(message);
+        return result;
+    }
+    std::vector<std::u16string> failedAttachments() const override { return failed; }
+    std::u16string errorText() const override { return error; }
+
+    std::vector<EmailMessage> messages;
+    int result = Sent;
+    std::vector<std::u16string> failed;
+    std::u16string error;
+};
+
 struct RecordingRestartRegistration : IRestartRegistration {
     void registerForRestart() override { ++registrations; }
     int registrations = 0;
@@ -106,6 +122,7 @@ public:
     std::shared_ptr<FakeFileDialogs> fileDialogs = std::make_shared<FakeFileDialogs>();
     std::shared_ptr<ScriptedTaskDialogHost> taskDialogs = std::make_shared<ScriptedTaskDialogHost>();
     std::shared_ptr<ScriptedFileImageSource> fileImages = std::make_shared<ScriptedFileImageSource>();
+    std::shared_ptr<RecordingEmailClient> email = std::make_shared<RecordingEmailClient>();
 
 private:
     DesktopServices previous_;
