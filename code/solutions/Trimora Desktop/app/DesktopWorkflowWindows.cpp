@@ -20,6 +20,9 @@ TaskDialogAnswer DesktopWorkflowWindows::showTaskDialog(WindowHandle parent, con
     dialog.content = request.content;
     dialog.footer = request.footer;
     dialog.verificationText = request.verificationText;
+    dialog.commonButtons = request.commonButtons;
+    dialog.allowCancellation = request.allowCancellation;
+    dialog.mainIcon = request.icon;
     TaskDialogAnswer answer;
     answer.button = dialog.show();
     answer.verificationChecked = dialog.verificationChecked;

@@ -1,5 +1,7 @@
 #include "workflow/filelist/ListFile.h"
 
+#include <cerrno>
+
 #include "platform/os/Files.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
@@ -75,6 +77,20 @@ os::Win32Error writeListFile(const std::u16string& path, const std::vector<std::
     for (const auto& line : lines)
         text += line + u'\n';
     return os::writeFileAtomically(path, qvutils::toUTF16LE(text));
+}
+
+os::Win32Error appendListFileLine(const std::u16string& path, const std::u16string& line) {
+    std::FILE* file = os::openFile(path, "r+b");
+    if (!file)
+        return os::win32FromErrno(errno);
+    const std::string bytes = qvutils::toUTF16LE(line + u'\n');
+    os::Win32Error err = os::ERROR_SUCCESS_;
+    if (os::seekFile(file, 0, SEEK_END) != 0 || os::writeBytes(file, bytes.data(), bytes.size()) != bytes.size() ||
+        std::fflush(file) != 0)
+        err = os::win32FromErrno(errno);
+    if (std::fclose(file) != 0 && err == os::ERROR_SUCCESS_)
+        err = os::win32FromErrno(errno);
+    return err;
 }
 
 bool isTemporaryListFile(const std::u16string& path) {

@@ -32,6 +32,11 @@ std::vector<std::u16string> readListFile(const std::u16string& path);
 // Writes the lines in the list-file form (replacing the file as a whole).
 os::Win32Error writeListFile(const std::u16string& path, const std::vector<std::u16string>& lines);
 
+// Appends one result line (the text and its line feed) to the existing list file, as the Outlook
+// form takes them after "ENDINPUT". ERROR_SUCCESS_, or why the line was not written whole; a
+// missing file is not created.
+os::Win32Error appendListFileLine(const std::u16string& path, const std::u16string& line);
+
 // A list file that the program or an integration made for one launch: a file directly in the
 // temporary folder named by the temporary-name rule with the prefix "qvs" or "trm" ("qvs1A2B.tmp").
 // Only such files are deleted after reading; a list the caller names elsewhere is left alone.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "services/ITaskDialogHost.h"
 #include "settings/constants/SettingsType.h"
 #include "workflow/run/WorkflowCodes.h"
 
@@ -31,6 +32,9 @@ struct TaskDialogRequest {
     std::u16string footer;
     std::u16string verificationText; // a check box under the buttons when not empty
     std::vector<TaskDialogButton> buttons;
+    TaskDialogCommonButtons commonButtons; // Cancel unless changed
+    bool allowCancellation = true;         // Esc and the close box answer kDialogCancel
+    TaskDialogIcon icon = TaskDialogIconNone;
 };
 
 struct TaskDialogAnswer {

@@ -58,6 +58,18 @@ TEST_F(ListFileTest, WrittenListsReadBack) {
     EXPECT_EQ(readListFile(path), lines);
 }
 
+TEST_F(ListFileTest, ResultLinesAreAppendedAfterTheListAndNeverCreateAFile) {
+    const std::u16string list = put(u"NOCOMPRESSION\n/tmp/a.pptx\nENDINPUT\n");
+    ASSERT_EQ(appendListFileLine(list, u"/tmp/\u0416.pptx"), os::ERROR_SUCCESS_);
+    EXPECT_EQ(trmtest::readFile(dir / "list.tmp"),
+              qvutils::toUTF16LE(u"NOCOMPRESSION\n/tmp/a.pptx\nENDINPUT\n/tmp/\u0416.pptx\n"));  // no CR, no BOM
+
+    EXPECT_NE(appendListFileLine(os::fromNativePath((dir / "missing.tmp").string()), u"/x"), os::ERROR_SUCCESS_);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.tmp"));
+    os::injectFault(os::FaultPoint::Write, ENOSPC);
+    EXPECT_EQ(appendListFileLine(list, u"/tmp/b.pptx"), os::ERROR_DISK_FULL);
+}
+
 TEST_F(ListFileTest, FilesThatAreNoListAreRefusedWithTheirReason) {
     EXPECT_NE(refusal("/a\n").find(u"not a list of paths in UTF-16"), std::u16string::npos); // odd size
     EXPECT_NE(refusal(qvutils::toUTF16LE(std::u16string(u"/a\0b\n", 5))).find(u"UTF-16"), std::u16string::npos);
