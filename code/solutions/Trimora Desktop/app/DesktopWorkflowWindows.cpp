@@ -2,15 +2,21 @@
 
 #include "services/DesktopServices.h"
 #include "taskdialog/TRMTaskDialog.h"
+#include "ui/WidgetHandle.h"
 #include "ui/chooser/CChooseProfileDlg.h"
+#include "ui/progress/ProgressDlgView.h"
 #include "utils/PathUtils.h"
+#include "workflow/progress/ProgressDlg.h"
+#include "workflow/progress/ProgressDlgController.h"
+#include "workflow/run/RunList.h"
 
 int DesktopWorkflowWindows::runProfileChooser(ShellAction action, PPSettings& settings,
                                               std::shared_ptr<IProfileProvider> profiles) {
     return ::runProfileChooser(action, settings, profiles);
 }
 
-TaskDialogAnswer DesktopWorkflowWindows::showTaskDialog(WindowHandle parent, const TaskDialogRequest& request) {
+TaskDialogAnswer DesktopWorkflowWindows::showTaskDialog(WindowHandle parent,
+                                                        const TaskDialogRequest& request) {
     std::vector<TRMTaskDialogButton> buttons;
     for (const auto& b : request.buttons)
         buttons.push_back({-1, b.text, b.id});
@@ -29,11 +35,26 @@ TaskDialogAnswer DesktopWorkflowWindows::showTaskDialog(WindowHandle parent, con
     return answer;
 }
 
-std::u16string DesktopWorkflowWindows::askSaveFileName(WindowHandle parent, const SaveFileQuestion& question) {
+std::u16string DesktopWorkflowWindows::askSaveFileName(WindowHandle parent,
+                                                       const SaveFileQuestion& question) {
     const auto dialog = desktopServices().fileDialogs->create(FileDialogKind::Save);
     dialog->setFolder(qvutils::parent(question.proposedPath));
     dialog->setFileName(qvutils::fileName(question.proposedPath));
     dialog->setFileTypes(question.filterName + u"|" + question.pattern);
     dialog->setDefaultExtension(question.defaultExtension);
     return dialog->show(parent) ? dialog->getPath() : std::u16string();
+}
+
+ProgressOutcome DesktopWorkflowWindows::runProgressDialog(WindowHandle owner, IQVTaskbarProgress& taskbar,
+                                                          std::shared_ptr<ITRMSettingsProfile> profile,
+                                                          std::shared_ptr<PPSettings> settings, RunList& run,
+                                                          ITRMWorkflow& workflow) {
+    ProgressDlg dialog(taskbar);
+    ProgressDlgController controller(dialog, std::move(settings), run, workflow, *this, std::move(profile));
+    dialog.setController(controller, static_cast<int>(run.files.size()));
+    // A foreign window of "/hwnd=" is no widget of ours: the window then has no owner.
+    ProgressDlgView view(dialog, widgetOf(owner));
+    view.run();
+    controller.endRun(); // before the window goes: a worker still running posts to it
+    return dialog.outcome();
 }

@@ -1,14 +1,18 @@
-// The windows a run asks for, as far as they are the program's common dialogs: questions and
-// notices through the program's task dialog, Save As through the file dialog, and the profile
-// chooser of Explorer actions. The run's own windows (main window, progress and results) are
-// left to the subclass.
+// The windows a run asks for: questions and notices through the program's task dialog, Save As
+// through the file dialog, the profile chooser of Explorer actions and the progress window with
+// its controller. The main window and the results are left to the subclass.
 #pragma once
 
 #include "workflow/run/IWorkflowWindows.h"
 
 class DesktopWorkflowWindows : public IWorkflowWindows {
 public:
-    int runProfileChooser(ShellAction action, PPSettings& settings, std::shared_ptr<IProfileProvider> profiles) override;
+    int runProfileChooser(ShellAction action, PPSettings& settings,
+                          std::shared_ptr<IProfileProvider> profiles) override;
     TaskDialogAnswer showTaskDialog(WindowHandle parent, const TaskDialogRequest& request) override;
     std::u16string askSaveFileName(WindowHandle parent, const SaveFileQuestion& question) override;
+    ProgressOutcome runProgressDialog(WindowHandle owner, IQVTaskbarProgress& taskbar,
+                                      std::shared_ptr<ITRMSettingsProfile> profile,
+                                      std::shared_ptr<PPSettings> settings, RunList& run,
+                                      ITRMWorkflow& workflow) override;
 };

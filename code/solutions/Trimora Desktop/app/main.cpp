@@ -10,8 +10,13 @@
 #include "services/linux/LocalInstanceChannel.h"
 #include "services/linux/SessionRestartRegistration.h"
 #include "services/linux/ThemeFileImageSource.h"
+#include "services/linux/XdgEmailClient.h"
 #include "services/linux/XdgHelpViewer.h"
 #include "services/linux/XdgShellOpen.h"
+#include "settings/object/PPSettings.h"
+#include "settings/profiles/ProfileProvider.h"
+#include "settings/profiles/TRMDefaultProfileName.h"
+#include "settings/profiles/TRMProfileLoaderJSON.h"
 #include "strings/DesktopStringResources.h"
 #include "ui/ProgramWindows.h"
 #include "ui/dialogs/ModernFileDialog.h"
@@ -21,9 +26,10 @@
 
 namespace {
 
-// Until the main window exists, the run keeps its file list as the main window would (its own
-// files first, then what later starts hand over) and lists it on the standard error after every
-// change; it runs until it is ended. The run's other windows are not reached without it.
+// Until the main window exists: a start with files runs the Optimize command on them at once (as
+// the main window does for e-mail and Explorer launches), prints the results on the standard
+// error and ends with the run's exit code. A start without files keeps the list of what later
+// starts hand over, prints it after every change and runs until it is ended.
 class ListingWindows : public DesktopWorkflowWindows, public IAddFilesReceiver {
 public:
     explicit ListingWindows(CTrimoraApp& app) : app_(app) {}
@@ -34,18 +40,25 @@ public:
             addPath(workflow.getCommandLineFile());
         else if (!workflow.getListFile().empty())
             addListFile(workflow.getListFile());
+        if (workflow.fileCount() > 0 || !workflow.getListFile().empty())
+            return optimize();
         app_.handOverInbox().setReceiver(this);
         QApplication::exec();
         app_.handOverInbox().setReceiver(nullptr);
         return kDialogCancel;
     }
-    ProgressOutcome runProgressDialog(WindowHandle, IQVTaskbarProgress&, std::shared_ptr<ITRMSettingsProfile>,
-                                      std::shared_ptr<PPSettings>, RunList&, ITRMWorkflow&) override {
-        return ProgressCancelledBeforeFirstStep;
-    }
-    int runResultsDialog(IResultsDlgPositioner*, SettingsType, LaunchMode, std::shared_ptr<PPSettings>, RunList&,
-                         ITRMWorkflow&) override {
-        return kDialogCancel;
+    int runResultsDialog(IResultsDlgPositioner*, SettingsType, LaunchMode, std::shared_ptr<PPSettings>,
+                         RunList& run, ITRMWorkflow&) override {
+        for (const auto& file : run.files) {
+            std::fprintf(stderr, "  %s: %s\n", qvutils::toUTF8(file->sourcePath).c_str(),
+                         qvutils::toUTF8(file->statusText).c_str());
+            if (file->status == OptimizeStatusOptimized)
+                std::fprintf(stderr, "    %s, %llu -> %llu bytes\n",
+                             qvutils::toUTF8(file->outputPath).c_str(),
+                             static_cast<unsigned long long>(file->originalSize),
+                             static_cast<unsigned long long>(file->optimizedSize));
+        }
+        return kDialogOK;
     }
 
     void addPath(const std::u16string& path) override { add({path}); }
@@ -66,6 +79,22 @@ private:
             std::fprintf(stderr, "  %s\n", qvutils::toUTF8(workflow_->getFile(i)->sourcePath).c_str());
     }
 
+    // The run with the profile in force, then what its outcome means for the program.
+    int optimize() {
+        auto provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
+        provider->reload(TRMDefaultProfileName());
+        const std::u16string name = workflow_->makeSettings()->getSettingsProfile();
+        auto profile = name.empty() ? provider->getDefaultProfile() : provider->getProfile(name);
+        if (!profile)
+            profile = provider->getDefaultProfile();
+        const ProgressOutcome outcome = workflow_->runProgress(workflow_->getParentWindow(), profile);
+        bool close = false;
+        int exitCode = ExitDone;
+        workflow_->mapProgressOutcome(outcome, true, nullptr, close, exitCode);
+        std::fprintf(stderr, "Trimora: run ended (outcome %d, exit code %d)\n", outcome, exitCode);
+        return exitCode;
+    }
+
     CTrimoraApp& app_;
     ITRMWorkflow* workflow_ = nullptr;
 };
@@ -84,7 +113,8 @@ int main(int argc, char** argv) {
     setStringResources(std::make_shared<DesktopStringResources>());
     const auto shell = std::make_shared<XdgShellOpen>();
     setDesktopServices({shell, std::make_shared<XdgHelpViewer>(*shell), std::make_shared<QtFileDialogs>(),
-                        std::make_shared<QtTaskDialogHost>(), std::make_shared<ThemeFileImageSource>()});
+                        std::make_shared<QtTaskDialogHost>(), std::make_shared<ThemeFileImageSource>(),
+                        std::make_shared<XdgEmailClient>()});
 
     LocalInstanceChannel channel;
     SessionRestartRegistration restart;
