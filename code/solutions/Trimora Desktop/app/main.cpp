@@ -81,6 +81,11 @@ private:
 
     // The run with the profile in force, then what its outcome means for the program.
     int optimize() {
+        // An Explorer zip action whose zip name was not chosen does nothing.
+        const ShellAction action = workflow_->getShellAction();
+        if (workflow_->getLaunchMode() == LaunchModeShell &&
+            (action == ShellActionOptimizeZip || action == ShellActionZip) && workflow_->getZipTarget().empty())
+            return ExitDone;
         auto provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
         provider->reload(TRMDefaultProfileName());
         const std::u16string name = workflow_->makeSettings()->getSettingsProfile();

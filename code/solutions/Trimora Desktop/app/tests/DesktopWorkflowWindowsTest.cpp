@@ -26,7 +26,10 @@ TEST(DesktopWorkflowWindows, QuestionsGoToTheTaskDialogAndSaveAsToTheFileDialog)
     services.taskDialogs->checkVerification = true;
     const TaskDialogAnswer answer = windows.showTaskDialog(
         7, {u"Title", u"Instruction", u"Content", u"<a href=\"t.html\">why</a>", u"Don't show this again",
-            {{210, u"Continue\nJust add the first 10000 files."}, {211, u"Cancel\nDo not add any selected files."}}});
+            {{210, u"Continue\nJust add the first 10000 files."}, {211, u"Cancel\nDo not add any selected files."}},
+            {.ok = false, .cancel = false},
+            false,
+            TaskDialogIconWarning});
     EXPECT_EQ(answer.button, 210);
     EXPECT_TRUE(answer.verificationChecked);
     const TaskDialogContent& shown = services.taskDialogs->shown.at(0);
@@ -34,6 +37,9 @@ TEST(DesktopWorkflowWindows, QuestionsGoToTheTaskDialogAndSaveAsToTheFileDialog)
     EXPECT_EQ(shown.footer, u"<a href=\"t.html\">why</a>");
     EXPECT_TRUE(shown.commandLinks);
     EXPECT_EQ(shown.buttons.at(1).id, 211);
+    EXPECT_FALSE(shown.commonButtons.cancel);  // a question only its buttons answer
+    EXPECT_FALSE(shown.allowCancellation);
+    EXPECT_EQ(shown.icon, TaskDialogIconWarning);
     EXPECT_EQ(services.taskDialogs->parents.at(0), 7u);
 
     services.fileDialogs->answers = {{u"/tmp/out.zip"}, {}};

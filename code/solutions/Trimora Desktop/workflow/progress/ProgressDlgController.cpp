@@ -290,7 +290,7 @@ void ProgressDlgController::onZipStep(bool& end) {
     // The mail program reads the zip after we are gone: its folder stays for a later start.
     if (!(emailsZip && usable && sendEmail({run_.zipTarget}, nullptr, false)))
         removeWorkFolder();
-    if (!written && getLaunchMode() == LaunchModeShell)
+    if (!written && getLaunchMode() == LaunchModeShell && !run_.zipTarget.empty())
         tellZipNotCreated();
     dialog_.setOutcome(zipOutcome(usable));
 }
