@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "OptimizerFixtures.h"
 #include "WorkflowFixture.h"
 #include "engine/images/ImageTagData.h"
 #include "settings/object/PPSettings.h"
@@ -29,20 +30,10 @@ struct CountingProgress : qvng::IProgress {
 class OptimizerTest : public WorkflowFixture {
 protected:
     void SetUp() override {
-        // Made once, outside the sandboxes (whose temporary folder goes with each test).
-        static const bool made = [] {
-            const auto script = trmtest::sourceDir() /
-                                "code/solutions/Trimora Desktop/workflow/optimizer/tests/fixtures/make_files.py";
-            std::filesystem::create_directories(fixtures());
-            return trmtest::run({"/usr/bin/python3", script.string(), fixtures().string()}).exitCode == 0;
-        }();
-        ASSERT_TRUE(made);
+        ASSERT_FALSE(fixtures().empty());
         WorkflowFixture::SetUp();
     }
-    static std::filesystem::path fixtures() {
-        static const trmtest::TempDir dir;
-        return dir.path();
-    }
+    static std::filesystem::path fixtures() { return optimizerFixtures(); }
     // A copy of the fixture in the sandbox.
     std::u16string copyOf(const std::string& name, const std::string& as = {}) {
         return put("docs/" + (as.empty() ? name : as), trmtest::readFile(fixtures() / name));
