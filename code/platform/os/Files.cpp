@@ -345,6 +345,64 @@ Win32Error removeDirectory(std::u16string_view path) {
     return ERROR_SUCCESS_;
 }
 
+namespace {
+
+// The entries of the open folder (taken over), removed; subfolders only while depth remains.
+int removeFolderContents(int folder, int depth) {
+    DIR* dir = ::fdopendir(folder);
+    if (!dir) {
+        const int err = errno;
+        ::close(folder);
+        return err;
+    }
+    int first = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            first = first ? first : errno;
+            continue;
+        }
+        int err = 0;
+        if (!S_ISDIR(st.st_mode)) {
+            err = ::unlinkat(::dirfd(dir), name.c_str(), 0) == 0 ? 0 : errno;
+        } else if (depth <= 0) {
+            err = ENOTEMPTY;
+        } else {
+            const int sub = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            err = sub < 0 ? errno : removeFolderContents(sub, depth - 1);
+            if (err == 0 && ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR) != 0)
+                err = errno;
+        }
+        first = first ? first : err;
+    }
+    ::closedir(dir);
+    return first;
+}
+
+} // namespace
+
+Win32Error removeOwnFolderTree(std::u16string_view path, int maxDepth) {
+    if (Win32Error e = failWith(FaultPoint::Delete))
+        return e;
+    const std::string native = nativePath(path);
+    if (native.empty())
+        return ERROR_PATH_NOT_FOUND;
+    const int folder = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return errno == ELOOP || errno == ENOTDIR ? ERROR_ACCESS_DENIED : lastError(native);
+    struct stat st;
+    if (::fstat(folder, &st) != 0 || st.st_uid != ::geteuid()) {
+        ::close(folder);
+        return ERROR_ACCESS_DENIED;
+    }
+    if (const int err = removeFolderContents(folder, maxDepth))
+        return win32FromErrno(err);
+    return removeDirectory(path);
+}
+
 Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& names) {
     names.clear();
     const std::string native = nativePath(path);

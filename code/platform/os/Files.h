@@ -57,6 +57,10 @@ Win32Error createDirectory(std::u16string_view path, unsigned mode = 0777);
 // Creates the folder and every missing parent.
 Win32Error createDirectories(std::u16string_view path);
 Win32Error removeDirectory(std::u16string_view path);
+// Removes a folder of the user's own with what it holds, down to maxDepth levels of subfolders.
+// Links are removed, never followed; a folder that is a link or belongs to another user is left
+// alone (ERROR_ACCESS_DENIED). What cannot be removed stays and the first failure is returned.
+Win32Error removeOwnFolderTree(std::u16string_view path, int maxDepth);
 // Names (not paths) of the entries of a folder, without "." and "..", in no particular order.
 Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& names);
 // Writes the bytes to a temporary sibling, fsyncs it and puts it in place as placeFile does.

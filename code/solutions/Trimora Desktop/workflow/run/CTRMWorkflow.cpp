@@ -68,6 +68,7 @@ void CTRMWorkflow::writeArgumentList(const CommandLine& commandLine) {
 }
 
 int CTRMWorkflow::run() {
+    removeStaleWorkFolders();
     if (launchMode_ == LaunchModeShell && isOptimisingShellAction(shellAction_) && !askToProfile())
         return ExitCancelled;
     const int result = windows_.runMainWindow(*this);

@@ -1,6 +1,7 @@
 // The file list of a run, the list file and the Explorer preparation.
 #include "workflow/run/CTRMWorkflow.h"
 
+#include <chrono>
 #include <unordered_set>
 
 #include "platform/os/Files.h"
@@ -27,6 +28,21 @@ constexpr int kButtonAddFirstFiles = 200;
 constexpr int kButtonAddNone = 201;
 // Each attempt draws a new name; a temporary folder that refuses this many is not writable.
 constexpr int kWorkFolderAttempts = 16;
+// A work folder left for the mail program is removed by the first start after this age.
+constexpr std::int64_t kStaleWorkFolderNs = 24LL * 3600 * 1000000000;
+
+// "TRM" and a UUID in lower-case text, as makeTempFolder names them.
+bool isWorkFolderName(std::u16string_view name) {
+    if (name.size() != 39 || !name.starts_with(u"TRM"))
+        return false;
+    for (std::size_t i = 3; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        const bool dash = i == 11 || i == 16 || i == 21 || i == 26;
+        if (dash ? c != u'-' : !((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
 
 std::u16string number(std::size_t value) { return qvutils::fromUTF8(std::to_string(value)); }
 
@@ -145,6 +161,24 @@ void CTRMWorkflow::prepareExplorerCopies(std::vector<std::u16string>& paths) {
     }
     paths = copyToFolder(paths, workFolder);
     run_.listedPaths = paths;
+}
+
+void CTRMWorkflow::removeStaleWorkFolders() {
+    const std::u16string temp = os::tempDirectory();
+    std::vector<std::u16string> names;
+    if (os::listDirectory(temp, names) != os::ERROR_SUCCESS_)
+        return;
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    for (const auto& name : names) {
+        os::FileInfo info;
+        const std::u16string folder = temp + name;
+        // The copies and the zip folder below them; failures leave it for a later start.
+        if (isWorkFolderName(name) && os::fileInfo(folder, info) == os::ERROR_SUCCESS_ && info.isDirectory &&
+            now - info.modifiedNs > kStaleWorkFolderNs)
+            os::removeOwnFolderTree(folder, 1);
+    }
 }
 
 std::u16string CTRMWorkflow::makeTempFolder() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "FakeWorkflowWindows.h"
 #include "WorkflowFixture.h"
 #include "platform/registry/Key.h"
@@ -230,6 +232,33 @@ TEST_F(RunFileListTest, AWorkFolderThatCannotBeMadeIsAClearFailure) {
         EXPECT_NE(e.getDetail()->getDescription().find(u"No work folder could be made in " + tempFolder()),
                   std::u16string::npos);
     }
+}
+
+TEST_F(RunFileListTest, WorkFoldersLeftForTheMailProgramGoOnceTheyAreADayOld) {
+    const auto tmp = work.path() / "tmp";
+    const auto makeFolder = [&](const std::string& name, std::int64_t ageHours) {
+        put("tmp/" + name + "/copy.pptx");
+        put("tmp/" + name + "/Zip/copy.zip");
+        const std::int64_t ns = (std::chrono::duration_cast<std::chrono::hours>(
+                                     std::chrono::system_clock::now().time_since_epoch()) -
+                                 std::chrono::hours(ageHours)).count() * 3600LL * 1000000000LL;
+        ASSERT_EQ(os::setFileTimes(wide(tmp / name), ns, ns), os::ERROR_SUCCESS_);
+    };
+    const std::string uuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    makeFolder("TRM" + uuid, 30);
+    makeFolder("TRM" + std::string(uuid).replace(0, 1, "1"), 2);  // the mail program may still read it
+    makeFolder("TRMnot-a-work-folder", 30);
+    // A link inside is removed, never followed.
+    put("elsewhere/keep.txt");
+    std::filesystem::create_directory_symlink(work.path() / "elsewhere", tmp / ("TRM" + uuid) / "link");
+    ASSERT_EQ(os::setFileTimes(wide(tmp / ("TRM" + uuid)), 0, 0), os::ERROR_SUCCESS_);
+
+    windows.mainWindowResult = kDialogCancel;
+    launch(u"")->run();
+    EXPECT_FALSE(std::filesystem::exists(tmp / ("TRM" + uuid)));
+    EXPECT_TRUE(std::filesystem::exists(tmp / ("TRM" + std::string(uuid).replace(0, 1, "1")) / "Zip" / "copy.zip"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "TRMnot-a-work-folder"));
+    EXPECT_TRUE(std::filesystem::exists(work.path() / "elsewhere" / "keep.txt"));
 }
 
 } // namespace
