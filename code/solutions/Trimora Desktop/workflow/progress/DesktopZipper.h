@@ -30,6 +30,7 @@ public:
     // The file stays out of the zip (its worker could not start): reported as addFile would.
     void leaveOut();
     Outcome outcome() const { return outcome_; }
+    const std::u16string& path() const { return path_; }
 
 private:
     ZipWriter::Handle* writer_;

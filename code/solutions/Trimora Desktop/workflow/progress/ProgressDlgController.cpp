@@ -290,8 +290,8 @@ void ProgressDlgController::onZipStep(bool& end) {
     // The mail program reads the zip after we are gone: its folder stays for a later start.
     if (!(emailsZip && usable && sendEmail({run_.zipTarget}, nullptr, false)))
         removeWorkFolder();
-    if (!written && getLaunchMode() == LaunchModeShell && !run_.zipTarget.empty())
-        tellZipNotCreated();
+    if (getLaunchMode() == LaunchModeShell)
+        tellZipProblems(written);
     dialog_.setOutcome(zipOutcome(usable));
 }
 
@@ -312,9 +312,14 @@ void ProgressDlgController::finishZipStep() {
     case DesktopZipper::Added:
         ++zipEntries_;
         break;
+    case DesktopZipper::LeftOut:
+        leftOut_.push_back(zipper_->path());
+        break;
     case DesktopZipper::NotReported:
     case DesktopZipper::Pending: // the worker ended before it decided
-        if (getLaunchMode() != LaunchModeShell)
+        if (getLaunchMode() == LaunchModeShell)
+            leftOut_.push_back(zipper_->path());
+        else
             resultLineLost_ = true;
         break;
     default:

@@ -150,7 +150,7 @@ private:
     void finish(ProgressOutcome outcome, bool& end);
     int askFlattenQuestion(bool enhanced);
     ProgressOutcome zipOutcome(bool zipUsable);
-    void tellZipNotCreated();
+    void tellZipProblems(bool written);
     bool hasUnfinishedOrProblemFiles() const;
     void startZipping();
 
@@ -180,8 +180,9 @@ private:
     ZipWriter::Handle* zipWriter_ = nullptr;
     bool zipWritten_ = false;
     int zipIndex_ = 0;
-    int zipEntries_ = 0;          // files the zip holds
-    bool resultLineLost_ = false; // a file left out of the zip could not be reported
+    int zipEntries_ = 0;                  // files the zip holds
+    bool resultLineLost_ = false;         // a file left out of the zip could not be reported
+    std::vector<std::u16string> leftOut_; // Explorer runs: files the zip does not hold
     std::unique_ptr<DesktopZipper> zipper_;
     WorkerThread worker_; // last: waited for before anything it uses goes
 };

@@ -182,11 +182,17 @@ ProgressOutcome ProgressDlgController::zipOutcome(bool zipUsable) {
     }
 }
 
-void ProgressDlgController::tellZipNotCreated() {
+// Explorer runs have no list file to report on: the user is told what the zip lacks.
+void ProgressDlgController::tellZipProblems(bool written) {
+    if (run_.zipTarget.empty() || (written && leftOut_.empty()))
+        return;
     TaskDialogRequest notice;
     notice.title = ProgressDlg::productTitle();
-    notice.mainInstruction = formatMessage(loadString(IDS_ZIP_NOT_CREATED), {run_.zipTarget});
-    notice.icon = TaskDialogIconError;
+    notice.mainInstruction =
+        formatMessage(loadString(written ? IDS_FILES_NOT_ZIPPED : IDS_ZIP_NOT_CREATED), {run_.zipTarget});
+    for (const auto& path : leftOut_)
+        notice.content += (notice.content.empty() ? u"" : u"\n") + path;
+    notice.icon = written ? TaskDialogIconWarning : TaskDialogIconError;
     notice.commonButtons = {.ok = true, .cancel = false};
     windows_.showTaskDialog(dialog_.view().handle(), notice);
 }

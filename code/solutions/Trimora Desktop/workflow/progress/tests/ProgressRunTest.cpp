@@ -4,6 +4,7 @@
 
 #include "FakeProgressView.h"
 #include "FakeWorkflowWindows.h"
+#include "OptimizerFixtures.h"
 #include "WorkflowFixture.h"
 #include "platform/os/FaultInjection.h"
 #include "services/fakes/FakeDesktopServices.h"
@@ -43,20 +44,10 @@ public:
 class ProgressRunTest : public WorkflowFixture {
 protected:
     void SetUp() override {
-        static const bool made = [] {
-            const auto script =
-                trmtest::sourceDir() /
-                "code/solutions/Trimora Desktop/workflow/optimizer/tests/fixtures/make_files.py";
-            std::filesystem::create_directories(fixtures());
-            return trmtest::run({"/usr/bin/python3", script.string(), fixtures().string()}).exitCode == 0;
-        }();
-        ASSERT_TRUE(made);
+        ASSERT_FALSE(fixtures().empty());
         WorkflowFixture::SetUp();
     }
-    static std::filesystem::path fixtures() {
-        static const trmtest::TempDir dir;
-        return dir.path();
-    }
+    static std::filesystem::path fixtures() { return optimizerFixtures(); }
     std::u16string copyOf(const std::string& name, const std::string& as) {
         return put("mail/" + as, trmtest::readFile(fixtures() / name));
     }
@@ -459,11 +450,17 @@ TEST_F(ProgressRunTest, ExplorerActionsZipAndMailTheirCopies) {
     // Optimise and zip: the same dialog goes on with zipping; the originals stay as they were.
     const std::u16string chosen = wide(work.path() / "out.zip");
     windows.savePath = chosen;
-    launch(u"/shelloptzip " + photo + u" " + notes);
+    // A name the zip's code page cannot hold stays out, and the user is told.
+    const std::u16string cyrillic = text(qvutils::toUTF8(u"\u0416\u0443\u0440\u043d\u0430\u043b.txt"));
+    launch(u"/shelloptzip " + photo + u" " + notes + u" " + cyrillic);
     EXPECT_EQ(run(), ProgressDone);
     EXPECT_EQ(zipEntries(chosen), (std::vector<std::string>{"photo.jpg", "notes.txt"}));
+    ASSERT_EQ(windows.taskDialogs.size(), 1u);
+    EXPECT_EQ(windows.taskDialogs[0].mainInstruction,
+              u"These files could not be put into the zip file " + chosen + u":");
+    EXPECT_TRUE(windows.taskDialogs[0].content.ends_with(u"/\u0416\u0443\u0440\u043d\u0430\u043b.txt"));
     EXPECT_EQ(windows.view->titles.back(), u"Trimora Desktop 9 - zipping files");
-    EXPECT_EQ(windows.view->stepTexts.back(), u"Zipping file 2 of 2");
+    EXPECT_EQ(windows.view->stepTexts.back(), u"Zipping file 3 of 3");
     EXPECT_EQ(trmtest::readFile(qvutils::toUTF8(photo)), photoBytes);
     EXPECT_FALSE(std::filesystem::exists(qvutils::toUTF8(workflow->runList().workFolder)));
 
