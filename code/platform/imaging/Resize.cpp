@@ -16,8 +16,9 @@ namespace imaging {
 namespace {
 
 // The row loops are built twice on x86-64, for AVX2 and for the baseline, and the loader picks
-// the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// the one the processor runs. Not under ThreadSanitizer, whose runtime is not up yet when the
+// loader asks the picking functions.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define TRM_ROW_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define TRM_ROW_LOOP
