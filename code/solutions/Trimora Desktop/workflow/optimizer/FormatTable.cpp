@@ -12,7 +12,7 @@ const FormatRow kFormats[] = {
     {DetectFileType::Unknown, u"not recognised", nullptr, nullptr, nullptr},
     {DetectFileType::PowerPoint97, u"PowerPoint 97-2003", optimizePowerPoint97, writeOfficeTag, nullptr},
     {DetectFileType::Word97, u"Word 97-2003", optimizeWord97, writeOfficeTag, nullptr},
-    {DetectFileType::Excel97, u"Excel 97-2003", nullptr, nullptr, nullptr},
+    {DetectFileType::Excel97, u"Excel 97-2003", optimizeExcel97, writeOfficeTag, nullptr},
     {DetectFileType::PowerPointOpenXML, u"PowerPoint Open XML", optimizeOOXML, writeOfficeTag, fixPresentationPackage},
     {DetectFileType::WordOpenXML, u"Word Open XML", optimizeOOXML, writeOfficeTag, nullptr},
     {DetectFileType::ExcelOpenXML, u"Excel Open XML", optimizeOOXML, writeOfficeTag, nullptr},

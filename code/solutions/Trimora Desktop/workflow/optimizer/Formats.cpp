@@ -15,6 +15,7 @@
 #include "engine/skip/OfficeTagSettingsImpl.h"
 #include "engine/skip/PDFTagSettingsImpl.h"
 #include "engine/tags/OfficeFileTag.h"
+#include "engine/xls/Excel.h"
 #include "engine/xlsx/XLSX.h"
 #include "engine/zip/ZipFormatFixer.h"
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
@@ -142,8 +143,9 @@ bool optimizePowerPoint97(FormatJob& job) {
 
 namespace {
 
-bool optimizeWordDocument(FormatJob& job, WordDocument& document) {
-    const ISettings& settings = job.settings.word;
+// Word and Excel 97-2003 once the document is open and not encrypted: optimise, save, report.
+template <typename Document>
+bool optimizeOfficeDocument(FormatJob& job, Document& document, const ISettings& settings) {
     document.addProgressWork(job.progress);
     if (!document.optimize(settings, job.progress)) {
         fail(job, 0, OptimizeStatusCancelled);
@@ -173,7 +175,7 @@ bool optimizeWord97(FormatJob& job) {
             return false;
         }
         if (!document.isComplex() && document.isCreatedByWord())
-            return optimizeWordDocument(job, document);
+            return optimizeOfficeDocument(job, document, job.settings.word);
     }
     // Fast-saved, or last saved by another program: re-saved first; the re-saved file is our
     // converter's own output, read whatever program it names.
@@ -187,7 +189,16 @@ bool optimizeWord97(FormatJob& job) {
         fail(job, IDS_RESAVE_NEEDED);
         return false;
     }
-    return optimizeWordDocument(job, document);
+    return optimizeOfficeDocument(job, document, job.settings.word);
+}
+
+bool optimizeExcel97(FormatJob& job) {
+    Excel workbook(job.input, job.output, false, job.allowNewVersion);
+    if (workbook.isEncrypted()) {
+        fail(job, IDS_ENCRYPTED_FILE);
+        return false;
+    }
+    return optimizeOfficeDocument(job, workbook, job.settings.excel);
 }
 
 bool optimizeJPEG(FormatJob& job) {

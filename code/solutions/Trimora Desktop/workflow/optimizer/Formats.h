@@ -13,6 +13,7 @@ bool optimizePowerPoint97(FormatJob& job);
 // Word 97-2003 (type 2): fast-saved documents and those saved by other programs are re-saved
 // first.
 bool optimizeWord97(FormatJob& job);
+bool optimizeExcel97(FormatJob& job);
 // A JPEG file as one picture shown once, whole.
 bool optimizeJPEG(FormatJob& job);
 // TIFF (12) and PNG (13) through their whole-file optimisers.

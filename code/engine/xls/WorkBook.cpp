@@ -1,0 +1,249 @@
+// Reading the workbook stream's records and substreams, and writing the stream back.
+#include "engine/xls/WorkBook.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/errors/Exception.h"
+#include "engine/officedrawing/Blip.h"
+#include "engine/officedrawing/FileBlipStoreEntry.h"
+#include "engine/ole/OLEStorage.h"
+#include "engine/records/LittleEndian.h"
+#include "engine/versioncheck/OldVersion.h"
+#include "engine/xls/BIFFDrawing.h"
+#include "engine/xls/WorkSheet.h"
+
+namespace {
+
+constexpr std::uint32_t kReadChunk = 1u << 20;
+constexpr std::uint64_t kMaxStreamSize = 0x7FFFFFFF;
+constexpr std::uint32_t kIndexPositionsOffset = 12;
+constexpr std::uint32_t kExtSstEntriesOffset = 2;
+constexpr std::uint32_t kExtSstEntrySize = 8;
+
+[[noreturn]] void lengthError() { throw IOException(new StringErrorDetail(u"Record length error")); }
+
+void emit(std::vector<std::uint8_t>& out, std::uint16_t type, const std::uint8_t* data, std::size_t size) {
+    std::uint8_t header[BIFFRecord::kHeaderSize];
+    le::put16(header, type);
+    le::put16(header + 2, static_cast<std::uint16_t>(size));
+    out.insert(out.end(), header, header + sizeof header);
+    out.insert(out.end(), data, data + size);
+}
+
+} // namespace
+
+WorkBook::WorkBook(OLEStorage& storage) : Stream(u"Workbook"), noSheet_(std::make_unique<WorkSheet>(0)) {
+    readStream(storage);
+    readRecords();
+    if (!encrypted_)
+        readDrawings();
+}
+
+WorkBook::~WorkBook() = default;
+
+void WorkBook::readStream(OLEStorage& storage) {
+    try {
+        open(storage);
+    } catch (const IOException&) {
+        OLEStream book;
+        if (book.open(storage, u"Book"))
+            throw OldVersionException(u"Excel");
+        throw;
+    }
+    const std::uint64_t size = oleStream().inputSize();
+    if (size > kMaxStreamSize)
+        throw IOException(new StringErrorDetail(u"Workbook stream too large"));
+    bytes_.resize(static_cast<std::size_t>(size));
+    for (std::uint32_t at = 0; at < size;) {
+        const std::uint32_t count = std::min<std::uint32_t>(kReadChunk, static_cast<std::uint32_t>(size) - at);
+        const std::uint32_t got = read(bytes_.data() + at, count);
+        if (got == 0)
+            throw IOException(new StringErrorDetail(u"Error reading stream [Workbook]"));
+        at += got;
+    }
+}
+
+void WorkBook::readRecords() {
+    const std::uint32_t size = static_cast<std::uint32_t>(bytes_.size());
+    std::uint32_t position = 0;
+    for (;;) {
+        if (size - position < BIFFRecord::kHeaderSize)
+            lengthError();
+        const std::uint8_t* header = bytes_.data() + position;
+        const std::uint16_t type = le::u16(header);
+        const std::uint16_t length = le::u16(header + 2);
+        if (size - position - BIFFRecord::kHeaderSize < length)
+            lengthError();
+        records_.emplace_back(position, type, length, header + BIFFRecord::kHeaderSize);
+        if (type == BIFFRecord::kFILEPASS) {
+            encrypted_ = true;
+            return;
+        }
+        noteRecord(records_.size() - 1);
+        if (type == BIFFRecord::kBOF)
+            beginSubstream();
+        else if (type == BIFFRecord::kEOF)
+            endSubstream();
+        position += BIFFRecord::kHeaderSize + length;
+        if (type == BIFFRecord::kEOF && endsStream(position))
+            break;
+    }
+    if (depth_ != 0)
+        throw UnexpectedStructureException(new StringErrorDetail(u"Unbalanced BOF/EOF BIFF records"));
+}
+
+bool WorkBook::endsStream(std::uint32_t next) const {
+    return bytes_.size() - next < 2 || le::u16(bytes_.data() + next) == 0;
+}
+
+void WorkBook::beginSubstream() {
+    ++depth_;
+    ++bofCount_;
+    WorkSheet* sheet = nullptr;
+    if (bofCount_ > 1) {
+        sheets_.push_back(std::make_unique<WorkSheet>(bofCount_ - 1));
+        sheet = sheets_.back().get();
+    }
+    open_.push_back({sheet, depth_});
+}
+
+void WorkBook::endSubstream() {
+    if (--depth_ < 0)
+        throw UnexpectedStructureException(new StringErrorDetail(u"Too many BIFF EOFs"));
+    if (!open_.empty()) {
+        const std::int32_t d = open_.back().drawing;
+        if (d >= 0 && !drawings_[std::size_t(d)]->isComplete())
+            lengthError();
+        open_.pop_back();
+    }
+}
+
+void WorkBook::noteRecord(std::size_t index) {
+    drawingOf_.push_back(-1);
+    pieceOf_.push_back(0);
+    if (open_.empty())
+        return;
+    Substream& substream = open_.back();
+    const BIFFRecord& r = records_[index];
+    const std::uint8_t* d = r.data();
+    if (WorkSheet* sheet = substream.sheet) {
+        if (r.isType(BIFFRecord::kDEFAULTROWHEIGHT) && r.size() >= 4)
+            sheet->setDefaultRowHeight(le::u16(d + 2));
+        else if (r.isType(BIFFRecord::kDEFCOLWIDTH) && r.size() >= 2)
+            sheet->setDefaultColumnWidth(le::u16(d));
+        else if (r.isType(BIFFRecord::kCOLINFO) && r.size() >= 6)
+            sheet->addColumn(BIFFColumn(le::u16(d), le::u16(d + 2), le::u16(d + 4)));
+        else if (r.isType(BIFFRecord::kROW) && r.size() >= 8)
+            sheet->addRow(BIFFRow(le::u16(d), le::u16(d + 6)));
+    }
+    noteDrawingRecord(index, substream);
+}
+
+// Drawing pieces: a drawing goes on in MSODRAWING records (and CONTINUE records right after a
+// piece, or after a shape's OBJ) until its first container is complete; the drawing group in
+// MSODRAWINGGROUP or CONTINUE records right after each other.
+void WorkBook::noteDrawingRecord(std::size_t index, Substream& s) {
+    const BIFFRecord& r = records_[index];
+    BIFFDrawing* current = s.drawing >= 0 ? drawings_[std::size_t(s.drawing)].get() : nullptr;
+    const bool open = current && !current->isComplete();
+    const bool group = r.isType(BIFFRecord::kMSODRAWINGGROUP);
+    bool piece = false;
+    if (group || r.isType(BIFFRecord::kMSODRAWING)) {
+        const bool joins = open && current->isGroup() == group && (!group || s.lastWasPiece);
+        if (!joins) {
+            if (open)
+                lengthError();
+            drawings_.push_back(std::make_unique<BIFFDrawing>(group, s.depth, group ? nullptr : (s.sheet ? s.sheet : noSheet_.get())));
+            s.drawing = static_cast<std::int32_t>(drawings_.size()) - 1;
+            current = drawings_.back().get();
+        }
+        piece = true;
+    } else if (r.isType(BIFFRecord::kCONTINUE) && open &&
+               (s.lastWasPiece || (!current->isGroup() && s.lastType == BIFFRecord::kOBJ))) {
+        piece = true;
+    } else if (r.isType(BIFFRecord::kOBJ) && current && !current->isGroup()) {
+        current->noteObject(index);
+    }
+    if (piece) {
+        drawingOf_[index] = s.drawing;
+        pieceOf_[index] = static_cast<std::uint32_t>(current->pieces().size());
+        current->addPiece(index, r);
+    }
+    s.lastWasPiece = piece;
+    s.lastType = r.type();
+}
+
+// ---- saving ----
+
+void WorkBook::save(OLEStorage& output) {
+    create(output);
+    for (const auto& drawing : drawings_) {
+        if (drawing->isGroup())
+            drawing->rewriteStore(storeEntries_);
+        else
+            drawing->rewriteShapes();
+    }
+    std::vector<std::uint8_t> out;
+    out.reserve(bytes_.size());
+    std::vector<std::uint32_t> newPositions(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        if (out.size() > kMaxStreamSize)
+            throw IOException(new StringErrorDetail(u"Workbook stream too large"));
+        newPositions[i] = static_cast<std::uint32_t>(out.size());
+        const BIFFRecord& r = records_[i];
+        if (drawingOf_[i] >= 0 && drawings_[std::size_t(drawingOf_[i])]->isRewritten()) {
+            const BIFFDrawing& drawing = *drawings_[std::size_t(drawingOf_[i])];
+            const auto& pieces = drawing.newPieces();
+            if (drawing.isGroup()) {
+                if (pieceOf_[i] == 0)
+                    for (const auto& piece : pieces)
+                        emit(out, piece.type, piece.data.data(), piece.data.size());
+            } else {
+                const auto& piece = pieces[pieceOf_[i]];
+                emit(out, piece.type, piece.data.data(), piece.data.size());
+            }
+        } else if (r.isFlattened()) {
+            // ftCmo and the two sub-records after it, then an ftEnd.
+            std::uint8_t data[BIFFRecord::kFlattenedObjSize] = {};
+            std::copy(r.data(), r.data() + BIFFRecord::kFlattenedObjSize - 4, data);
+            emit(out, r.type(), data, sizeof data);
+        } else {
+            emit(out, r.type(), r.data(), r.size());
+        }
+    }
+    if (out.size() > kMaxStreamSize)
+        throw IOException(new StringErrorDetail(u"Workbook stream too large"));
+    correctPositions(out, newPositions);
+    write(out.data(), static_cast<std::uint32_t>(out.size()));
+}
+
+std::uint32_t WorkBook::newPosition(std::uint32_t old, const std::vector<std::uint32_t>& newPositions) const {
+    const auto it = std::upper_bound(records_.begin(), records_.end(), old,
+                                     [](std::uint32_t value, const BIFFRecord& r) { return value < r.position(); });
+    if (it == records_.begin())
+        return old;
+    const std::size_t i = std::size_t(it - records_.begin()) - 1;
+    return newPositions[i] + (old - records_[i].position());
+}
+
+// BOUNDSHEET points at a sheet's BOF, INDEX at DEFCOLWIDTH and the DBCELL records, EXTSST into
+// the shared strings: each stream position follows the record it points into.
+void WorkBook::correctPositions(std::vector<std::uint8_t>& out, const std::vector<std::uint32_t>& newPositions) const {
+    const auto fix = [&](std::size_t i, std::uint32_t offset) {
+        std::uint8_t* p = out.data() + newPositions[i] + BIFFRecord::kHeaderSize + offset;
+        le::put32(p, newPosition(le::u32(p), newPositions));
+    };
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const BIFFRecord& r = records_[i];
+        if (r.isType(BIFFRecord::kBOUNDSHEET) && r.size() >= 4) {
+            fix(i, 0);
+        } else if (r.isType(BIFFRecord::kINDEX)) {
+            for (std::uint32_t at = kIndexPositionsOffset; at + 4 <= r.size(); at += 4)
+                fix(i, at);
+        } else if (r.isType(BIFFRecord::kEXTSST)) {
+            for (std::uint32_t at = kExtSstEntriesOffset; at + kExtSstEntrySize <= r.size(); at += kExtSstEntrySize)
+                fix(i, at);
+        }
+    }
+}
