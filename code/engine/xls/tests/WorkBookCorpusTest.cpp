@@ -1,0 +1,91 @@
+// Every real workbook through the Excel driver, embedded objects kept and flattened: each is
+// optimised or refused with a reason, and every output is a sound workbook to an independent
+// reader.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+#include "DrawingBytes.h"
+#include "OleTestFiles.h"
+#include "engine/errors/Exception.h"
+#include "engine/xls/Excel.h"
+
+using namespace oletest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    std::string file;
+    std::string problem; // empty: optimised and checked; "refused: ..." for a clean failure
+    bool smaller = false;
+};
+
+Outcome optimizeOne(const fs::path& source, const fs::path& output, bool flatten) {
+    Outcome o{source.filename().string() + (flatten ? " (flattened)" : ""), {}};
+    drawingtest::TestSettings settings;
+    settings.flatten = flatten;
+    drawingtest::QuietProgress progress;
+    try {
+        Excel excel(wide(source), wide(output), false, true);
+        if (excel.isEncrypted()) {
+            o.problem = "refused: encrypted";
+            return o;
+        }
+        excel.addProgressWork(progress);
+        if (!excel.optimize(settings, progress)) {
+            o.problem = "cancelled without a cancel";
+            return o;
+        }
+        excel.save();
+        excel.commitOutput();
+    } catch (const Exception& e) {
+        o.problem = "refused: " + std::string(e.what());
+        return o;
+    }
+    const auto script = trmtest::sourceDir() / "code/engine/xls/tests/xls_check.py";
+    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), output.string()});
+    if (r.exitCode != 0)
+        o.problem = "written: " + r.output;
+    o.smaller = fs::file_size(output) < fs::file_size(source);
+    return o;
+}
+
+TEST(WorkBookCorpus, EveryWorkbookIsOptimisedOrRefusedAndReadsBack) {
+    TRM_REQUIRE_CORPUS("office");
+    trmtest::TempDir dir;
+    std::vector<std::pair<fs::path, bool>> jobs;
+    for (const char* folder : {"office", "malformed"})
+        for (const fs::path& f : trmtest::corpusFiles(folder, {".xls", ".xlt"}))
+            for (const bool flatten : {false, true})
+                jobs.push_back({f, flatten});
+    std::vector<Outcome> outcomes(jobs.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();) {
+            const auto& [file, flatten] = jobs[i];
+            outcomes[i] = optimizeOne(file, dir.path() / (std::to_string(i) + ".xls"), flatten);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++t)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
+    int optimised = 0, smaller = 0;
+    for (const Outcome& o : outcomes) {
+        if (o.problem.empty())
+            ++optimised;
+        else
+            std::cout << o.file << ": " << o.problem << "\n";
+        smaller += o.smaller ? 1 : 0;
+        EXPECT_TRUE(o.problem.empty() || o.problem.rfind("refused: ", 0) == 0) << o.file << ": " << o.problem;
+    }
+    EXPECT_GE(optimised, 12);
+    EXPECT_GE(smaller, 2);
+}
+
+} // namespace
