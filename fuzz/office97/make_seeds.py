@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """make_seeds.py CORPUS_FOLDER OUT_FOLDER: seeds for the Office 97-2003 fuzz targets, from real
 presentations. For fuzz_ppt_document: a 16-bit length, "Current User" and "PowerPoint Document"
-of each presentation below 200 KB. For fuzz_office_drawing: the drawing group and every drawing
+of each presentation below 200 KB. For fuzz_xls_workbook: the "Workbook" stream of each workbook below
+300 KB. For fuzz_office_drawing: the drawing group and every drawing
 (the bodies of PPDrawingGroup 0x040B and PPDrawing 0x040C records) of every presentation."""
 import glob, hashlib, os, struct, sys
 import olefile
@@ -9,6 +10,7 @@ import olefile
 corpus, out = sys.argv[1], sys.argv[2]
 os.makedirs(os.path.join(out, 'document'), exist_ok=True)
 os.makedirs(os.path.join(out, 'drawing'), exist_ok=True)
+os.makedirs(os.path.join(out, 'workbook'), exist_ok=True)
 
 def save(kind, data):
     with open(os.path.join(out, kind, hashlib.sha1(data).hexdigest()), 'wb') as f:
@@ -35,3 +37,11 @@ for path in glob.glob(os.path.join(corpus, '*.ppt')):
         length, = struct.unpack_from('<I', doc, at + 4)
         if 8 <= length <= 100000 and at + 8 + length <= len(doc):
             save('drawing', doc[at + 8:at + 8 + length])
+
+for path in glob.glob(os.path.join(corpus, '*.xls')):
+    try:
+        book = olefile.OleFileIO(path).openstream('Workbook').read()
+    except Exception:
+        continue
+    if len(book) < 300000:
+        save('workbook', book)
