@@ -167,7 +167,7 @@ std::u16string utf8ToUtf16Lenient(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> toCodePage(std::u16string_view text, CodePage cp, bool* usedDefault) {
+std::optional<std::string> toCodePage(std::u16string_view text, CodePage cp, bool* usedDefault, char defaultChar) {
     if (usedDefault)
         *usedDefault = false;
     if (cp == CodePage::Utf8)
@@ -185,7 +185,7 @@ std::optional<std::string> toCodePage(std::u16string_view text, CodePage cp, boo
         if (utf8 && conv.convert(utf8->data(), utf8->size(), piece) && !piece.empty()) {
             out += piece;
         } else {
-            out += '?';
+            out += defaultChar;
             if (usedDefault)
                 *usedDefault = true;
         }

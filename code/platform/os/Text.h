@@ -18,8 +18,10 @@ std::optional<std::u16string> utf8ToUtf16(std::string_view text);
 std::u16string utf8ToUtf16Lenient(std::string_view text);
 
 // UTF-16 to a code page without best-fit mapping: a character the code page lacks makes
-// usedDefault true and is written as '?'. Nothing is returned when the text cannot be read at all.
-std::optional<std::string> toCodePage(std::u16string_view text, CodePage cp, bool* usedDefault = nullptr);
+// usedDefault true and is written as defaultChar. Nothing is returned when the text cannot be read
+// at all.
+std::optional<std::string> toCodePage(std::u16string_view text, CodePage cp, bool* usedDefault = nullptr,
+                                      char defaultChar = '?');
 // Code page to UTF-16 (precomposed); nothing on an invalid byte.
 std::optional<std::u16string> fromCodePage(std::string_view text, CodePage cp);
 
