@@ -1,0 +1,190 @@
+#include "workflow/scanner/Scanner.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/os/Files.h"
+#include "settings/constants/ExtensionTable.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOfferedKinds[] = {FileKindPowerPoint, FileKindWord, FileKindExcel, FileKindJPEG,
+                                 FileKindPDF,        FileKindPNG,  FileKindTIFF};
+
+bool isHidden(const fs::path& entry) {
+    const std::string name = entry.filename().string();
+    return !name.empty() && name.front() == '.';
+}
+
+} // namespace
+
+// One run over the folder list; every step answers false once the stop flag is seen.
+class Scanner::Walk {
+public:
+    Walk(Scanner& scanner, const std::atomic<bool>& stop) : scanner_(scanner), stop_(stop) {}
+
+    bool scanFolder(const fs::path& folder) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec))
+            return !stopped();
+        fs::directory_iterator it(folder, ec);
+        if (ec)
+            return unreadable();
+        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+            if (stopped())
+                return false;
+            if (ec)
+                return unreadable();
+            const fs::path& path = it->path();
+            // A link is judged by what it points to; a dangling one has no status and is passed over.
+            if (isHidden(path) || !it->is_regular_file(ec))
+                continue;
+            const std::u16string wide = os::fromNativePath(path.native());
+            if (isSupportedExtension(wide))
+                scanner_.filesByKind_[fileKindForExtension(wide)].insert(wide);
+        }
+        if (ec)
+            return unreadable();
+        return !stopped();
+    }
+
+    bool scanTree(const fs::path& folder, int depth) {
+        if (stopped())
+            return false;
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec))
+            return true;
+        // A link back to a folder above us would never end.
+        fs::path real = fs::canonical(folder, ec);
+        if (ec || depth > kMaxDepth || !walking_.insert(real).second)
+            return true;
+        const bool goOn = scanFolder(folder) && scanSubfolders(folder, depth);
+        walking_.erase(real);
+        return goOn;
+    }
+
+private:
+    bool scanSubfolders(const fs::path& folder, int depth) {
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec);
+        if (ec)
+            return true; // already counted by scanFolder
+        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+            if (stopped())
+                return false;
+            if (ec)
+                return true;
+            if (!isHidden(it->path()) && it->is_directory(ec) && !scanTree(it->path(), depth + 1))
+                return false;
+        }
+        return true;
+    }
+
+    bool stopped() const { return stop_.load(); }
+
+    bool unreadable() {
+        ++scanner_.unreadableFolders_;
+        return !stopped();
+    }
+
+    Scanner& scanner_;
+    const std::atomic<bool>& stop_;
+    std::set<fs::path> walking_;
+};
+
+Scanner::Scanner(std::shared_ptr<IFoldersPagePresenter> folderSource, PostToMainThread postToMainThread)
+    : folderSource_(std::move(folderSource)), postToMainThread_(std::move(postToMainThread)),
+      stop_(std::make_shared<std::atomic<bool>>(false)) {
+    for (int kind : kOfferedKinds)
+        filesByKind_[kind];
+}
+
+Scanner::~Scanner() {
+    stopAndWait();
+}
+
+bool Scanner::start() {
+    stopAndWait();
+    takeFolderList();
+    clear();
+    stop_ = std::make_shared<std::atomic<bool>>(false);
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void Scanner::stopAndWait() {
+    setStop(true);
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void Scanner::takeFolderList() {
+    folderList_.clear();
+    folderSource_->reset();
+    for (FolderItem item = folderSource_->nextFolder(); !item.done; item = folderSource_->nextFolder())
+        folderList_.push_back(std::move(item));
+}
+
+void Scanner::clear() {
+    for (auto& [kind, paths] : filesByKind_)
+        paths.clear();
+    unreadableFolders_ = 0;
+}
+
+void Scanner::setStop(bool stop) {
+    stop_->exchange(stop);
+}
+
+void Scanner::run() {
+    const std::shared_ptr<std::atomic<bool>> stop = stop_;
+    try {
+        Walk walk(*this, *stop);
+        for (const FolderItem& item : folderList_) {
+            if (item.path.empty())
+                continue;
+            const fs::path folder(os::nativePath(item.path));
+            if (!(item.includeSubfolders ? walk.scanTree(folder, 0) : walk.scanFolder(folder)) || stop->load())
+                return;
+        }
+    } catch (const std::exception&) {
+        // Out of memory on a huge tree: what was found stays, and the wizard still hears the end.
+    }
+    postToMainThread_([stop, events = std::weak_ptr<IScannerEvents>(events_)] {
+        if (auto sink = events.lock(); sink && !stop->load())
+            sink->scanFinished();
+    });
+}
+
+std::vector<std::u16string> Scanner::filesOfKinds(const std::vector<int>& kinds) const {
+    std::size_t total = 0;
+    for (int kind : kinds)
+        total += filesByKind_.at(kind).size();
+    std::vector<std::u16string> files;
+    files.reserve(total);
+    for (int kind : kinds) {
+        const auto& paths = filesByKind_.at(kind);
+        files.insert(files.end(), paths.begin(), paths.end());
+    }
+    return files;
+}
+
+std::map<int, std::size_t> Scanner::countsByKind() const {
+    std::map<int, std::size_t> counts;
+    for (const auto& [kind, paths] : filesByKind_)
+        counts.emplace(kind, paths.size());
+    return counts;
+}
+
+std::size_t Scanner::totalCount() const {
+    std::size_t total = 0;
+    for (const auto& [kind, paths] : filesByKind_)
+        total += paths.size();
+    return total;
+}
