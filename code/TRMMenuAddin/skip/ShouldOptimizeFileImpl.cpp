@@ -4,10 +4,10 @@
 
 #include "engine/images/FastImage.h"
 #include "engine/images/RasterImage.h"
-#include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/tags/OfficeFileTag.h"
 #include "qvpdf/qvpdftag/qvpdftag.h"
+#include "settings/object/IOptimizeSubSettings.h"
 
 namespace {
 

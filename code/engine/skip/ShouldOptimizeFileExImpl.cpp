@@ -1,12 +1,12 @@
 #include "engine/skip/ShouldOptimizeFileExImpl.h"
 
 #include "engine/skip/IOfficeTagSettings.h"
-#include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/skip/IPDFTagSettings.h"
 #include "engine/skip/NoOXMLCroppingFlatteningOfficeTagAdapter.h"
 #include "engine/tags/FileTagOOXML.h"
 #include "engine/tags/OfficeFileTag.h"
 #include "qvpdf/qvpdftag/qvpdftag.h"
+#include "settings/object/IOptimizeSubSettings.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
 
 #include "engine/detect/DetectFileType.h"
-#include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/skip/IShouldOptimizeFile.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/StreamDecorators.h"
 #include "engine/zip/LibZip.h"
 #include "platform/os/Files.h"
 #include "platform/zipkit/Archive.h"
+#include "settings/object/IOptimizeSubSettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/skip/IOptimizeSubSettings.h"
+#include "settings/object/IOptimizeSubSettings.h"
 
 class IDesktopSettings : public IOptimizeSubSettings {
 public:

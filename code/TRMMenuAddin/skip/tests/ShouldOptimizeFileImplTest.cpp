@@ -4,10 +4,10 @@
 
 #include "TRMMenuAddin/skip/ShouldOptimizeFileImpl.h"
 #include "TestSupport.h"
-#include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/tags/OfficeFileTag.h"
 #include "engine/xml/XMLPlatform.h"
 #include "platform/os/Files.h"
+#include "settings/object/IOptimizeSubSettings.h"
 
 namespace fs = std::filesystem;
 using T = DetectFileType;

@@ -4,7 +4,6 @@
 
 #include "../../tags/tests/TagTestSupport.h"
 #include "PdfBuilder.h"
-#include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/skip/OfficeTagSettingsImpl.h"
 #include "engine/skip/PDFTagSettingsImpl.h"
 #include "engine/skip/ShouldOptimizeFileExImpl.h"
@@ -13,6 +12,7 @@
 #include "engine/xml/XMLPlatform.h"
 #include "platform/olestorage/Storage.h"
 #include "qvpdf/qvpdftag/qvpdftag.h"
+#include "settings/object/IOptimizeSubSettings.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
 
 using namespace tagtest;

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/skip/ShouldOptimizeFileExImpl.h"
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
 #include "platform/os/Files.h"
+#include "settings/object/IOptimizeSubSettings.h"
 
 namespace fs = std::filesystem;
 

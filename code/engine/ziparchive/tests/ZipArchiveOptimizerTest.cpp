@@ -8,9 +8,9 @@
 
 #include "TestSupport.h"
 #include "engine/detect/DetectFileType.h"
-#include "engine/skip/IOptimizeSubSettings.h"
 #include "engine/skip/ShouldOptimizeFileExImpl.h"
 #include "platform/os/Files.h"
+#include "settings/object/IOptimizeSubSettings.h"
 
 namespace fs = std::filesystem;
 
