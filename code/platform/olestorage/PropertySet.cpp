@@ -269,9 +269,17 @@ HRESULT PropertySetStream::parseSection(std::string_view bytes, std::size_t offs
         return STG_E_INVALIDHEADER;
     const std::uint8_t* p = u8(bytes) + offset;
     std::uint32_t size = le32(p), count = le32(p + 4);
-    if (size < 8 || size > bytes.size() - offset || count > (size - 8) / 8)
+    // Some writers give the last section a size a few bytes past the stream's end although every
+    // property lies inside it: the section ends with the stream, and is written back so.
+    const bool overruns = size > bytes.size() - offset;
+    if (overruns)
+        size = static_cast<std::uint32_t>(bytes.size() - offset);
+    if (size < 8 || count > (size - 8) / 8)
         return STG_E_INVALIDHEADER;
     s.original = std::string(bytes.substr(offset, size));
+    if (overruns)
+        for (int i = 0; i < 4; ++i)
+            s.original[static_cast<std::size_t>(i)] = static_cast<char>(size >> (8 * i));
     std::vector<std::uint32_t> offsets;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t at = le32(p + 12 + 8 * i);

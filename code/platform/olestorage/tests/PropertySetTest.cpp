@@ -175,7 +175,6 @@ TEST(PropertySets, DamagedStreamsAreRefused) {
         {"byte order", [](std::string& s) { s[0] = 0; }},
         {"section count larger than the stream", [&](std::string& s) { set32(s, 24, 0x10000000); }},
         {"section past the end", [&](std::string& s) { set32(s, 64, 0x7FFFFFF0); }},
-        {"section size past the end", [&](std::string& s) { set32(s, s2, 0x7FFFFFF0); }},
         {"property offset past the section", [&](std::string& s) { set32(s, s2 + 12, 0x1000); }},
         {"dictionary name longer than the section", [&](std::string& s) { set32(s, s2 + 40 + 8, 0x7FFFFFFF); }},
         {"cut short", [](std::string& s) { s.resize(50); }},
@@ -191,6 +190,37 @@ TEST(PropertySets, DamagedStreamsAreRefused) {
     PropertySetStream set;
     ASSERT_EQ(set.parse(good), S_OK);
     EXPECT_EQ(set.serialize(), good); // unchanged sets are written back as they were
+}
+
+// A real workbook's report generator wrote the user-defined section's size a few bytes past the
+// stream's end, with every property inside: the set reads, and is written back with the size cut
+// to what is there.
+TEST(PropertySets, SectionSizePastTheStreamsEndIsCappedAndCorrected) {
+    std::string first, when;
+    const std::string good = ansiSetStream(first, when);
+    const std::size_t s2 = 68 + first.size();
+    std::string overrun = good;
+    overrun[s2] = static_cast<char>(overrun[s2] + 6);
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        PropertySetStream set;
+        ASSERT_EQ(set.parse(overrun), S_OK);
+        PropertyValue v;
+        ASSERT_EQ(set.readByName(FMTID_UserDefinedProperties, u"Existing", v), S_OK);
+        EXPECT_EQ(v.bytes, "keep");
+        if (!change) {
+            EXPECT_EQ(set.serialize(), good);
+            continue;
+        }
+        ASSERT_EQ(set.writeByName(FMTID_UserDefinedProperties, u"QVTAG2", PropertyValue::lpstr("0801")), S_OK);
+        const std::string written = set.serialize();
+        PropertySetStream again;
+        ASSERT_EQ(again.parse(written), S_OK);
+        ASSERT_EQ(again.readByName(FMTID_UserDefinedProperties, u"QVTAG2", v), S_OK);
+        EXPECT_EQ(v.bytes, "0801");
+        const std::size_t size = static_cast<unsigned char>(written[s2]) | static_cast<unsigned char>(written[s2 + 1]) << 8;
+        EXPECT_EQ(size, written.size() - s2);
+    }
 }
 
 } // namespace
