@@ -35,11 +35,6 @@ std::int32_t saveInto(RasterImage& picture, TempFile& file, int format) {
     return sizeOf(file);
 }
 
-int roundHalfAway(double v) {
-    const double r = std::round(v);
-    return static_cast<int>(std::clamp(r, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-}
-
 int truncated(double v) {
     if (!(v > 0))
         return 0;
@@ -221,8 +216,10 @@ bool OptimizableImage::needsReprocessing(RasterImage& p, const ISettings& settin
 void OptimizableImage::cropAndResample(RasterImageWrapper& w, const ISettings& settings, bool transparent, Crops& crops,
                                        const std::vector<QVRectangle>& displays, std::int32_t dotsPerInch,
                                        bool keepAspectRatio) {
+    // A placement shown with no width or height (all zeros, or an extent of 0 a user may widen
+    // later) gives no size to resample to: the picture keeps its pixels.
     for (const QVRectangle& r : displays)
-        if (r.isZero())
+        if (!(r.right - r.left > 0) || !(r.bottom - r.top > 0))
             return;
 
     if (settings.deleteCroppedAreas() && !crops.empty()) {
@@ -239,13 +236,16 @@ void OptimizableImage::cropAndResample(RasterImageWrapper& w, const ISettings& s
         const double L = std::max(left, 0.0), T = std::max(top, 0.0);
         const double R = std::min(right, width), B = std::min(bottom, height);
         if (!(R - L == width && B - T == height)) {
-            w.crop(roundHalfAway(L), roundHalfAway(T), roundHalfAway(R - L), roundHalfAway(B - T));
+            // The cut is made at whole pixels that enclose the visible area, and the crops are
+            // rewritten from that cut, so every placement shows exactly what it showed before.
+            const int x = static_cast<int>(std::floor(L)), y = static_cast<int>(std::floor(T));
+            w.crop(x, y, static_cast<int>(std::ceil(R)) - x, static_cast<int>(std::ceil(B)) - y);
             const double newWidth = w.getWidth();
             const double newHeight = w.getHeight();
             for (auto& [c, changed] : crops) {
                 const double l = width * c.left, t = height * c.top;
                 const double r = width * (1 - c.right), b = height * (1 - c.bottom);
-                c = QVRectangle((l - L) / newWidth, (t - T) / newHeight, 1 - (r - L) / newWidth, 1 - (b - T) / newHeight);
+                c = QVRectangle((l - x) / newWidth, (t - y) / newHeight, 1 - (r - x) / newWidth, 1 - (b - y) / newHeight);
                 changed = true;
             }
         }

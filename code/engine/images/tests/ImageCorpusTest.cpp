@@ -1,5 +1,8 @@
 // Every real-world picture decodes, or is refused with the picture error; a decoded one is
 // written again as PNG and as JPEG where its layout allows, and reads back at the same size.
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "PictureTestSupport.h"
@@ -21,17 +24,24 @@ int formatFor(const std::filesystem::path& p) {
     return FastImage::kSourceBMP;
 }
 
+// The pictures of the corpus the bitmap layer cannot read, with the reason it gives; every other
+// picture must decode.
+const std::map<std::string, std::string> kRefused = {
+    {"old-style-jpeg-compression.tif", "TIFF read failed"}, // JPEG of the 1992 TIFF form
+};
+
 TEST(ImageCorpus, EveryPictureDecodesOrIsRefusedCleanly) {
     TRM_REQUIRE_CORPUS("images");
     const auto files = trmtest::corpusFiles("images", {".png", ".jpg", ".jpeg", ".tif", ".tiff", ".bmp"});
     ASSERT_FALSE(files.empty());
-    int decoded = 0;
     for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
+        const std::string name = file.filename().string();
+        SCOPED_TRACE(name);
+        const auto refused = kRefused.find(name);
         for (bool keep : {false, true}) {
             try {
                 RasterImage image = decodeFile(file, formatFor(file), keep);
-                ++decoded;
+                EXPECT_EQ(refused, kRefused.end()) << "decodes although listed as refused";
                 const auto size =
                     python("import sys\nfrom PIL import Image\nprint(*Image.open(sys.argv[1]).size)",
                            {file.string()});
@@ -49,12 +59,11 @@ TEST(ImageCorpus, EveryPictureDecodesOrIsRefusedCleanly) {
                     EXPECT_EQ(back.getHeight(), small.getHeight());
                 }
             } catch (const RasterImageException& e) {
-                // Refused: that is a clean outcome too, but say which.
-                std::cout << file.filename() << " refused: " << e.what() << "\n";
+                ASSERT_NE(refused, kRefused.end()) << "refused: " << e.what();
+                EXPECT_NE(std::string(e.what()).find(refused->second), std::string::npos) << e.what();
             }
         }
     }
-    EXPECT_GT(decoded, 0);
 }
 
 } // namespace

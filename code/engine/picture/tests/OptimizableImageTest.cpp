@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "engine/images/RasterImage.h"
+#include "engine/images/RasterImageWrapper.h"
 #include "engine/metafile/tests/MetafileBuilder.h"
 #include "engine/picture/OptimizableImage.h"
 #include "engine/settings/IProgress.h"
 #include "engine/settings/ISettings.h"
+#include "engine/streams/MemoryInputStream.h"
 #include "platform/os/Text.h"
 
 namespace fs = std::filesystem;
@@ -207,38 +210,75 @@ TEST_F(OptimizableImageTest, CutsAwayWhatNoPlacementShowsAndRewritesTheCrops) {
     EXPECT_EQ(kept->getCrop(0), cropA);
 }
 
-TEST_F(OptimizableImageTest, AnAllZeroDisplayRectangleStopsCroppingAndResamplingButNotEncoding) {
-    auto image = run(3, source("photo.jpg"), {{QVRectangle(0.25, 0, 0.25, 0), shownAt(100, 100)}, {kNoCrop, QVRectangle()}});
-    ASSERT_TRUE(image->isImproved()); // quality 95 written again at level 7
-    Seen s = look(pathOf(image->getResultFile()));
-    EXPECT_EQ(s.width, 400);
-    EXPECT_EQ(s.height, 300);
-    EXPECT_FALSE(image->isCropChanged(0));
+// The cut is made at whole pixels; each rewritten crop must start and end where the placement's
+// visible area did in the source, or line art shifts against the original.
+TEST_F(OptimizableImageTest, CropsAreRewrittenFromTheWholePixelsCut) {
+    settings.resizing = false;
+    const std::string gradient = trmtest::readFile(pictures_->path() / "gradient.png");
+    const double kWidth = 200;
+    const std::pair<double, double> cases[] = {{0.053, 0}, {0.0525, 0.1037}, {0, 0.2575}, {0.251, 0.249}};
+    for (const auto& [left, right] : cases) {
+        SCOPED_TRACE(left);
+        MemoryInputStream in(reinterpret_cast<const std::uint8_t*>(gradient.data()), static_cast<std::uint32_t>(gradient.size()));
+        RasterImage picture(in, FastImage::kSourcePNG, false);
+        RasterImageWrapper wrapper(picture, RasterImageWrapper::kApply);
+        OptimizableImage::Crops crops{{QVRectangle(left, 0, right, 0), false}};
+        OptimizableImage::cropAndResample(wrapper, settings, false, crops, {shownAt(100, 4)}, 0, false);
+        ASSERT_TRUE(crops[0].second);
+        const QVRectangle& crop = crops[0].first;
+        EXPECT_GE(crop.left, 0);
+        EXPECT_GE(crop.right, 0);
+        // Column 0 of the cut picture holds the number of the source column it came from.
+        const double cutFrom = picture.bitmap().getPixels()[0];
+        const double width = picture.getWidth();
+        EXPECT_NEAR(cutFrom + crop.left * width, kWidth * left, 1e-9);
+        EXPECT_NEAR(cutFrom + (1 - crop.right) * width, kWidth * (1 - right), 1e-9);
+    }
+}
+
+// A placement shown with no width or height (an extent of 0 a user may widen later, or nothing
+// known at all) leaves the picture its pixels: no cut, no resampling; re-encoding still happens.
+TEST_F(OptimizableImageTest, AZeroWidthOrHeightStopsCroppingAndResamplingButNotEncoding) {
+    for (const QVRectangle& display : {QVRectangle(), QVRectangle(1, 1, 1, 2), QVRectangle(1, 1, 2, 1)}) {
+        SCOPED_TRACE(display.right);
+        auto image = run(3, source("photo.jpg"), {{QVRectangle(0.25, 0, 0.25, 0), shownAt(100, 100)}, {kNoCrop, display}});
+        ASSERT_TRUE(image->isImproved()); // quality 95 written again at level 7
+        Seen s = look(pathOf(image->getResultFile()));
+        EXPECT_EQ(s.width, 400);
+        EXPECT_EQ(s.height, 300);
+        EXPECT_FALSE(image->isCropChanged(0));
+    }
 }
 
 TEST_F(OptimizableImageTest, LosslessRatioDecidesBetweenPNGAndJPEG) {
+    // Shown at half size, so every picture is resampled and improved: the format is then the
+    // ratio's decision alone.
     struct Case {
         const char* file;
         std::int32_t kind;
+        double threshold;
         std::int32_t resultKind;
     };
     const Case cases[] = {
-        {"photo.png", 2, 3},   // a photograph stored as PNG becomes JPEG
-        {"photo.tif", 4, 3},
-        {"photo.bmp", 5, 3},
-        {"diagram.png", 2, 2}, // far below a tenth of its raw size: stays PNG
+        {"photo.png", 2, 0.1, 3},   // a photograph stored as PNG becomes JPEG
+        {"photo.tif", 4, 0.1, 3},
+        {"photo.bmp", 5, 0.1, 3},
+        {"diagram.png", 2, 0.1, 2}, // far below a tenth of its raw size: stays PNG
+        {"photo.png", 2, 100, 2},   // a threshold above any ratio keeps even a photograph PNG
     };
     for (const Case& c : cases) {
-        auto image = run(c.kind, source(c.file), {{kNoCrop, shownAt(400, 300)}});
-        EXPECT_EQ(image->getResultKind(), c.resultKind) << c.file;
-        if (!image->isImproved())
-            continue;
-        EXPECT_LT(image->getResultFile()->getSize(), image->getSourceSize()) << c.file;
+        SCOPED_TRACE(std::string(c.file) + " threshold " + std::to_string(c.threshold));
+        settings.threshold = c.threshold;
+        auto image = run(c.kind, source(c.file), {{kNoCrop, shownAt(200, 150)}});
+        ASSERT_TRUE(image->isImproved());
+        EXPECT_EQ(image->getResultKind(), c.resultKind);
+        EXPECT_LT(image->getResultFile()->getSize(), image->getSourceSize());
         Seen s = look(pathOf(image->getResultFile()));
-        EXPECT_EQ(s.format, c.resultKind == 3 ? "JPEG" : "PNG") << c.file;
-        EXPECT_EQ(s.width, 400);
+        EXPECT_EQ(s.format, c.resultKind == 3 ? "JPEG" : "PNG");
+        EXPECT_EQ(s.width, 200);
     }
     // Lossless only, by the object, by the settings: never JPEG.
+    settings.threshold = 0.1;
     auto object = run(2, source("photo.png"), {{kNoCrop, shownAt(200, 150)}}, nullptr, false, true);
     EXPECT_EQ(object->getResultKind(), 2);
     settings.jpegConversion = false;
@@ -246,6 +286,35 @@ TEST_F(OptimizableImageTest, LosslessRatioDecidesBetweenPNGAndJPEG) {
     ASSERT_TRUE(noJpeg->isImproved());
     EXPECT_EQ(noJpeg->getResultKind(), 2);
     EXPECT_EQ(look(pathOf(noJpeg->getResultFile())).format, "PNG");
+}
+
+// The picture's own tag (and a PNG's "msOG" chunk) overrule what the placements would allow:
+// shown at half size, each picture is processed only as far as its marks let it.
+TEST_F(OptimizableImageTest, PictureTagsHoldTheDecisionBack) {
+    struct Case {
+        const char* file;
+        std::int32_t kind;
+        bool improved;
+        std::int32_t resultKind;
+        int width;
+    };
+    const Case cases[] = {
+        {"photo.jpg", 3, true, 3, 200},          // no mark: resampled
+        {"untouched.jpg", 3, false, 3, 0},       // leave untouched
+        {"untouched.png", 2, false, 2, 0},
+        {"marked.png", 2, false, 2, 0},          // "msOG"
+        {"no-resampling.jpg", 3, true, 3, 400},  // re-encoded at full size
+        {"lossless-only.png", 2, true, 2, 200},  // resampled, but stays PNG
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto image = run(c.kind, source(c.file), {{kNoCrop, shownAt(200, 150)}});
+        ASSERT_EQ(image->isImproved(), c.improved);
+        EXPECT_EQ(image->getResultKind(), c.resultKind);
+        if (c.improved) {
+            EXPECT_EQ(look(pathOf(image->getResultFile())).width, c.width);
+        }
+    }
 }
 
 TEST_F(OptimizableImageTest, LargerCutCandidateFallsBackToTheWholeSourceAsPNG) {
