@@ -90,16 +90,24 @@ TEST(PackageCorpus, PictureElementsOfRealPackages) {
     EXPECT_GT(pictures, 0);
 }
 
+// A damaged package either reads with finite geometry, or fails with the engine's error naming
+// what went wrong (a detail that is not empty); at least one of them must fail, or the corpus no
+// longer shows what this test is about.
 TEST(PackageCorpus, DamagedPackagesFailClearly) {
     TRM_REQUIRE_CORPUS("malformed");
     const std::vector<std::string> extensions{".pptx", ".docx", ".xlsx"};
+    int failed = 0;
     for (const auto& path : trmtest::corpusFiles("malformed", extensions)) {
+        SCOPED_TRACE(path.filename().string());
         try {
             readPictures(path);
-        } catch (const Exception&) {
-            // A clear failure of that file.
+        } catch (const Exception& e) {
+            ++failed;
+            ASSERT_NE(e.getDetail(), nullptr) << e.what();
+            EXPECT_FALSE(e.getDetail()->getDescription().empty()) << e.what();
         }
     }
+    EXPECT_GT(failed, 0);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(FirstUseTest, DesktopTakesTheOtherVersion8Values) {
     EXPECT_EQ(s.getModifier(), u" [small]");
     EXPECT_EQ(s.getModifierBackup(), u" (Trimora Backup)");
     EXPECT_TRUE(s.getOptimizeZip());
-    EXPECT_EQ(stored(kRoot, u"Modifier"), sz(u" [small]"));
+    EXPECT_EQ(stored(kRoot, u"Modifier"), textValue(u" [small]"));
 }
 
 TEST_F(FirstUseTest, OutlookAndNotesTakeTheirVersion8Values) {
@@ -97,7 +97,7 @@ TEST_F(FirstUseTest, OutlookAndNotesTakeTheirVersion8Values) {
         EXPECT_EQ(outlook.getCustomZipFileExt(), u".zz");
         EXPECT_EQ(outlook.getMinZippedEmailSize(), 1000);
     }
-    EXPECT_EQ(stored(kOutlook, u"Custom zip file ext"), sz(u".zz"));
+    EXPECT_EQ(stored(kOutlook, u"Custom zip file ext"), textValue(u".zz"));
     EXPECT_EQ(PPSettings(SettingsTypeNotes, provider_).getOptimizeMinimumSize(), 5u);
 }
 
@@ -115,9 +115,9 @@ TEST_F(FirstUseTest, ExplorerIsSeededWithoutVersion8ButWithTheMachineValues) {
     machine(kShell, u"Output finalization mode", REG_DWORD, dw(1));
     machine(kShell, u"Min email size", REG_DWORD, dw(99));  // read, never saved for Explorer
     initialiseSettingsContexts(provider_);
-    EXPECT_EQ(stored(kShell, u"Output finalization mode"), dw(1));
+    EXPECT_EQ(stored(kShell, u"Output finalization mode"), dwordValue(1));
     EXPECT_FALSE(stored(kShell, u"Min email size"));
-    EXPECT_EQ(stored(kDesktop, u"Output finalization mode"), dw(1));
+    EXPECT_EQ(stored(kDesktop, u"Output finalization mode"), dwordValue(1));
     EXPECT_TRUE(stored(kShell, u"Suppress profile prompt"));
 }
 
@@ -135,7 +135,7 @@ TEST_F(FirstUseTest, MachineEmailAndOutputValuesAreTakenOver) {
     EXPECT_FALSE(s.getAskFlattenEO());
     EXPECT_TRUE(s.getEnableZip());
     EXPECT_EQ(s.getMinZippedEmailReduction(), 33);
-    EXPECT_EQ(stored(kOutlook, u"Min zipped email reduction"), dw(33));
+    EXPECT_EQ(stored(kOutlook, u"Min zipped email reduction"), dwordValue(33));
 }
 
 TEST_F(FirstUseTest, DeployedQualitiesAreClampedForEveryOfficeFamily) {
@@ -171,7 +171,7 @@ TEST_F(FirstUseTest, DeployedProfileIsNamedAfterTheMachineProfile) {
     machine(kDesktop, u"Enable JPEG (PDF)", REG_BINARY, bin({0}));
     PPSettings s(SettingsTypeDesktop, provider_);
     EXPECT_EQ(s.getSettingsProfile(), u"Print (deployed)");
-    EXPECT_EQ(stored(kDesktop, u"Settings profile"), sz(u"Print (deployed)"));
+    EXPECT_EQ(stored(kDesktop, u"Settings profile"), textValue(u"Print (deployed)"));
     auto p = storedProfile(u"Print (deployed)");
     ASSERT_NE(p, nullptr);
     for (const auto* o : {&p->getPPTOfficeSettings(), &p->getWordOfficeSettings(), &p->getExcelOfficeSettings()}) {
@@ -200,5 +200,5 @@ TEST_F(FirstUseTest, AProfileThatCannotBeWrittenIsNotNamed) {
     std::filesystem::create_directories(profilesFolder(9) / "Deployed Profile.qvprofile" / "x");
     PPSettings s(SettingsTypeDesktop, provider_);
     EXPECT_EQ(s.getSettingsProfile(), u"");
-    EXPECT_EQ(stored(kDesktop, u"Settings profile"), sz(u""));
+    EXPECT_EQ(stored(kDesktop, u"Settings profile"), textValue(u""));
 }

@@ -4,7 +4,11 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
+#include <ostream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/registry/Key.h"
 #include "settings/constants/RegistryNames.h"
@@ -36,6 +40,26 @@ inline std::string dw(std::uint32_t v) {
     return bin({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)});
 }
 
+// A value as the registry holds it: its type with its bytes, so a value written with the wrong
+// type never passes for the right one.
+struct RawValue {
+    std::uint32_t type = 0;
+    std::string data;
+    bool operator==(const RawValue&) const = default;
+};
+inline void PrintTo(const RawValue& v, std::ostream* os) {
+    *os << "type " << v.type << ", " << ::testing::PrintToString(v.data);
+}
+inline RawValue flagValue(bool on) { return {registry::REG_BINARY, bin({on ? 1 : 0})}; }
+inline RawValue dwordValue(std::uint32_t v) { return {registry::REG_DWORD, dw(v)}; }
+inline RawValue textValue(std::u16string_view text) { return {registry::REG_SZ, sz(text)}; }
+inline RawValue listValue(std::initializer_list<std::u16string_view> items) {
+    std::string data;
+    for (auto item : items)
+        data += sz(item);
+    return {registry::REG_MULTI_SZ, data + sz(u"")};
+}
+
 class RegistryFixture : public UserFoldersTest {
 protected:
     static void put(registry::RootKey root, const std::u16string& path, std::u16string_view name, std::uint32_t type,
@@ -54,15 +78,14 @@ protected:
         registry::Key key;
         ASSERT_EQ(registry::Key::create(path, key), os::ERROR_SUCCESS_);
     }
-    // The raw bytes stored under the current user; nothing when the value is missing.
-    static std::optional<std::string> stored(const std::u16string& path, std::u16string_view name) {
+    // The value stored under the current user; nothing when it is missing.
+    static std::optional<RawValue> stored(const std::u16string& path, std::u16string_view name) {
         registry::Key key;
-        std::uint32_t type;
-        std::string data;
+        RawValue value;
         if (registry::Key::open(registry::RootKey::CurrentUser, path, false, key) != os::ERROR_SUCCESS_ ||
-            key.queryValue(name, type, data) != os::ERROR_SUCCESS_)
+            key.queryValue(name, value.type, value.data) != os::ERROR_SUCCESS_)
             return std::nullopt;
-        return data;
+        return value;
     }
     std::filesystem::path userHive() const { return configHome() / "Alderwyn/registry/HKCU.json"; }
 };

@@ -58,10 +58,10 @@ TEST_F(SettingsObjectTest, NewDefaultModifiersReachNewObjects) {
 
 TEST_F(SettingsObjectTest, FirstUseWithAProviderCreatesTheContextWithItsDefaults) {
     { PPSettings s(SettingsTypeDesktop, provider()); }
-    EXPECT_EQ(stored(kDesktop, u"Output finalization mode"), dw(1));
-    EXPECT_EQ(stored(kRoot, u"Modifier"), sz(u" (Trimora Copy)"));
-    EXPECT_EQ(stored(kRoot, u"Folder MRU list"), sz(u""));
-    EXPECT_EQ(stored(kDesktop, u"Settings profile"), sz(u""));
+    EXPECT_EQ(stored(kDesktop, u"Output finalization mode"), dwordValue(1));
+    EXPECT_EQ(stored(kRoot, u"Modifier"), textValue(u" (Trimora Copy)"));
+    EXPECT_EQ(stored(kRoot, u"Folder MRU list"), listValue({}));
+    EXPECT_EQ(stored(kDesktop, u"Settings profile"), textValue(u""));
     // Never written: set by administrators or by hand.
     for (const char16_t* name : {u"Enable logging", u"Attachment optimization", u"Disable enhanced Outlook integration",
                                  u"Suppress profile prompt", u"Optimize Zip"})
@@ -171,7 +171,7 @@ TEST_F(SettingsObjectTest, MachineValuesFillWhatTheUserLacks) {
         EXPECT_EQ(desktop.getModifier(), u" (Trimora Copy)");
         desktop.save();
     }
-    EXPECT_EQ(stored(kDesktop, u"Output finalization mode"), dw(2));
+    EXPECT_EQ(stored(kDesktop, u"Output finalization mode"), dwordValue(2));
     PPSettings outlook(SettingsTypeOutlook, nullptr);
     EXPECT_TRUE(outlook.getDisableEnhancedOutlookIntegration());  // machine only
 }

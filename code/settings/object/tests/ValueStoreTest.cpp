@@ -1,6 +1,11 @@
+#include <functional>
+#include <map>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "RegistryFixture.h"
+#include "platform/os/Text.h"
 #include "settings/store/FolderMRUList.h"
 #include "settings/store/RegistryAccess.h"
 #include "settings/store/RegistryPersistSettings.h"
@@ -87,11 +92,11 @@ TEST_F(ValueStoreTest, WritersStoreTheDocumentedBytes) {
     EXPECT_TRUE(access.writeString(u"text", u"ab"));
     EXPECT_TRUE(access.writeStringList(u"list", {u"a", u"bc"}));
     EXPECT_TRUE(access.writeStringList(u"empty list", {}));
-    EXPECT_EQ(stored(kDesktop, u"bool"), bin({1}));
-    EXPECT_EQ(stored(kDesktop, u"dword"), bin({0xFE, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(stored(kDesktop, u"text"), sz(u"ab"));
-    EXPECT_EQ(stored(kDesktop, u"list"), sz(u"a") + sz(u"bc") + sz(u""));
-    EXPECT_EQ(stored(kDesktop, u"empty list"), bin({0, 0}));
+    EXPECT_EQ(stored(kDesktop, u"bool"), flagValue(true));
+    EXPECT_EQ(stored(kDesktop, u"dword"), (RawValue{REG_DWORD, bin({0xFE, 0xFF, 0xFF, 0xFF})}));
+    EXPECT_EQ(stored(kDesktop, u"text"), textValue(u"ab"));
+    EXPECT_EQ(stored(kDesktop, u"list"), listValue({u"a", u"bc"}));
+    EXPECT_EQ(stored(kDesktop, u"empty list"), listValue({}));
 }
 
 TEST_F(ValueStoreTest, ReadLocations) {
@@ -152,8 +157,8 @@ TEST_F(ValueStoreTest, ContextsAndOpening) {
     store.writeModifier(u"m");
     store.writeMinEmailSize(5);
     store.closeWrite();
-    EXPECT_EQ(stored(kRoot, u"Modifier"), sz(u"m"));
-    EXPECT_EQ(stored(kNotes, u"Min email size"), dw(5));
+    EXPECT_EQ(stored(kRoot, u"Modifier"), textValue(u"m"));
+    EXPECT_EQ(stored(kNotes, u"Min email size"), dwordValue(5));
     EXPECT_TRUE(store.openForRead(SettingsTypeNotes));
 }
 
@@ -192,7 +197,7 @@ TEST_F(ValueStoreTest, FolderHistoryIsStoredNewestFirst) {
 
     ASSERT_TRUE(store.openForWrite(SettingsTypeDesktop));
     store.writeFolderMRUList(list);
-    EXPECT_EQ(stored(kRoot, u"Folder MRU list"), sz(u"2") + sz(u"1") + sz(u"3") + sz(u"4") + sz(u"5") + sz(u""));
+    EXPECT_EQ(stored(kRoot, u"Folder MRU list"), listValue({u"2", u"1", u"3", u"4", u"5"}));
 
     RegistryPersistSettings notes;
     ASSERT_TRUE(notes.openForWrite(SettingsTypeNotes));
@@ -202,4 +207,176 @@ TEST_F(ValueStoreTest, FolderHistoryIsStoredNewestFirst) {
     ASSERT_EQ(base.deleteValue(u"Folder MRU list"), os::ERROR_SUCCESS_);
     EXPECT_FALSE(notes.readFolderMRUList(list));
     EXPECT_EQ(list->getFolders().size(), 5u);  // left as it was
+}
+
+namespace {
+
+// The value table of the registry value store: each value's name, kind, key, writer and the place
+// its reader looks. Every writer must store exactly that name with exactly that type and bytes,
+// and every reader must find a value of that kind where it belongs.
+enum class Kind { Flag, Dword, Text, List };
+enum class Where { User, Machine }; // "M" readers look only at the machine's context key
+
+using Writer = std::function<void(IPersistSettings&)>;
+// The value read, as text ("1", "16909060", the text, the folders joined by "|"); nothing when absent.
+using Reader = std::function<std::optional<std::u16string>(IPersistSettings&)>;
+
+std::u16string textOf(bool v) { return v ? u"1" : u"0"; }
+std::u16string textOf(std::int32_t v) {
+    const std::string digits = std::to_string(v);
+    return std::u16string(digits.begin(), digits.end());
+}
+std::u16string textOf(const std::u16string& v) { return v; }
+
+template <class T>
+T sample();
+template <>
+bool sample<bool>() { return true; }
+template <>
+std::int32_t sample<std::int32_t>() { return 0x01020304; }
+template <>
+std::u16string sample<std::u16string>() { return u"sample"; }
+
+RawValue sampleValue(Kind kind) {
+    switch (kind) {
+    case Kind::Flag: return flagValue(true);
+    case Kind::Dword: return dwordValue(0x01020304);
+    case Kind::Text: return textValue(u"sample");
+    case Kind::List: return listValue({u"sample"});
+    }
+    return {};
+}
+
+template <class T>
+Writer writer(void (IPersistSettings::*write)(T)) {
+    return [write](IPersistSettings& s) { (s.*write)(sample<std::decay_t<T>>()); };
+}
+
+// A location argument takes its first value: UserOnly, or false (the user, then the machine).
+template <class T, class... Location>
+Reader reader(bool (IPersistSettings::*read)(T&, Location...)) {
+    return [read](IPersistSettings& s) -> std::optional<std::u16string> {
+        T value{};
+        if (!(s.*read)(value, Location{}...)) return std::nullopt;
+        return textOf(value);
+    };
+}
+
+struct ValueRow {
+    const char16_t* name;
+    Kind kind;
+    bool baseKey;
+    Where where;
+    Writer write; // empty: the system never writes the value
+    Reader read;
+};
+
+const Writer kNoWriter;
+
+std::vector<ValueRow> valueTable() {
+    using S = IPersistSettings;
+    const Writer folderWriter = [](S& s) {
+        auto list = std::make_shared<FolderMRUList>();
+        list->add(u"sample");
+        s.writeFolderMRUList(list);
+    };
+    const Reader folderReader = [](S& s) -> std::optional<std::u16string> {
+        auto list = std::make_shared<FolderMRUList>();
+        if (!s.readFolderMRUList(list)) return std::nullopt;
+        std::u16string joined;
+        for (const auto& folder : list->getFolders()) joined += (joined.empty() ? u"" : u"|") + folder;
+        return joined;
+    };
+    const auto U = Where::User, M = Where::Machine;
+    const auto F = Kind::Flag, D = Kind::Dword, T = Kind::Text;
+    return {
+        {u"Modifier after", F, true, U, writer(&S::writeModifierAfter), reader(&S::readModifierAfter)},
+        {u"Modifier after (backup)", F, true, U, writer(&S::writeModifierAfterBackup), reader(&S::readModifierAfterBackup)},
+        {u"Original datetime", F, true, U, writer(&S::writeOriginalDatetime), reader(&S::readOriginalDatetime)},
+        {u"Modifier", T, true, U, writer(&S::writeModifier), reader(&S::readModifier)},
+        {u"Modifier (backup)", T, true, U, writer(&S::writeModifierBackup), reader(&S::readModifierBackup)},
+        {u"Optimization status", F, false, U, writer(&S::writeOptimizationStatus), reader(&S::readOptimizationStatus)},
+        {u"Optimize PowerPoint", F, false, U, writer(&S::writeOptimizePowerPoint), reader(&S::readOptimizePowerPoint)},
+        {u"Optimize Word", F, false, U, writer(&S::writeOptimizeWord), reader(&S::readOptimizeWord)},
+        {u"Optimize Excel", F, false, U, writer(&S::writeOptimizeExcel), reader(&S::readOptimizeExcel)},
+        {u"Optimize JPEG", F, false, U, writer(&S::writeOptimizeJPEG), reader(&S::readOptimizeJPEG)},
+        {u"Optimize PNG", F, false, U, writer(&S::writeOptimizePNG), reader(&S::readOptimizePNG)},
+        {u"Optimize PDF", F, false, U, writer(&S::writeOptimizePDF), reader(&S::readOptimizePDF)},
+        {u"Optimize TIFF", F, false, U, writer(&S::writeOptimizeTIFF), reader(&S::readOptimizeTIFF)},
+        {u"Optimize Zip", F, false, U, writer(&S::writeOptimizeZip), reader(&S::readOptimizeZip)},
+        {u"Optimize minimum size", D, false, U, writer(&S::writeOptimizeMinimumSize), reader(&S::readOptimizeMinimumSize)},
+        {u"Reoptimize optimized files", F, false, U, writer(&S::writeReoptimizeOptimizedFiles), reader(&S::readReoptimizeOptimizedFiles)},
+        {u"Single folder", F, false, U, writer(&S::writeSingleFolder), reader(&S::readSingleFolder)},
+        {u"Batch directory", T, false, U, writer(&S::writeBatchDirectory), reader(&S::readBatchDirectory)},
+        {u"Output finalization mode", D, false, U, writer(&S::writeOutputFinalizationMode), reader(&S::readOutputFinalizationMode)},
+        {u"Ask flatten EO", F, false, U, writer(&S::writeAskFlattenEO), reader(&S::readAskFlattenEO)},
+        {u"Ask zip attachments", F, false, U, writer(&S::writeAskZipAttachments), reader(&S::readAskZipAttachments)},
+        {u"Enable zip", F, false, U, writer(&S::writeEnableZip), reader(&S::readEnableZip)},
+        {u"Use custom zip file ext", F, false, U, writer(&S::writeUseCustomZipFileExt), reader(&S::readUseCustomZipFileExt)},
+        {u"Min email size", D, false, U, writer(&S::writeMinEmailSize), reader(&S::readMinEmailSize)},
+        {u"Min zipped email size", D, false, U, writer(&S::writeMinZippedEmailSize), reader(&S::readMinZippedEmailSize)},
+        {u"Min zipped email reduction", D, false, U, writer(&S::writeMinZippedEmailReduction), reader(&S::readMinZippedEmailReduction)},
+        {u"Custom zip file ext", T, false, U, writer(&S::writeCustomZipFileExt), reader(&S::readCustomZipFileExt)},
+        {u"Settings profile", T, false, U, writer(&S::writeSettingsProfile), reader(&S::readSettingsProfile)},
+        {u"Keep original filenames", F, true, U, writer(&S::writeKeepOriginalFilenames), reader(&S::readKeepOriginalFilenames)},
+        {u"Folder MRU list", Kind::List, true, U, folderWriter, folderReader},
+        {u"Suppress replace warning", F, true, U, writer(&S::writeSuppressReplaceWarning), reader(&S::readSuppressReplaceWarning)},
+        {u"Suppress profile prompt", F, false, U, writer(&S::writeSuppressProfilePrompt), reader(&S::readSuppressProfilePrompt)},
+        {u"Enable cropping", F, false, U, kNoWriter, reader(&S::readEnableCropping)},
+        {u"Enable JPEG (Office)", F, false, M, kNoWriter, reader(&S::readEnableJPEGOffice)},
+        {u"Enable JPEG (PDF)", F, false, M, kNoWriter, reader(&S::readEnableJPEGPDF)},
+        {u"Enable quantization (Office)", F, false, M, kNoWriter, reader(&S::readEnableQuantizationOffice)},
+        {u"Enable resizing (JPEG)", F, false, U, kNoWriter, reader(&S::readEnableResizingJPEG)},
+        {u"Enable resizing (Office)", F, false, U, kNoWriter, reader(&S::readEnableResizingOffice)},
+        {u"Enable resizing (PDF)", F, false, U, kNoWriter, reader(&S::readEnableResizingPDF)},
+        {u"Attachment optimization", D, false, U, kNoWriter, reader(&S::readAttachmentOptimization)},
+        {u"Enable logging", F, false, U, kNoWriter, reader(&S::readEnableLogging)},
+        {u"JPEG quality (JPEG)", D, false, U, kNoWriter, reader(&S::readJPEGQualityJPEG)},
+        {u"JPEG quality (Office)", D, false, U, kNoWriter, reader(&S::readJPEGQualityOffice)},
+        {u"JPEG quality (PDF)", D, false, U, kNoWriter, reader(&S::readJPEGQualityPDF)},
+        {u"Screen width (JPEG)", D, false, U, kNoWriter, reader(&S::readScreenWidthJPEG)},
+        {u"Screen width (Office)", D, false, U, kNoWriter, reader(&S::readScreenWidthOffice)},
+        {u"Screen width (PDF)", D, false, U, kNoWriter, reader(&S::readScreenWidthPDF)},
+        {u"Screen height (JPEG)", D, false, U, kNoWriter, reader(&S::readScreenHeightJPEG)},
+        {u"Screen height (Office)", D, false, U, kNoWriter, reader(&S::readScreenHeightOffice)},
+        {u"Screen height (PDF)", D, false, U, kNoWriter, reader(&S::readScreenHeightPDF)},
+        {u"Delete PieceInfo mode", F, false, U, kNoWriter, reader(&S::readDeletePieceInfoMode)},
+        {u"Subset Embedded Fonts", F, false, U, kNoWriter, reader(&S::readSubsetEmbeddedFonts)},
+        {u"Flatten mode", F, false, U, kNoWriter, reader(&S::readFlattenMode)},
+        {u"Preserve JPEG metadata (JPEGs)", F, false, U, kNoWriter, reader(&S::readPreserveJPEGMetadataJPEGs)},
+        {u"Disable enhanced Outlook integration", F, false, M, kNoWriter, reader(&S::readDisableEnhancedOutlookIntegration)},
+    };
+}
+
+std::string narrowName(const char16_t* name) { return os::utf16ToUtf8(name).value_or("?"); }
+
+} // namespace
+
+TEST_F(ValueStoreTest, EveryValueHasTheNameKindAndKeyOfTheTable) {
+    const auto table = valueTable();
+    RegistryPersistSettings store;
+    ASSERT_TRUE(store.openForWrite(SettingsTypeDesktop));
+    for (const ValueRow& row : table)
+        if (row.write) row.write(store);
+    store.closeWrite();
+    for (const ValueRow& row : table) {
+        SCOPED_TRACE(narrowName(row.name));
+        const std::u16string& key = row.baseKey ? kRoot : kDesktop;
+        if (row.write) {
+            EXPECT_EQ(stored(key, row.name), sampleValue(row.kind));
+            EXPECT_FALSE(stored(row.baseKey ? kDesktop : kRoot, row.name)) << "written under the other key";
+        } else if (row.where == Where::Machine) {
+            machine(kDesktop, row.name, sampleValue(row.kind).type, sampleValue(row.kind).data);
+        } else {
+            user(key, row.name, sampleValue(row.kind).type, sampleValue(row.kind).data);
+        }
+    }
+
+    ASSERT_TRUE(store.openForRead(SettingsTypeDesktop));
+    const std::map<Kind, std::u16string> samples{
+        {Kind::Flag, u"1"}, {Kind::Dword, u"16909060"}, {Kind::Text, u"sample"}, {Kind::List, u"sample"}};
+    for (const ValueRow& row : table) {
+        SCOPED_TRACE(narrowName(row.name));
+        EXPECT_EQ(row.read(store), samples.at(row.kind));
+    }
 }
