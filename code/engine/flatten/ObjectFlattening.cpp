@@ -1,7 +1,9 @@
 #include "engine/flatten/ObjectFlattening.h"
 
 #include <algorithm>
+#include <set>
 
+#include "engine/ooxml/ContentTypes.h"
 #include "engine/ooxml/PartNames.h"
 #include "engine/ooxml/XMLPart.h"
 #include "engine/package/IOptimizableStream.h"
@@ -36,17 +38,17 @@ bool ObjectFlattener::flatten(std::vector<EmbeddedObjectRecord>& records) {
     }
 
     // An object part that some object left standing still uses stays in the package.
+    std::set<std::u16string> stillUsed;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (!flattened[i]) stillUsed.insert(records[i].objectTarget);
+    std::vector<std::u16string> unused;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (!flattened[i]) continue;
         const std::u16string& target = records[i].objectTarget;
-        bool stillUsed = false;
-        for (std::size_t j = 0; j < records.size(); ++j)
-            if (!flattened[j] && records[j].objectTarget == target) stillUsed = true;
-        if (stillUsed) continue;
-        zip_.open();
-        zip_.deleteEntry(target);
-        zip_.endChange();
+        if (flattened[i] && !stillUsed.count(target) &&
+            std::find(unused.begin(), unused.end(), target) == unused.end())
+            unused.push_back(target);
     }
+    deleteParts(zip_, unused);
     const bool any = std::find(flattened.begin(), flattened.end(), true) != flattened.end();
     if (any) cleanUp(records);
     return any;
@@ -93,6 +95,7 @@ void ObjectFlattener::cleanUp(const std::vector<EmbeddedObjectRecord>& records) 
             std::find(vmlParts.begin(), vmlParts.end(), r.preview.owningPartName) == vmlParts.end())
             vmlParts.push_back(r.preview.owningPartName);
 
+    std::vector<std::u16string> empty;
     for (const std::u16string& vml : vmlParts) {
         zip_.open();
         if (!zip_.exists(vml)) continue;
@@ -103,17 +106,13 @@ void ObjectFlattener::cleanUp(const std::vector<EmbeddedObjectRecord>& records) 
             shapes = part.shapeCount();
         }
         if (shapes != 0) continue;
-        zip_.open();
-        zip_.deleteEntry(vml);
-        zip_.endChange();
+        empty.push_back(vml);
         // The relationships of a part that is gone are stale, whatever they still hold.
         const std::u16string rels = relsPathOf(vml);
         zip_.open();
-        if (zip_.exists(rels)) {
-            zip_.deleteEntry(rels);
-            zip_.endChange();
-        }
+        if (zip_.exists(rels)) empty.push_back(rels);
     }
+    deleteParts(zip_, empty);
 
     for (const EmbeddedObjectRecord& r : records) {
         const std::u16string relsName = relsPathOf(r.objectOwningPartName);

@@ -1,8 +1,11 @@
 #include "engine/ooxml/ContentTypes.h"
 
+#include <set>
+
 #include "engine/ooxml/OOXMLNames.h"
 #include "engine/xml/XMLAttributes.h"
 #include "engine/xml/XMLStrings.h"
+#include "engine/zip/ZipCompression.h"
 
 using namespace xercesc;
 
@@ -89,4 +92,31 @@ void ContentTypes::addOverride(const std::u16string& partName, const std::u16str
     } catch (const DOMException& e) {
         throw qvDOMException(new StringErrorDetail(u"DOMException: " + xml::str(e.getMessage())));
     }
+}
+
+bool ContentTypes::removeOverrides(const std::vector<std::u16string>& partNames) {
+    ensureLoaded();
+    std::set<std::u16string> gone;
+    for (const auto& name : partNames) gone.insert(u"/" + lowerAscii(name));
+    bool removed = false;
+    for (DOMElement* o : xml::elementsNS(document(), ooxml::kContentTypesNs, u"Override")) {
+        if (!gone.count(lowerAscii(getAttributeText(o->getAttributes(), u"PartName", u"")))) continue;
+        o->getParentNode()->removeChild(o)->release();
+        removed = true;
+    }
+    return removed;
+}
+
+void deleteParts(ZipCompression& zip, const std::vector<std::u16string>& partNames) {
+    if (partNames.empty()) return;
+    for (const auto& name : partNames) {
+        zip.open();
+        zip.deleteEntry(name);
+        zip.endChange();
+    }
+    // A package without content types has no declarations to remove.
+    zip.open();
+    if (!zip.exists(u"[Content_Types].xml")) return;
+    ContentTypes types(zip);
+    if (types.removeOverrides(partNames)) types.save();
 }

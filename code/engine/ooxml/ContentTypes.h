@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/ooxml/XMLPart.h"
 
@@ -32,6 +33,9 @@ public:
     void addDefault(const std::u16string& extension, const std::u16string& contentType);
     void addOverride(const std::u16string& partName, const std::u16string& contentType,
                      xercesc::DOMElement* parent = nullptr);
+    // Removes the Overrides of the parts (names without the leading "/", compared without regard
+    // to ASCII case as part names are); true when one was there.
+    bool removeOverrides(const std::vector<std::u16string>& partNames);
 
 private:
     void addImageDefault(bool& flag, const char16_t* extension, const char16_t* contentType);
@@ -44,3 +48,7 @@ private:
     bool hasEmf_ = false;
     bool hasCustomProperties_ = false;
 };
+
+// Deletes the parts' entries from the package and then the Overrides that declared them, so no
+// content type is left for a part that is gone; the content types are read and saved once.
+void deleteParts(ZipCompression& zip, const std::vector<std::u16string>& partNames);

@@ -166,14 +166,14 @@ void OptimizableStreamImpl::collectChartWorkbooks(ZipCompression& zip, std::vect
 }
 
 void OptimizableStreamImpl::removeChartWorkbooks(ZipCompression& zip) {
+    std::vector<std::u16string> workbooks;
     for (const auto& workbook : chartWorkbooks_) {
         XMLPart rels(workbook.relsPartName, zip);
         rels.detachRelationship(workbook.relationshipId);
-        zip.open();
-        zip.deleteEntry(workbook.workbookPartName);
-        zip.endChange();
+        workbooks.push_back(workbook.workbookPartName);
         hasFlattenedObjects_ = true;
     }
+    deleteParts(zip, workbooks);
 }
 
 bool OptimizableStreamImpl::embeddedObjectsRemain() const {

@@ -110,6 +110,10 @@ wd::Entries chartDocument() {
     entries.emplace_back("word/charts/_rels/chart1.xml.rels",
                          wd::rels(wd::rel("rId1", "package", "../embeddings/Microsoft_Excel_Worksheet.xlsx")));
     entries.emplace_back("word/embeddings/Microsoft_Excel_Worksheet.xlsx", "chart data");
+    const std::string types = "</Types>";
+    entries[0].second.insert(entries[0].second.rfind(types),
+                             "<Override PartName=\"/word/embeddings/Microsoft_Excel_Worksheet.xlsx\" "
+                             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\"/>");
     return entries;
 }
 
@@ -122,8 +126,9 @@ TEST_F(DOCXTest, ChartWorkbooksGoOnlyWhenObjectsAreFlattened) {
         ASSERT_EQ(docx->chartWorkbooks().size(), 1u);
         EXPECT_TRUE(docx->hasEmbeddedObjects());
         EXPECT_EQ(docx->hasFlattenedObjects(), flatten);
-        const auto written = readPackage(out, {"word/charts/_rels/chart1.xml.rels"});
+        const auto written = readPackage(out, {"word/charts/_rels/chart1.xml.rels", "[Content_Types].xml"});
         EXPECT_EQ(written.count("word/embeddings/Microsoft_Excel_Worksheet.xlsx"), flatten ? 0u : 1u);
+        EXPECT_EQ(contains(written.at("[Content_Types].xml"), "Microsoft_Excel_Worksheet.xlsx"), !flatten);
         EXPECT_EQ(contains(written.at("word/charts/_rels/chart1.xml.rels"), "Target=\"NULL\""), flatten);
         EXPECT_EQ(checkOutput(out), "");
     }

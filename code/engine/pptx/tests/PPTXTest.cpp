@@ -212,6 +212,9 @@ protected:
 TEST_F(PPTXObjectsTest, FlatteningReplacesPlainObjectsByTheirPreviews) {
     settings.flatten = true;
     drawing("");
+    // Declared by name, as macro-enabled presentations do: the declaration goes with the part.
+    builder.overrides += "<Override PartName=\"/ppt/embeddings/oleObject1.bin\" ContentType=\"application/vnd."
+                         "openxmlformats-officedocument.oleObject\"/>";
     auto out = run();
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(pptx->flattening());
@@ -221,6 +224,8 @@ TEST_F(PPTXObjectsTest, FlatteningReplacesPlainObjectsByTheirPreviews) {
     EXPECT_EQ(out.count("ppt/embeddings/oleObject2.bin"), 0u);
     EXPECT_EQ(out.count("ppt/drawings/vmlDrawing1.vml"), 0u);
     EXPECT_EQ(out.count("ppt/drawings/_rels/vmlDrawing1.vml.rels"), 0u);
+    EXPECT_EQ(out["[Content_Types].xml"].find("oleObject1.bin"), std::string::npos);
+    EXPECT_NE(out["[Content_Types].xml"].find("/ppt/slides/slide1.xml"), std::string::npos);
     const std::string slide = out["ppt/slides/slide1.xml"];
     EXPECT_EQ(slide.find("graphicFrame"), std::string::npos);
     EXPECT_EQ(countOf(slide, "<p:pic>"), 2);
