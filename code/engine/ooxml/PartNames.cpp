@@ -19,7 +19,7 @@ std::u16string replaceExtension(const std::u16string& path, const std::u16string
 
 std::u16string siblingPartName(const std::u16string& partName, const std::u16string& fileName) {
     auto slash = partName.rfind(u'/');
-    return slash == std::u16string::npos ? std::u16string() : partName.substr(0, slash + 1) + fileName;
+    return slash == std::u16string::npos ? fileName : partName.substr(0, slash + 1) + fileName;
 }
 
 std::u16string toForwardSlashes(const std::u16string& path) {

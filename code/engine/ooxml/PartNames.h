@@ -13,7 +13,8 @@ std::u16string fileNameOf(const std::u16string& partName);
 // Up to (not including) the last "." followed by the new extension (with its dot); unchanged when
 // there is no ".".
 std::u16string replaceExtension(const std::u16string& path, const std::u16string& newExtension);
-// Up to and including the last "/" followed by the file name; empty when there is no "/".
+// Up to and including the last "/" followed by the file name; the file name alone when there is
+// no "/" (a part at the root, or a relationship target beside its source part).
 std::u16string siblingPartName(const std::u16string& partName, const std::u16string& fileName);
 std::u16string toForwardSlashes(const std::u16string& path);
 

@@ -234,8 +234,7 @@ void XMLPart::renameTargets(const std::u16string& oldPartName, const std::u16str
         if (isExternal(rel)) continue;
         std::u16string target = toForwardSlashes(attr(rel, u"Target"));
         if (target == u"NULL" || resolveRelationshipTarget(partName_, target) != oldPartName) continue;
-        std::u16string renamed = siblingPartName(target, newFileName);
-        setAttr(rel, u"Target", renamed.empty() ? newFileName : renamed);
+        setAttr(rel, u"Target", siblingPartName(target, newFileName));
         changed = true;
     }
     if (changed) save();

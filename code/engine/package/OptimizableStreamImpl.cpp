@@ -38,11 +38,6 @@ void listEntriesContaining(ZipCompression& zip, const std::u16string& text, std:
         if (name.find(text) != std::u16string::npos) names.push_back(std::move(name));
 }
 
-// The file name in the media part's folder; a part at the package root has no folder.
-std::u16string inSameFolder(const std::u16string& partName, const std::u16string& fileName) {
-    return partName.find(u'/') == std::u16string::npos ? fileName : siblingPartName(partName, fileName);
-}
-
 void copyFile(const std::u16string& from, const std::u16string& to) {
     FileInputStream in(from);
     FileOutputStream out(to);
@@ -204,7 +199,7 @@ const MediaRename& OptimizableStreamImpl::newMediaName(ZipCompression& zip, cons
     } else {
         for (;;) {
             std::u16string fileName = nextImageBaseName() + extension;
-            candidate = inSameFolder(mediaPartName, fileName);
+            candidate = siblingPartName(mediaPartName, fileName);
             if (isFree(candidate)) {
                 rename = {candidate, fileName};
                 break;

@@ -201,6 +201,30 @@ TEST_F(DOCXTest, MediaPartSharedByTwoPicturesIsWrittenOnce) {
     }
 }
 
+// A picture part beside the part that shows it (Target="image1.png") turns JPEG while the name
+// image1.jpeg is taken: the relationship must name the part written under the next free name.
+TEST_F(DOCXTest, PictureBesideItsPartFollowsItsNewName) {
+    auto entries = wd::package(wd::drawing("rId1", 1, 1), wd::rel("rId1", "image", "image1.png"));
+    entries.emplace_back("word/image1.png", kPngBytes);
+    entries.emplace_back("word/media/image1.jpeg", "taken");
+    OutcomeFactory factory;
+    factory.outcomes = {{3, "jpeg"}};
+    const auto source = write(entries);
+    const auto out = dir / "beside.docx";
+    DOCX docx(source.u16string(), out.u16string(), package_kind::kDocument, map, progress, false);
+    docx.setPictureFactory(&factory);
+    docx.load();
+    ASSERT_TRUE(docx.optimize(settings, progress));
+    docx.save();
+
+    const auto written = readPackage(out, {"word/_rels/document.xml.rels", "word/image2.jpeg"});
+    EXPECT_EQ(written.count("word/image1.png"), 0u);
+    EXPECT_EQ(written.at("word/image2.jpeg"), "jpeg");
+    EXPECT_TRUE(contains(written.at("word/_rels/document.xml.rels"), "Id=\"rId1\" Target=\"image2.jpeg\""))
+        << written.at("word/_rels/document.xml.rels");
+    EXPECT_EQ(checkOutput(out), "");
+}
+
 TEST_F(DOCXTest, PackagesWithoutTheUsualParts) {
     // No relationships part for the document: nothing to optimise, the output is written.
     auto bare = wd::package(wd::drawing("rId1", 1, 1), "");

@@ -18,7 +18,8 @@ TEST(PartNames, NameArithmetic) {
     EXPECT_EQ(fileNameOf(u"image2.png"), u"image2.png");
     EXPECT_EQ(fileNameOf(u"ppt/media/"), u"");
     EXPECT_EQ(siblingPartName(u"xl/media/image1.png", u"image2.png"), u"xl/media/image2.png");
-    EXPECT_EQ(siblingPartName(u"image1.png", u"image2.png"), u"");
+    // A name without a folder (a target beside its part) has its siblings beside it too.
+    EXPECT_EQ(siblingPartName(u"image1.png", u"image2.png"), u"image2.png");
     EXPECT_EQ(toForwardSlashes(u"..\\media\\a.png"), u"../media/a.png");
 }
 

@@ -149,6 +149,20 @@ TEST_F(PPTXTest, PictureTurnedJPEGIsStoredOnceUnderItsNewNameForEverySlide) {
     EXPECT_EQ(readPackage(source).count("ppt/media/image1.png"), 1u) << "the source is never written";
 }
 
+// A picture beside its slide (Target="image1.png") turns JPEG while the name image1.jpeg is taken:
+// the relationship must name the part written under the next free name, not become empty.
+TEST_F(PPTXTest, PictureBesideItsSlideFollowsItsNewName) {
+    builder.addSlide(pic("rId7", xfrm("a", 1, 1, 2, 1.5)), relXml("rId7", "image", "image1.png"));
+    builder.add("ppt/slides/image1.png", png(1200, 900, true));
+    builder.add("ppt/media/image1.jpeg", "taken");
+    auto out = run();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.count("ppt/slides/image1.png"), 0u);
+    EXPECT_EQ(out.count("ppt/slides/image2.jpeg"), 1u);
+    // The layout's relationship comes first, then the picture's.
+    EXPECT_EQ(attributeOf(out["ppt/slides/_rels/slide1.xml.rels"], "Relationship", "Target", 1), "image2.jpeg");
+}
+
 TEST_F(PPTXTest, PicturesOnMastersAndRecolouredPicturesKeepTheirBytes) {
     settings.masters = false;
     const std::string shared = relXml("rId7", "image", "../media/image1.png");
