@@ -36,6 +36,9 @@ void DOCXDocument::collectNestedPackages(std::vector<std::shared_ptr<NestedInfo>
         if (id.empty()) continue;
         const std::u16string target = targetOf(id);
         if (officeKindForExtension(target) == 0) continue;
+        // A package part that is missing stays an object the package cannot optimise.
+        z.open();
+        if (!z.exists(target)) continue;
         auto info = std::make_shared<NestedInfo>();
         info->partName = target;
         info->sourceFile = std::make_shared<TempFile>();
@@ -58,7 +61,10 @@ bool DOCXDocument::readPreview(const DOMElement* element, std::int32_t index, st
         record.preview.relationshipId.empty() ? std::u16string() : targetOf(record.preview.relationshipId);
     record.preview.owningPartName = partName();
     record.preview.locator = locatorText(index, count, kind);
-    return true;
+    // An object whose preview part is missing is skipped, as in presentations.
+    if (record.preview.mediaPartName.empty()) return true;
+    zip().open();
+    return zip().exists(record.preview.mediaPartName);
 }
 
 void DOCXDocument::collectObjects(std::vector<EmbeddedObjectRecord>& objects) {

@@ -58,6 +58,9 @@ std::u16string XLSXWorksheet::targetForId(const std::u16string& id) {
 const std::u16string& XLSXWorksheet::vmlPartName() {
     if (!vmlLooked_) {
         if (XMLPart* rels = relationships()) vmlPartName_ = rels->vmlDrawingTarget();
+        // A relationship to a drawing that is missing places no object.
+        zip_.open();
+        if (!vmlPartName_.empty() && !zip_.exists(vmlPartName_)) vmlPartName_.clear();
         vmlLooked_ = true;
     }
     return vmlPartName_;
@@ -93,7 +96,10 @@ void XLSXWorksheet::scanObjects(const std::vector<SheetOleObject>& elements,
 
         if (officeKindForExtension(target) != 0) {
             // An embedded Office document. Its bounds come from its VML shape; a sheet without a
-            // VML drawing leaves them empty rather than failing the workbook.
+            // VML drawing leaves them empty rather than failing the workbook. One whose part is
+            // missing is skipped, as in presentations.
+            zip_.open();
+            if (!zip_.exists(target)) continue;
             auto info = std::make_shared<NestedInfo>();
             info->partName = target;
             info->sourceFile = std::make_shared<TempFile>();
@@ -118,6 +124,10 @@ void XLSXWorksheet::scanObjects(const std::vector<SheetOleObject>& elements,
         record.vmlPartName = vmlPartName();
         vmlDrawing().readObjectShape(record, true);
         record.preview.owningPartName = record.vmlPartName;
+        if (!record.preview.mediaPartName.empty()) {
+            zip_.open();
+            if (!zip_.exists(record.preview.mediaPartName)) continue;
+        }
         registerPreview(record, objects);
 
         if (element.dvAspect == u"DVASPECT_ICON") {

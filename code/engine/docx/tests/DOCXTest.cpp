@@ -225,6 +225,26 @@ TEST_F(DOCXTest, PictureBesideItsPartFollowsItsNewName) {
     EXPECT_EQ(checkOutput(out), "");
 }
 
+// A preview and an embedded package whose parts are missing are skipped, as in presentations; the
+// rest of the document is optimised.
+TEST_F(DOCXTest, ObjectsWhosePartsAreMissingAreSkipped) {
+    auto entries = wd::package(wd::drawing("rId1", 1, 1) + wd::object("rId6", "rId4", kInch) +
+                                   wd::object("rId7", "rId5", kInch, " ProgID=\"Excel.Sheet.12\""),
+                               wd::rel("rId1", "image", "media/image1.png") + wd::rel("rId4", "image", "media/gone.png") +
+                                   wd::rel("rId5", "image", "media/image2.emf") +
+                                   wd::rel("rId6", "oleObject", "embeddings/oleObject1.bin") +
+                                   wd::rel("rId7", "package", "embeddings/Gone.xlsx"));
+    entries.emplace_back("word/media/image1.png", noisyPng());
+    entries.emplace_back("word/media/image2.emf", kEmfBytes);
+    entries.emplace_back("word/embeddings/oleObject1.bin", "ole");
+    std::unique_ptr<DOCX> docx;
+    const auto out = run(write(entries), &docx);
+    EXPECT_EQ(docx->nestedPackageCount(), 0);
+    ASSERT_EQ(docx->objects().size(), 1u);
+    EXPECT_EQ(docx->objects()[0].preview.mediaPartName, u"word/media/image2.emf");
+    EXPECT_EQ(readPackage(out).count("word/media/image1.jpeg"), 1u);
+}
+
 TEST_F(DOCXTest, PackagesWithoutTheUsualParts) {
     // No relationships part for the document: nothing to optimise, the output is written.
     auto bare = wd::package(wd::drawing("rId1", 1, 1), "");

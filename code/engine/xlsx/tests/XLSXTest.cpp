@@ -261,6 +261,44 @@ TEST_F(XLSXTest, WorkbookWithoutPicturesIsCopied) {
     for (const auto& [name, bytes] : entries) EXPECT_EQ(written.at(name), bytes) << name;
 }
 
+// Objects whose preview or embedded package is missing, and a VML drawing that is missing, are
+// skipped as in presentations; the sheet's pictures are still optimised.
+TEST_F(XLSXTest, ObjectsWhosePartsAreMissingAreSkipped) {
+    auto entries = wb::package({"<drawing r:id=\"rId1\"/><legacyDrawing r:id=\"rId2\"/><oleObjects>" +
+                                    wb::oleObject("rId3", 1025) + wb::oleObject("rId4", 1026) +
+                                    wb::oleObject("rId5", 1027) + "</oleObjects>",
+                                "<legacyDrawing r:id=\"rId1\"/><oleObjects>" + wb::oleObject("rId2", 1025) +
+                                    "</oleObjects>"});
+    entries.emplace_back("xl/worksheets/_rels/sheet1.xml.rels",
+                         wb::rels(wb::rel("rId1", "drawing", "../drawings/drawing1.xml") +
+                                  wb::rel("rId2", "vmlDrawing", "../drawings/vmlDrawing1.vml") +
+                                  wb::rel("rId3", "oleObject", kShape) +
+                                  wb::rel("rId4", "package", "../embeddings/Gone.docx") +
+                                  wb::rel("rId5", "oleObject", kShape)));
+    entries.emplace_back("xl/worksheets/_rels/sheet2.xml.rels",
+                         wb::rels(wb::rel("rId1", "vmlDrawing", "../drawings/vmlDrawing9.vml") +
+                                  wb::rel("rId2", "oleObject", kShape)));
+    entries.emplace_back("xl/drawings/drawing1.xml", wb::drawing(wb::anchor(wb::pic("rId1", wb::xfrm(0, 0, 1, 1)))));
+    entries.emplace_back("xl/drawings/_rels/drawing1.xml.rels", wb::rels(wb::rel("rId1", "image", "../media/image1.png")));
+    entries.emplace_back("xl/drawings/vmlDrawing1.vml",
+                         wb::vml(wb::vmlShape(1025, 0, 0, 72, 72, "rId1") + wb::vmlShape(1026, 0, 0, 72, 72, "rId1") +
+                                 wb::vmlShape(1027, 0, 0, 72, 72, "rId2")));
+    entries.emplace_back("xl/drawings/_rels/vmlDrawing1.vml.rels",
+                         wb::rels(wb::rel("rId1", "image", "../media/gone.png") +
+                                  wb::rel("rId2", "image", "../media/image2.emf")));
+    entries.emplace_back("xl/media/image1.png", noisyPng());
+    entries.emplace_back("xl/media/image2.emf", kEmfBytes);
+    entries.emplace_back("xl/embeddings/oleObject1.bin", "ole");
+    auto xlsx = open(write(entries));
+    xlsx->load();
+    EXPECT_TRUE(xlsx->nestedInfos().empty());
+    ASSERT_EQ(xlsx->objects().size(), 1u);
+    EXPECT_EQ(xlsx->objects()[0].shapeId, u"_x0000_s1027");
+    ASSERT_TRUE(xlsx->optimize(settings, progress));
+    xlsx->save();
+    EXPECT_EQ(readPackage(dir / "out.xlsx").count("xl/media/image1.jpeg"), 1u);
+}
+
 TEST_F(XLSXTest, BrokenPackagesFail) {
     auto withoutWorkbook = wb::package({""});
     withoutWorkbook[1].second = wb::rels("");
