@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const PictureUse& use : uses) {
             PPTXSlide writer(use.owningPartName, nullptr, nullptr, nullptr, 0, 0);
-            writer.writeCrop(zip, use, QVRectangle(0.1, 0, 0, 0.2));
+            writer.writeCrops(zip, {{use, QVRectangle(0.1, 0, 0, 0.2)}});
         }
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
             PPTXSlide writer(it->objectOwningPartName, nullptr, nullptr, nullptr, 0, 0);

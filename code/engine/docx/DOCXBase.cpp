@@ -103,19 +103,3 @@ void DOCXBase::readOLEObject(const DOMElement* element, EmbeddedObjectRecord& re
                                                                : targetOf(record.objectRelationshipId);
     record.keepAsObject = officeKindForExtension(record.objectTarget) != 0;
 }
-
-void DOCXBase::findOrCreatePreview(PictureUse& preview, const QVRectangle& crop, const QVRectangle& display,
-                                   std::initializer_list<const std::vector<EmbeddedObjectRecord>*> lists) {
-    const PictureUse* earlier = nullptr;
-    for (const auto* list : lists) {
-        for (const auto& other : *list)
-            if (other.preview.pictureType != 1 && other.preview.mediaPartName == preview.mediaPartName) {
-                earlier = &other.preview;
-                break;
-            }
-        if (earlier) break;
-    }
-    if (earlier) preview.pictureIndex = earlier->pictureIndex;
-    else registerPicture(preview);
-    preview.placementIndex = package_->picture(preview.pictureIndex).addPlacement(crop, display);
-}

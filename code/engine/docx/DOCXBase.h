@@ -8,7 +8,6 @@
 // are skipped without a report.
 #pragma once
 
-#include <initializer_list>
 #include <memory>
 
 #include "engine/package/CommonUtilityXML.h"
@@ -42,8 +41,4 @@ public:
 protected:
     // Fills the object fields from the element's first o:OLEObject.
     void readOLEObject(const xercesc::DOMElement* element, EmbeddedObjectRecord& record);
-    // The preview's picture: taken over from the first record in the lists with the same media
-    // part, otherwise extracted and registered; then the placement is added.
-    void findOrCreatePreview(PictureUse& preview, const QVRectangle& crop, const QVRectangle& display,
-                             std::initializer_list<const std::vector<EmbeddedObjectRecord>*> lists);
 };

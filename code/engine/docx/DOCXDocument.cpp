@@ -80,7 +80,7 @@ void DOCXDocument::collectObjects(std::vector<EmbeddedObjectRecord>& objects) {
         QVRectangle display;
         if (!readShapeSize(element, u"shape", display) && !readShapeSize(element, u"rect", display)) continue;
         if (pictureTypeOf(record.preview, zip()) != 1)
-            findOrCreatePreview(record.preview, record.previewCrop, display, {&objects});
+            findOrCreatePreview(record.preview, record.previewCrop, display, {&objects}, false);
         objects.push_back(std::move(record));
     }
 }
@@ -100,7 +100,7 @@ void DOCXDocument::collectPictObjects(const std::vector<EmbeddedObjectRecord>& o
         const DOMElement* wrap = xml::firstElementNS(element, wordml::kWordNs, u"wrap");
         const std::u16string wrapType = wrap ? getAttributeText(wrap->getAttributes(), u"type", u"") : std::u16string();
         if (pictureTypeOf(record.preview, zip()) != 1)
-            findOrCreatePreview(record.preview, record.previewCrop, display, {&objects, &pictObjects});
+            findOrCreatePreview(record.preview, record.previewCrop, display, {&objects, &pictObjects}, false);
         if (!wrapType.empty() && wrapType != u"none") record.keepAsObject = true;
         pictObjects.push_back(std::move(record));
     }

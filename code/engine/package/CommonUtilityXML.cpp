@@ -23,11 +23,6 @@ namespace {
 const std::u16string kDrawingML = drawingml::kMainNs;
 const std::u16string kPresentationML = ooxml::kPresentationMLNs;
 
-std::u16string localNameOf(const DOMNode* node) {
-    if (!node || node->getNodeType() != DOMNode::ELEMENT_NODE) return {};
-    return xml::str(node->getLocalName());
-}
-
 double plainDouble(const DOMElement* element, const char16_t* name) {
     return element ? getDoubleAttribute(element->getAttributes(), name, u"") : 0.0;
 }
@@ -93,6 +88,7 @@ std::u16string CommonUtilityXML::relationshipTarget(const std::u16string& id) {
 }
 
 std::u16string CommonUtilityXML::targetOf(const std::u16string& id) {
+    if (id.empty()) return {};
     if (!relsLooked_) {
         const std::u16string relsName = relsPathOf(partName_);
         ZipCompression& z = zip();
@@ -110,14 +106,15 @@ bool CommonUtilityXML::resolveMediaPart(PictureUse& use) {
     return !use.mediaPartName.empty() && z.exists(use.mediaPartName);
 }
 
-void CommonUtilityXML::registerPicture(PictureUse& use) {
+void CommonUtilityXML::registerPicture(PictureUse& use, bool losslessOnly) {
     const std::int32_t type = pictureTypeOf(use, zip());
     auto source = std::make_shared<TempFile>();
     ZipCompression& z = zip();
     z.open();
     z.extractEntry(use.mediaPartName, *source);
     z.endRead();
-    std::unique_ptr<IOptimizableImage> picture(factory_->create(type, source, false));
+    std::unique_ptr<IOptimizableImage> picture(factory_->create(type, source, losslessOnly));
+    if (takesPackageResolution()) picture->setDotsPerInch(package_->dotsPerInch());
     use.pictureIndex = package_->addPicture(std::move(picture));
 }
 
@@ -136,6 +133,23 @@ void CommonUtilityXML::findOrCreatePicture(PictureUse& use, const QVRectangle& c
         registerPicture(use);
     }
     use.placementIndex = package_->picture(use.pictureIndex).addPlacement(crop, display);
+}
+
+void CommonUtilityXML::findOrCreatePreview(PictureUse& preview, const QVRectangle& crop, const QVRectangle& display,
+                                           std::initializer_list<const std::vector<EmbeddedObjectRecord>*> lists,
+                                           bool losslessOnly) {
+    const PictureUse* earlier = nullptr;
+    for (const auto* list : lists) {
+        for (const auto& other : *list)
+            if (other.preview.pictureType != 1 && other.preview.mediaPartName == preview.mediaPartName) {
+                earlier = &other.preview;
+                break;
+            }
+        if (earlier) break;
+    }
+    if (earlier) preview.pictureIndex = earlier->pictureIndex;
+    else registerPicture(preview, losslessOnly);
+    preview.placementIndex = package_->picture(preview.pictureIndex).addPlacement(crop, display);
 }
 
 std::u16string CommonUtilityXML::blipRelationshipId(const DOMElement* element) const {
@@ -170,7 +184,7 @@ bool CommonUtilityXML::hasDescendant(const DOMElement* element, const std::u16st
     return xml::firstElementNS(element, ns, localName) != nullptr;
 }
 
-QVRectangle CommonUtilityXML::displayRectangle(const DOMElement* element) const {
+QVRectangle CommonUtilityXML::displayRectangle(const DOMElement* element, const DOMNode* groupsFrom) const {
     DOMElement* transform = onlyElement(element, kDrawingML, u"xfrm");
     if (!transform) transform = onlyElement(element, kPresentationML, u"xfrm");
     if (!transform) return {};
@@ -182,13 +196,13 @@ QVRectangle CommonUtilityXML::displayRectangle(const DOMElement* element) const 
     double cx = plainDouble(extent, u"cx");
     double cy = plainDouble(extent, u"cy");
 
-    for (const DOMNode* n = element ? element->getParentNode() : nullptr; localNameOf(n) == u"grpSp";
-         n = n->getParentNode()) {
+    if (!groupsFrom) groupsFrom = element ? element->getParentNode() : nullptr;
+    for (const DOMNode* n = groupsFrom; xml::localName(n) == u"grpSp"; n = n->getParentNode()) {
         // The group's own transform comes before its children in document order.
         DOMElement* groupTransform = nullptr;
         DOMElement* groupOffset = nullptr;
         for (DOMElement* off : xml::elementsNS(n, kDrawingML, u"off")) {
-            if (localNameOf(off->getParentNode()) == u"xfrm") {
+            if (xml::localName(off->getParentNode()) == u"xfrm") {
                 groupOffset = off;
                 groupTransform = static_cast<DOMElement*>(off->getParentNode());
                 break;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,9 +67,12 @@ public:
     QVRectangle readSrcRect(const xercesc::DOMElement* element) const;
     bool hasColourChange(const xercesc::DOMElement* element) const;
     bool hasOffset(const xercesc::DOMElement* element) const;
-    // Where the element is shown, in inches, after the transforms of enclosing groups; zero when
-    // the element has no single transform with a single offset. Rotation and flips are not read.
-    QVRectangle displayRectangle(const xercesc::DOMElement* element) const;
+    // Where the element is shown, in inches, after the transforms of enclosing groups (from the
+    // element's parent, or from groupsFrom when given: a shape's picture fill is read from its
+    // properties, whose parent is the shape); zero when the element has no single transform with
+    // a single offset. Rotation and flips are not read.
+    QVRectangle displayRectangle(const xercesc::DOMElement* element,
+                                 const xercesc::DOMNode* groupsFrom = nullptr) const;
     bool hasDescendant(const xercesc::DOMElement* element, const std::u16string& ns,
                        const std::u16string& localName) const;
 
@@ -100,12 +104,22 @@ protected:
     // Sets the use's media part to the target of its relationship id; false when that is empty or
     // the package has no such entry.
     bool resolveMediaPart(PictureUse& use);
-    // Extracts the use's media part and adds it to the package as a new picture.
-    void registerPicture(PictureUse& use);
+    // Extracts the use's media part and adds it to the package as a new picture, with the
+    // package's resolution when the handler takes it (takesPackageResolution).
+    void registerPicture(PictureUse& use, bool losslessOnly = false);
     // The use's picture: taken over from the first earlier use of the same media part, otherwise
     // registered; then the placement is added.
     void findOrCreatePicture(PictureUse& use, const QVRectangle& crop, const QVRectangle& display,
                              const std::vector<PictureUse>& uses);
+    // An object preview's picture: taken over from the first record in the lists with the same
+    // media part (and a picture type other than 1), otherwise registered; then the placement is
+    // added.
+    void findOrCreatePreview(PictureUse& preview, const QVRectangle& crop, const QVRectangle& display,
+                             std::initializer_list<const std::vector<EmbeddedObjectRecord>*> lists,
+                             bool losslessOnly);
+    // Pictures of presentations take the resolution at which the slide fits the screen; those of
+    // documents and workbooks the settings'.
+    virtual bool takesPackageResolution() const { return false; }
 
     IOptimizableStream* package_ = nullptr;
     ICreateOptimizableImage* factory_ = nullptr;

@@ -38,19 +38,6 @@ void listEntriesContaining(ZipCompression& zip, const std::u16string& text, std:
         if (name.find(text) != std::u16string::npos) names.push_back(std::move(name));
 }
 
-void copyFile(const std::u16string& from, const std::u16string& to) {
-    FileInputStream in(from);
-    FileOutputStream out(to);
-    std::vector<unsigned char> buffer(1 << 16);
-    for (;;) {
-        std::uint32_t n = in.read(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
-        if (n == 0) break;
-        out.write(buffer.data(), n);
-    }
-    out.close();
-    in.close();
-}
-
 } // namespace
 
 OptimizableStreamImpl::OptimizableStreamImpl(std::u16string sourcePath, std::u16string outputPath,
@@ -237,7 +224,7 @@ ICreateOptimizableImage& OptimizableStreamImpl::pictureFactory(OptimizableImageF
 void OptimizableStreamImpl::saveThroughCopy(
     const std::function<void(ZipCompression& zip, std::vector<RenameListEntry>& renames)>& writeParts) {
     TempFile copy;
-    copyFile(sourcePath_, copy.getPath());
+    copyWholeFile(sourcePath_, copy.getPath());
     {
         ChilkatZip zip(copy.getPath());
         listMediaEntries(zip);
@@ -254,19 +241,25 @@ void OptimizableStreamImpl::saveThroughCopy(
         updateRelationshipTargets(zip);
         zip.commit(true);
     }
-    copyFile(copy.getPath(), outputPath_);
+    copyWholeFile(copy.getPath(), outputPath_);
 }
 
-void OptimizableStreamImpl::writeBackImprovedUses(ZipCompression& zip, RelationshipUpdates& updates,
-                                                  std::vector<RenameListEntry>& renames) {
+std::vector<std::size_t> OptimizableStreamImpl::writeBackImprovedUses(ZipCompression& zip, RelationshipUpdates& updates,
+                                                                      std::vector<RenameListEntry>& renames,
+                                                                      const std::set<std::int32_t>& skipAlso) {
     std::set<std::int32_t> skip;
     buildSkipSet(skip);
+    std::vector<std::size_t> written;
     for (std::size_t i = 0; i < pictureUses_.size(); ++i) {
-        if (skip.count(static_cast<std::int32_t>(i))) continue;
+        const auto index = static_cast<std::int32_t>(i);
+        if (skip.count(index) || skipAlso.count(index)) continue;
         PictureUse& use = pictureUses_[i];
         IOptimizableImage& picture = this->picture(use.pictureIndex);
-        if (picture.isImproved()) writeBackPicture(zip, picture, use, updates, renames);
+        if (!picture.isImproved()) continue;
+        writeBackPicture(zip, picture, use, updates, renames);
+        written.push_back(i);
     }
+    return written;
 }
 
 void OptimizableStreamImpl::addRelationshipUpdate(RelationshipUpdates& updates, const PictureUse& use,

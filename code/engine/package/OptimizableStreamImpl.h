@@ -120,8 +120,11 @@ protected:
     // set, then the driver's own writes, content types of renamed pictures, nested packages; a
     // second pass updates relationship targets of renamed parts; the copy goes to the output path.
     void saveThroughCopy(const std::function<void(ZipCompression& zip, std::vector<RenameListEntry>& renames)>& writeParts);
-    // Writes back every improved picture use outside the skip set, relationship updates deferred.
-    void writeBackImprovedUses(ZipCompression& zip, RelationshipUpdates& updates, std::vector<RenameListEntry>& renames);
+    // Writes back every improved picture use outside the skip set (the uses of recoloured pictures
+    // and the ones given), relationship updates deferred; returns the indexes of the uses written.
+    std::vector<std::size_t> writeBackImprovedUses(ZipCompression& zip, RelationshipUpdates& updates,
+                                                   std::vector<RenameListEntry>& renames,
+                                                   const std::set<std::int32_t>& skipAlso = {});
     // A media part is written once, by its first improved use; a picture that changed format moves
     // its part to the new name and every use re-points its own relationship (recorded in updates).
     void writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,

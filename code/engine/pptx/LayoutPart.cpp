@@ -46,8 +46,7 @@ PlaceholderKey LayoutPart::placeholderKey(const DOMNode* node) { return {placeho
 QVRectangle LayoutPart::xfrmRect(const DOMNode* node) {
     for (DOMElement* off : xml::elementsNS(node, kDrawingML, u"off")) {
         DOMNode* parent = off->getParentNode();
-        if (!parent || parent->getNodeType() != DOMNode::ELEMENT_NODE || xml::str(parent->getLocalName()) != u"xfrm")
-            continue;
+        if (xml::localName(parent) != u"xfrm") continue;
         DOMElement* ext = xml::firstElementNS(parent, kDrawingML, u"ext");
         double x = 0, y = 0, cx = 0, cy = 0;
         if (!readCoordinate(off, u"x", x) || !readCoordinate(off, u"y", y) || !readCoordinate(ext, u"cx", cx) ||

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "engine/flatten/ObjectFlattening.h"
@@ -19,11 +20,11 @@
 // What flattening needs of the parts that hold objects.
 class PPTX::SaveHost : public IObjectFlatteningHost {
 public:
-    SaveHost(PPTX& pptx, ZipCompression& zip, std::vector<RenameListEntry>& renames)
-        : pptx_(pptx), zip_(zip), renames_(renames) {}
+    SaveHost(PPTX& pptx, ZipCompression& zip, RelationshipUpdates& updates, std::vector<RenameListEntry>& renames)
+        : pptx_(pptx), zip_(zip), updates_(updates), renames_(renames) {}
 
     void writeBackPicture(IOptimizableImage& picture, PictureUse& use) override {
-        pptx_.writeBackPicture(zip_, picture, use, renames_);
+        pptx_.writeBackPicture(zip_, picture, use, updates_, renames_);
     }
     void replaceFrameWithPicture(const EmbeddedObjectRecord& record, const QVRectangle& crop) override {
         pptx_.handlerFor(record.objectOwningPartName, 0, 0)->replaceFrameWithPicture(zip_, record, crop);
@@ -35,6 +36,7 @@ public:
 private:
     PPTX& pptx_;
     ZipCompression& zip_;
+    RelationshipUpdates& updates_;
     std::vector<RenameListEntry>& renames_;
 };
 
@@ -89,53 +91,36 @@ std::int32_t PPTX::dotsPerInch() {
     return CommonUtilityXML::roundHalfAwayFromZero(d);
 }
 
-void PPTX::renameMedia(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use) {
-    const MediaRename& rename = newMediaName(zip, use.mediaPartName, picture.getResultKind());
-    use.newMediaPartName = rename.newPartName;
-    XMLPart rels(relsPathOf(use.owningPartName), zip);
-    rels.applyRelationshipUpdates({{use.relationshipId, rename.relationshipUpdate}});
+std::set<std::int32_t> PPTX::masterUses() const {
+    std::set<std::int32_t> uses;
+    if (settings_->optimizeImagesOnSlideMasters()) return uses;
+    std::set<std::int32_t> pictures;
+    for (const PictureUse& use : pictureUses_)
+        if (use.owningPartName.find(u"slideLayouts") != std::u16string::npos ||
+            use.owningPartName.find(u"slideMasters") != std::u16string::npos)
+            pictures.insert(use.pictureIndex);
+    for (std::size_t j = 0; j < pictureUses_.size(); ++j)
+        if (pictures.count(pictureUses_[j].pictureIndex)) uses.insert(static_cast<std::int32_t>(j));
+    return uses;
 }
 
-void PPTX::writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
-                            std::vector<RenameListEntry>& renames) {
-    const bool kindChanged = picture.isKindChanged();
-    if (kindChanged) renameMedia(zip, picture, use);
-    for (const auto& entry : renames)
-        if (entry.mediaPartName == use.mediaPartName) return;
-    writeMediaPart(zip, picture, use, kindChanged, renames);
+void PPTX::writeCrops(ZipCompression& zip, const std::vector<std::size_t>& written) {
+    std::map<std::u16string, std::vector<std::pair<PictureUse, QVRectangle>>> byPart;
+    for (const std::size_t i : written) {
+        const PictureUse& use = pictureUses_[i];
+        IOptimizableImage& picture = this->picture(use.pictureIndex);
+        if (picture.isCropChanged(use.placementIndex))
+            byPart[use.owningPartName].emplace_back(use, picture.getCrop(use.placementIndex));
+    }
+    for (const auto& [part, crops] : byPart) handlerFor(part, 0, 0)->writeCrops(zip, crops);
 }
 
 void PPTX::save() {
     saveThroughCopy([this](ZipCompression& zip, std::vector<RenameListEntry>& renames) {
-        const bool mastersToo = settings_->optimizeImagesOnSlideMasters();
-        std::set<std::int32_t> masterUses;
-        if (!mastersToo) {
-            for (std::size_t i = 0; i < pictureUses_.size(); ++i) {
-                const std::u16string& owner = pictureUses_[i].owningPartName;
-                if (owner.find(u"slideLayouts") == std::u16string::npos &&
-                    owner.find(u"slideMasters") == std::u16string::npos)
-                    continue;
-                for (std::size_t j = 0; j < pictureUses_.size(); ++j)
-                    if (pictureUses_[j].pictureIndex == pictureUses_[i].pictureIndex)
-                        masterUses.insert(static_cast<std::int32_t>(j));
-            }
-        }
-        std::set<std::int32_t> skip;
-        buildSkipSet(skip);
-
-        for (std::size_t j = 0; j < pictureUses_.size(); ++j) {
-            const auto index = static_cast<std::int32_t>(j);
-            if (masterUses.count(index) || skip.count(index)) continue;
-            PictureUse& use = pictureUses_[j];
-            IOptimizableImage& picture = this->picture(use.pictureIndex);
-            if (!picture.isImproved()) continue;
-            writeBackPicture(zip, picture, use, renames);
-            if (picture.isCropChanged(use.placementIndex))
-                handlerFor(use.owningPartName, 0, 0)->writeCrop(zip, use, picture.getCrop(use.placementIndex));
-        }
-
+        RelationshipUpdates updates;
+        writeCrops(zip, writeBackImprovedUses(zip, updates, renames, masterUses()));
         if (!objects_.empty()) {
-            SaveHost host(*this, zip, renames);
+            SaveHost host(*this, zip, updates, renames);
             ObjectFlattener flattener(zip, *this, host);
             if (flattening()) {
                 if (flattener.flatten(objects_)) hasFlattenedObjects_ = true;
@@ -144,6 +129,7 @@ void PPTX::save() {
             }
         }
         if (!chartWorkbooks_.empty() && settings_->flattenEmbeddedObjects()) removeChartWorkbooks(zip);
+        applyRelationshipUpdates(zip, updates);
     });
 }
 

@@ -10,6 +10,7 @@
 // is caught: zip, XML, file and nested-package failures pass to the caller.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,10 @@ public:
 private:
     class SaveHost;
 
-    void writeBackPicture(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use,
-                          std::vector<RenameListEntry>& renames);
-    void renameMedia(ZipCompression& zip, IOptimizableImage& picture, PictureUse& use);
+    // Uses of pictures that a slide layout or master shows, when those are not optimised.
+    std::set<std::int32_t> masterUses() const;
+    // The changed crops of the uses written, each part loaded and stored once.
+    void writeCrops(ZipCompression& zip, const std::vector<std::size_t>& written);
     std::unique_ptr<PPTXSlide> handlerFor(const std::u16string& partName, double width, double height);
 
     double slideWidth_ = 0.0;

@@ -1,7 +1,5 @@
 #include "engine/pptx/PPTXSlide.h"
 
-#include <cmath>
-
 #include "engine/errors/Exception.h"
 #include "engine/flatten/DrawingMLPictureBuilder.h"
 #include "engine/ooxml/OOXMLNames.h"
@@ -9,7 +7,6 @@
 #include "engine/ooxml/Units.h"
 #include "engine/ooxml/XMLPart.h"
 #include "engine/package/Locator.h"
-#include "engine/picture/ICreateOptimizableImage.h"
 #include "engine/picture/IOptimizableImage.h"
 #include "engine/pptx/LayoutPart.h"
 #include "engine/vml/VMLNames.h"
@@ -25,17 +22,8 @@ const std::u16string kP = ooxml::kPresentationMLNs;
 const std::u16string kA = drawingml::kMainNs;
 const std::u16string kR = ooxml::kOfficeRelationshipsNs;
 
-std::u16string localNameOf(const DOMNode* node) {
-    if (!node || node->getNodeType() != DOMNode::ELEMENT_NODE) return {};
-    return xml::str(node->getLocalName());
-}
-
 std::u16string plain(const DOMElement* element, const char16_t* name) {
     return element ? getAttributeText(element->getAttributes(), name, u"") : std::u16string();
-}
-
-double plainNumber(const DOMElement* element, const char16_t* name) {
-    return element ? getDoubleAttribute(element->getAttributes(), name, u"") : 0.0;
 }
 
 // The first element below the node with that name whose parent (or grandparent) has the local name.
@@ -44,40 +32,9 @@ DOMElement* firstWithAncestor(const DOMNode* node, const std::u16string& ns, con
     for (DOMElement* e : xml::elementsNS(node, ns, localName)) {
         const DOMNode* up = e;
         for (int i = 0; i < levelsUp && up; ++i) up = up->getParentNode();
-        if (localNameOf(up) == ancestorName) return e;
+        if (xml::localName(up) == ancestorName) return e;
     }
     return nullptr;
-}
-
-// Applies the transforms of the groups that enclose a shape, innermost first, to a rectangle in
-// inches. The arithmetic is that of CommonUtilityXML::displayRectangle, which starts its walk at
-// the element it reads from; a shape's picture fill is read from its p:spPr, so its walk starts
-// here at the shape's parent.
-QVRectangle inGroups(QVRectangle r, const DOMNode* node) {
-    for (; localNameOf(node) == u"grpSp"; node = node->getParentNode()) {
-        DOMElement* offset = firstWithAncestor(node, kA, u"off", u"xfrm", 1);
-        if (!offset) continue;
-        const DOMNode* transform = offset->getParentNode();
-        DOMElement* extent = xml::firstElementNS(transform, kA, u"ext");
-        DOMElement* childOffset = xml::firstElementNS(transform, kA, u"chOff");
-        DOMElement* childExtent = xml::firstElementNS(transform, kA, u"chExt");
-        auto scale = [](double ext, double childExt) {
-            return childExt == 0 || !std::isfinite(childExt) || !std::isfinite(ext) ? 1.0 : ext / childExt;
-        };
-        const double sx = scale(plainNumber(extent, u"cx"), plainNumber(childExtent, u"cx"));
-        const double sy = scale(plainNumber(extent, u"cy"), plainNumber(childExtent, u"cy"));
-        const double ox = emuToInches(plainNumber(offset, u"x"));
-        const double oy = emuToInches(plainNumber(offset, u"y"));
-        const double chx = emuToInches(plainNumber(childOffset, u"x"));
-        const double chy = emuToInches(plainNumber(childOffset, u"y"));
-        const double width = (r.right - r.left) * sx;
-        const double height = (r.bottom - r.top) * sy;
-        r.left = sx * (r.left - chx) + ox;
-        r.top = (r.top - chy) * sy + oy;
-        r.right = r.left + width;
-        r.bottom = r.top + height;
-    }
-    return r;
 }
 
 } // namespace
@@ -88,18 +45,6 @@ PPTXSlide::PPTXSlide(std::u16string partName, const ISettings* settings, const S
       slideHeight_(slideHeight) {}
 
 PPTXSlide::~PPTXSlide() = default;
-
-std::u16string PPTXSlide::targetForId(const std::u16string& id) {
-    if (id.empty()) return {};
-    if (!rels_) {
-        const std::u16string relsName = relsPathOf(partName());
-        zip().open();
-        // A part without a relationships part points nowhere.
-        if (!zip().exists(relsName)) return {};
-        rels_ = std::make_unique<XMLPart>(relsName, zip());
-    }
-    return rels_->targetForId(id);
-}
 
 void PPTXSlide::collect(IOptimizableStream& package, ZipCompression& zip, std::vector<PictureUse>& uses,
                         std::vector<std::shared_ptr<NestedInfo>>& nestedInfos,
@@ -114,24 +59,19 @@ void PPTXSlide::collect(IOptimizableStream& package, ZipCompression& zip, std::v
     objectPass(objects);
 }
 
-bool PPTXSlide::readBlip(const DOMElement* element, Found& found) {
-    found.relationshipId = blipRelationshipId(element);
-    if (found.relationshipId.empty()) return false;
-    found.mediaPartName = targetForId(found.relationshipId);
-    if (found.mediaPartName.empty()) return false;
-    zip().open();
-    if (!zip().exists(found.mediaPartName)) return false;
+bool PPTXSlide::readBlip(const DOMElement* element, PictureUse& use, QVRectangle& crop) {
+    use.relationshipId = blipRelationshipId(element);
+    if (use.relationshipId.empty() || !resolveMediaPart(use)) return false;
     // A tiled picture is drawn at its own pixel size: resampling it would change the pattern, so,
     // like a recoloured picture, it keeps its bytes wherever it is shown.
-    found.colourChange = hasColourChange(element) || hasDescendant(element, kA, u"tile");
-    found.crop = readSrcRect(element);
+    use.colourChange = hasColourChange(element) || hasDescendant(element, kA, u"tile");
+    crop = readSrcRect(element);
     return true;
 }
 
 bool PPTXSlide::placement(const DOMElement* element, const DOMNode* groupsFrom, QVRectangle& rectangle) {
     if (hasOffset(element)) {
-        rectangle = displayRectangle(element);
-        if (groupsFrom) rectangle = inGroups(rectangle, groupsFrom);
+        rectangle = displayRectangle(element, groupsFrom);
         return true;
     }
     if (!LayoutPart::findPlaceholder(element)) return false;
@@ -149,35 +89,11 @@ bool PPTXSlide::placement(const DOMElement* element, const DOMNode* groupsFrom, 
     return !rectangle.isZero();
 }
 
-void PPTXSlide::registerUse(std::vector<PictureUse>& uses, const Found& found, std::int32_t index,
-                            std::int32_t count, std::int32_t kind) {
-    PictureUse use;
-    use.mediaPartName = found.mediaPartName;
-    use.relationshipId = found.relationshipId;
+void PPTXSlide::registerUse(std::vector<PictureUse>& uses, PictureUse& use, const QVRectangle& crop,
+                            const QVRectangle& rectangle, std::int32_t index, std::int32_t count, std::int32_t kind) {
     use.owningPartName = partName();
     use.locator = locatorText(index, count, kind);
-    use.colourChange = found.colourChange;
-
-    const PictureUse* earlier = nullptr;
-    for (const PictureUse& u : uses)
-        if (u.mediaPartName == use.mediaPartName) {
-            earlier = &u;
-            break;
-        }
-    if (earlier) {
-        use.pictureIndex = earlier->pictureIndex;
-        use.pictureType = earlier->pictureType;
-    } else {
-        auto file = std::make_shared<TempFile>();
-        const std::int32_t type = pictureTypeOf(use, zip());
-        zip().open();
-        zip().extractEntry(use.mediaPartName, *file);
-        zip().endRead();
-        std::unique_ptr<IOptimizableImage> picture(factory_->create(type, file, false));
-        picture->setDotsPerInch(package_->dotsPerInch());
-        use.pictureIndex = package_->addPicture(std::move(picture));
-    }
-    use.placementIndex = package_->picture(use.pictureIndex).addPlacement(found.crop, found.rectangle);
+    findOrCreatePicture(use, crop, rectangle, uses);
     uses.push_back(std::move(use));
 }
 
@@ -187,10 +103,11 @@ void PPTXSlide::picturePass(std::vector<PictureUse>& uses) {
     for (std::int32_t i = 0; i < count; ++i) {
         const DOMElement* pic = pictures[static_cast<std::size_t>(i)];
         // The preview inside an object's fallback content belongs to the object.
-        if (localNameOf(pic->getParentNode()) == u"oleObj") continue;
-        Found found;
-        if (!readBlip(pic, found) || !placement(pic, nullptr, found.rectangle)) continue;
-        registerUse(uses, found, i, count, locator::kPicture);
+        if (xml::localName(pic->getParentNode()) == u"oleObj") continue;
+        PictureUse use;
+        QVRectangle crop, rectangle;
+        if (!readBlip(pic, use, crop) || !placement(pic, nullptr, rectangle)) continue;
+        registerUse(uses, use, crop, rectangle, i, count, locator::kPicture);
     }
 }
 
@@ -199,29 +116,30 @@ void PPTXSlide::shapeFillPass(std::vector<PictureUse>& uses) {
     const auto count = static_cast<std::int32_t>(fills.size());
     for (std::int32_t i = 0; i < count; ++i) {
         const DOMNode* parent = fills[static_cast<std::size_t>(i)]->getParentNode();
-        if (localNameOf(parent) != u"spPr") continue;
+        if (xml::localName(parent) != u"spPr") continue;
         const auto* shapeProperties = static_cast<const DOMElement*>(parent);
         const DOMNode* shape = shapeProperties->getParentNode();
-        Found found;
-        if (!readBlip(shapeProperties, found) ||
-            !placement(shapeProperties, shape ? shape->getParentNode() : nullptr, found.rectangle))
+        PictureUse use;
+        QVRectangle crop, rectangle;
+        if (!readBlip(shapeProperties, use, crop) ||
+            !placement(shapeProperties, shape ? shape->getParentNode() : nullptr, rectangle))
             continue;
-        registerUse(uses, found, i, count, locator::kShapeFill);
+        registerUse(uses, use, crop, rectangle, i, count, locator::kShapeFill);
     }
 }
 
 void PPTXSlide::backgroundPass(std::vector<PictureUse>& uses) {
     const auto backgrounds = xml::elementsNS(document(), kP, u"bg");
     if (backgrounds.size() != 1) return;
-    Found found;
-    if (!readBlip(backgrounds.front(), found)) return;
-    found.rectangle = QVRectangle(0, 0, slideWidth_, slideHeight_);
-    registerUse(uses, found, 0, 1, locator::kBackground);
+    PictureUse use;
+    QVRectangle crop;
+    if (!readBlip(backgrounds.front(), use, crop)) return;
+    registerUse(uses, use, crop, QVRectangle(0, 0, slideWidth_, slideHeight_), 0, 1, locator::kBackground);
 }
 
 void PPTXSlide::collectNestedPackages(std::vector<std::shared_ptr<NestedInfo>>& nestedInfos) {
     for (const DOMElement* object : xml::elementsNS(document(), kP, u"oleObj")) {
-        const std::u16string target = targetForId(getAttributeText(object->getAttributes(), u"id", kR));
+        const std::u16string target = targetOf(getAttributeText(object->getAttributes(), u"id", kR));
         if (target.empty() || officeKindForExtension(target) == 0) continue;
         // Alternate content writes one object twice, and a package may show one part on several
         // slides: it is optimised once and stored once.
@@ -249,7 +167,7 @@ void PPTXSlide::collectNestedPackages(std::vector<std::shared_ptr<NestedInfo>>& 
 void PPTXSlide::readFrame(const DOMElement* frame, EmbeddedObjectRecord& record) {
     const DOMElement* object = nullptr;
     for (DOMElement* o : xml::elementsNS(frame, kP, u"oleObj")) {
-        const std::u16string parent = localNameOf(o->getParentNode());
+        const std::u16string parent = xml::localName(o->getParentNode());
         if (parent == u"graphicData" || parent == u"Choice") {
             object = o;
             break;
@@ -279,7 +197,7 @@ void PPTXSlide::readFrame(const DOMElement* frame, EmbeddedObjectRecord& record)
     record.aspectLockText = locks && attributeExists(locks->getAttributes(), u"noChangeAspect", u"")
                                 ? plain(locks, u"noChangeAspect")
                                 : u"1";
-    record.keepAsObject = officeKindForExtension(targetForId(record.objectRelationshipId)) != 0;
+    record.keepAsObject = officeKindForExtension(targetOf(record.objectRelationshipId)) != 0;
 }
 
 void PPTXSlide::objectPass(std::vector<EmbeddedObjectRecord>& objects) {
@@ -307,47 +225,30 @@ void PPTXSlide::objectPass(std::vector<EmbeddedObjectRecord>& objects) {
         record.zOrder = static_cast<std::int32_t>(i);
         if (!hasDescendant(frame, kP, u"oleObj")) continue;
         readFrame(frame, record);
-        record.objectTarget = targetForId(record.objectRelationshipId);
+        record.objectTarget = targetOf(record.objectRelationshipId);
         if (record.objectTarget.empty()) continue;
         vml_.readObjectShape(record, false);
         if (record.preview.mediaPartName.empty()) continue;
         zip().open();
         if (!zip().exists(record.preview.mediaPartName)) continue;
 
-        const std::int32_t type = pictureTypeOf(record.preview, zip());
-        if (type == IOptimizableImage::kNotRecognised) {
-            objects.push_back(std::move(record));
-            continue;
-        }
-        const EmbeddedObjectRecord* earlier = nullptr;
-        for (const EmbeddedObjectRecord& r : objects)
-            if (r.preview.mediaPartName == record.preview.mediaPartName &&
-                r.preview.pictureType > IOptimizableImage::kNotRecognised) {
-                earlier = &r;
-                break;
-            }
-        if (earlier) {
-            record.preview.pictureIndex = earlier->preview.pictureIndex;
-        } else {
-            auto file = std::make_shared<TempFile>();
-            zip().open();
-            zip().extractEntry(record.preview.mediaPartName, *file);
-            zip().endRead();
-            std::unique_ptr<IOptimizableImage> picture(factory_->create(type, file, true));
-            picture->setDotsPerInch(package_->dotsPerInch());
-            record.preview.pictureIndex = package_->addPicture(std::move(picture));
-        }
-        record.preview.placementIndex =
-            package_->picture(record.preview.pictureIndex).addPlacement(record.previewCrop, displayRectangle(frame));
+        if (pictureTypeOf(record.preview, zip()) != IOptimizableImage::kNotRecognised)
+            findOrCreatePreview(record.preview, record.previewCrop, displayRectangle(frame), {&objects}, true);
         objects.push_back(std::move(record));
     }
 }
 
-void PPTXSlide::writeCrop(ZipCompression& zip, const PictureUse& use, const QVRectangle& crop) {
+void PPTXSlide::writeCrops(ZipCompression& zip, const std::vector<std::pair<PictureUse, QVRectangle>>& crops) {
     bindZip(&zip);
     loadPart();
+    bool changed = false;
+    for (const auto& [use, crop] : crops) changed = writeCrop(use, crop) || changed;
+    if (changed) storePart();
+}
+
+bool PPTXSlide::writeCrop(const PictureUse& use, const QVRectangle& crop) {
     const auto where = parseLocator(use.locator);
-    if (!where) return;
+    if (!where) return false;
 
     // The element the use was read from; the list must still be the one that was counted.
     DOMElement* element = nullptr;
@@ -355,27 +256,28 @@ void PPTXSlide::writeCrop(ZipCompression& zip, const PictureUse& use, const QVRe
     if (where->kind == locator::kPicture) list = xml::elementsNS(document(), kP, u"pic");
     else if (where->kind == locator::kShapeFill) list = xml::elementsNS(document(), kA, u"blipFill");
     else if (where->kind == locator::kBackground) list = xml::elementsNS(document(), kP, u"bg");
-    else return;
-    if (static_cast<std::int32_t>(list.size()) != where->count) return;
+    else return false;
+    if (static_cast<std::int32_t>(list.size()) != where->count) return false;
     element = list[static_cast<std::size_t>(where->index)];
     if (where->kind == locator::kShapeFill) {
         DOMNode* parent = element->getParentNode();
-        if (localNameOf(parent) != u"spPr") return;
+        if (xml::localName(parent) != u"spPr") return false;
         element = static_cast<DOMElement*>(parent);
     }
 
     const auto rects = xml::elementsNS(element, kA, u"srcRect");
-    if (rects.size() > 1) return;
+    if (rects.size() > 1) return false;
     DOMElement* srcRect = rects.empty() ? nullptr : rects.front();
     if (isEmptyCrop(crop)) {
-        if (!srcRect) return;
+        if (!srcRect) return false;
         srcRect->getParentNode()->removeChild(srcRect)->release();
+        return true;
     } else {
         if (!srcRect) {
             // The picture was shown whole and is now cut: its fill needs a source rectangle, which
             // follows the blip.
             const auto blips = xml::elementsNS(element, kA, u"blip");
-            if (blips.size() != 1) return;
+            if (blips.size() != 1) return false;
             DOMElement* blip = blips.front();
             const std::u16string prefix = xml::str(blip->getPrefix());
             srcRect = document()->createElementNS(xml::x(kA), xml::x(prefix.empty() ? u"srcRect" : prefix + u":srcRect"));
@@ -390,7 +292,7 @@ void PPTXSlide::writeCrop(ZipCompression& zip, const PictureUse& use, const QVRe
             setIntAttribute(attributes, sides[i].first, roundHalfAwayFromZero(toDrawingMLPercent(sides[i].second)),
                             present[i]);
     }
-    storePart();
+    return true;
 }
 
 void PPTXSlide::writePreviewCrop(ZipCompression& zip, const EmbeddedObjectRecord& record, const QVRectangle& crop) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/package/CommonUtilityXML.h"
@@ -36,44 +37,40 @@ public:
     // Each embedded Office package once per package, built and loaded as a nested package.
     void collectNestedPackages(std::vector<std::shared_ptr<NestedInfo>>& nestedInfos) override;
 
-    // Writes the new crop into the a:srcRect of the element the use was read from (a p:pic, a
-    // shape's picture fill or the background, told apart by the use's locator). An empty crop
-    // removes the a:srcRect; a side of 0 disappears. The part is stored only when it changed.
-    void writeCrop(ZipCompression& zip, const PictureUse& use, const QVRectangle& crop);
+    // Writes each new crop into the a:srcRect of the element its use was read from (a p:pic, a
+    // shape's picture fill or the background, told apart by the use's locator), loading the part
+    // once and storing it once when anything changed. An empty crop removes the a:srcRect; a side
+    // of 0 disappears.
+    void writeCrops(ZipCompression& zip, const std::vector<std::pair<PictureUse, QVRectangle>>& crops);
     // Writes the crop into the object's VML shape.
     void writePreviewCrop(ZipCompression& zip, const EmbeddedObjectRecord& record, const QVRectangle& crop);
     // Replaces the object's graphic frame by a p:pic that shows the preview, then removes the
     // object's VML shape and the VML drawing's relationship to the preview.
     void replaceFrameWithPicture(ZipCompression& zip, const EmbeddedObjectRecord& record, const QVRectangle& crop);
 
-private:
-    struct Found {
-        std::u16string mediaPartName;
-        std::u16string relationshipId;
-        bool colourChange = false;
-        QVRectangle crop;
-        QVRectangle rectangle;
-    };
+protected:
+    bool takesPackageResolution() const override { return true; }
 
+private:
     void picturePass(std::vector<PictureUse>& uses);
     void shapeFillPass(std::vector<PictureUse>& uses);
     void backgroundPass(std::vector<PictureUse>& uses);
     void objectPass(std::vector<EmbeddedObjectRecord>& objects);
 
-    // The media part the element's blip shows, when the package has it.
-    bool readBlip(const xercesc::DOMElement* element, Found& found);
+    // The relationship, media part, crop and colour change of the element's blip, when the
+    // package has the part.
+    bool readBlip(const xercesc::DOMElement* element, PictureUse& use, QVRectangle& crop);
     // Where the element is shown: its own transform (enclosing groups applied from groupsFrom on),
     // or the rectangle of its placeholder in the slide's layout. False when neither is known.
     bool placement(const xercesc::DOMElement* element, const xercesc::DOMNode* groupsFrom, QVRectangle& rectangle);
-    void registerUse(std::vector<PictureUse>& uses, const Found& found, std::int32_t index, std::int32_t count,
-                     std::int32_t kind);
+    void registerUse(std::vector<PictureUse>& uses, PictureUse& use, const QVRectangle& crop,
+                     const QVRectangle& rectangle, std::int32_t index, std::int32_t count, std::int32_t kind);
     void readFrame(const xercesc::DOMElement* frame, EmbeddedObjectRecord& record);
-    // Target of a relationship id of this part, or empty.
-    std::u16string targetForId(const std::u16string& id);
+    // False when the element is not found (or nothing needs changing).
+    bool writeCrop(const PictureUse& use, const QVRectangle& crop);
 
     const SettingsMap* settingsMap_;
     double slideWidth_;
     double slideHeight_;
     VMLDrawingPart vml_;
-    std::unique_ptr<XMLPart> rels_;
 };

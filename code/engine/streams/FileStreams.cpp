@@ -119,3 +119,13 @@ void TempFileOutputStream::reopen() {
     auto appending = std::make_unique<FileOutputStream>(path_, true);
     stream_ = std::move(appending);
 }
+
+void copyWholeFile(const std::u16string& from, const std::u16string& to) {
+    const os::Win32Error error = os::copyFile(from, to, false);
+    if (error == os::ERROR_SUCCESS_)
+        return;
+    auto* detail = new DualErrorDetail(new HRESULTErrorDetail(os::hresultFromWin32(error), u""), new StringErrorDetail(from));
+    if (error == os::ERROR_FILE_NOT_FOUND || error == os::ERROR_PATH_NOT_FOUND)
+        throw FileNotFoundException(detail);
+    throw IOException(detail);
+}

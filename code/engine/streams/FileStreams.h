@@ -72,3 +72,8 @@ private:
     std::u16string path_;
     std::unique_ptr<FileOutputStream> stream_;
 };
+
+// Copies the whole file through the os layer (a complete copy or none; the target keeps its
+// mode). Throws FileNotFoundException when the source is missing, otherwise IOException, each
+// with [system error, source path].
+void copyWholeFile(const std::u16string& from, const std::u16string& to);

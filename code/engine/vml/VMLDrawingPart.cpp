@@ -39,11 +39,6 @@ bool listed(const std::array<const char16_t*, N>& list, const std::u16string& na
     return std::any_of(list.begin(), list.end(), [&](const char16_t* member) { return name == member; });
 }
 
-std::u16string localNameOf(const DOMNode* node) {
-    const XMLCh* local = node->getLocalName();
-    return local ? xml::str(local) : xml::str(node->getNodeName());
-}
-
 // Calls visit(local name, value) for every attribute of the element; namespace declarations are
 // markup, not attributes of the shape, and are passed over.
 template <typename Visit>
@@ -53,7 +48,7 @@ bool allAttributes(const DOMElement* element, Visit visit) {
         const DOMNode* attribute = attributes->item(i);
         if (xml::str(attribute->getNamespaceURI()) == kXmlnsNs) continue;
         if (xml::str(attribute->getNodeName()).rfind(u"xmlns", 0) == 0 && !attribute->getNamespaceURI()) continue;
-        if (!visit(localNameOf(attribute), xml::str(attribute->getNodeValue()))) return false;
+        if (!visit(xml::localName(attribute), xml::str(attribute->getNodeValue()))) return false;
     }
     return true;
 }
@@ -189,7 +184,7 @@ void VMLDrawingPart::checkConvertible(EmbeddedObjectRecord& record, const DOMEle
     for (const DOMNode* child = shape->getFirstChild(); child; child = child->getNextSibling()) {
         if (child->getNodeType() != DOMNode::ELEMENT_NODE) continue;
         const auto* element = static_cast<const DOMElement*>(child);
-        std::u16string name = localNameOf(element);
+        std::u16string name = xml::localName(element);
         if (!listed(kShapeChildren, name)) return keep();
         if (name == u"fill" && !isPlainFill(element)) return keep();
         if (name == u"stroke" && !isPlainStroke(element)) return keep();

@@ -30,8 +30,7 @@ void XLSXDrawing::collect(IOptimizableStream& package, ZipCompression& zip, std:
     const auto fillCount = static_cast<std::int32_t>(fills.size());
     for (std::int32_t i = 0; i < fillCount; ++i) {
         const DOMNode* parent = fills[static_cast<std::size_t>(i)]->getParentNode();
-        if (!parent || parent->getNodeType() != DOMNode::ELEMENT_NODE || xml::str(parent->getLocalName()) != u"spPr")
-            continue;
+        if (xml::localName(parent) != u"spPr") continue;
         const auto* shapeProperties = static_cast<const DOMElement*>(parent);
         const DOMNode* shape = shapeProperties->getParentNode();
         const auto* frame = shape && shape->getNodeType() == DOMNode::ELEMENT_NODE

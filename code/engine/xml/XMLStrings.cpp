@@ -47,4 +47,10 @@ DOMElement* firstElementNS(const DOMNode* node, const std::u16string& ns, const 
 
 std::u16string textOf(const DOMNode* node) { return node ? str(node->getTextContent()) : std::u16string(); }
 
+std::u16string localName(const DOMNode* node) {
+    if (!node) return {};
+    const XMLCh* local = node->getLocalName();
+    return local ? str(local) : str(node->getNodeName());
+}
+
 } // namespace xml

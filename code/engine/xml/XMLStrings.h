@@ -26,5 +26,8 @@ xercesc::DOMElement* firstElementNS(const xercesc::DOMNode* node, const std::u16
                                     const std::u16string& localName);
 // Text content of the node; empty for null.
 std::u16string textOf(const xercesc::DOMNode* node);
+// The node's local name (its name when it has none, as attributes parsed without namespaces and
+// the document node); empty for null.
+std::u16string localName(const xercesc::DOMNode* node);
 
 } // namespace xml

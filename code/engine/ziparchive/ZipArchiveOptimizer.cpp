@@ -3,20 +3,12 @@
 #include "engine/detect/DetectFileType.h"
 #include "engine/skip/IShouldOptimizeFile.h"
 #include "engine/streams/FileStreams.h"
-#include "engine/streams/StreamDecorators.h"
 #include "engine/zip/LibZip.h"
 #include "platform/os/Files.h"
 #include "platform/zipkit/Archive.h"
 #include "settings/object/IOptimizeSubSettings.h"
 
 namespace {
-
-void copyFile(const std::u16string& from, const std::u16string& to) {
-    FileInputStream in(from);
-    FileOutputStream out(to);
-    copyStream(in, out);
-    out.close();
-}
 
 std::uint64_t fileSize(const std::u16string& path) {
     os::FileInfo info;
@@ -45,7 +37,7 @@ ZipArchiveOptimizer::ZipArchiveOptimizer(const std::u16string& sourcePath, const
       pdfTagSettings_(pdfTagSettings), officeTagSettings_(officeTagSettings),
       budget_(budget ? *budget : ExpansionBudget(fileSize(sourcePath))) {
     archiveCopy_ = std::make_shared<TempFile>();
-    copyFile(sourcePath_, archiveCopy_->getPath());
+    copyWholeFile(sourcePath_, archiveCopy_->getPath());
     inspectCopy();
     zip_ = std::make_shared<LibZip>(archiveCopy_->getPath());
     zip_->open();
@@ -115,5 +107,5 @@ void ZipArchiveOptimizer::writeArchive() {
         if (c.optimized)
             zip_->replaceEntry(c.optimized->getPath(), c.name);
     zip_->commit(selection_.getOriginalDatetime());
-    copyFile(archiveCopy_->getPath(), outputPath_);
+    copyWholeFile(archiveCopy_->getPath(), outputPath_);
 }

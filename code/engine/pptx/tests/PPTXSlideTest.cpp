@@ -264,9 +264,13 @@ TEST_F(PPTXSlideTest, CropIsWrittenToTheElementTheUseCameFrom) {
         return PictureUse();
     };
     PPTXSlide writer(kSlide1, &settings, &map, &progress, 0, 0);
-    writer.writeCrop(zip, use(u"pic:0:2"), QVRectangle(0.1, 0, 0, 0.25));
-    writer.writeCrop(zip, use(u"fill:1:2"), QVRectangle());
-    writer.writeCrop(zip, use(u"bkg:0:1"), QVRectangle(0, 0, 0.5, 0));
+    const int extractedBefore = zip.extractCount;
+    writer.writeCrops(zip, {{use(u"pic:0:2"), QVRectangle(0.1, 0, 0, 0.25)},
+                            {use(u"fill:1:2"), QVRectangle()},
+                            {use(u"bkg:0:1"), QVRectangle(0, 0, 0.5, 0)}});
+    // All crops of the part go in with one read and one write of it.
+    EXPECT_EQ(zip.extractCount - extractedBefore, 1);
+    EXPECT_EQ(zip.replaceCount[kSlide1], 1);
     std::string xml = partText(zip, kSlide1);
 
     EXPECT_EQ(countOf(xml, "srcRect"), 3) << xml;
@@ -286,13 +290,13 @@ TEST_F(PPTXSlideTest, CropForAPictureShownWholeGetsASourceRectangle) {
     addPart(kSlide1, slide(pic("rId2", xfrm("a", 0, 0, 1, 1))), slideRels());
     collect(kSlide1);
     PPTXSlide writer(kSlide1, &settings, &map, &progress, 0, 0);
-    writer.writeCrop(zip, uses[0], QVRectangle());
+    writer.writeCrops(zip, {{uses[0], QVRectangle()}});
     EXPECT_EQ(zip.replaceCount[kSlide1], 0) << "nothing changed, nothing stored";
     PictureUse stale = uses[0];
     stale.locator = u"pic:0:3";
-    writer.writeCrop(zip, stale, QVRectangle(0.2, 0, 0, 0));
+    writer.writeCrops(zip, {{stale, QVRectangle(0.2, 0, 0, 0)}});
     EXPECT_EQ(zip.replaceCount[kSlide1], 0) << "a part whose pictures were counted differently is left alone";
-    writer.writeCrop(zip, uses[0], QVRectangle(0.2, 0, 0, 0));
+    writer.writeCrops(zip, {{uses[0], QVRectangle(0.2, 0, 0, 0)}});
     std::string xml = partText(zip, kSlide1);
     EXPECT_EQ(attributeOf(xml, "srcRect", "l"), "20000");
     EXPECT_LT(xml.find("blip"), xml.find("srcRect"));
