@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -59,15 +61,18 @@ protected:
         fs::create_directory(dir / "tmp");
         ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
         // Entries in archive order: a text file, a PNG, a zip named in upper case holding a PNG,
-        // a PDF, a PNG stored with bzip2, and a folder. All dated 2001-02-03 04:05:06.
-        python("import zipfile, io\n"
+        // a PDF, a PNG stored with bzip2, and a folder. All dated 2001-02-03 04:05:06, as an
+        // archiver on a DOS host writes them: archive attribute and an extended timestamp ("UT").
+        python("import zipfile, io, struct, calendar\n"
                "from PIL import Image\n"
                "png = io.BytesIO(); Image.new('RGB', (40, 30), (200, 10, 10)).save(png, 'PNG'); png = png.getvalue()\n"
                "inner = io.BytesIO()\n"
                "with zipfile.ZipFile(inner, 'w') as z: z.writestr('deep.png', png)\n"
                "pdf = b'%PDF-1.4\\n1 0 obj<<>>endobj\\ntrailer<<>>\\n%%EOF\\n'\n"
                "def info(name, method=zipfile.ZIP_DEFLATED):\n"
-               "    i = zipfile.ZipInfo(name, (2001, 2, 3, 4, 5, 6)); i.compress_type = method; return i\n"
+               "    i = zipfile.ZipInfo(name, (2001, 2, 3, 4, 5, 6)); i.compress_type = method\n"
+               "    i.create_system = 0; i.external_attr = 0x10 if name.endswith('/') else 0x20\n"
+               "    i.extra = struct.pack('<HHBI', 0x5455, 5, 1, calendar.timegm((2001, 2, 3, 4, 5, 6))); return i\n"
                "with zipfile.ZipFile('" + (dir / "src.zip").string() + "', 'w') as z:\n"
                "    z.writestr(info('readme.txt'), 'plain text ' * 50)\n"
                "    z.writestr(info('pics/red.png'), png)\n"
@@ -165,9 +170,16 @@ TEST_F(ZipArchiveOptimizerTest, WritesImprovedEntriesAndLeavesTheOthersAsStored)
         "for x, y in zip(a.infolist(), b.infolist()):\n"
         "    same = (x.compress_type, x.CRC, raw(a, x)) == (y.compress_type, y.CRC, raw(b, y))\n"
         "    print(x.filename, 'same' if same else 'changed')\n"
-        "print(b.read('pics/red.png'))\n");
+        "print(b.read('pics/red.png'))\n"
+        "i = b.getinfo('pics/red.png'); print(i.create_system, hex(i.external_attr))\n");
+    // The replaced entry keeps the attributes of the entry it replaces, not those of the private
+    // temporary file it came from.
     EXPECT_EQ(report, "readme.txt same\npics/red.png changed\ninner.ZIP same\ndoc.pdf same\nbz.png same\nfolder/ same\n"
-                      "b'smaller picture'\n");
+                      "b'smaller picture'\n0 0x20\n");
+    // The archive is the user's: it takes the usual mode of a new file, not the temporary's 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(dir / "out.zip").permissions()), 0666 & ~mask);
 }
 
 TEST_F(ZipArchiveOptimizerTest, OriginalDatetimeDecidesTheTimeOfReplacedEntries) {
@@ -178,13 +190,16 @@ TEST_F(ZipArchiveOptimizerTest, OriginalDatetimeDecidesTheTimeOfReplacedEntries)
         trmtest::writeFile(os::nativePath(improved->getPath()), "smaller picture");
         optimizer->setOptimizedFile(0, improved);
         optimizer->writeArchive();
-        const std::string year = python("import zipfile\n"
-                                        "print(zipfile.ZipFile('" + (dir / "out.zip").string() +
-                                        "').getinfo('pics/red.png').date_time[0])\n");
+        // Readers such as unzip take the time from the "UT" field where there is one: a new time
+        // leaves no stale field behind.
+        const std::string seen = python("import zipfile\n"
+                                        "i = zipfile.ZipFile('" + (dir / "out.zip").string() + "').getinfo('pics/red.png')\n"
+                                        "print(i.date_time[0], b'UT' in i.extra)\n");
         if (keep)
-            EXPECT_EQ(year, "2001\n");
+            EXPECT_EQ(seen, "2001 True\n");
         else
-            EXPECT_NE(year, "2001\n");
+            EXPECT_EQ(seen.substr(4), " False\n") << seen;
+        EXPECT_NE(seen.substr(0, 4) == "2001", !keep) << seen;
     }
 }
 
