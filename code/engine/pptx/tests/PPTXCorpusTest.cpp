@@ -1,24 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "PresentationBuilder.h"
+#include "engine/docx/DOCX.h"
 #include "engine/errors/Exception.h"
 #include "engine/pptx/PPTX.h"
+#include "engine/xlsx/XLSX.h"
 #include "platform/os/Files.h"
 
 namespace {
 
-// Real presentations go through the driver's whole call order. Each either fails with the
-// engine's own error, or gives a package that an independent reader opens with every part that
-// holds a slide, layout or master, and that the project's checker accepts.
-TEST(PPTXCorpusTest, EveryPresentationIsOptimisedOrFailsClearly) {
-    TRM_REQUIRE_CORPUS("office");
-    registerPresentationDriver();
-    auto files = trmtest::corpusFiles("office", {".pptx", ".pptm", ".ppsx", ".potx"});
-    for (const auto& f : trmtest::corpusFiles("malformed", {".pptx"})) files.push_back(f);
-    ASSERT_FALSE(files.empty());
+// Real presentations go through the driver's whole call order. Each gives a package that an
+// independent reader opens with every part that holds a slide, layout or master, and that the
+// project's checker accepts; only a malformed one may fail instead, with the engine's own error.
+// Counts in optimised those that were optimised and saved.
+void runCorpus(const std::vector<std::filesystem::path>& files, bool malformed, int& optimised) {
     const auto tool = trmtest::corpusDir().parent_path() / "tools" / "check-output";
-
-    int optimised = 0;
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
         trmtest::TempDir dir;
@@ -26,7 +22,7 @@ TEST(PPTXCorpusTest, EveryPresentationIsOptimisedOrFailsClearly) {
         TestSettings settings;
         settings.flatten = true;
         QuietProgress progress;
-        SettingsMap map{{1, &settings}};
+        SettingsMap map{{1, &settings}, {2, &settings}, {3, &settings}};
         try {
             PPTX pptx(os::fromNativePath(file.string()), os::fromNativePath(output.string()), 1, map, progress, false);
             pptx.load();
@@ -34,6 +30,7 @@ TEST(PPTXCorpusTest, EveryPresentationIsOptimisedOrFailsClearly) {
             ASSERT_TRUE(pptx.optimize(settings, progress));
             pptx.save();
         } catch (const Exception& e) {
+            EXPECT_TRUE(malformed) << e.what();
             EXPECT_FALSE(std::string(e.what()).empty());
             continue;
         }
@@ -52,7 +49,20 @@ TEST(PPTXCorpusTest, EveryPresentationIsOptimisedOrFailsClearly) {
             EXPECT_EQ(r.exitCode, 0) << r.output;
         }
     }
-    EXPECT_GT(optimised, static_cast<int>(files.size()) / 2);
+}
+
+TEST(PPTXCorpusTest, EveryPresentationIsOptimisedOrFailsClearly) {
+    TRM_REQUIRE_CORPUS("office");
+    // Presentations hold documents and workbooks too: every kind of package has its driver.
+    registerPresentationDriver();
+    registerDocumentDriver();
+    registerWorkbookDriver();
+    const auto office = trmtest::corpusFiles("office", {".pptx", ".pptm", ".ppsx", ".potx"});
+    ASSERT_FALSE(office.empty());
+    int optimised = 0;
+    runCorpus(office, false, optimised);
+    EXPECT_EQ(optimised, static_cast<int>(office.size()));
+    runCorpus(trmtest::corpusFiles("malformed", {".pptx"}), true, optimised);
 }
 
 } // namespace
