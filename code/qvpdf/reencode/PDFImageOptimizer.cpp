@@ -85,6 +85,7 @@ struct PDFImageOptimizer::Work {
     pdflib::Object dictionary;
     std::int64_t storedLength = 0;
     std::string samples;
+    std::string deflated; // the samples deflated to choose the method, while they stay as they are
     int width = 0;
     int height = 0;
     int targetWidth = 0;
@@ -158,7 +159,7 @@ bool PDFImageOptimizer::reencode(const pdflib::Image& image, const ImageResizeDa
             // No JBIG2 encoder here: the samples are tried as Flate, at their own size.
             work.method = Method::Flate;
         } else {
-            work.method = chooseMethod(work.dictionary, decodedLength, work.samples);
+            work.method = chooseMethod(work, decodedLength);
             if (work.method == Method::Unchanged || !resample(work, record))
                 return false;
         }
@@ -183,14 +184,14 @@ bool PDFImageOptimizer::reencode(const pdflib::Image& image, const ImageResizeDa
     }
 }
 
-PDFImageOptimizer::Method PDFImageOptimizer::chooseMethod(const pdflib::Object& dictionary,
-                                                          std::uint64_t decodedLength,
-                                                          const std::string& samples) const {
+PDFImageOptimizer::Method PDFImageOptimizer::chooseMethod(Work& work, std::uint64_t decodedLength) const {
+    const pdflib::Object& dictionary = work.dictionary;
     if (!dictionary.hasKey("Filter")) {
         if (!allowJPEGConversion_)
             return allowResizing_ ? Method::Flate : Method::Unchanged;
-        return flateIsSmallEnough(static_cast<std::int64_t>(deflate(samples).size()), decodedLength) ? Method::Flate
-                                                                                                      : Method::JPEG;
+        work.deflated = deflate(work.samples);
+        return flateIsSmallEnough(static_cast<std::int64_t>(work.deflated.size()), decodedLength) ? Method::Flate
+                                                                                                   : Method::JPEG;
     }
     if (hasFilter(dictionary, "FlateDecode")) {
         if (!allowJPEGConversion_)
@@ -243,6 +244,7 @@ bool PDFImageOptimizer::resample(Work& work, PDFImageLogRecord* record) const {
         return false;
     }
     work.samples = std::move(resized);
+    work.deflated.clear();
     work.width = work.targetWidth;
     work.height = work.targetHeight;
     if (work.indexed) {
@@ -283,7 +285,8 @@ bool PDFImageOptimizer::encodeJPEG(Work& work, PDFImageLogRecord* record) const 
 bool PDFImageOptimizer::encodeFlate(Work& work, PDFImageLogRecord* record) const {
     if (work.samples.empty())
         return false;
-    std::string flate = deflate(work.samples);
+    // Samples that were measured and not re-sampled since are not deflated a second time.
+    std::string flate = work.deflated.empty() ? deflate(work.samples) : std::move(work.deflated);
     const std::int64_t size = static_cast<std::int64_t>(flate.size());
     if (work.storedLength <= size)
         return false;

@@ -40,7 +40,7 @@ private:
     enum class Method { Unchanged, Flate, JPEG };
     struct Work;
 
-    Method chooseMethod(const pdflib::Object& dictionary, std::uint64_t decodedLength, const std::string& samples) const;
+    Method chooseMethod(Work& work, std::uint64_t decodedLength) const;
     bool reencode(const pdflib::Image& image, const ImageResizeData& candidate, std::uint64_t decodedLength,
                   PDFImageLogRecord* record);
     bool resample(Work& work, PDFImageLogRecord* record) const;
