@@ -158,7 +158,9 @@ bool isJPX(QPDFObjectHandle dictionary) {
 std::optional<detail::JPXHeader> jpxHeader(const Image::Data& data) {
     if (!data.external || !isJPX(data.dictionary))
         return std::nullopt;
-    return detail::readJPXHeader(detail::readStreamPrefix(data.object, kJPXHeaderBytes));
+    if (!data.jpxHeader)
+        data.jpxHeader = detail::readJPXHeader(detail::readStreamPrefix(data.object, kJPXHeaderBytes));
+    return *data.jpxHeader;
 }
 
 } // namespace

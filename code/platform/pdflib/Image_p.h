@@ -2,11 +2,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <qpdf/QPDF.hh>
 
 #include "platform/pdflib/Image.h"
+#include "platform/pdflib/ImageCodecs_p.h"
 
 namespace pdflib {
 
@@ -17,6 +19,9 @@ struct Image::Data {
     QPDFObjectHandle resources;  // names colour spaces of inline images
     std::string inlineData;      // between ID and EI
     bool external = false;
+    // The JPEG 2000 header once read: the attributes, the colour space and the decoded length
+    // each ask for it, several times per image.
+    mutable std::optional<std::optional<detail::JPXHeader>> jpxHeader;
 };
 
 struct ImageAccess {
