@@ -2,6 +2,8 @@
 // are kept, each with where its operands lie in the stream, so that a changed operator can be
 // written back without touching anything else.
 #include <cctype>
+#include <charconv>
+#include <string_view>
 
 #include <qpdf/Buffer.hh>
 #include <qpdf/BufferInputSource.hh>
@@ -30,12 +32,15 @@ bool isNumber(const Operand& o) {
     return o.type == Token::tt_integer || o.type == Token::tt_real;
 }
 
+// Parsed without the C locale: under a locale with a decimal comma "0.5" would read as 0.
 double number(const Operand& o) {
-    try {
-        return std::stod(o.value);
-    } catch (const std::exception&) {
+    std::string_view text = o.value;
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
         return 0; // out of range for a double: no sensible matrix either way
-    }
+    return value;
 }
 
 // Components of the colour spaces an inline image may name without resources; 0 otherwise.
