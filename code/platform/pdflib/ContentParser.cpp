@@ -32,6 +32,11 @@ bool isNumber(const Operand& o) {
     return o.type == Token::tt_integer || o.type == Token::tt_real;
 }
 
+// Only these operands are read by value; the others (text strings above all) are found by offset.
+bool isNameOrNumber(Token::token_type_e type) {
+    return type == Token::tt_name || type == Token::tt_integer || type == Token::tt_real;
+}
+
 // Parsed without the C locale: under a locale with a decimal comma "0.5" would read as 0.
 double number(const Operand& o) {
     std::string_view text = o.value;
@@ -126,7 +131,8 @@ private:
             return token.getValue() == "BI" ? inlineImage() : (operate(token.getValue(), end), true);
         default:
             if (depth_ == 0)
-                push({token.getType(), token.getValue(), begin, end});
+                push({token.getType(), isNameOrNumber(token.getType()) ? token.getValue() : std::string(), begin,
+                      end});
             return true;
         }
     }
