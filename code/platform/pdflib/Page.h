@@ -2,7 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "platform/pdflib/Font.h"
 #include "platform/pdflib/Object.h"
 
 namespace pdflib {
@@ -20,6 +22,11 @@ public:
     double userUnit() const;
     // The page's content streams read into the content model.
     std::unique_ptr<PageContent> content() const;
+    // The fonts the page's resources offer, each font object once, in the order met: the page's
+    // /Font entries, then those of the forms and tiling patterns it names (to kMaxFormNesting
+    // levels), then those of its annotations' normal appearances. Fonts that are named but never
+    // drawn with are listed too.
+    std::vector<Font> fonts() const;
 
 private:
     Page(const Document& document, int index, Object dictionary)
