@@ -156,7 +156,7 @@ void Scanner::run() {
     } catch (const std::exception&) {
         // Out of memory on a huge tree: what was found stays, and the wizard still hears the end.
     }
-    postToMainThread_([stop, events = std::weak_ptr<IScannerEvents>(events_)] {
+    postToMainThread_([stop, events = events_] {
         if (auto sink = events.lock(); sink && !stop->load())
             sink->scanFinished();
     });

@@ -33,7 +33,8 @@ public:
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
 
-    void setEvents(std::shared_ptr<IScannerEvents> events) { events_ = std::move(events); }
+    // Held weakly: the sink (the scanning page) holds the scanner.
+    void setEvents(const std::shared_ptr<IScannerEvents>& events) { events_ = events; }
 
     // Takes the ticked folders from the source, clears, and starts run on a new thread. False
     // when no thread could be made (nothing runs then).
@@ -59,7 +60,7 @@ private:
     std::shared_ptr<IFoldersPagePresenter> folderSource_;
     PostToMainThread postToMainThread_;
     std::vector<FolderItem> folderList_;
-    std::shared_ptr<IScannerEvents> events_;
+    std::weak_ptr<IScannerEvents> events_;
     // One flag per run, so a notice still queued from a stopped run is dropped.
     std::shared_ptr<std::atomic<bool>> stop_;
     std::map<int, std::set<std::u16string>> filesByKind_;
