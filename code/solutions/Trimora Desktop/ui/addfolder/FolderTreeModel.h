@@ -1,0 +1,28 @@
+// The folders of the file system (hidden ones left out) with a tick box each, whose ticks are a
+// FolderChecks. Folders are read in the background by QFileSystemModel.
+#pragma once
+
+#include <functional>
+
+#include <QFileSystemModel>
+
+#include "addfolder/FolderChecks.h"
+
+class FolderTreeModel : public QFileSystemModel {
+public:
+    explicit FolderTreeModel(QObject* parent);
+
+    const FolderChecks& checks() const { return checks_; }
+    // Called after every click on a box.
+    void setCheckChanged(std::function<void()> checkChanged) { checkChanged_ = std::move(checkChanged); }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+private:
+    std::vector<std::u16string> subfolders(const std::u16string& folder) const;
+
+    FolderChecks checks_;
+    std::function<void()> checkChanged_;
+};

@@ -1,0 +1,30 @@
+#include "ui/addfolder/ScanningPageView.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "ui/dialogs/CRMAwarePropertySheet.h"
+
+namespace {
+
+constexpr int kFileTypesPage = 2;
+
+} // namespace
+
+ScanningPageView::ScanningPageView(CRMAwarePropertySheet& sheet) : sheet_(sheet) {
+    auto* text = new QLabel(u"Scanning for files..."_qs);
+    text->setAlignment(Qt::AlignCenter);
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0); // runs without an end, like a marquee
+    bar->setTextVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(text);
+    layout->addWidget(bar);
+    layout->addStretch(1);
+}
+
+void ScanningPageView::showFileTypesPage() {
+    sheet_.setActivePage(kFileTypesPage);
+}

@@ -1,0 +1,118 @@
+// The add-folder wizard as a user walks it: tick folders, Next scans, the kinds found are
+// offered, Back and Next again rescan, Add hands the files to the run's list; Cancel during the
+// scan adds nothing.
+#include <filesystem>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "AddFolderTestSupport.h"
+#include "FakeWorkflowWindows.h"
+#include "TestSupport.h"
+#include "WidgetTestSupport.h"
+#include "settings/constants/ExtensionTable.h"
+#include "ui/addfolder/FileTypesPageView.h"
+#include "ui/addfolder/FoldersPageView.h"
+#include "utils/TextConversion.h"
+#include "workflow/run/CTRMWorkflow.h"
+
+namespace {
+
+class AddFolderWizardTest : public ::testing::Test {
+protected:
+    AddFolderWizardTest() {
+        for (const char* f : {"docs/a.pptx", "docs/b.docx", "docs/c.png", "docs/sub/d.png", "docs/sub/e.pdf", "docs/f.txt"}) {
+            std::filesystem::create_directories((dir / f).parent_path());
+            trmtest::writeFile(dir / f, "x");
+        }
+    }
+
+    trmtest::TempDir dir;
+    FakeWorkflowWindows windows;
+    CTRMWorkflow workflow{CommandLine(u"Trimora"), windows, nullptr};
+};
+
+TEST_F(AddFolderWizardTest, WalksThePagesAndAddsTheKindsKept) {
+    whenModal([this](QWidget& modal) {
+        AddFolderWizard& wizard = asWizard(modal);
+        EXPECT_EQ(wizard.windowTitle(), u"Add Folders"_qs);
+        EXPECT_FALSE(wizard.nextButton()->isEnabled());
+        tick(wizard, dir / "docs");
+        EXPECT_TRUE(wizard.nextButton()->isEnabled());
+        screenshot(wizard, "addfolder-folders");
+
+        wizard.nextButton()->click();
+        EXPECT_EQ(wizard.activeIndex(), 1);
+        EXPECT_TRUE(wizard.backButton()->isEnabled());
+        EXPECT_FALSE(wizard.nextButton()->isEnabled());
+        ASSERT_TRUE(waitForFileTypes(wizard));
+        FileTypesPageView& page = wizard.fileTypesPage();
+        EXPECT_EQ(page.box(FileKindPNG)->text(), u"PNG (2)"_qs);
+        EXPECT_EQ(page.box(FileKindExcel)->text(), u"Excel (0)"_qs);
+        EXPECT_FALSE(page.box(FileKindExcel)->isEnabled());
+        EXPECT_TRUE(page.box(FileKindPDF)->isChecked());
+        EXPECT_EQ(countText(wizard), u"Files selected: 5"_qs);
+        EXPECT_EQ(wizard.finishButton()->text(), u"Add"_qs);
+        EXPECT_TRUE(wizard.finishButton()->isEnabled());
+        screenshot(wizard, "addfolder-filetypes");
+
+        // Back clears the counts; the rescan ticks the cleared PNG box again.
+        page.box(FileKindPNG)->click();
+        EXPECT_EQ(countText(wizard), u"Files selected: 3"_qs);
+        wizard.backButton()->click();
+        EXPECT_EQ(wizard.activeIndex(), 0);
+        EXPECT_EQ(page.box(FileKindPNG)->text(), u"PNG"_qs);
+        wizard.nextButton()->click();
+        ASSERT_TRUE(waitForFileTypes(wizard));
+        EXPECT_TRUE(page.box(FileKindPNG)->isChecked());
+
+        // Clearing a subfolder of the ticked one leaves its files out.
+        wizard.backButton()->click();
+        tick(wizard, dir / "docs/sub");
+        wizard.nextButton()->click();
+        ASSERT_TRUE(waitForFileTypes(wizard));
+        EXPECT_EQ(countText(wizard), u"Files selected: 3"_qs);
+        for (int kind : {FileKindPowerPoint, FileKindWord})
+            page.box(kind)->click();
+        EXPECT_EQ(countText(wizard), u"Files selected: 1"_qs);
+        wizard.finishButton()->click();
+    });
+    EXPECT_EQ(runAddFolderWizard(workflow, nullptr), 1);
+    ASSERT_EQ(workflow.fileCount(), 1);
+    EXPECT_EQ(workflow.getFile(0)->sourcePath, qvutils::fromUTF8((dir / "docs/c.png").string()));
+}
+
+TEST_F(AddFolderWizardTest, WarnsWhenTheFilesPassTheRoomLeftAndAddsWhatFits) {
+    AddFolderWizard wizard(9998, nullptr);
+    whenModal([this](QWidget& modal) {
+        AddFolderWizard& wizard = asWizard(modal);
+        tick(wizard, dir / "docs");
+        wizard.nextButton()->click();
+        ASSERT_TRUE(waitForFileTypes(wizard));
+        EXPECT_EQ(countText(wizard), u"Files selected: 5 (Total: 10003)"_qs);
+        QLabel* link = findByText<QLabel>(wizard, u"<a href=\"Desktop Application.html#100Files\">Why is there a limit?</a>"_qs);
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->isVisible());
+        screenshot(wizard, "addfolder-limit");
+        wizard.finishButton()->click();
+    });
+    wizard.DoModal();
+    EXPECT_EQ(wizard.filesToAdd().size(), 2u);
+}
+
+TEST_F(AddFolderWizardTest, CancelDuringTheScanAddsNothing) {
+    whenModal([this](QWidget& modal) {
+        AddFolderWizard& wizard = asWizard(modal);
+        tick(wizard, dir / "docs");
+        wizard.nextButton()->click();
+        screenshot(wizard, "addfolder-scanning");
+        wizard.cancelButton()->click(); // stops the walk and waits for it before the wizard closes
+    });
+    EXPECT_EQ(runAddFolderWizard(workflow, nullptr), 0);
+    EXPECT_EQ(workflow.fileCount(), 0);
+}
+
+} // namespace
