@@ -30,7 +30,8 @@ void PieceTable::read(TableStream& table, std::uint32_t fcClx, std::uint32_t lcb
 
 std::uint32_t PieceTable::fcFromCp(std::int32_t cp) const {
     const auto after = std::upper_bound(cps_.begin(), cps_.end(), cp);
-    if (after == cps_.begin() || pieces_.empty())
+    // The last CP (the end of the text) maps to the end of the last piece; nothing lies beyond.
+    if (after == cps_.begin() || pieces_.empty() || cp > cps_.back())
         throw std::out_of_range("character position outside the piece table");
     const std::size_t i = std::min<std::size_t>(std::size_t(after - cps_.begin()) - 1, pieces_.size() - 1);
     const std::uint32_t x = pieces_[i].fc + 2u * static_cast<std::uint32_t>(cp - cps_[i]);

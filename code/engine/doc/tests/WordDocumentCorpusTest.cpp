@@ -1,0 +1,84 @@
+// Every real Word 97-2003 document through the driver: each is optimised or refused with a
+// reason, and every output passes the independent structure check (FIB, picture store, a PICF at
+// every picture reference, the text through the piece table).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+#include "DrawingBytes.h"
+#include "OleTestFiles.h"
+#include "engine/doc/WordDocument.h"
+#include "engine/errors/Exception.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    std::string file;
+    std::string problem; // empty: optimised and checked; "refused: ..." for a clean failure
+    bool smaller = false;
+};
+
+Outcome optimizeOne(const fs::path& source, const fs::path& output) {
+    Outcome o{source.filename().string(), {}};
+    drawingtest::TestSettings settings;
+    drawingtest::QuietProgress progress;
+    try {
+        WordDocument doc(oletest::wide(source), oletest::wide(output), false, true);
+        if (doc.isEncrypted() || doc.isComplex() || !doc.isCreatedByWord()) {
+            o.problem = "refused: encrypted, fast-saved or not saved by Word";
+            return o;
+        }
+        doc.addProgressWork(progress);
+        if (!doc.optimize(settings, progress)) {
+            o.problem = "cancelled without a cancel";
+            return o;
+        }
+        doc.save();
+        doc.commitOutput();
+    } catch (const Exception& e) {
+        o.problem = "refused: " + std::string(e.what());
+        return o;
+    }
+    const auto script = trmtest::sourceDir() / "code/engine/doc/tests/doc_check.py";
+    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), output.string(), source.string()});
+    if (r.exitCode != 0)
+        o.problem = "written: " + r.output;
+    o.smaller = fs::file_size(output) < fs::file_size(source);
+    return o;
+}
+
+TEST(WordDocumentCorpus, EveryDocumentIsOptimisedOrRefusedAndReadsBack) {
+    TRM_REQUIRE_CORPUS("office");
+    trmtest::TempDir dir;
+    std::vector<fs::path> jobs;
+    for (const char* folder : {"office", "malformed"})
+        for (const fs::path& f : trmtest::corpusFiles(folder, {".doc", ".dot"}))
+            jobs.push_back(f);
+    std::vector<Outcome> outcomes(jobs.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i; (i = next++) < jobs.size();)
+            outcomes[i] = optimizeOne(jobs[i], dir.path() / (std::to_string(i) + ".doc"));
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++t)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
+    int optimised = 0, smaller = 0;
+    for (const Outcome& o : outcomes) {
+        if (o.problem.empty())
+            ++optimised;
+        std::cout << o.file << ": " << (o.problem.empty() ? "optimised" : o.problem) << (o.smaller ? ", smaller" : "")
+                  << "\n";
+        smaller += o.smaller ? 1 : 0;
+        EXPECT_TRUE(o.problem.empty() || o.problem.rfind("refused: ", 0) == 0) << o.file << ": " << o.problem;
+    }
+    EXPECT_GE(optimised, 1);
+}
+
+} // namespace
