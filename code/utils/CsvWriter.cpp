@@ -4,17 +4,30 @@
 
 namespace qvutils {
 
-std::u16string csvField(std::u16string_view text) {
-    text = text.substr(0, text.find(u'\0'));
-    if (text.find_first_of(u",\r\n\"") == std::u16string_view::npos)
-        return std::u16string(text);
-    std::u16string quoted = u"\"";
-    for (char16_t c : text) {
-        if (c == u'"')
-            quoted += u'"';
-        quoted += c;
+namespace {
+
+template <class Char> std::basic_string<Char> quoted(std::basic_string_view<Char> text) {
+    constexpr Char special[] = {',', '\r', '\n', '"', 0};
+    text = text.substr(0, text.find(Char(0)));
+    if (text.find_first_of(special) == std::basic_string_view<Char>::npos)
+        return std::basic_string<Char>(text);
+    std::basic_string<Char> field(1, Char('"'));
+    for (Char c : text) {
+        if (c == Char('"'))
+            field += c;
+        field += c;
     }
-    return quoted + u'"';
+    return field + Char('"');
+}
+
+} // namespace
+
+std::u16string csvField(std::u16string_view text) {
+    return quoted(text);
+}
+
+std::string csvField(std::string_view text) {
+    return quoted(text);
 }
 
 CsvWriter::CsvWriter(std::ostream& out, const std::vector<std::u16string>& header) : out_(out) {

@@ -12,6 +12,8 @@ namespace qvutils {
 // One CSV field: the text up to its first NUL, in double quotes with inner quotes doubled when it
 // holds a comma, CR, LF or double quote.
 std::u16string csvField(std::u16string_view text);
+// The same for narrow text (UTF-8, or bytes taken from a file as they are).
+std::string csvField(std::string_view text);
 
 class CsvWriter {
 public:

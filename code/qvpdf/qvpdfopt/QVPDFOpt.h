@@ -13,15 +13,10 @@
 #include <memory>
 #include <string>
 
+#include "qvpdf/qvpdfopt/QVPDFOptAPI.h"
 #include "qvpdf/session/QVPDF.h"
 #include "qvpdf/walk/PDFImageParser.h"
 #include "qvpdf/walk/ProgressCallback.h"
-
-#if defined(QVPDFOPT_BUILDING)
-#define QVPDFOPT_API __attribute__((visibility("default")))
-#else
-#define QVPDFOPT_API
-#endif
 
 class QVPDFOPT_API QVPDFOpt : public QVPDF {
 public:

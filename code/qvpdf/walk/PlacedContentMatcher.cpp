@@ -17,19 +17,24 @@ bool PlacedContentMatcher::matches() const {
     return false;
 }
 
-std::string placedContentMetadataText(const PlacedContentMatcher& matcher) {
+std::optional<PlacedContentMetadata> placedContentMetadata(const PlacedContentMatcher& matcher) {
     if (!matcher.matches())
-        return {};
+        return std::nullopt;
     const pdflib::Object properties = matcher.container().properties();
     if (!properties.hasKey("Metadata"))
-        return {};
+        return std::nullopt;
     const pdflib::Object metadata = properties.get("Metadata");
     const pdflib::Object dictionary = metadata.streamDictionary();
     if (metadata.type() != pdflib::ObjectType::Stream || dictionary.isNull() ||
         dictionary.get("Length").type() != pdflib::ObjectType::Integer)
-        return {};
+        return std::nullopt;
     const std::int64_t length = dictionary.get("Length").integerValue();
     const std::string stored = metadata.storedData(kMaxMetadataBytes);
-    return cosObjectToText(dictionary) + "\n" +
-           stored.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
+    return PlacedContentMetadata{cosObjectToText(dictionary),
+                                 stored.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(length, 0)))};
+}
+
+std::string placedContentMetadataText(const PlacedContentMatcher& matcher) {
+    const std::optional<PlacedContentMetadata> metadata = placedContentMetadata(matcher);
+    return metadata ? metadata->dictionary + "\n" + metadata->bytes : std::string();
 }

@@ -3,6 +3,7 @@
 // re-encoding pass can strip it, retagging the container "trmaR".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ private:
 };
 
 // For placed content whose property list holds a /Metadata stream with an integer /Length n:
-// the stream's dictionary as text, a line feed, and the first n stored bytes. Empty otherwise.
-// Library errors pass on.
+// the stream's dictionary as text, and the first n stored bytes. None otherwise. Library errors
+// pass on.
+struct PlacedContentMetadata {
+    std::string dictionary;
+    std::string bytes;
+};
+std::optional<PlacedContentMetadata> placedContentMetadata(const PlacedContentMatcher& matcher);
+// The same as one text: the dictionary, a line feed and the bytes; empty without metadata.
 std::string placedContentMetadataText(const PlacedContentMatcher& matcher);
