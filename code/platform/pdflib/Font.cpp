@@ -50,7 +50,7 @@ std::optional<Font> Font::descendant() const {
 }
 
 bool Font::isEmbedded() const {
-    if (hasFontFile(descriptor()))
+    if (subtype() == "Type3" || hasFontFile(descriptor())) // a Type 3 font's glyphs are content streams
         return true;
     const std::optional<Font> child = descendant();
     return child && hasFontFile(child->descriptor());

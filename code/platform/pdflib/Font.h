@@ -28,8 +28,8 @@ public:
     // A composite (Type0) font's descendant: the first entry of /DescendantFonts. None for other
     // fonts, when the entry is no dictionary, or when it is the font itself.
     std::optional<Font> descendant() const;
-    // The font program is in the file: a /FontFile, /FontFile2 or /FontFile3 stream in the
-    // descriptor, for a composite font in its descendant's descriptor.
+    // The font program is in the file: a Type 3 font, or a /FontFile, /FontFile2 or /FontFile3
+    // stream in the descriptor, for a composite font in its descendant's descriptor.
     bool isEmbedded() const;
 
 private:

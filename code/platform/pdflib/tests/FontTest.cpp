@@ -71,7 +71,7 @@ TEST_F(PdfFonts, PageListsEachFontOnceFromItsResourcesFormsPatternsAndAppearance
         {"Song", "Type0", "Identity-H", true}, // embedded through its descendant
         {"Loop", "Type0", "", false},          // names itself as its descendant
         {"Helvetica", "Type1", "", false},
-        {"Glyphs", "Type3", "", false},
+        {"Glyphs", "Type3", "", true},
         {"Arial", "TrueType", "", false},
     };
     EXPECT_EQ(listed(document->page(0)), expected);
