@@ -201,6 +201,16 @@ std::string pnmPixels(const std::string& bytes) {
     return bytes.substr(static_cast<std::size_t>(in.tellg()));
 }
 
+template <class List> std::string difference(const std::string& what, const List& ours, const List& theirs) {
+    std::string text = what + "\n  ours:";
+    for (const auto& s : ours)
+        text += " [" + s + "]";
+    text += "\n  theirs:";
+    for (const auto& s : theirs)
+        text += " [" + s + "]";
+    return text;
+}
+
 struct Outcome {
     std::vector<std::string> problems;
     std::map<std::string, int> figures;
@@ -271,29 +281,15 @@ Outcome runExports(const fs::path& file) {
     std::sort(ours.begin(), ours.end());
     std::sort(theirs.begin(), theirs.end());
     o.figures["image rows"] += static_cast<int>(ours.size());
-    if (ours != theirs) {
-        std::string text = "image table differs from pdfimages -list\n  ours:";
-        for (const auto& s : ours)
-            text += " [" + s + "]";
-        text += "\n  theirs:";
-        for (const auto& s : theirs)
-            text += " [" + s + "]";
-        o.problems.push_back(text);
-    }
+    if (ours != theirs)
+        o.problems.push_back(difference("image table differs from pdfimages -list", ours, theirs));
 
     // The fonts dump against pdffonts.
     const std::set<std::string> ourFontSet = ourFonts(trmtest::readFile(dir / "fonts.txt"));
     const std::set<std::string> theirFontSet = popplerFonts(file);
     o.figures["distinct fonts"] += static_cast<int>(ourFontSet.size());
-    if (ourFontSet != theirFontSet) {
-        std::string text = "fonts differ from pdffonts\n  ours:";
-        for (const auto& s : ourFontSet)
-            text += " [" + s + "]";
-        text += "\n  theirs:";
-        for (const auto& s : theirFontSet)
-            text += " [" + s + "]";
-        o.problems.push_back(text);
-    }
+    if (ourFontSet != theirFontSet)
+        o.problems.push_back(difference("fonts differ from pdffonts", ourFontSet, theirFontSet));
 
     // Extracted samples: every 8-bit grey or RGB picture pdfimages decodes is among ours, exactly
     // when it was stored unencoded or with general-purpose filters, within rounding for JPEG.
