@@ -347,4 +347,27 @@ TEST(PDFDiagnosticsCorpus, EveryExportRunsOverEveryPdfAndAgreesWithPoppler) {
         std::cout << what << ": " << n << "\n";
 }
 
+// Damaged PDFs: every export ends in an answer, and a PDF that does not open is refused by all.
+TEST(PDFDiagnosticsCorpus, DamagedPdfsEndInAnAnswer) {
+    TRM_REQUIRE_CORPUS("pdf-malformed");
+    const std::vector<fs::path> files = trmtest::corpusFiles("pdf-malformed", {".pdf"});
+    std::vector<std::future<bool>> outcomes;
+    for (const fs::path& f : files)
+        outcomes.push_back(std::async(std::launch::async, [f] {
+            const trmtest::TempDir dir;
+            const std::u16string pdf = wide(f);
+            const std::u16string folder = wide(dir.path());
+            const bool opened = QVPDFDumpGeneralInfo(pdf.c_str(), wide(dir / "version.txt").c_str());
+            const bool any = QVPDFOptWriteImageInfoCSV(pdf.c_str(), wide(dir / "i.csv").c_str()) |
+                             QVPDFDumpImageInfo(pdf.c_str(), wide(dir / "d.txt").c_str()) |
+                             QVPDFDumpFontsInfo(pdf.c_str(), wide(dir / "f.txt").c_str()) |
+                             QVPDFDumpPieceInfo(pdf.c_str(), wide(dir / "p.txt").c_str()) |
+                             QVPDFDumpMarkedContentInfo(pdf.c_str(), folder.c_str()) |
+                             QVPDFExtractImages(pdf.c_str(), folder.c_str());
+            return opened || !any;
+        }));
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(outcomes[i].get()) << files[i].filename().string() << ": exports succeed on a PDF that does not open";
+}
+
 } // namespace
