@@ -2,21 +2,19 @@
 // until the test runs it, as the event loop would. The Wizard below moves between the pages as
 // the sheet does.
 #include <chrono>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "MainQueue.h"
 #include "TestSupport.h"
 #include "addfolder/FileTypesPagePresenter.h"
 #include "addfolder/FoldersPagePresenter.h"
 #include "addfolder/ResourceStrings.h"
 #include "addfolder/ScanningPagePresenter.h"
 #include "settings/constants/ExtensionTable.h"
-#include "strings/DesktopStringResources.h"
 #include "utils/TextConversion.h"
 
 namespace {
@@ -79,29 +77,6 @@ struct FileTypesView : IFileTypesPageView {
     bool warningShown = false;
 };
 
-struct MainQueue {
-    void post(std::function<void()> call) {
-        std::lock_guard lock(mutex);
-        calls.push_back(std::move(call));
-    }
-    void drain() {
-        std::deque<std::function<void()>> now;
-        {
-            std::lock_guard lock(mutex);
-            now.swap(calls);
-        }
-        for (auto& call : now)
-            call();
-    }
-    std::mutex mutex;
-    std::deque<std::function<void()>> calls;
-};
-
-std::shared_ptr<IResourceStrings> englishStrings() {
-    setStringResources(std::make_shared<DesktopStringResources>());
-    return std::make_shared<ResourceStrings>();
-}
-
 class Wizard : public ::testing::Test {
 protected:
     Wizard() {
@@ -159,7 +134,7 @@ protected:
         std::make_shared<Scanner>(folders, [this](std::function<void()> call) { queue.post(std::move(call)); });
     std::shared_ptr<ScanningPagePresenter> scanning = std::make_shared<ScanningPagePresenter>(scanner, scanningView);
     std::shared_ptr<FileTypesPagePresenter> fileTypes =
-        std::make_shared<FileTypesPagePresenter>(scanner, fileTypesView, englishStrings(), 0);
+        std::make_shared<FileTypesPagePresenter>(scanner, fileTypesView, std::make_shared<ResourceStrings>(), 0);
     int page = 0;
 };
 
@@ -272,7 +247,7 @@ TEST(FileTypesPage, CountTextWarningAndWhatFitsTheList) {
         SCOPED_TRACE(c.listed);
         FileTypesView view;
         auto scanner = std::make_shared<FoundFiles>(c.found);
-        FileTypesPagePresenter presenter(scanner, view, englishStrings(), c.listed);
+        FileTypesPagePresenter presenter(scanner, view, std::make_shared<ResourceStrings>(), c.listed);
         presenter.onActivate();
         EXPECT_EQ(view.countText, c.countText);
         EXPECT_EQ(view.warningShown, c.warning);
@@ -283,7 +258,7 @@ TEST(FileTypesPage, CountTextWarningAndWhatFitsTheList) {
         EXPECT_FALSE(view.ticked.contains(FileKindPDF)); // none found: not offered ticked
     }
     FileTypesView view;
-    FileTypesPagePresenter presenter(std::make_shared<FoundFiles>(10001), view, englishStrings(), 0);
+    FileTypesPagePresenter presenter(std::make_shared<FoundFiles>(10001), view, std::make_shared<ResourceStrings>(), 0);
     presenter.onActivate();
     EXPECT_EQ(view.warningText, u"You are trying to add more than 10000 files, but Trimora is limited to 10000 files per "
                                 u"run for stability reasons. Do you want to process the first 10000 files, or cancel?");

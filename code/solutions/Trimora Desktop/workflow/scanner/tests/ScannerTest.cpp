@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
-#include <mutex>
 #include <unistd.h>
 
+#include "MainQueue.h"
 #include "TestSupport.h"
 #include "settings/constants/ExtensionTable.h"
 #include "utils/TextConversion.h"
@@ -23,25 +22,6 @@ struct ListedFolders : IFoldersPagePresenter {
 struct CountingEvents : IScannerEvents {
     void scanFinished() override { ++finished; }
     int finished = 0;
-};
-
-// The main thread's queue: calls posted from the walk wait here until the test runs them.
-struct MainQueue {
-    void post(std::function<void()> call) {
-        std::lock_guard lock(mutex);
-        calls.push_back(std::move(call));
-    }
-    void drain() {
-        std::deque<std::function<void()>> now;
-        {
-            std::lock_guard lock(mutex);
-            now.swap(calls);
-        }
-        for (auto& call : now)
-            call();
-    }
-    std::mutex mutex;
-    std::deque<std::function<void()>> calls;
 };
 
 class ScannerTest : public ::testing::Test {
