@@ -14,7 +14,7 @@ CTRMMenuAddinApp::~CTRMMenuAddinApp() {
 
 bool CTRMMenuAddinApp::InitInstance() {
     try {
-        auto profiles = loadNotesProfiles();
+        auto profiles = loadAttachmentProfiles();
         const auto settings = readNotesSettings(profiles);
         switch (settings->getAttachmentOptimization()) {
         case AttachmentOptimizationUserDecides: enabled_ = settings->getOptimizationStatus() ? 1 : 0; break;

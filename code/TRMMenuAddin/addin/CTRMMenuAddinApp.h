@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "TRMMenuAddin/addin/IAttachmentSettingsPage.h"
+#include "Outlook Addin/settingspage/IAttachmentSettingsPage.h"
 #include "TRMMenuAddin/addin/MailSendHook.h"
 #include "TRMMenuAddin/addin/NotesMenuState.h"
 #include "TRMMenuAddin/host/NotesHost.h"

@@ -18,7 +18,7 @@ void MailSendHook::applyPolicy() {
 
 std::uint32_t MailSendHook::onMailSend(const MailSendEvent& event) {
     try {
-        policy = readNotesSettings(loadNotesProfiles())->getAttachmentOptimization();
+        policy = readNotesSettings(loadAttachmentProfiles())->getAttachmentOptimization();
     } catch (...) {
         // The policy of the last send stays.
     }

@@ -1,8 +1,5 @@
 #include "TRMMenuAddin/addin/NotesAttachmentProcessor.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "TRMMenuAddin/addin/NotesSettings.h"
 #include "TRMMenuAddin/addin/TRMAddinExceptions.h"
 #include "engine/detect/DetectFileType.h"
@@ -11,21 +8,11 @@
 #include "launcher/InstalledExePath.h"
 #include "launcher/ListFile.h"
 #include "platform/os/Files.h"
-#include "utils/PathUtils.h"
 
 namespace {
 
 [[noreturn]] void notOptimized() { throw TRMAddinNotOptimizedException(new StringErrorDetail(u"")); }
 [[noreturn]] void mismatch() { throw TRMAddinMismatchException(new StringErrorDetail(u"")); }
-
-// The file name an attachment is detached under: its last path part without control characters,
-// so no name from a mail reaches outside its folder.
-std::u16string safeFileName(const std::u16string& name) {
-    std::u16string result;
-    for (const char16_t c : name.substr(name.find_last_of(u"/\\") + 1))
-        result.push_back(c < 0x20 || c == 0x7F ? u'_' : c);
-    return result.empty() || result == u"." || result == u".." ? u"attachment" : result;
-}
 
 std::int64_t measure(const std::u16string& path) {
     os::FileInfo info;
@@ -101,7 +88,7 @@ void NotesAttachmentProcessor::processAttachments() {
 }
 
 void NotesAttachmentProcessor::createFolder() {
-    if (os::createTempDirectory(u"trmnotes", folder_) != os::ERROR_SUCCESS_)
+    if (folder_.create(u"trmnotes") != os::ERROR_SUCCESS_)
         notOptimized();
 }
 
@@ -116,10 +103,8 @@ void NotesAttachmentProcessor::detachAttachments() {
             AttachmentRecord record;
             record.attachment = attachments[i];
             record.name = attachments[i]->name();
-            const std::u16string subfolder = qvutils::join(folder_, os::fromNativePath(std::to_string(i)));
-            if (os::createDirectory(subfolder, 0700) != os::ERROR_SUCCESS_)
+            if (folder_.pathFor(i, record.name, record.tempPath) != os::ERROR_SUCCESS_)
                 notOptimized();
-            record.tempPath = qvutils::join(subfolder, safeFileName(record.name));
             records_.push_back(record);
             attachments[i]->detach(record.tempPath);
             records_.back().originalSize = measure(record.tempPath);
@@ -135,7 +120,7 @@ void NotesAttachmentProcessor::optimizeCandidates() {
     try {
         std::vector<std::u16string> candidates;
         if (!records_.empty()) {
-            const auto settings = readNotesSettings(loadNotesProfiles());
+            const auto settings = readNotesSettings(loadAttachmentProfiles());
             ShouldOptimizeFileImpl skip(pdfIsTagged_);
             for (const auto& record : records_) {
                 const auto type = static_cast<DetectFileType::Type>(DetectFileType(record.tempPath).getFileType());
@@ -191,18 +176,8 @@ void NotesAttachmentProcessor::reattachSmaller() {
 }
 
 void NotesAttachmentProcessor::deleteTempFiles() {
-    for (const auto& record : records_)
-        if (!record.tempPath.empty()) {
-            os::deleteFile(record.tempPath);
-            os::removeDirectory(qvutils::parent(record.tempPath));
-        }
     records_.clear();
-    // The folder is this send's own: whatever else the desktop program left in it goes too.
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(os::nativePath(folder_), ignored);
-    }
-    folder_.clear();
+    folder_.remove();
 }
 
 bool NotesAttachmentProcessor::runOptimizer(const std::vector<std::u16string>& candidates) {

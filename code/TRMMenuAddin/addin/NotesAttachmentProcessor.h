@@ -12,6 +12,7 @@
 
 #include "TRMMenuAddin/host/NotesHost.h"
 #include "TRMMenuAddin/skip/ShouldOptimizeFileImpl.h"
+#include "launcher/AttachmentFolder.h"
 
 class NotesAttachmentProcessor {
 public:
@@ -61,6 +62,6 @@ private:
     bool opened_ = false;
     bool modified_ = false;
     std::u16string errorText_;
-    std::u16string folder_;  // the private folder of this mail's attachments
+    AttachmentFolder folder_;  // the private folder of this mail's attachments
     std::vector<AttachmentRecord> records_;
 };

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "TRMMenuAddin/addin/ActionsMenuRecords.h"
-#include "TRMMenuAddin/addin/IAttachmentSettingsPage.h"
+#include "Outlook Addin/settingspage/IAttachmentSettingsPage.h"
 #include "TRMMenuAddin/host/NotesHost.h"
 #include "settings/profiles/IProfileProvider.h"
 

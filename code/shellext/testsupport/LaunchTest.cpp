@@ -24,6 +24,8 @@ const char* const kVariables[] = {"HOME",
                                   "TRM_STANDIN_SIGNAL",
                                   "TRM_STANDIN_SLEEP_MS",
                                   "TRM_STANDIN_TRUNCATE",
+                                  "TRM_STANDIN_ZIP",
+                                  "TRM_STANDIN_UNZIPPED",
                                   "DISPLAY",
                                   "WAYLAND_DISPLAY"};
 

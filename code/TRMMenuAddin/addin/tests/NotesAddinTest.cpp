@@ -140,7 +140,7 @@ TEST_F(NotesAddinTest, ActionsMenuItemsAndTheirCheckMarks) {
     choose(1000);
     EXPECT_EQ(page_.shown, 1);
     EXPECT_TRUE(page_.hidZip);
-    EXPECT_EQ(readNotesSettings(loadNotesProfiles())->getOptimizeMinimumSize(), 7u);
+    EXPECT_EQ(readNotesSettings(loadAttachmentProfiles())->getOptimizeMinimumSize(), 7u);
 }
 
 TEST_F(NotesAddinTest, PolicyDecidesAfterEachSend) {

@@ -1,0 +1,43 @@
+#include "launcher/AttachmentFolder.h"
+
+#include "platform/os/Files.h"
+#include "platform/os/Text.h"
+#include "utils/PathUtils.h"
+
+namespace {
+
+// One subfolder per attachment, and room for what the desktop program may leave beside a file.
+constexpr int kFolderDepth = 4;
+
+} // namespace
+
+AttachmentFolder::~AttachmentFolder() { remove(); }
+
+os::Win32Error AttachmentFolder::create(std::u16string_view prefix) {
+    remove();
+    return os::createTempDirectory(prefix, folder_);
+}
+
+os::Win32Error AttachmentFolder::pathFor(std::size_t index, const std::u16string& name, std::u16string& path) const {
+    path.clear();
+    if (folder_.empty())
+        return os::ERROR_INVALID_PARAMETER;
+    const std::u16string subfolder = qvutils::join(folder_, os::fromNativePath(std::to_string(index)));
+    if (const os::Win32Error e = os::createDirectory(subfolder, 0700); e != os::ERROR_SUCCESS_)
+        return e;
+    path = qvutils::join(subfolder, safeFileName(name));
+    return os::ERROR_SUCCESS_;
+}
+
+void AttachmentFolder::remove() {
+    if (!folder_.empty())
+        os::removeOwnFolderTree(folder_, kFolderDepth);
+    folder_.clear();
+}
+
+std::u16string AttachmentFolder::safeFileName(const std::u16string& name) {
+    std::u16string result;
+    for (const char16_t c : name.substr(name.find_last_of(u"/\\") + 1))
+        result.push_back(c < 0x20 || c == 0x7F ? u'_' : c);
+    return result.empty() || result == u"." || result == u".." ? u"attachment" : result;
+}
