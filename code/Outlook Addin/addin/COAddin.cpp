@@ -18,6 +18,9 @@ constexpr int kLastLegacyVersion = 11;
 COAddin::COAddin(IHostMessageBoxes& messageBoxes, IAttachmentSettingsPage& settingsPage, IMailDetailsView& detailsView)
     : messageBoxes_(messageBoxes), settingsPage_(settingsPage), detailsView_(detailsView) {}
 
+COAddin::COAddin(IHostMessageBoxes& messageBoxes)
+    : messageBoxes_(messageBoxes), settingsPage_(ownSettingsPage_), detailsView_(ownDetailsView_) {}
+
 COAddin::~COAddin() {
     // The sinks and the timer call back into this object: none may outlive it.
     if (application_ && !hostedInWord_)

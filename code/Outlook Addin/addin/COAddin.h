@@ -14,9 +14,9 @@
 
 #include "Outlook Addin/addin/Mail_Item.h"
 #include "Outlook Addin/addin/PipelineMode.h"
-#include "Outlook Addin/details/IMailDetailsView.h"
+#include "Outlook Addin/details/TRMADetailsViewDlg.h"
 #include "Outlook Addin/host/OutlookHost.h"
-#include "Outlook Addin/settingspage/IAttachmentSettingsPage.h"
+#include "Outlook Addin/settingspage/PageOutLookAttachment.h"
 #include "utils/ScopeGuard.h"
 
 // The Office add-in object of a host, whose Object the add-in sets to itself in Word.
@@ -30,6 +30,8 @@ class COAddin {
 public:
     // The windows the add-in shows; none is owned, all must outlive the object.
     COAddin(IHostMessageBoxes& messageBoxes, IAttachmentSettingsPage& settingsPage, IMailDetailsView& detailsView);
+    // With the add-in's own settings page and details dialog.
+    explicit COAddin(IHostMessageBoxes& messageBoxes);
     ~COAddin();
     COAddin(const COAddin&) = delete;
     COAddin& operator=(const COAddin&) = delete;
@@ -99,6 +101,8 @@ private:
     void detachWrapperOfMail(const std::shared_ptr<outlook::IMailItem>& mail);
 
     IHostMessageBoxes& messageBoxes_;
+    AttachmentSettingsPage ownSettingsPage_;
+    MailDetailsDialogs ownDetailsView_;
     IAttachmentSettingsPage& settingsPage_;
     IMailDetailsView& detailsView_;
     std::shared_ptr<outlook::IOutlookApplication> application_;

@@ -466,7 +466,11 @@ std::uintptr_t FolderOutlook::setTimer(int, std::function<void()> onTick) {
 }
 void FolderOutlook::killTimer(std::uintptr_t id) { timers_.erase(id); }
 void FolderOutlook::enableWindow(HostWindow window, bool enable) { enabledWindows.emplace_back(window, enable); }
-void FolderOutlook::pumpMessages() { ++pumps; }
+void FolderOutlook::pumpMessages() {
+    ++pumps;
+    if (onPump)
+        onPump();
+}
 os::HRESULT FolderOutlook::addLegacyCommandBar(const std::shared_ptr<outlook::IInspector>&,
                                                std::shared_ptr<outlook::ILegacyCommandBar>& bar) {
     commandBars.push_back(std::make_shared<FolderCommandBar>());

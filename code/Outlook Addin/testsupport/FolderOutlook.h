@@ -155,6 +155,7 @@ public:
     std::vector<std::shared_ptr<FolderMail>> selection;
     std::vector<std::pair<HostWindow, bool>> enabledWindows;
     int pumps = 0;
+    std::function<void()> onPump;  // what the host does in a round of its message pump
     std::vector<std::shared_ptr<FolderCommandBar>> commandBars;
 
     // Sends the mail as Outlook does: the ItemSend sink decides; true when it cancelled.

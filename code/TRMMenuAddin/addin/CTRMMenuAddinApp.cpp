@@ -7,6 +7,8 @@ CTRMMenuAddinApp::CTRMMenuAddinApp(INotesClient& client, IAttachmentSettingsPage
                                    ShouldOptimizeFileImpl::PDFTagCheck pdfIsTagged)
     : client_(client), page_(page), pdfIsTagged_(std::move(pdfIsTagged)) {}
 
+CTRMMenuAddinApp::CTRMMenuAddinApp(INotesClient& client) : client_(client), page_(settingsPage_) {}
+
 CTRMMenuAddinApp::~CTRMMenuAddinApp() {
     if (hook_ || xmlAcquired_)
         ExitInstance();

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Outlook Addin/settingspage/IAttachmentSettingsPage.h"
+#include "Outlook Addin/settingspage/PageOutLookAttachment.h"
 #include "TRMMenuAddin/addin/MailSendHook.h"
 #include "TRMMenuAddin/addin/NotesMenuState.h"
 #include "TRMMenuAddin/host/NotesHost.h"
@@ -18,6 +18,8 @@ public:
     // tag library).
     CTRMMenuAddinApp(INotesClient& client, IAttachmentSettingsPage& page,
                      ShouldOptimizeFileImpl::PDFTagCheck pdfIsTagged = nullptr);
+    // With the attachment settings page of the mail add-ins (zip part hidden).
+    explicit CTRMMenuAddinApp(INotesClient& client);
     ~CTRMMenuAddinApp();
     CTRMMenuAddinApp(const CTRMMenuAddinApp&) = delete;
     CTRMMenuAddinApp& operator=(const CTRMMenuAddinApp&) = delete;
@@ -41,6 +43,7 @@ public:
 
 private:
     INotesClient& client_;
+    AttachmentSettingsPage settingsPage_;
     IAttachmentSettingsPage& page_;
     ShouldOptimizeFileImpl::PDFTagCheck pdfIsTagged_;
     std::unique_ptr<NotesMenuState> menu_;

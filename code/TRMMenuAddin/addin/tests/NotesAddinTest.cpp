@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "FolderNotesClient.h"
 #include "LaunchTest.h"
+#include "WidgetTestSupport.h"
+#include "services/fakes/FakeDesktopServices.h"
 #include "TRMMenuAddin/addin/CTRMMenuAddinApp.h"
 #include "TRMMenuAddin/addin/NotesSettings.h"
 #include "platform/os/Text.h"
@@ -141,6 +145,23 @@ TEST_F(NotesAddinTest, ActionsMenuItemsAndTheirCheckMarks) {
     EXPECT_EQ(page_.shown, 1);
     EXPECT_TRUE(page_.hidZip);
     EXPECT_EQ(readNotesSettings(loadAttachmentProfiles())->getOptimizeMinimumSize(), 7u);
+}
+
+TEST_F(NotesAddinTest, SettingsItemOpensTheMailSettingsPageWithoutItsZipPart) {
+    FakeDesktopServices services;
+    app_ = std::make_unique<CTRMMenuAddinApp>(*client_);
+    ASSERT_TRUE(app_->InitInstance());
+    bool zipHidden = false;
+    whenModal([&](QWidget& window) {
+        auto& page = static_cast<PageOutLookAttachment&>(window);
+        zipHidden = page.control(IAttachmentSettingsView::kZipGroup)->isHidden() &&
+                    page.control(IAttachmentSettingsView::kCheckAskFlatten)->isHidden();
+        static_cast<QLineEdit*>(page.control(IAttachmentSettingsView::kMinEmailSize))->setText(u"64"_qs);
+        page.pressOK();
+    });
+    choose(1000);
+    EXPECT_TRUE(zipHidden);
+    EXPECT_EQ(readNotesSettings(loadAttachmentProfiles())->getMinEmailSize(), 64);
 }
 
 TEST_F(NotesAddinTest, PolicyDecidesAfterEachSend) {
