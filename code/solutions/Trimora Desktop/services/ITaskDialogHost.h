@@ -43,7 +43,7 @@ struct TaskDialogContent {
     bool commandLinks = false;
     bool allowCancellation = true;  // Esc and the close box end the dialog (with kDialogCancel)
     TaskDialogCommonButtons commonButtons;
-    int defaultButton = 0;  // the common button (its result) that Enter presses; 0: the toolkit's choice
+    int defaultButton = 0;  // the button (a custom id or a common result) that Enter presses; 0: the toolkit's choice
     TaskDialogIcon icon = TaskDialogIconNone;
     std::u16string customIcon;        // an image file or resource path; wins over icon
     std::u16string verificationText;  // a check box under the buttons when not empty

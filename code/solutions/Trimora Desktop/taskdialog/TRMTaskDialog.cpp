@@ -24,6 +24,7 @@ TaskDialogContent TRMTaskDialog::describe() const {
     d.commandLinks = !d.buttons.empty();
     d.allowCancellation = allowCancellation;
     d.commonButtons = commonButtons;
+    d.defaultButton = defaultButton;
     d.footer = footer;
     if (!expandedInformation.empty()) {
         d.expandedInformation = expandedInformation;

@@ -29,6 +29,8 @@ public:
     std::u16string customMainIcon;  // an image path; wins over mainIcon
     TaskDialogCommonButtons commonButtons;
     bool allowCancellation = true;
+    // The button (a custom button's id or a common button's result) that Enter presses; 0: the first.
+    int defaultButton = 0;
     // The toolkit's verification check box: shown when the text is not empty, read after show().
     std::u16string verificationText;
     bool verificationChecked = false;

@@ -35,6 +35,8 @@ TEST(CommandStates, RulesOfTheListWindows) {
         {"one other row", {.selected = 1, .files = 3}, true, true, true, false, true},
         {"two rows", {.selected = 2, .files = 3, .allOptimized = true}, true, true, true, false, false},
         {"full list", {.selected = 1, .files = 10000}, false, true, true, false, true},
+        // While a run is under way its list stays as it was, every row it was started on listed.
+        {"running list", {.selected = 40, .files = 40}, true, true, true, false, false},
         {"enhanced Outlook", {.selected = 1, .files = 3, .allOptimized = true, .enhanced = true}, true, true, false,
          false, false},
     };

@@ -127,6 +127,10 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
         auto* link = new QCommandLinkButton(text.left(lineBreak), lineBreak < 0 ? QString() : text.mid(lineBreak + 1));
         const int id = button.id;
         connect(link, &QPushButton::clicked, this, [this, id] { done(id); });
+        if (id == content.defaultButton) {
+            link->setDefault(true);
+            link->setFocus();
+        }
         texts->addWidget(link);
     }
     QLabel* details = nullptr;
