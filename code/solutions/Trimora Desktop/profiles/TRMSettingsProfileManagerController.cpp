@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/errors/Exception.h"
+#include "profiles/StoreEditedProfile.h"
+
 #include "settings/constants/StringResources.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
 #include "strings/DesktopStringIds.h"
@@ -64,26 +65,13 @@ void TRMSettingsProfileManagerController::editProfile(int index, bool isCopy, co
     if (!editorProxy_.edit(&editorView_, name, profile, provider_))
         return;
 
-    const std::u16string newName = editorProxy_.getName();
-    const auto edited = editorProxy_.getProfile();
     const bool existing = index != -1 && !isCopy;
-    if (!existing) {
-        // New and Duplicate: a refused save leaves the selection where the command started.
-        const std::u16string before = index == -1 ? std::u16string() : names_[static_cast<std::size_t>(index)];
-        refreshAndSelect(save(newName, edited) ? newName : before);
-        return;
-    }
-    // The changes go under the old name first, so that a refused rename loses none of them.
-    if (!save(name, edited)) {
-        refreshAndSelect(name);
-        return;
-    }
-    if (newName != name && !provider_->renameProfile(name, newName)) {
-        view_.showStoreError(formatMessage(loadString(IDS_PROFILE_NOT_RENAMED), {name, newName}));
-        refreshAndSelect(name);
-        return;
-    }
-    refreshAndSelect(newName);
+    // A refused new profile or copy leaves the selection where the command started.
+    const std::u16string before = index == -1 ? std::u16string() : names_[static_cast<std::size_t>(index)];
+    const std::u16string stored =
+        storeEditedProfile(*provider_, existing ? name : std::u16string(), editorProxy_.getName(),
+                           editorProxy_.getProfile(), [this](const std::u16string& message) { view_.showStoreError(message); });
+    refreshAndSelect(stored.empty() ? before : stored);
 }
 
 void TRMSettingsProfileManagerController::deleteProfile(int index) {
@@ -97,17 +85,6 @@ void TRMSettingsProfileManagerController::deleteProfile(int index) {
     }
     refresh();
     select(0);
-}
-
-bool TRMSettingsProfileManagerController::save(const std::u16string& name,
-                                               const std::shared_ptr<ITRMSettingsProfile>& profile) {
-    try {
-        provider_->saveProfile(name, profile);
-        return true;
-    } catch (const Exception& e) {
-        view_.showStoreError(formatMessage(loadString(IDS_PROFILE_NOT_SAVED), {name, e.getMessage()}));
-        return false;
-    }
 }
 
 void TRMSettingsProfileManagerController::refreshAndSelect(const std::u16string& name) {

@@ -37,8 +37,6 @@ public:
 
 private:
     bool isRow(int index) const { return index >= 0 && static_cast<std::size_t>(index) < names_.size(); }
-    // Saves under the name; false, after telling the user, when the store refuses.
-    bool save(const std::u16string& name, const std::shared_ptr<ITRMSettingsProfile>& profile);
     // Refreshes and selects the row of the name, or row 0 when it is not listed.
     void refreshAndSelect(const std::u16string& name);
 

@@ -33,7 +33,8 @@ struct MainWindow : IOptimizeCommandWindow, IResultsDlgPositioner {
 class OptimizeCommandTest : public WorkflowFixture {
 protected:
     void SetUp() override {
-        WorkflowFixture::SetUp();
+        WorkflowFixture::SetUp(); // first: the store lies in the sandbox
+        provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
         provider->reload(TRMDefaultProfileName());
         windows.progressOutcome = ProgressDone;
     }
@@ -61,8 +62,7 @@ protected:
 
     FakeDesktopServices services;
     FakeWorkflowWindows windows;
-    std::shared_ptr<ProfileProvider> provider =
-        std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
+    std::shared_ptr<ProfileProvider> provider;
     std::unique_ptr<CTRMWorkflow> workflow;
     MainWindow window;
 };
