@@ -1,11 +1,14 @@
 #include "app/DesktopWorkflowWindows.h"
 
+#include "app/HandOverInbox.h"
 #include "services/DesktopServices.h"
 #include "taskdialog/TRMTaskDialog.h"
 #include "ui/WidgetHandle.h"
 #include "ui/chooser/CChooseProfileDlg.h"
+#include "ui/mainwindow/CTrimoraDlg.h"
 #include "ui/progress/ProgressDlgView.h"
 #include "utils/PathUtils.h"
+#include "utils/ScopeGuard.h"
 #include "workflow/progress/ProgressDlg.h"
 #include "workflow/progress/ProgressDlgController.h"
 #include "workflow/run/RunList.h"
@@ -13,6 +16,20 @@
 int DesktopWorkflowWindows::runProfileChooser(ShellAction action, PPSettings& settings,
                                               std::shared_ptr<IProfileProvider> profiles) {
     return ::runProfileChooser(action, settings, profiles);
+}
+
+int DesktopWorkflowWindows::runMainWindow(ITRMWorkflow& workflow) {
+    CTrimoraDlg window(workflow);
+    workflow.attachWindow(handleOf(&window));
+    if (inbox_) {
+        window.setBusyHook([this](bool busy) { inbox_->setBusy(busy); });
+        inbox_->setReceiver(&window);
+    }
+    const qvutils::ScopeGuard detach([this] {
+        if (inbox_)
+            inbox_->setReceiver(nullptr);
+    });
+    return window.run();
 }
 
 TaskDialogAnswer DesktopWorkflowWindows::showTaskDialog(WindowHandle parent,

@@ -1,12 +1,19 @@
 // The windows a run asks for: questions and notices through the program's task dialog, Save As
 // through the file dialog, the profile chooser of Explorer actions and the progress window with
-// its controller. The main window and the results are left to the subclass.
+// its controller, and the main window, which takes what later instances hand over while it runs.
+// The results are left to the subclass.
 #pragma once
 
 #include "workflow/run/IWorkflowWindows.h"
 
+class HandOverInbox;
+
 class DesktopWorkflowWindows : public IWorkflowWindows {
 public:
+    // Where later instances' files wait for the main window; not owned (null: none come).
+    void setHandOverInbox(HandOverInbox* inbox) { inbox_ = inbox; }
+
+    int runMainWindow(ITRMWorkflow& workflow) override;
     int runProfileChooser(ShellAction action, PPSettings& settings,
                           std::shared_ptr<IProfileProvider> profiles) override;
     TaskDialogAnswer showTaskDialog(WindowHandle parent, const TaskDialogRequest& request) override;
@@ -15,4 +22,7 @@ public:
                                       std::shared_ptr<ITRMSettingsProfile> profile,
                                       std::shared_ptr<PPSettings> settings, RunList& run,
                                       ITRMWorkflow& workflow) override;
+
+private:
+    HandOverInbox* inbox_ = nullptr;
 };

@@ -10,15 +10,8 @@
 #include <string>
 
 #include "app/AddFilesCopyData.h"
+#include "mainwindow/IAddFilesReceiver.h"
 #include "services/IInstanceChannel.h"
-
-// The main window's side: a path to add, or a list file to read.
-class IAddFilesReceiver {
-public:
-    virtual ~IAddFilesReceiver() = default;
-    virtual void addPath(const std::u16string& path) = 0;
-    virtual void addListFile(const std::u16string& listFile) = 0;
-};
 
 class HandOverInbox : public IInstanceRequests {
 public:

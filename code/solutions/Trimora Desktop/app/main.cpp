@@ -13,40 +13,19 @@
 #include "services/linux/XdgEmailClient.h"
 #include "services/linux/XdgHelpViewer.h"
 #include "services/linux/XdgShellOpen.h"
-#include "settings/object/PPSettings.h"
-#include "settings/profiles/ProfileProvider.h"
-#include "settings/profiles/TRMDefaultProfileName.h"
-#include "settings/profiles/TRMProfileLoaderJSON.h"
 #include "strings/DesktopStringResources.h"
 #include "ui/ProgramWindows.h"
 #include "ui/dialogs/ModernFileDialog.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
 #include "utils/TextConversion.h"
 #include "workflow/run/CTRMWorkflow.h"
+#include "workflow/run/RunList.h"
 
 namespace {
 
-// Until the main window exists: a start with files runs the Optimize command on them at once (as
-// the main window does for e-mail and Explorer launches), prints the results on the standard
-// error and ends with the run's exit code. A start without files keeps the list of what later
-// starts hand over, prints it after every change and runs until it is ended.
-class ListingWindows : public DesktopWorkflowWindows, public IAddFilesReceiver {
+// Until the results dialog exists, the results of a run are printed on the standard error.
+class ResultsOnStandardError : public DesktopWorkflowWindows {
 public:
-    explicit ListingWindows(CTrimoraApp& app) : app_(app) {}
-
-    int runMainWindow(ITRMWorkflow& workflow) override {
-        workflow_ = &workflow;
-        if (!workflow.getCommandLineFile().empty())
-            addPath(workflow.getCommandLineFile());
-        else if (!workflow.getListFile().empty())
-            addListFile(workflow.getListFile());
-        if (workflow.fileCount() > 0 || !workflow.getListFile().empty())
-            return optimize();
-        app_.handOverInbox().setReceiver(this);
-        QApplication::exec();
-        app_.handOverInbox().setReceiver(nullptr);
-        return kDialogCancel;
-    }
     int runResultsDialog(IResultsDlgPositioner*, SettingsType, LaunchMode, std::shared_ptr<PPSettings>,
                          RunList& run, ITRMWorkflow&) override {
         for (const auto& file : run.files) {
@@ -60,52 +39,11 @@ public:
         }
         return kDialogOK;
     }
-
-    void addPath(const std::u16string& path) override { add({path}); }
-    void addListFile(const std::u16string& listFile) override {
-        try {
-            workflow_->setListFile(listFile);
-            add(workflow_->readFileList());
-        } catch (const Exception& e) {
-            std::fprintf(stderr, "Trimora: %s\n", qvutils::toUTF8(e.getMessage()).c_str());
-        }
-    }
-
-private:
-    void add(const std::vector<std::u16string>& paths) {
-        workflow_->addFiles(0, paths, false);
-        std::fprintf(stderr, "Trimora: %d files listed\n", workflow_->fileCount());
-        for (int i = 0; i < workflow_->fileCount(); ++i)
-            std::fprintf(stderr, "  %s\n", qvutils::toUTF8(workflow_->getFile(i)->sourcePath).c_str());
-    }
-
-    // The run with the profile in force, then what its outcome means for the program.
-    int optimize() {
-        // An Explorer zip action whose zip name was not chosen does nothing.
-        const ShellAction action = workflow_->getShellAction();
-        if (workflow_->getLaunchMode() == LaunchModeShell &&
-            (action == ShellActionOptimizeZip || action == ShellActionZip) && workflow_->getZipTarget().empty())
-            return ExitDone;
-        auto provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
-        provider->reload(TRMDefaultProfileName());
-        const std::u16string name = workflow_->makeSettings()->getSettingsProfile();
-        auto profile = name.empty() ? provider->getDefaultProfile() : provider->getProfile(name);
-        if (!profile)
-            profile = provider->getDefaultProfile();
-        const ProgressOutcome outcome = workflow_->runProgress(workflow_->getParentWindow(), profile);
-        bool close = false;
-        int exitCode = ExitDone;
-        workflow_->mapProgressOutcome(outcome, true, nullptr, close, exitCode);
-        std::fprintf(stderr, "Trimora: run ended (outcome %d, exit code %d)\n", outcome, exitCode);
-        return exitCode;
-    }
-
-    CTrimoraApp& app_;
-    ITRMWorkflow* workflow_ = nullptr;
 };
 
 int runWorkflow(CTrimoraApp& app, const CommandLine& commandLine) {
-    ListingWindows windows(app);
+    ResultsOnStandardError windows;
+    windows.setHandOverInbox(&app.handOverInbox());
     CTRMWorkflow workflow(commandLine, windows, nullptr);
     return workflow.run();
 }

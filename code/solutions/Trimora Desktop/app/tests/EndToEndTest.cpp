@@ -1,5 +1,5 @@
-// The program itself on copies of real files, one run per launch mode: started as the
-// integrations start it (offscreen, in a sandbox of its own), it optimises the list with its
+// The program itself on copies of real files, one run per launch mode the integrations use:
+// started as they start it (offscreen, in a sandbox of its own), it optimises the list with its
 // progress window and ends with the exit status the launch mode calls for.
 #include <gtest/gtest.h>
 
@@ -118,7 +118,7 @@ TEST_F(EndToEndTest, EmailClientLaunchesEndWithTheirExitStatus) {
     }
 }
 
-TEST_F(EndToEndTest, ExplorerAndDesktopLaunches) {
+TEST_F(EndToEndTest, ExplorerLaunches) {
     TRM_REQUIRE_CORPUS("office");
     PPSettings shell(SettingsTypeShell, nullptr);
     shell.setSuppressProfilePrompt(true);
@@ -133,9 +133,8 @@ TEST_F(EndToEndTest, ExplorerAndDesktopLaunches) {
     EXPECT_EQ(std::count(mailed.begin(), mailed.end(), '\n'), 7) << mailed; // --utf8, 3 x --attach FILE
     EXPECT_EQ(fileSizeOf(files[2]), std::filesystem::file_size(trmtest::corpusDir() / kFiles[2]));
 
-    // A desktop launch optimises into copies beside the originals and shows its results.
-    EXPECT_EQ(trimora({files[0], files[1], files[2]}), 0) << output;
-    EXPECT_NE(output.find("run ended (outcome 0, exit code 0)"), std::string::npos) << output;
+    // Optimised copies: the run starts by itself and ends the program after its results.
+    EXPECT_EQ(trimora({u"/shelloptcopies", files[0], files[1], files[2]}), 0) << output;
     EXPECT_NE(output.find(" bytes\n"), std::string::npos) << "no file optimised: " << output;
     EXPECT_EQ(fileSizeOf(files[2]), std::filesystem::file_size(trmtest::corpusDir() / kFiles[2]));
 }

@@ -30,6 +30,7 @@ public:
     ~CTRMDialogWithCommandBar() override;
 
     CTRMReportControl& reportControl() { return list_; }
+    const CTRMReportControl& reportControl() const { return list_; }
     // Under the list: the derived dialog's own controls go here.
     QVBoxLayout& contentLayout() { return *content_; }
 

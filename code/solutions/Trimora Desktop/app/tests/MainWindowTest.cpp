@@ -1,0 +1,212 @@
+// The main window over a real workflow: files dropped from the file manager (a drop of
+// "text/uri-list"), the list's commands, and Optimize running the progress window on copies of
+// real files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+
+#include "WidgetTestSupport.h"
+#include "WorkflowFixture.h"
+#include "app/DesktopWorkflowWindows.h"
+#include "lists/records/CTRMOrigFileRecord.h"
+#include "services/fakes/FakeDesktopServices.h"
+#include "settings/object/PPSettings.h"
+#include "ui/mainwindow/CTrimoraDlg.h"
+#include "utils/TextConversion.h"
+#include "workflow/callbacks/LaunchedFromEmailClient.h"
+#include "workflow/placement/OutputPathResolver.h"
+#include "workflow/run/CTRMWorkflow.h"
+#include "workflow/run/RunList.h"
+
+namespace {
+
+using Paths = std::vector<std::u16string>;
+
+// The program's windows, with the results kept instead of shown.
+struct RecordingWindows : DesktopWorkflowWindows {
+    int runResultsDialog(IResultsDlgPositioner* positioner, SettingsType, LaunchMode, std::shared_ptr<PPSettings>,
+                         RunList& run, ITRMWorkflow&) override {
+        results.push_back({});
+        for (const auto& file : run.files)
+            results.back().push_back(*file);
+        placedBy = positioner;
+        return kDialogCancel; // the user closes the results: the main window stays
+    }
+    std::vector<std::vector<FileToOptimize>> results;
+    IResultsDlgPositioner* placedBy = nullptr;
+};
+
+class MainWindowTest : public WorkflowFixture {
+protected:
+    void SetUp() override {
+        WorkflowFixture::SetUp();
+        PPSettings settings(SettingsTypeDesktop, nullptr);
+        settings.setOutputFinalizationMode(OutputOptimizedCopy);
+        settings.save();
+        workflow = std::make_unique<CTRMWorkflow>(CommandLine(u"Trimora"), windows, nullptr);
+    }
+    std::u16string copyOf(const std::string& corpusPath) {
+        return put("docs/" + std::filesystem::path(corpusPath).filename().string(),
+                   trmtest::readFile(trmtest::corpusDir() / corpusPath));
+    }
+    // What a file manager sends: the files as "file:" addresses in "text/uri-list".
+    static std::unique_ptr<QMimeData> uriList(const Paths& paths) {
+        QByteArray list;
+        for (const auto& path : paths)
+            list += QUrl::fromLocalFile(QString::fromStdU16String(path)).toEncoded() + "\r\n";
+        auto data = std::make_unique<QMimeData>();
+        data->setData(u"text/uri-list"_qs, list);
+        return data;
+    }
+    // Drags the files over the window and drops them; whether the drop was taken.
+    static bool drop(CTrimoraDlg& window, const Paths& paths) {
+        const auto data = uriList(paths);
+        const QPoint middle = window.rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(middle), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &dropped);
+        return dropped.isAccepted();
+    }
+    static Paths listed(CTrimoraDlg& window) {
+        Paths paths;
+        for (int row = 0; row < window.reportControl().recordCount(); ++row)
+            paths.push_back(dynamic_cast<const CTRMOrigFileRecord&>(*window.reportControl().record(row)).path());
+        return paths;
+    }
+    static bool barCommandEnabled(CTrimoraDlg& window, const QString& caption) {
+        for (QAction* action : window.mainBar()->actions())
+            if (auto* button = qobject_cast<QToolButton*>(window.mainBar()->widgetForAction(action)))
+                if (button->text() == caption)
+                    return button->isEnabled();
+        ADD_FAILURE() << caption.toStdString();
+        return false;
+    }
+    // Runs the window; the steps run once its modal loop is up.
+    int runWindow(CTrimoraDlg& window, std::function<void()> steps) {
+        QTimer::singleShot(0, &window, [&window, steps] {
+            steps();
+            window.close();
+        });
+        return window.run();
+    }
+
+    FakeDesktopServices services;
+    RecordingWindows windows;
+    std::unique_ptr<CTRMWorkflow> workflow;
+};
+
+TEST_F(MainWindowTest, DroppedFilesAreListedAndRemovedWithTheCommandStatesFollowing) {
+    const std::u16string deck = put("a/deck.pptx", std::string(30000, 'x'));
+    const std::u16string notes = put("a/notes.txt");
+    const std::u16string book = put("b/book.xlsx", std::string(2000, 'y'));
+    put("b/sub/deep.pdf");
+    CTrimoraDlg window(*workflow);
+    runWindow(window, [&] {
+        EXPECT_FALSE(window.optimizeButton()->isEnabled());
+        EXPECT_TRUE(barCommandEnabled(window, u"Add files"_qs));
+        EXPECT_FALSE(barCommandEnabled(window, u"Remove"_qs));
+        EXPECT_FALSE(drop(window, {notes})); // nothing the program takes
+
+        services.taskDialogs->answers = {kDialogOK}; // the notice about the folder's subfolder
+        EXPECT_TRUE(drop(window, {notes, deck, wide(work.path() / "b")}));
+        EXPECT_EQ(listed(window), (Paths{deck, book}));
+        ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
+        EXPECT_EQ(window.reportControl().selectedRows().size(), 1u); // the last row
+        EXPECT_TRUE(window.optimizeButton()->isEnabled());
+        EXPECT_TRUE(barCommandEnabled(window, u"Remove"_qs));
+        screenshot(window, "main-window-files");
+
+        // The Delete key removes the selected file; Escape does not close the window.
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(&window.reportControl().rowsView(), &del);
+        EXPECT_EQ(listed(window), Paths{deck});
+        EXPECT_EQ(workflow->fileCount(), 1);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&window, &escape);
+        EXPECT_TRUE(window.isVisible());
+
+        // Removing every row empties the list and the workflow's list.
+        window.reportControl().rowsView().selectAll();
+        window.onRemove();
+        EXPECT_TRUE(listed(window).empty());
+        EXPECT_EQ(workflow->fileCount(), 0);
+        EXPECT_FALSE(window.optimizeButton()->isEnabled());
+    });
+}
+
+TEST_F(MainWindowTest, LaterInstancesTheFileDialogAndTheWizardAddFiles) {
+    const std::u16string a = put("a.pdf"), b = put("b.docx"), c = put("c.jpg");
+    CTrimoraDlg window(*workflow);
+    runWindow(window, [&] {
+        window.addPath(a);
+        services.fileDialogs->answers = {{b, c}};
+        window.onAddFilesCommand();
+        EXPECT_EQ(listed(window), (Paths{a, b, c}));
+        const FakeFileDialog& shown = services.fileDialogs->shown.at(0);
+        EXPECT_EQ(shown.title, u"Add Files");
+        EXPECT_EQ(shown.okLabel, u"Add");
+        EXPECT_TRUE(shown.multipleSelection);
+        ASSERT_FALSE(shown.types.empty());
+        EXPECT_EQ(shown.types.front().name, u"All Supported Files");
+        EXPECT_EQ(shown.types.back().pattern, u"*");
+
+        // Add Folders opens the wizard; closed, it adds nothing.
+        bool wizardShown = false;
+        whenModal([&wizardShown](QWidget& wizard) {
+            wizardShown = true;
+            static_cast<QDialog&>(wizard).reject();
+        });
+        window.onAddFolders();
+        EXPECT_TRUE(wizardShown);
+        EXPECT_EQ(listed(window).size(), 3u);
+    });
+}
+
+TEST_F(MainWindowTest, DroppedFilesAreOptimisedIntoTaggedCopies) {
+    TRM_REQUIRE_CORPUS("office");
+    const Paths originals{copyOf("office/issue_51265_3.docx"), copyOf("office/ArtisticEffectSample.pptx"),
+                          copyOf("images/Neddy_Flyer_ft_HeatherRyan.jpg")};
+    CTrimoraDlg window(*workflow);
+    const int result = runWindow(window, [&] {
+        ASSERT_TRUE(drop(window, originals));
+        screenshot(window, "main-window");
+        window.optimizeButton()->click();
+
+        ASSERT_EQ(windows.results.size(), 1u);
+        EXPECT_EQ(windows.placedBy, static_cast<IResultsDlgPositioner*>(&window));
+        const auto settings = workflow->makeSettings();
+        const LaunchedFromEmailClient launch(*workflow);
+        Paths copies;
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            const FileToOptimize& file = windows.results[0].at(i);
+            EXPECT_EQ(file.status, OptimizeStatusOptimized) << qvutils::toUTF8(file.statusText);
+            EXPECT_EQ(file.outputPath, OutputPathResolver(*settings, launch).optimizedCopyPath(originals[i]));
+            EXPECT_LT(fileSizeOf(file.outputPath), fileSizeOf(originals[i]));
+            copies.push_back(file.outputPath);
+        }
+        // The window stays for the next run, with an empty list.
+        EXPECT_TRUE(listed(window).empty());
+        EXPECT_EQ(workflow->fileCount(), 0);
+
+        // The copies carry their tags: optimising them again skips each one as optimised.
+        ASSERT_TRUE(drop(window, copies));
+        window.optimizeButton()->click();
+        ASSERT_EQ(windows.results.size(), 2u);
+        for (const FileToOptimize& file : windows.results[1])
+            EXPECT_EQ(file.statusText, u"File already optimized by Trimora.") << qvutils::toUTF8(file.sourcePath);
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace

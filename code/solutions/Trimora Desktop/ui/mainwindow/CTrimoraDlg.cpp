@@ -1,0 +1,605 @@
+#include "ui/mainwindow/CTrimoraDlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolTip>
+#include <QUrl>
+
+#include "engine/errors/Exception.h"
+#include "help/HelpTopics.h"
+#include "lists/CTrimoraCommandBarStateController.h"
+#include "lists/CommandIds.h"
+#include "lists/records/CTRMOrigFileRecord.h"
+#include "lists/records/CTRMOrigFileRecordFooter.h"
+#include "platform/os/Files.h"
+#include "services/DesktopServices.h"
+#include "settings/constants/StringResources.h"
+#include "settings/object/PPSettings.h"
+#include "settings/profiles/ProfileProvider.h"
+#include "settings/profiles/TRMDefaultProfileName.h"
+#include "settings/profiles/TRMProfileLoaderJSON.h"
+#include "settings/profiles/TRMSettingsProfileEditorProxy.h"
+#include "strings/DesktopStringIds.h"
+#include "strings/MessageFormat.h"
+#include "taskdialog/TRMMessageBox.h"
+#include "ui/CDCStringRectFitTest.h"
+#include "ui/WidgetHandle.h"
+#include "ui/about/CAboutDlg.h"
+#include "ui/addfolder/AddFolderWizard.h"
+#include "ui/preferences/PreferencesDialog.h"
+#include "ui/profiles/CTRMSettingsProfileManagerDlg.h"
+#include "ui/profiles/TRMSettingsProfileSheet.h"
+#include "utils/ScopeGuard.h"
+#include "workflow/common/Ellipsize.h"
+#include "workflow/common/FolderEntries.h"
+#include "workflow/saveoptions/FileSaveOptions.h"
+
+namespace {
+
+constexpr std::u16string_view kMajorVersion = u"9";
+constexpr std::u16string_view kHelpTopic = u"Desktop Application.html";
+// More removed rows than this rebuild the list instead of removing rows one by one.
+constexpr std::size_t kRemoveOneByOne = 1000;
+constexpr int kFileColumnWidth = 180;
+constexpr int kSizeColumnWidth = 150;
+constexpr int kSizeColumnSpare = 5;
+
+QString text(int id) { return QString::fromStdU16String(loadString(id)); }
+
+std::shared_ptr<IProfileProvider> makeProvider() {
+    auto provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
+    provider->reload(TRMDefaultProfileName());
+    return provider;
+}
+
+// The local files of a drag; null when it carries none.
+std::optional<std::vector<std::u16string>> draggedPaths(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    std::vector<std::u16string> paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdU16String());
+    if (paths.empty())
+        return std::nullopt;
+    return paths;
+}
+
+// The wait cursor while the list is being filled.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+CTrimoraDlg::CTrimoraDlg(ITRMWorkflow& workflow)
+    : CTRMDialogWithCommandBar(nullptr, true, true), workflow_(workflow),
+      context_(workflow.getSettingsType(), makeProvider()), dropTarget_(*this), profileLabel_(new QLabel),
+      profiles_(new QComboBox), edit_(new QPushButton(u"E&dit..."_qs)), saveList_(new QComboBox),
+      locationLabel_(new QLabel), locations_(new QComboBox), optimize_(new QPushButton(u"&Optimize"_qs)) {
+    setWindowTitle(QString::fromStdU16String(formatMessage(loadString(IDS_PRODUCT_TITLE), {kMajorVersion})));
+    setWindowIcon(QIcon::fromTheme(u"trimora"_qs));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    setAcceptDrops(true);
+    dropTarget_.addListener(&reportControl());
+
+    initCommandBars();
+    buildMenu();
+    addPaddedButton(ID_ADD_FILES, IDS_ADD_FILES_BUTTON, IDS_ADD_FILES_TOOLTIP);
+    addPaddedButton(ID_ADD_FOLDERS, IDS_ADD_FOLDERS_BUTTON, IDS_ADD_FOLDERS_TOOLTIP);
+    addPaddedButton(ID_REMOVE, IDS_REMOVE_BUTTON, IDS_REMOVE_TOOLTIP);
+
+    CTRMReportControl& list = reportControl();
+    list.addColumn(0, loadString(IDS_COLUMN_FILE), kFileColumnWidth, ReportAlignLeft);
+    list.addColumn(1, loadString(IDS_COLUMN_SIZE), kSizeColumnWidth, ReportAlignRight);
+    list.installPaintManager();
+    buildControls();
+
+    profileCombo_.emplace(context_, *this);
+    profileCombo_->refill();
+    saveOptions_ = makeFileSaveOptions(context_, *this);
+    for (int id : {IDS_SAVE_OPTIMIZED_COPY, IDS_SAVE_BACKUP_REPLACE, IDS_SAVE_REPLACE})
+        saveList_->addItem(text(id));
+    saveList_->setCurrentIndex(-1);
+    for (const auto& option : saveOptions_) {
+        if (option->isCurrent()) {
+            option->select(true);
+            break;
+        }
+    }
+
+    QTreeView& rows = list.rowsView();
+    rows.installEventFilter(this);
+    rows.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&rows, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showContextMenu(at); });
+    connect(&rows, &QAbstractItemView::doubleClicked, this, [this] { openSelectedFiles(); });
+    connect(rows.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCommandStates(); });
+    resize(760, 460);
+    setListReady(true);
+    ensureTotalsRow();
+    updateCommandStates();
+    optimize_->setFocus();
+}
+
+CTrimoraDlg::~CTrimoraDlg() = default;
+
+void CTrimoraDlg::buildMenu() {
+    QMenu* file = menuBar()->addMenu(u"&File"_qs);
+    addMenuCommand(*file, u"Add &files..."_qs, ID_FILE_ADD_FILES);
+    addMenuCommand(*file, u"&Add folders..."_qs, ID_FILE_ADD_FOLDERS);
+    addMenuCommand(*file, u"E&xit"_qs, ID_APP_EXIT);
+    QMenu* edit = menuBar()->addMenu(u"&Edit"_qs);
+    addMenuCommand(*edit, u"&Manage profiles..."_qs, ID_MANAGE_PROFILES);
+    addMenuCommand(*edit, u"&Preferences..."_qs, ID_PREFERENCES);
+    QMenu* help = menuBar()->addMenu(u"&Help"_qs);
+    addMenuCommand(*help, u"&Help"_qs, ID_HELP);
+    addMenuCommand(*help, u"&About..."_qs, ID_APP_ABOUT);
+}
+
+void CTrimoraDlg::buildControls() {
+    profileLabel_->setText(u"Optimize &profile:"_qs);
+    profileLabel_->setBuddy(profiles_);
+    auto* saveLabel = new QLabel(u"&Save setting:"_qs);
+    saveLabel->setBuddy(saveList_);
+    locationLabel_->setBuddy(locations_);
+    locations_->installEventFilter(this);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    optimize_->setDefault(true);
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(11, 8, 11, 11);
+    grid->addWidget(profileLabel_, 0, 0, 1, 2);
+    grid->addWidget(profiles_, 1, 0, 1, 2);
+    grid->addWidget(edit_, 1, 2);
+    grid->addWidget(saveLabel, 2, 0);
+    grid->addWidget(locationLabel_, 2, 1, 1, 2);
+    grid->addWidget(saveList_, 3, 0);
+    grid->addWidget(locations_, 3, 1, 1, 2);
+    grid->addWidget(line, 4, 0, 1, 3);
+    grid->addWidget(optimize_, 5, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 2);
+    contentLayout().addLayout(grid);
+
+    connect(optimize_, &QPushButton::clicked, this, [this] { onOptimize(); });
+    connect(edit_, &QPushButton::clicked, this, [this] { profileCombo_->onEdit(); });
+    connect(profiles_, &QComboBox::activated, this, [this](int index) { profileCombo_->onSelected(index); });
+    connect(saveList_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < saveOptions_.size())
+            saveOptions_[static_cast<std::size_t>(index)]->select(false);
+    });
+    connect(locations_, &QComboBox::activated, this, [this](int entry) {
+        const int option = saveList_->currentIndex();
+        if (option >= 0 && static_cast<std::size_t>(option) < saveOptions_.size())
+            saveOptions_[static_cast<std::size_t>(option)]->locationSelected(entry);
+    });
+}
+
+int CTrimoraDlg::run() {
+    onAddFiles();
+    const LaunchMode launch = workflow_.getLaunchMode();
+    if (launch == LaunchModeEmailClient || launch == LaunchModeShell) {
+        // The run starts by itself before the window shows; the progress window is the first
+        // the user sees, and a run that ends the program never shows this one.
+        if (const OptimizeResult outcome = optimize(); outcome.endWindow)
+            return outcome.exitCode;
+    }
+    return DoModal();
+}
+
+void CTrimoraDlg::onAddFiles() {
+    if (!workflow_.getCommandLineFile().empty())
+        addFiles({workflow_.getCommandLineFile()}, false);
+    else if (!workflow_.getListFile().empty())
+        readListFile();
+}
+
+void CTrimoraDlg::addPath(const std::u16string& path) { addFiles({path}, false); }
+
+void CTrimoraDlg::addListFile(const std::u16string& listFile) {
+    workflow_.setListFile(listFile);
+    readListFile();
+}
+
+void CTrimoraDlg::readListFile() {
+    std::vector<std::u16string> paths;
+    try {
+        paths = workflow_.readFileList();
+    } catch (const Exception& e) {
+        showMessageBox(windowHandle(), e.getMessage(), TaskDialogIconError);
+        return;
+    }
+    if (paths.empty())
+        return;
+    // Folders give their own files, after the other paths.
+    std::vector<std::u16string> files, folderFiles;
+    bool hasSubfolders = false;
+    for (const auto& path : paths) {
+        if (!pathIsFolder(path)) {
+            files.push_back(path);
+            continue;
+        }
+        try {
+            bool subfolders = false;
+            listFolderEntries(path, &folderFiles, subfolders);
+            hasSubfolders = hasSubfolders || subfolders;
+        } catch (const Exception& e) {
+            showMessageBox(windowHandle(), e.getMessage(), TaskDialogIconError);
+        }
+    }
+    files.insert(files.end(), folderFiles.begin(), folderFiles.end());
+    addFiles(files, hasSubfolders);
+}
+
+void CTrimoraDlg::addFiles(const std::vector<std::u16string>& paths, bool warnAboutSubfolders) {
+    const WaitCursor wait;
+    workflow_.addFiles(windowHandle(), paths, warnAboutSubfolders);
+    refreshList();
+}
+
+void CTrimoraDlg::addDroppedFiles(const std::vector<std::u16string>& paths, bool hasSubfolders) {
+    addFiles(paths, hasSubfolders);
+}
+
+void CTrimoraDlg::refreshList() {
+    reportControl().removeAllRecords();
+    rebuildRows();
+    recalculateColumns(reportControl().rowsView().viewport()->width() - reportControl().columnCount());
+    ensureTotalsRow();
+    updateCommandStates();
+}
+
+void CTrimoraDlg::rebuildRows() {
+    totalSize_ = 0;
+    const int count = workflow_.fileCount();
+    for (int i = 0; i < count; ++i) {
+        const auto entry = workflow_.getFile(i);
+        if (!entry)
+            continue;
+        reportControl().appendRecord(
+            std::make_unique<CTRMOrigFileRecord>(entry->sourcePath, entry->originalSize, entry->iconSource), i == count - 1);
+        totalSize_ += entry->originalSize;
+    }
+    reportControl().rowsView().setFocus();
+}
+
+void CTrimoraDlg::ensureTotalsRow() {
+    if (!totals_) {
+        auto footer = std::make_unique<CTRMOrigFileRecordFooter>(u"", 0, &workflow_.getFileIconCache(), reportControl());
+        totals_ = footer.get();
+        reportControl().addFooterRecord(std::move(footer));
+    }
+    reportControl().showFooterRows(fileCount() > 0);
+}
+
+void CTrimoraDlg::updateCommandStates() {
+    const int count = fileCount();
+    if (count > 0 && totals_) {
+        totals_->setTotals(count, totalSize_);
+        reportControl().redraw();
+    }
+    optimize_->setEnabled(count > 0);
+    const CTrimoraCommandBarStateController states(*this);
+    for (int id : {ID_ADD_FILES, ID_ADD_FOLDERS, ID_REMOVE})
+        CTRMDialogWithCommandBar::updateCommandStates(id, states);
+}
+
+void CTrimoraDlg::recalculateColumns(int width) {
+    CTRMReportControl& list = reportControl();
+    if (list.columnCount() < 2)
+        return;
+    const int offset = optimize_->mapTo(this, QPoint(0, 0)).x() - list.mapTo(this, QPoint(0, 0)).x();
+    const int minimum = list.fitColumns(1) + textStart() + kSizeColumnSpare;
+    if (width - offset >= minimum) {
+        list.setColumnWidth(0, offset);
+        list.setColumnWidth(1, width - offset);
+    } else {
+        list.setColumnWidth(0, std::max(width - minimum, 0));
+        list.setColumnWidth(1, minimum);
+    }
+}
+
+void CTrimoraDlg::onCommand(int commandId) {
+    switch (commandId) {
+    case ID_ADD_FILES:
+    case ID_FILE_ADD_FILES:
+        onAddFilesCommand();
+        break;
+    case ID_ADD_FOLDERS:
+    case ID_FILE_ADD_FOLDERS:
+        onAddFolders();
+        break;
+    case ID_REMOVE:
+        onRemove();
+        break;
+    case ID_MANAGE_PROFILES:
+        onManageProfiles();
+        break;
+    case ID_PREFERENCES:
+        onPreferences();
+        break;
+    case ID_HELP:
+        showHelpTopic(windowHandle(), kHelpTopic);
+        break;
+    case ID_APP_ABOUT: {
+        CAboutDlg about(this);
+        about.DoModal();
+        updateCommandStates();
+        break;
+    }
+    case ID_APP_EXIT:
+        done(0);
+        break;
+    case ID_OPEN_SELECTED:
+        openSelectedFiles();
+        break;
+    case ID_OPEN_FILE_LOCATION:
+        if (!contextPath_.empty())
+            desktopServices().shell->openFileLocation(contextPath_);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTrimoraDlg::onOptimize() {
+    if (const OptimizeResult outcome = optimize(); outcome.endWindow)
+        done(outcome.exitCode);
+}
+
+OptimizeResult CTrimoraDlg::optimize() {
+    if (busyHook_)
+        busyHook_(true);
+    const qvutils::ScopeGuard idle([this] {
+        if (busyHook_)
+            busyHook_(false);
+    });
+    const OptimizeResult outcome = OptimizeCommand(workflow_, context_, *this).run();
+    if (outcome.ran && !outcome.endWindow)
+        emptyList(); // the window stays for the next run
+    return outcome;
+}
+
+void CTrimoraDlg::emptyList() {
+    reportControl().removeAllRecords();
+    workflow_.clearFiles();
+    totalSize_ = 0;
+    reportControl().redraw();
+    ensureTotalsRow();
+    updateCommandStates();
+}
+
+void CTrimoraDlg::onAddFilesCommand() {
+    const auto dialog = desktopServices().fileDialogs->create(FileDialogKind::Open);
+    dialog->setFileTypes(loadString(IDS_ADD_FILES_FILTER));
+    dialog->setTitle(loadString(IDS_ADD_FILES_TITLE));
+    dialog->setOkButtonLabel(loadString(IDS_ADD_BUTTON));
+    dialog->setFolder(os::documentsFolder());
+    dialog->setMultipleSelection(true);
+    if (dialog->show(windowHandle()))
+        addFiles(dialog->getPaths(), false);
+}
+
+void CTrimoraDlg::onAddFolders() {
+    if (runAddFolderWizard(workflow_, this) > 0)
+        refreshList();
+}
+
+void CTrimoraDlg::onRemove() {
+    const WaitCursor wait;
+    CTRMReportControl& list = reportControl();
+    const std::vector<ReportRecord*> selected = list.selectedRows();
+    std::vector<const ReportRecord*> removed;
+    for (ReportRecord* row : selected) {
+        if (const auto* file = dynamic_cast<const CTRMOrigFileRecord*>(row)) {
+            totalSize_ -= std::min(totalSize_, file->size());
+            workflow_.removeFile(file->path());
+            removed.push_back(row);
+        }
+    }
+    if (selected.size() > kRemoveOneByOne || static_cast<int>(selected.size()) == list.recordCount()) {
+        list.removeAllRecords();
+        rebuildRows();
+    } else {
+        for (const ReportRecord* row : removed)
+            list.removeRecord(row);
+    }
+    list.rowsView().setFocus();
+    ensureTotalsRow();
+    updateCommandStates();
+}
+
+void CTrimoraDlg::openSelectedFiles() {
+    for (ReportRecord* row : reportControl().selectedRows())
+        if (const auto* file = dynamic_cast<const CTRMOrigFileRecord*>(row))
+            desktopServices().shell->open(file->path());
+}
+
+void CTrimoraDlg::showContextMenu(const QPoint& position) {
+    QTreeView& rows = reportControl().rowsView();
+    const QModelIndex index = rows.indexAt(position);
+    const auto* file = index.isValid() && index.column() == 0
+                           ? dynamic_cast<const CTRMOrigFileRecord*>(reportControl().record(index.row()))
+                           : nullptr;
+    if (!file)
+        return;
+    contextPath_ = file->path();
+    QMenu menu(this);
+    addMenuCommand(menu, u"Open file location"_qs, ID_OPEN_FILE_LOCATION);
+    menu.exec(rows.viewport()->mapToGlobal(position));
+}
+
+void CTrimoraDlg::onPreferences() {
+    runPreferences(context_.type, context_.provider, this);
+    updateCommandStates();
+}
+
+void CTrimoraDlg::onManageProfiles() {
+    runProfileManager(context_.provider, this);
+    profileCombo_->refill();
+}
+
+bool CTrimoraDlg::hasSelection() const { return !reportControl().selectedRows().empty(); }
+
+bool CTrimoraDlg::hasSingleSelection() const { return reportControl().selectedRows().size() == 1; }
+
+int CTrimoraDlg::fileCount() const { return workflow_.fileCount(); }
+
+bool CTrimoraDlg::isOutlookEnhanced() const {
+    return workflow_.getSettingsType() == SettingsTypeOutlookEnhancedIntegration;
+}
+
+bool CTrimoraDlg::isDesktopLaunch() const { return workflow_.getLaunchMode() == LaunchModeDesktop; }
+
+WindowRect CTrimoraDlg::mainWindowRect() const {
+    const QRect frame = frameGeometry();
+    return {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+}
+
+std::u16string CTrimoraDlg::pickFolder(const std::u16string& startFolder) {
+    const auto dialog = desktopServices().fileDialogs->create(FileDialogKind::Open);
+    dialog->setPickFolders(true);
+    dialog->setFolder(startFolder);
+    return dialog->show(windowHandle()) ? dialog->getPath() : std::u16string();
+}
+
+void CTrimoraDlg::setSaveSelection(int index) { saveList_->setCurrentIndex(index); }
+
+void CTrimoraDlg::setLocationSelection(int entry) { locations_->setCurrentIndex(entry); }
+
+void CTrimoraDlg::clearLocations() { locations_->clear(); }
+
+void CTrimoraDlg::addLocation(const std::u16string& location) {
+    // Long folders lose their middle to fit the list's width.
+    const CDCStringRectFitTest fit(locations_->fontMetrics());
+    const int room = locations_->width() - locations_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 12;
+    locations_->addItem(QString::fromStdU16String(ellipsizeToFit(location, {0, 0, room, 0}, fit)));
+}
+
+void CTrimoraDlg::enableLocations(bool enable) { locations_->setEnabled(enable); }
+
+void CTrimoraDlg::setLocationLabel(const std::u16string& label) {
+    locationLabel_->setText(QString::fromStdU16String(label));
+}
+
+WindowHandle CTrimoraDlg::windowHandle() const { return handleOf(const_cast<CTrimoraDlg*>(this)); }
+
+int CTrimoraDlg::selectedLocation() const {
+    // The first two options keep the original and list the recent folders.
+    const int option = saveList_->currentIndex();
+    return option == 0 || option == 1 ? locations_->currentIndex() : -1;
+}
+
+void CTrimoraDlg::reselectSaveOption(bool fromSettings) {
+    const int option = saveList_->currentIndex();
+    if (option >= 0 && static_cast<std::size_t>(option) < saveOptions_.size())
+        saveOptions_[static_cast<std::size_t>(option)]->select(fromSettings);
+}
+
+void CTrimoraDlg::clearProfiles() { profiles_->clear(); }
+
+void CTrimoraDlg::addProfile(const std::u16string& name) { profiles_->addItem(QString::fromStdU16String(name)); }
+
+void CTrimoraDlg::selectProfile(int index) { profiles_->setCurrentIndex(index); }
+
+void CTrimoraDlg::enableEdit(bool enable) { edit_->setEnabled(enable); }
+
+bool CTrimoraDlg::editProfile(std::u16string& name, std::shared_ptr<ITRMSettingsProfile>& profile) {
+    TRMSettingsProfileSheet sheet(this);
+    TRMSettingsProfileEditorProxy proxy;
+    if (!proxy.edit(&sheet, name, profile, context_.provider))
+        return false;
+    name = proxy.getName();
+    profile = proxy.getProfile();
+    return true;
+}
+
+void CTrimoraDlg::showStoreError(const std::u16string& message) {
+    showMessageBox(windowHandle(), message, TaskDialogIconError);
+}
+
+void CTrimoraDlg::close() { done(0); }
+
+bool CTrimoraDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &reportControl().rowsView() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (hasSelection())
+            onRemove();
+        updateCommandStates();
+        return false;
+    }
+    if (watched == locations_ && event->type() == QEvent::ToolTip) {
+        // The single folder in force, read afresh.
+        const QString folder = QString::fromStdU16String(PPSettings(context_).getSingleFolderPath());
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), folder, locations_);
+        return true;
+    }
+    return CTRMDialogWithCommandBar::eventFilter(watched, event);
+}
+
+void CTrimoraDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept(); // Escape never closes the main window
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        showHelpTopic(windowHandle(), kHelpTopic);
+        return;
+    }
+    CTRMDialogWithCommandBar::keyPressEvent(event);
+}
+
+void CTrimoraDlg::resizeEvent(QResizeEvent* event) {
+    CTRMDialogWithCommandBar::resizeEvent(event);
+    reselectSaveOption(true); // the location texts fit the new width
+}
+
+void CTrimoraDlg::dragEnterEvent(QDragEnterEvent* event) {
+    const auto paths = draggedPaths(event->mimeData());
+    if (dropTarget_.onDragEnter(paths ? &*paths : nullptr)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CTrimoraDlg::dragMoveEvent(QDragMoveEvent* event) {
+    const auto paths = draggedPaths(event->mimeData());
+    if (dropTarget_.onDragOver(paths ? &*paths : nullptr)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CTrimoraDlg::dragLeaveEvent(QDragLeaveEvent* event) {
+    dropTarget_.onDragLeave();
+    event->accept();
+}
+
+void CTrimoraDlg::dropEvent(QDropEvent* event) {
+    const auto paths = draggedPaths(event->mimeData());
+    if (dropTarget_.onDrop(paths ? &*paths : nullptr)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
