@@ -113,6 +113,7 @@ TEST_F(MainWindowTest, DroppedFilesAreListedAndRemovedWithTheCommandStatesFollow
     put("b/sub/deep.pdf");
     CTrimoraDlg window(*workflow);
     runWindow(window, [&] {
+        screenshot(window, "main-window-empty");
         EXPECT_FALSE(window.optimizeButton()->isEnabled());
         EXPECT_TRUE(barCommandEnabled(window, u"Add files"_qs));
         EXPECT_FALSE(barCommandEnabled(window, u"Remove"_qs));

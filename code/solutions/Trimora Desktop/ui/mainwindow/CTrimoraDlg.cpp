@@ -74,6 +74,16 @@ std::optional<std::vector<std::u16string>> draggedPaths(const QMimeData* data) {
     return paths;
 }
 
+// A drag the window takes is a copy; any other is refused (the no-drop cursor).
+void answerDrag(QDropEvent& event, bool accepted) {
+    if (accepted) {
+        event.setDropAction(Qt::CopyAction);
+        event.accept();
+    } else {
+        event.ignore();
+    }
+}
+
 // The wait cursor while the list is being filled.
 class WaitCursor {
 public:
@@ -571,22 +581,12 @@ void CTrimoraDlg::resizeEvent(QResizeEvent* event) {
 
 void CTrimoraDlg::dragEnterEvent(QDragEnterEvent* event) {
     const auto paths = draggedPaths(event->mimeData());
-    if (dropTarget_.onDragEnter(paths ? &*paths : nullptr)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    answerDrag(*event, dropTarget_.onDragEnter(paths ? &*paths : nullptr));
 }
 
 void CTrimoraDlg::dragMoveEvent(QDragMoveEvent* event) {
     const auto paths = draggedPaths(event->mimeData());
-    if (dropTarget_.onDragOver(paths ? &*paths : nullptr)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    answerDrag(*event, dropTarget_.onDragOver(paths ? &*paths : nullptr));
 }
 
 void CTrimoraDlg::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -596,10 +596,5 @@ void CTrimoraDlg::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void CTrimoraDlg::dropEvent(QDropEvent* event) {
     const auto paths = draggedPaths(event->mimeData());
-    if (dropTarget_.onDrop(paths ? &*paths : nullptr)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    answerDrag(*event, dropTarget_.onDrop(paths ? &*paths : nullptr));
 }
