@@ -27,6 +27,8 @@ const char* const kVariables[] = {"HOME",
                                   "TRM_STANDIN_ZIP",
                                   "TRM_STANDIN_UNZIPPED",
                                   "DISPLAY",
+                                  "QT_QPA_PLATFORM",
+                                  "XDG_RUNTIME_DIR",
                                   "WAYLAND_DISPLAY"};
 
 } // namespace
@@ -45,6 +47,8 @@ void LaunchTest::SetUp() {
 }
 
 void LaunchTest::TearDown() {
+    if (savedPath_)
+        ::setenv("PATH", savedPath_->c_str(), 1);
     for (const auto& [name, value] : saved_)
         value ? (void)::setenv(name.c_str(), value->c_str(), 1) : (void)::unsetenv(name.c_str());
 }
@@ -60,6 +64,25 @@ void LaunchTest::setExePathValue(bool machine, std::uint32_t type, const std::st
                                            installerKeyPath, key),
               os::ERROR_SUCCESS_);
     ASSERT_EQ(key.setValue(installerExePathValue, type, bytes), os::ERROR_SUCCESS_);
+}
+
+void LaunchTest::useDesktopProgram(const std::string& program) {
+    setUserExePath(program);
+    fs::create_directories(root() / "run");
+    fs::create_directories(root() / "bin");
+    fs::permissions(root() / "run", fs::perms::owner_all); // Qt takes no other runtime folder
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("XDG_RUNTIME_DIR", (root() / "run").c_str(), 1);
+    const fs::path mail = root() / "bin" / "xdg-email";
+    trmtest::writeFile(mail, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                 mailRecord().string() + ".part\" && mv \"" + mailRecord().string() + ".part\" \"" +
+                                 mailRecord().string() + "\"\n");
+    fs::permissions(mail, fs::perms::owner_all);
+    if (!savedPath_) {
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        ::setenv("PATH", ((root() / "bin").string() + ":" + *savedPath_).c_str(), 1);
+    }
 }
 
 std::string LaunchTest::standIn() {

@@ -29,6 +29,10 @@ protected:
     void setExePathValue(bool machine, std::uint32_t type, const std::string& bytes);
     // The stand-in program, with a fresh record folder for its next run.
     std::string standIn();
+    // The real desktop program as "EXEPath", run offscreen; mail it hands over goes to a
+    // recording xdg-email whose arguments land in mailRecord().
+    void useDesktopProgram(const std::string& program);
+    std::filesystem::path mailRecord() const { return dir_.path() / "mail-args"; }
     // Waits (up to ten seconds) for the stand-in's record; nothing when it never came.
     std::optional<Record> waitForRecord() const;
     // Files in the temporary folder (list files left behind).
@@ -43,5 +47,6 @@ protected:
 private:
     trmtest::TempDir dir_;
     std::map<std::string, std::optional<std::string>> saved_;
+    std::optional<std::string> savedPath_;
     int runs_ = 0;
 };

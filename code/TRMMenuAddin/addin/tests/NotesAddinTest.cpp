@@ -247,6 +247,26 @@ TEST_F(NotesAddinTest, NothingWorthItOrNothingSmallerLeavesTheMail) {
     EXPECT_TRUE(fs::is_empty(tempFolder()));
 }
 
+// The real desktop program behind the send: the picture comes back smaller under its own name,
+// the text attachment stays as it was.
+TEST_F(NotesAddinTest, SendThroughTheDesktopProgramReplacesWhatItMadeSmaller) {
+    TRM_REQUIRE_CORPUS("images");
+    load();
+    useDesktopProgram(TRIMORA_PROGRAM);
+    const std::string picture = trmtest::readFile(trmtest::corpusDir("images") / "Neddy_Flyer_ft_HeatherRyan.jpg");
+    const std::string text(300000, 'x');
+    auto note = client_->addNote(4, u"ID4", {{u"flyer.jpg", picture}, {u"note.txt", text}});
+    EXPECT_TRUE(client_->send(4));
+    const auto after = note->contents();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].first, u"flyer.jpg");
+    EXPECT_LT(after[0].second.size(), picture.size());
+    EXPECT_EQ(after[0].second.substr(0, 2), "\xff\xd8");
+    EXPECT_EQ(after[1], std::make_pair(std::u16string(u"note.txt"), text));
+    EXPECT_TRUE(client_->warnings.empty());
+    EXPECT_TRUE(fs::is_empty(tempFolder()));
+}
+
 TEST_F(NotesAddinTest, FailuresKeepEveryAttachmentAndSayWhat) {
     TRM_REQUIRE_CORPUS("office");
     load();

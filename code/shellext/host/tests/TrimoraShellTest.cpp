@@ -1,7 +1,9 @@
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "extension/TRMShellCommandSubmenu.h"
 #include "launcher/InstalledExePath.h"
 #include "platform/os/Text.h"
+#include "settings/object/PPSettings.h"
 
 namespace {
 
@@ -120,6 +123,45 @@ TEST_F(TrimoraShellTest, ALaunchThatFailsIsReportedAndLeavesNoListFile) {
               std::string::npos)
         << result.output;
     EXPECT_TRUE(tempFiles().empty());
+}
+
+// The menu in front of the real desktop program: "Optimize and E-mail" hands optimised copies to
+// the mail program and leaves the originals as they were.
+TEST_F(TrimoraShellTest, OptimizeAndEmailReachesTheMailProgramThroughTheDesktopProgram) {
+    TRM_REQUIRE_CORPUS("images");
+    TRM_REQUIRE_CORPUS("office");
+    useDesktopProgram(TRIMORA_PROGRAM);
+    PPSettings settings(SettingsTypeShell, nullptr);
+    settings.setSuppressProfilePrompt(true);
+    settings.save();
+    std::vector<std::string> originals;
+    for (const char* name : {"images/Neddy_Flyer_ft_HeatherRyan.jpg", "office/issue_51265_2.docx"}) {
+        const fs::path source = trmtest::corpusDir() / name;
+        const fs::path copy = root() / "docs" / source.filename();
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(source, copy);
+        originals.push_back(copy.string());
+    }
+
+    const auto result = shell("optimize-email", originals);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    // The program runs detached: its end shows as the mail program's record.
+    for (int i = 0; i < 1800 && !fs::exists(mailRecord()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fs::exists(mailRecord())) << "the mail program was never started";
+    std::vector<std::string> attached;
+    std::istringstream lines(trmtest::readFile(mailRecord()));
+    for (std::string line, previous; std::getline(lines, line); previous = line)
+        if (previous == "--attach")
+            attached.push_back(line);
+    ASSERT_EQ(attached.size(), 2u) << trmtest::readFile(mailRecord());
+    EXPECT_EQ(fs::path(attached[0]).filename(), fs::path(originals[0]).filename());
+    EXPECT_NE(attached[0], originals[0]);
+    EXPECT_LT(fs::file_size(attached[0]), fs::file_size(originals[0]));
+    for (std::size_t i = 0; i < originals.size(); ++i)
+        EXPECT_EQ(trmtest::readFile(originals[i]),
+                  trmtest::readFile(trmtest::corpusDir() / (i == 0 ? "images" : "office") /
+                                    fs::path(originals[i]).filename()));
 }
 
 // A desktop entry file: group -> key -> value.
