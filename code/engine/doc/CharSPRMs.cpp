@@ -46,9 +46,12 @@ CharSPRMs::CharSPRMs(MainStream& stream, std::uint32_t chpxPosition) {
         } else if (ispmd == kFOle2) {
             isOle_ = true;
             isPicture_ = false;
-        } else if (ispmd == kFData && isPicture_) {
-            isPicture_ = false;
-            isData_ = true;
+        } else if (ispmd == kFData) {
+            hasDataFlag_ = true;
+            if (isPicture_) {
+                isPicture_ = false;
+                isData_ = true;
+            }
         }
         at += size;
     }

@@ -13,6 +13,8 @@ public:
     bool isPicture() const { return isPicture_; }
     bool isData() const { return isData_; }
     bool isOle() const { return isOle_; }
+    // sprmCFData is set, wherever it stands in the list.
+    bool hasDataFlag() const { return hasDataFlag_; }
     bool hasPicLocation() const { return hasPicLocation_; }
     std::uint32_t picLocation() const { return picLocation_; }
     std::uint32_t picLocationPosition() const { return picLocationPosition_; }
@@ -23,6 +25,7 @@ public:
 private:
     bool isData_ = false;
     bool isOle_ = false;
+    bool hasDataFlag_ = false;
     bool isPicture_ = false;
     bool hasPicLocation_ = false;
     std::uint32_t picLocation_ = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/doc/FieldTable.h"
 #include "engine/doc/MainStream.h"
 #include "engine/errors/Exception.h"
 #include "engine/ole/OLEStorage.h"
@@ -109,11 +110,15 @@ void FKPCHPX::walkRuns(std::uint32_t& lastPosition) {
 }
 
 void FKPCHPX::addPicture(std::size_t run, bool skipParse) {
+    if (chpxPositions_[run] % kPageSize == 0)
+        return; // no properties of its own: nothing points anywhere
     pictures_.push_back(
         std::make_unique<CharacterPropertyExceptions>(main_, data_, chpxPositions_[run], skipParse, address_));
 }
 
 void FKPCHPX::addEmbeddedObject(std::size_t run, std::uint32_t fieldBegin) {
+    if (chpxPositions_[run] % kPageSize == 0)
+        return;
     EmbeddedObjectEntry entry;
     entry.record = std::make_unique<CharacterPropertyExceptions>(main_, chpxPositions_[run]);
     entry.fieldBegin = fieldBegin;
@@ -139,11 +144,15 @@ void FKPCHPX::addEmbeddedObject(std::size_t run, std::uint32_t fieldBegin) {
     embedded_.push_back(std::move(entry));
 }
 
-bool FKPCHPX::keepsObjectAt(std::uint32_t fieldBegin) const {
+std::uint8_t FKPCHPX::firstCharacter(std::size_t run) const {
+    const std::uint32_t pos = rgfc_.at(run);
+    return pos < main_.inputSize() ? main_.u8At(pos) : 0;
+}
+
+void FKPCHPX::collectFlattenedObjectIds(const FieldTable& fields, std::vector<std::int32_t>& ids) const {
     for (const EmbeddedObjectEntry& e : embedded_)
-        if (e.fieldBegin == fieldBegin)
-            return e.isIcon || e.isPackage;
-    return false;
+        if (fields.isMarkedAt(e.fieldBegin))
+            ids.push_back(static_cast<std::int32_t>(e.record->objectNumber()));
 }
 
 std::uint64_t FKPCHPX::pictureWork() const {

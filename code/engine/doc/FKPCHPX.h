@@ -10,6 +10,7 @@
 #include "engine/doc/PieceTable.h"
 
 class DataStream;
+class FieldTable;
 class FileShapeAddress;
 class ISettings;
 class MainStream;
@@ -36,7 +37,10 @@ public:
     std::size_t runCount() const { return chpxPositions_.size(); }
     // std::out_of_range outside the runs.
     std::uint32_t chpxPosition(std::size_t run) const { return chpxPositions_.at(run); }
-    bool keepsObjectAt(std::uint32_t fieldBegin) const;
+    // The first character of the run; 0 when the run lies past "WordDocument".
+    std::uint8_t firstCharacter(std::size_t run) const;
+    // The numbers of the objects whose EMBED fields the table flattened.
+    void collectFlattenedObjectIds(const FieldTable& fields, std::vector<std::int32_t>& ids) const;
 
     std::uint64_t pictureWork() const;
     bool optimizePictures(double pixelsX, double pixelsY, double unitsX, double unitsY, const ISettings& settings,

@@ -8,6 +8,7 @@
 #include "engine/doc/CharSPRMs.h"
 #include "engine/doc/DataStream.h"
 #include "engine/doc/FKPCHPX.h"
+#include "engine/doc/FieldTable.h"
 #include "engine/doc/FKPPAPX.h"
 #include "engine/doc/MainStream.h"
 #include "engine/doc/TableStream.h"
@@ -25,6 +26,9 @@
 namespace {
 
 constexpr std::int16_t kWordMagic = 0x6A62;
+constexpr std::uint8_t kPictureCharacter = 0x01;
+constexpr std::uint16_t kPMHMainDoc = 0x0004; // DOP: a mail-merge main document
+const std::u16string kObjectPool = u"ObjectPool";
 
 } // namespace
 
@@ -148,6 +152,8 @@ void WordDocument::addProgressWork(qvng::IProgress& progress) {
 
 bool WordDocument::optimize(const ISettings& settings, qvng::IProgress& progress) {
     requireFullyRead();
+    if (settings.flattenEmbeddedObjects() && !(dopFlags_ & kPMHMainDoc) && hasSubstorage(kObjectPool))
+        keepObjectPool_ = false;
     const double pixels = static_cast<double>(settings.documentDotsPerInch());
     if (storePicturesUsable_)
         for (const auto& entry : entries_) {
@@ -167,6 +173,11 @@ bool WordDocument::optimize(const ISettings& settings, qvng::IProgress& progress
 void WordDocument::save() {
     requireFullyRead();
     try {
+        if (hasSubstorage(kObjectPool)) {
+            FieldTable fields(*main_, *table_, pieces_);
+            if (fields.markEmbeddedObjects(chpxPages_, true))
+                hasEmbeddedObjects_ = fields.anyMarked();
+        }
         createOutput();
         writeMainStream();
         writeData();
@@ -175,8 +186,8 @@ void WordDocument::save() {
         else if (table_ == table1_.get() && table0_->isOpen())
             table0_->copyAll(storage());
         writeTableStream();
-        // Embedded objects are kept as they are: "ObjectPool" and everything else is copied.
-        storage().copyRemaining(false, false, {});
+        writeObjectPool();
+        storage().copyRemaining(true, false, {});
     } catch (const OLEStorageSharingException&) {
         throw;
     } catch (...) {
@@ -216,14 +227,20 @@ bool WordDocument::dataFullyCollected() const {
     for (const auto& page : papxPages_)
         if (page->hasUncollectedReferences())
             return false;
-    std::unordered_set<std::uint32_t> seen;
+    // Word leaves sprmCPicLocation on field characters, note marks and the like, where it points
+    // nowhere; only a picture character (0x01) or a character flagged as data uses it.
+    std::unordered_set<std::uint64_t> seen;
     for (const auto& page : chpxPages_)
         for (std::size_t run = 0; run < page->runCount(); ++run) {
             const std::uint32_t chpx = page->chpxPosition(run);
-            if (chpx % 512 == 0 || !seen.insert(chpx).second)
+            if (chpx % 512 == 0)
                 continue; // offset 0: the run has no properties of its own
+            const bool picture = page->firstCharacter(run) == kPictureCharacter;
+            if (!seen.insert(std::uint64_t(chpx) * 2 + (picture ? 1 : 0)).second)
+                continue;
             const CharSPRMs sprms(*main_, chpx);
-            if (sprms.hasPicLocation() && !sprms.isOle() && !collected.count(sprms.picLocationPosition()))
+            if (sprms.hasPicLocation() && !sprms.isOle() && (picture || sprms.hasDataFlag()) &&
+                !collected.count(sprms.picLocationPosition()))
                 return false;
         }
     return true;
@@ -250,6 +267,20 @@ void WordDocument::writeData() {
         page->writeData();
     for (const auto& page : chpxPages_)
         page->writeData(false);
+}
+
+void WordDocument::writeObjectPool() {
+    if (!hasSubstorage(kObjectPool))
+        return;
+    std::vector<std::int32_t> flattened;
+    if (!keepObjectPool_) {
+        FieldTable fields(*main_, *table_, pieces_, tableShiftFrom_, tableShift_);
+        if (fields.markEmbeddedObjects(chpxPages_, false))
+            for (const auto& page : chpxPages_)
+                page->collectFlattenedObjectIds(fields, flattened);
+    }
+    hasFlattenedObjects_ = !flattened.empty();
+    storage().copySubstorageWithout(kObjectPool, flattened);
 }
 
 void WordDocument::release() {

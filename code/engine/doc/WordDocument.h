@@ -66,8 +66,10 @@ private:
     void writeMainStream();
     void writeData();
     void writeTableStream();
+    void writeObjectPool();
     void release();
 
+    bool keepObjectPool_ = true;
     std::uint16_t dopFlags_ = 0;
     FileShapeAddress address_;
     std::unique_ptr<DataStream> data_;
@@ -86,6 +88,9 @@ private:
     std::uint32_t lastPosition_ = 0;
     std::uint32_t firstBlipOffset_ = 0;
     std::uint64_t pagesEnd_ = 0; // end of the last property page in "WordDocument"
+    // Table-stream positions from tableShiftFrom_ on moved by tableShift_ in the output.
+    std::uint32_t tableShiftFrom_ = UINT32_MAX;
+    std::int64_t tableShift_ = 0;
     bool storePicturesUsable_ = false;
     bool fullyRead_ = false;
     bool requireWordSaved_ = true;

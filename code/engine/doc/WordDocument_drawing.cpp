@@ -116,7 +116,9 @@ void WordDocument::writeTableStream() {
             out.write(drawing->trailingByte);
         }
         const Drawing& last = *drawings_.back();
-        table_->copyFrom(last.position + last.totalSize + 1);
+        tableShiftFrom_ = last.position + last.totalSize + 1;
+        tableShift_ = std::int64_t(table_->outputPosition()) - tableShiftFrom_;
+        table_->copyFrom(tableShiftFrom_);
     }
     if (delta != 0)
         main_->shiftOffsetsAfterDrawingGroup(delta);

@@ -98,6 +98,14 @@ HRESULT OLEStorage::copyElement(const std::u16string& name) {
 }
 
 void OLEStorage::copyNumberedChildren(const std::u16string& name, const std::vector<std::int32_t>& numbers) {
+    copyChildren(name, numbers, true);
+}
+
+void OLEStorage::copySubstorageWithout(const std::u16string& name, const std::vector<std::int32_t>& numbers) {
+    copyChildren(name, numbers, false);
+}
+
+void OLEStorage::copyChildren(const std::u16string& name, const std::vector<std::int32_t>& numbers, bool listed) {
     std::unordered_set<std::u16string> wanted;
     for (std::int32_t n : numbers)
         wanted.insert(u"_" + decimal(n));
@@ -109,8 +117,14 @@ void OLEStorage::copyNumberedChildren(const std::u16string& name, const std::vec
         fail(hr, u"enumerating substorage [" + name + u"]");
     StatInfo item;
     HRESULT next;
+    if (!listed) {
+        if (HRESULT hr = outputStorage().createStorage(name, kCreateSub, target); hr != S_OK)
+            fail(hr, u"creating substorage [" + name + u"]");
+        if (HRESULT hr = source->copyTo(*target, true, true); hr != S_OK)
+            fail(hr, u"copying substorage class [" + name + u"]");
+    }
     while ((next = list->next(item)) == S_OK) {
-        if (!wanted.count(item.name))
+        if (wanted.count(item.name) != (listed ? 1u : 0u))
             continue;
         if (!target)
             if (HRESULT hr = outputStorage().createStorage(name, kCreateSub, target); hr != S_OK)

@@ -40,6 +40,8 @@ public:
     // Copies the children "_<n>" of the source sub-storage into an output sub-storage of the same
     // name, made only when something matches.
     void copyNumberedChildren(const std::u16string& name, const std::vector<std::int32_t>& numbers);
+    // Copies the source sub-storage with its class and times, leaving out its children "_<n>".
+    void copySubstorageWithout(const std::u16string& name, const std::vector<std::int32_t>& numbers);
     // Copies every element of the source root that the drivers do not write themselves, then the
     // root's class and state. Throws Exception with HRESULTErrorDetail when a copy fails.
     void copyRemaining(bool skipObjectPool, bool dropMbd, const std::vector<std::u16string>& dropList);
@@ -57,6 +59,9 @@ public:
     static void rewriteCompact(const std::u16string& path);
 
 private:
+    // Copies the children "_<n>" listed (or, with listed false, every other child).
+    void copyChildren(const std::u16string& name, const std::vector<std::int32_t>& numbers, bool listed);
+
     olestorage::StoragePtr input_;
     olestorage::StoragePtr output_;
     std::u16string outputPath_;

@@ -43,6 +43,7 @@ struct Doc {
     std::uint16_t nFib = 0x00C1;
     std::uint16_t magic = 0x6A62;
     std::uint16_t flags = 0x0200;  // the table stream is "1Table"
+    std::uint16_t dopFlags = 0;
     std::map<std::string, std::string> extra;  // further elements (oletest::makeFile paths)
 };
 
@@ -98,17 +99,18 @@ inline Built build(const Doc& d) {
 
     // Table stream: the piece table, the bin table, the DOP and the main text's field table.
     std::string& t = b.table;
+    t.assign(4, '\0'); // an fc of 0 means "none"
     const std::uint32_t pieceFc = d.unicode ? kFcMin : (2 * kFcMin) | 0x40000000;
     const std::string plcPcd =
         u32le(0) + u32le(static_cast<std::uint32_t>(d.text.size())) + u16le(0) + u32le(pieceFc) + u16le(0);
     t += "\x02" + u32le(static_cast<std::uint32_t>(plcPcd.size())) + plcPcd;
-    put32(m, b.fcLcbPosition(33), 0);
-    put32(m, b.fcLcbPosition(33) + 4, static_cast<std::uint32_t>(t.size()));
+    put32(m, b.fcLcbPosition(33), 4);
+    put32(m, b.fcLcbPosition(33) + 4, static_cast<std::uint32_t>(t.size()) - 4);
     put32(m, b.fcLcbPosition(12), static_cast<std::uint32_t>(t.size()));
     t += u32le(kFcMin) + u32le(fcMac) + u32le(b.chpxPage);
     put32(m, b.fcLcbPosition(12) + 4, 12);
     put32(m, b.fcLcbPosition(31), static_cast<std::uint32_t>(t.size()));
-    t += std::string(8, '\0');
+    t += u16le(d.dopFlags) + std::string(6, '\0');
     put32(m, b.fcLcbPosition(31) + 4, 8);
     if (!d.fields.empty()) {
         const auto fc = static_cast<std::uint32_t>(t.size());

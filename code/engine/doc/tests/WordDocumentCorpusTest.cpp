@@ -20,11 +20,14 @@ struct Outcome {
     std::string file;
     std::string problem; // empty: optimised and checked; "refused: ..." for a clean failure
     bool smaller = false;
+    bool flattened = false;
 };
 
-Outcome optimizeOne(const fs::path& source, const fs::path& output) {
-    Outcome o{source.filename().string(), {}};
+Outcome optimizeOne(const fs::path& source, const fs::path& output, bool flatten) {
+    Outcome o{source.filename().string() + (flatten ? " (flattened)" : ""), {}};
     drawingtest::TestSettings settings;
+    settings.flatten = flatten;
+    bool embedded = false, flattened = false;
     drawingtest::QuietProgress progress;
     try {
         WordDocument doc(oletest::wide(source), oletest::wide(output), false, true);
@@ -39,14 +42,20 @@ Outcome optimizeOne(const fs::path& source, const fs::path& output) {
         }
         doc.save();
         doc.commitOutput();
+        embedded = doc.hasEmbeddedObjects();
+        flattened = doc.hasFlattenedObjects();
     } catch (const Exception& e) {
         o.problem = "refused: " + std::string(e.what());
         return o;
     }
     const auto script = trmtest::sourceDir() / "code/engine/doc/tests/doc_check.py";
-    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), output.string(), source.string()});
+    std::vector<std::string> argv{"/usr/bin/python3", script.string(), output.string(), source.string()};
+    if (embedded)
+        argv.push_back("--flattened");
+    const trmtest::CommandResult r = trmtest::run(argv);
     if (r.exitCode != 0)
         o.problem = "written: " + r.output;
+    o.flattened = flattened;
     o.smaller = fs::file_size(output) < fs::file_size(source);
     return o;
 }
@@ -54,31 +63,37 @@ Outcome optimizeOne(const fs::path& source, const fs::path& output) {
 TEST(WordDocumentCorpus, EveryDocumentIsOptimisedOrRefusedAndReadsBack) {
     TRM_REQUIRE_CORPUS("office");
     trmtest::TempDir dir;
-    std::vector<fs::path> jobs;
+    std::vector<std::pair<fs::path, bool>> jobs;
     for (const char* folder : {"office", "malformed"})
         for (const fs::path& f : trmtest::corpusFiles(folder, {".doc", ".dot"}))
-            jobs.push_back(f);
+            for (const bool flatten : {false, true})
+                jobs.push_back({f, flatten});
     std::vector<Outcome> outcomes(jobs.size());
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t i; (i = next++) < jobs.size();)
-            outcomes[i] = optimizeOne(jobs[i], dir.path() / (std::to_string(i) + ".doc"));
+            outcomes[i] = optimizeOne(jobs[i].first, dir.path() / (std::to_string(i) + ".doc"), jobs[i].second);
     };
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++t)
         threads.emplace_back(worker);
     for (auto& t : threads)
         t.join();
-    int optimised = 0, smaller = 0;
+    int optimised = 0, smaller = 0, flattened = 0;
     for (const Outcome& o : outcomes) {
         if (o.problem.empty())
             ++optimised;
-        std::cout << o.file << ": " << (o.problem.empty() ? "optimised" : o.problem) << (o.smaller ? ", smaller" : "")
+        std::cout << o.file << ": " << (o.problem.empty() ? "optimised" : o.problem) << (o.smaller ? ", smaller" : "") << (o.flattened ? ", objects flattened" : "")
                   << "\n";
         smaller += o.smaller ? 1 : 0;
+        flattened += o.flattened ? 1 : 0;
         EXPECT_TRUE(o.problem.empty() || o.problem.rfind("refused: ", 0) == 0) << o.file << ": " << o.problem;
     }
-    EXPECT_GE(optimised, 1);
+    // The Word-saved documents with pictures get smaller; the ones with objects shown as
+    // content lose them when asked.
+    EXPECT_GE(optimised, 20);
+    EXPECT_GE(smaller, 12);
+    EXPECT_GE(flattened, 1);
 }
 
 } // namespace

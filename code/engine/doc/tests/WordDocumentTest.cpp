@@ -49,7 +49,7 @@ protected:
         const fs::path script = trmtest::sourceDir() / "code/engine/doc/tests/doc_check.py";
         std::vector<std::string> argv{"/usr/bin/python3", script.string(), (dir / "out.doc").string(),
                                       (dir / "in.doc").string()};
-        if (flattened)
+        if (embedded) // field codes may have become SKIPIF, with or without a storage dropped
             argv.push_back("--flattened");
         return trmtest::run(argv).output;
     }
@@ -220,10 +220,11 @@ struct WrittenPicture {
     std::string png;
 };
 
-WrittenPicture writtenPicture(const std::string& main, const std::string& data, std::uint32_t chpxPage) {
-    // The second run's CHPX holds sprmCPicLocation first.
+WrittenPicture writtenPicture(const std::string& main, const std::string& data, std::uint32_t chpxPage,
+                              std::size_t run = 1) {
+    // The run's CHPX holds sprmCPicLocation first.
     const auto* page = reinterpret_cast<const std::uint8_t*>(main.data()) + 512 * chpxPage;
-    const std::uint32_t chpx = 2u * page[4 * (page[511] + 1) + 1];
+    const std::uint32_t chpx = 2u * page[4 * (page[511] + 1) + run];
     WrittenPicture w;
     w.location = le::u32(page + chpx + 3);
     const auto* d = reinterpret_cast<const std::uint8_t*>(data.data());
@@ -292,6 +293,68 @@ TEST_F(WordDocumentTest, DataReferencesNotUnderstoodKeepDataWhole) {
         if (grpprl.size() != 4) {
             EXPECT_EQ(out(u"Data"), d.data);
         }
+    }
+}
+
+// An embedded object: the field " EMBED Word.Picture.8 " (22 characters of code) whose result is
+// an inline picture, its storage "_1234", and one more object that no field shows.
+Doc embeddedObject(const std::string& picture, const std::string& code, std::uint16_t objInfo) {
+    Doc d;
+    d.text = "\x13" + code + "\x14\x01\x15\r";
+    const auto separator = static_cast<std::uint32_t>(code.size() + 1);
+    d.runs = {{0, {}}, {separator, fOle2() + picLocation(1234)}, {separator + 1, picLocation(0) + fSpec()},
+              {separator + 2, {}}};
+    d.fields = {{0, 0x13, 58}, {separator, 0x14}, {separator + 2, 0x15}};
+    d.data = picture;
+    d.extra = {{"ObjectPool/_1234/\x03ObjInfo", u16le(objInfo) + u16le(3)},
+               {"ObjectPool/_1234/CONTENTS", "object"},
+               {"ObjectPool/_99/CONTENTS", "unshown"}};
+    return d;
+}
+
+TEST_F(WordDocumentTest, EmbeddedObjectsShownAsContentBecomePictures) {
+    const std::string embed = " EMBED Word.Picture.8 ";
+    const std::string skipIf = " SKIPIF 1 < 0" + std::string(9, ' ');
+    struct Case {
+        const char* what;
+        std::function<void(Doc&)> change;
+        bool flatten;
+        bool embedded, flattened; // the answers after the save
+        std::string code;          // the field code afterwards
+    };
+    const std::vector<Case> cases{
+        {"flattened", [](Doc&) {}, true, true, true, skipIf},
+        {"flattened in 16-bit text", [](Doc& d) { d.unicode = true; }, true, true, true, skipIf},
+        {"not asked", [](Doc&) {}, false, true, false, embed},
+        {"mail-merge main document", [](Doc& d) { d.dopFlags = 0x0004; }, true, true, false, embed},
+        {"shown as an icon", [](Doc& d) { d.extra["ObjectPool/_1234/\x03ObjInfo"] = u16le(0x40) + u16le(3); },
+         true, false, false, embed},
+        {"table points beside the field", [](Doc& d) { d.fields[0].cp = 1; }, true, false, false, embed},
+        {"code shorter than SKIPIF", [](Doc& d) { d = embeddedObject(d.data, " EMBED X ", 0); }, true, false,
+         false, " EMBED X "},
+        {"object the walk did not see: code rewritten, storage kept",
+         [](Doc& d) { d.runs[1].grpprl.clear(); }, true, true, false, skipIf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc d = embeddedObject(pictureRecord(picture("photo.png"), 1440, 1080), embed, 0);
+        c.change(d);
+        const Built b = write(dir / "in.doc", d);
+        TestSettings settings;
+        settings.flatten = c.flatten;
+        EXPECT_EQ(optimize(settings), "");
+        EXPECT_EQ(embedded, c.embedded);
+        EXPECT_EQ(flattened, c.flattened);
+        const std::string main = out(u"WordDocument");
+        const std::string expected = "\x13" + c.code + d.text.substr(1 + c.code.size());
+        EXPECT_EQ(text(main, d.unicode, d.text.size()), expected);
+        const bool rewritten = c.code == skipIf;
+        EXPECT_EQ(out(u"1Table")[b.fltPosition], rewritten ? 43 : 58);
+        const auto elements = oletest::listFile(dir / "out.doc");
+        auto has = [&](const std::string& e) { return std::count(elements.begin(), elements.end(), e) == 1; };
+        EXPECT_EQ(has("ObjectPool/_1234/CONTENTS"), !c.flattened);
+        EXPECT_TRUE(has("ObjectPool/_99/CONTENTS"));
+        EXPECT_LT(writtenPicture(main, out(u"Data"), b.chpxPage, 2).lcb, d.data.size()); // the result is optimised
     }
 }
 

@@ -76,7 +76,7 @@ class Doc:
         return ''.join(chars)
 
     def chpx_references(self):
-        """(kind, operand) of every CHPX holding sprmCPicLocation, page by page, run by run."""
+        """(kind, operand) of every run holding sprmCPicLocation that uses it, page by page."""
         fc, lcb = self.pair(12)
         refs = []
         if lcb < 12:
@@ -86,12 +86,10 @@ class Doc:
             pn = u32(self.table, fc + 4 * (n + 1) + 4 * i) & 0x3FFFFF
             page = self.main[512 * pn:512 * pn + 512]
             crun = page[511]
-            seen = set()
             for r in range(crun):
                 off = 2 * page[4 * (crun + 1) + r]
-                if off == 0 or off in seen:
+                if off == 0:
                     continue
-                seen.add(off)
                 grpprl = page[off + 1:off + 1 + page[off]]
                 kind, loc, at = 'picture', None, 0
                 while at + 2 <= len(grpprl):
@@ -109,7 +107,10 @@ class Doc:
                     elif sprm & 0x1FF == 6 and kind == 'picture':
                         kind = 'data'
                     at += size
-                if loc is not None:
+                start = u32(page, 4 * r)
+                first = self.main[start] if start < len(self.main) else None
+                # Only a picture character, or one flagged as data, points into "Data".
+                if loc is not None and (first == 1 or kind != 'picture'):
                     refs.append((kind, loc))
         return refs
 
