@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "BlipPictures.h"
 #include "TestSupport.h"
 #include "WordBytes.h"
 #include "engine/doc/BinTable.h"
@@ -25,14 +26,9 @@ namespace fs = std::filesystem;
 
 class WordDocumentTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        pictures = new trmtest::TempDir;
-        const fs::path script =
-            trmtest::sourceDir() / "code/engine/officedrawing/tests/fixtures/make_blip_pictures.py";
-        ASSERT_EQ(trmtest::run({"/usr/bin/python3", script.string(), pictures->path().string()}).exitCode, 0);
-    }
-    static void TearDownTestSuite() { delete pictures; }
-    static std::string picture(const std::string& name) { return trmtest::readFile(pictures->path() / name); }
+    static void SetUpTestSuite() { pictures.make(); }
+    static void TearDownTestSuite() { pictures.remove(); }
+    static std::string picture(const std::string& name) { return pictures(name); }
 
     // Optimises in.doc into out.doc; the independent check's findings ("" when sound).
     std::string optimize(const TestSettings& settings = {}) {
@@ -55,12 +51,12 @@ protected:
     }
     std::string out(const std::u16string& stream) { return oletest::readStream(dir / "out.doc", stream); }
 
-    static trmtest::TempDir* pictures;
+    static BlipPictures pictures;
     trmtest::TempDir dir;
     bool flattened = false, embedded = false;
 };
 
-trmtest::TempDir* WordDocumentTest::pictures = nullptr;
+BlipPictures WordDocumentTest::pictures;
 
 // An inline picture between two letters: its record at Data offset 0.
 Doc inlinePicture(const std::string& record) {

@@ -2,6 +2,7 @@
 // them with real pictures.
 #include <gtest/gtest.h>
 
+#include "BlipPictures.h"
 #include "DrawingBytes.h"
 #include "OleTestFiles.h"
 #include "StreamTestUtil.h"
@@ -80,14 +81,9 @@ struct Stored {
 
 class BlipTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        pictures = new trmtest::TempDir;
-        const fs::path script =
-            trmtest::sourceDir() / "code/engine/officedrawing/tests/fixtures/make_blip_pictures.py";
-        ASSERT_EQ(trmtest::run({"/usr/bin/python3", script.string(), pictures->path().string()}).exitCode, 0);
-    }
-    static void TearDownTestSuite() { delete pictures; }
-    static std::string picture(const std::string& name) { return trmtest::readFile(pictures->path() / name); }
+    static void SetUpTestSuite() { pictures.make(); }
+    static void TearDownTestSuite() { pictures.remove(); }
+    static std::string picture(const std::string& name) { return pictures(name); }
 
     // "FORMAT WIDTH HEIGHT MODE" of a written record's data, as PIL reads it; checks the header
     // and that the identifier is the MD4 of the data.
@@ -110,11 +106,11 @@ protected:
             .output;
     }
 
-    static trmtest::TempDir* pictures;
+    static BlipPictures pictures;
     trmtest::TempDir dir;
 };
 
-trmtest::TempDir* BlipTest::pictures = nullptr;
+BlipPictures BlipTest::pictures;
 
 TEST_F(BlipTest, RecordsOfEveryKindAreWrittenBackAsRead) {
     const std::string data = "0123456789";
