@@ -12,10 +12,13 @@
 #include "AddFolderTestSupport.h"
 #include "FakeWorkflowWindows.h"
 #include "TestSupport.h"
+#include "WorkflowFixture.h"
 #include "WidgetTestSupport.h"
 #include "settings/constants/ExtensionTable.h"
 #include "ui/addfolder/FileTypesPageView.h"
 #include "ui/addfolder/FoldersPageView.h"
+#include "ui/mainwindow/CTrimoraDlg.h"
+#include "ui/report/CTRMReportControl.h"
 #include "utils/TextConversion.h"
 #include "workflow/run/CTRMWorkflow.h"
 
@@ -113,6 +116,29 @@ TEST_F(AddFolderWizardTest, CancelDuringTheScanAddsNothing) {
     });
     EXPECT_EQ(runAddFolderWizard(workflow, nullptr), 0);
     EXPECT_EQ(workflow.fileCount(), 0);
+}
+
+// The main window's Add Folders command lists what the wizard found.
+class MainWindowAddFolders : public WorkflowFixture {};
+
+TEST_F(MainWindowAddFolders, ListsTheFilesChosen) {
+    for (const char* f : {"docs/a.pptx", "docs/b.docx", "docs/sub/c.png"})
+        put(f, "x");
+    FakeWorkflowWindows windows;
+    CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+    CTrimoraDlg window(workflow);
+    window.show();
+    whenModal([this](QWidget& modal) {
+        AddFolderWizard& wizard = asWizard(modal);
+        tick(wizard, work.path() / "docs");
+        wizard.nextButton()->click();
+        ASSERT_TRUE(waitForFileTypes(wizard));
+        wizard.finishButton()->click();
+    });
+    window.onAddFolders();
+    EXPECT_EQ(window.fileCount(), 3);
+    screenshot(window, "mainwindow-add-folders");
+    window.hide();
 }
 
 } // namespace
