@@ -80,6 +80,10 @@ public:
                 if (lists_.size() > 1)
                     lists_.pop_back();
                 break;
+            case ParsedStream::SetFont:
+            case ParsedStream::ShowText:
+            case ParsedStream::SetState:
+                break; // read only by the font walk
             }
         }
     }

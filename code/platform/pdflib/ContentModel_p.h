@@ -35,7 +35,19 @@ struct InlineImage {
 // The operators of a content stream that matter to the model, in order. Each op indexes the
 // side table of its kind, which keeps the common ones (q, Q) small.
 struct ParsedStream {
-    enum Kind : std::uint8_t { Save, Restore, Concat, Draw, DrawInline, BeginMarked, EndMarked };
+    // SetFont (Tf), ShowText (Tj, ', ", TJ) and SetState (gs) are read only withText.
+    enum Kind : std::uint8_t {
+        Save,
+        Restore,
+        Concat,
+        Draw,
+        DrawInline,
+        BeginMarked,
+        EndMarked,
+        SetFont,
+        ShowText,
+        SetState
+    };
     struct Op {
         Kind kind;
         std::uint32_t index;
@@ -47,9 +59,12 @@ struct ParsedStream {
 
     QPDFObjectHandle stream;
     std::string bytes; // decoded
+    bool withText = false;
+    bool complete = false; // read to its end
     std::vector<Op> ops;
     std::vector<Matrix> matrices;       // cm
-    std::vector<std::string> names;     // Do
+    std::vector<std::string> names;     // Do, Tf, gs
+    std::vector<std::string> texts;     // the string bytes a text operator shows
     std::vector<MarkedOperator> marked; // BMC, BDC
     std::vector<InlineImage> inlineImages;
     std::map<std::uint32_t, Edit> edits; // by index into marked

@@ -1,6 +1,6 @@
 // Reading content streams with qpdf's tokenizer: only q, Q, cm, Do, BI/ID/EI, BMC, BDC and EMC
-// are kept, each with where its operands lie in the stream, so that a changed operator can be
-// written back without touching anything else.
+// are kept (and, when asked, Tf, gs and the text-showing operators), each with where its operands
+// lie in the stream, so that a changed operator can be written back without touching anything else.
 #include <cctype>
 #include <charconv>
 #include <string_view>
@@ -101,6 +101,7 @@ public:
     void run() {
         while (next()) {
         }
+        stream_.complete = ended_ && !unreadable_;
     }
 
 private:
@@ -111,6 +112,8 @@ private:
         const std::size_t end = static_cast<std::size_t>(input_->tell());
         switch (token.getType()) {
         case Token::tt_eof:
+            ended_ = true;
+            return false;
         case Token::tt_bad:
             return false;
         case Token::tt_array_open:
@@ -131,10 +134,13 @@ private:
             return token.getValue() == "BI" ? inlineImage() : (operate(token.getValue(), end), true);
         default:
             if (depth_ == 0)
-                push({token.getType(), isNameOrNumber(token.getType()) ? token.getValue() : std::string(), begin,
-                      end});
+                push({token.getType(), keepsValue(token.getType()) ? token.getValue() : std::string(), begin, end});
             return true;
         }
+    }
+
+    bool keepsValue(Token::token_type_e type) const {
+        return isNameOrNumber(type) || (stream_.withText && type == Token::tt_string);
     }
 
     void push(Operand operand) {
@@ -169,8 +175,45 @@ private:
             beginMarked(op == "BDC", end);
         } else if (op == "EMC") {
             add(ParsedStream::EndMarked, 0);
+        } else if (stream_.withText) {
+            textOperator(op);
         }
         operands_.clear();
+    }
+
+    void textOperator(const std::string& op) {
+        if (op == "Tf" || op == "gs") {
+            const Operand* name = operand(op == "Tf" ? 2 : 1);
+            if (!name || name->type != Token::tt_name)
+                return;
+            stream_.names.push_back(name->value);
+            add(op == "Tf" ? ParsedStream::SetFont : ParsedStream::SetState, stream_.names.size() - 1);
+        } else if (op == "Tj" || op == "'" || op == "\"" || op == "TJ") {
+            const Operand* shown = operand(1);
+            if (!shown)
+                return;
+            std::string text;
+            if (shown->type == Token::tt_string)
+                text = shown->value;
+            else if (shown->type == Token::tt_array_open)
+                text = arrayStrings(*shown);
+            stream_.texts.push_back(std::move(text));
+            add(ParsedStream::ShowText, stream_.texts.size() - 1);
+        }
+    }
+
+    // The strings of a TJ array, one after the other.
+    std::string arrayStrings(const Operand& o) {
+        std::string text;
+        try {
+            QPDFObjectHandle array = QPDFObjectHandle::parse(stream_.bytes.substr(o.begin, o.end - o.begin), "TJ");
+            for (int i = 0; i < array.getArrayNItems(); ++i)
+                if (QPDFObjectHandle item = array.getArrayItem(i); item.isString())
+                    text += item.getStringValue();
+        } catch (const std::exception&) {
+            unreadable_ = true;
+        }
+        return text;
     }
 
     void concat() {
@@ -279,6 +322,8 @@ private:
     QPDFTokenizer tokenizer_;
     std::vector<Operand> operands_;
     int depth_ = 0;
+    bool ended_ = false;
+    bool unreadable_ = false;
     std::size_t compoundBegin_ = 0;
     Token::token_type_e compoundType_ = Token::tt_array_open;
 };

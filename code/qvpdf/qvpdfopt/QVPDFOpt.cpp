@@ -4,6 +4,9 @@
 #include <set>
 
 #include "engine/settings/IProgress.h"
+#include "engine/streams/FileStreams.h"
+#include "engine/streams/StreamDecorators.h"
+#include "engine/streams/TempFile.h"
 #include "platform/os/Files.h"
 #include "platform/pdflib/Document.h"
 #include "platform/pdflib/Error.h"
@@ -190,7 +193,33 @@ void QVPDFOpt::removePieceInfo(pdflib::Document& document) const {
 }
 
 bool QVPDFOpt::saveResult(pdflib::Document& document, const std::u16string& output, bool linearize,
-                          bool removeASCIIFilters, bool /*subsetFonts*/) {
-    // No font subsetter is built in: the document is saved once, fonts as they are.
-    return save(document, output, linearize, removeASCIIFilters);
+                          bool removeASCIIFilters, bool subsetFonts) {
+    if (!subsetFonts)
+        return save(document, output, linearize, removeASCIIFilters);
+    // Saved before and after subsetting; the smaller file is the result. The saved file is
+    // subset as a document of its own: the PDF library cannot linearise one document twice.
+    const TempFile whole;
+    if (!save(document, whole.getPath(), linearize, removeASCIIFilters))
+        return false;
+    std::unique_ptr<pdflib::Document> saved = open(whole.getPath());
+    if (!saved)
+        return false;
+    try {
+        saved->subsetEmbeddedFonts();
+    } catch (const pdflib::Error&) {
+        // The fonts stay as they were; the second save still decides.
+    }
+    if (!save(*saved, tempPath_, linearize, removeASCIIFilters))
+        return false;
+    saved.reset();
+    const std::uint64_t firstSize = fileSize(whole.getPath());
+    const std::uint64_t secondSize = fileSize(tempPath_);
+    if (firstSize == 0 || secondSize == 0)
+        return false;
+    FileOutputStream out(output);
+    FileInputStream in(secondSize > firstSize ? whole.getPath() : tempPath_);
+    copyStream(in, out);
+    in.close();
+    out.close();
+    return true;
 }

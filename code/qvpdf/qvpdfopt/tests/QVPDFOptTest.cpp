@@ -241,3 +241,42 @@ TEST_F(PDFOpt, CancellingStopsWithoutSaving) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PDFOpt, FontSubsettingKeepsTheSmallerSave) {
+    const char* const fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(fontFile))
+        GTEST_SKIP() << fontFile << " is not installed (fonts-dejavu-core)";
+    const std::string font = trmtest::readFile(fontFile);
+    PdfBuilder withFont;
+    const int file = withFont.addStream("/Length1 " + std::to_string(font.size()), font);
+    const int descriptor = withFont.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [0 0 "
+                                        "1000 1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 "
+                                        "/StemV 80 /FontFile2 " + ref(file) + " >>");
+    const int simple = withFont.add("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /Encoding "
+                                    "/WinAnsiEncoding /FontDescriptor " + ref(descriptor) + " >>");
+    withFont.addPage("<< /Font << /F1 " + ref(simple) + " >> >>", "BT /F1 20 Tf 10 10 Td (Subset) Tj ET");
+    PdfBuilder plain;
+    plain.addPage("<< >>", "0 0 m 10 10 l S");
+
+    for (const std::string& pdf : {withFont.build(), plain.build()}) {
+        std::uintmax_t sizes[2] = {};
+        for (bool subset : {false, true}) {
+            trmtest::writeFile(dir / "in.pdf", pdf);
+            QVPDFOpt opt(wide(dir / "in.pdf"), wide(dir / "out.pdf"), wide(dir / "temp.pdf"), callback, false);
+            ASSERT_EQ(opt.optimize(7, 96, true, true, true, true, subset, u""), PDFImageParser::kDone);
+            sizes[subset] = std::filesystem::file_size(dir / "out.pdf");
+        }
+        if (pdf.size() > font.size()) {
+            EXPECT_LT(sizes[1] * 10, sizes[0]);
+        } else {
+            // Two saves of the same size: the output is the second one's copy.
+            EXPECT_EQ(sizes[1], sizes[0]);
+            EXPECT_EQ(trmtest::readFile(dir / "out.pdf"), trmtest::readFile(dir / "temp.pdf"));
+        }
+        EXPECT_EQ(trmtest::run({"qpdf", "--check", (dir / "out.pdf").string()}).exitCode, 0);
+    }
+}
+
+} // namespace

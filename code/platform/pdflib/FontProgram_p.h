@@ -1,0 +1,52 @@
+// Inside the layer: an embedded TrueType or OpenType font program, read through HarfBuzz. It
+// answers the glyph a viewer finds for a code or name, and writes a subset that keeps every
+// glyph at its index, so the codes in content streams and CIDToGIDMaps stay valid.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+struct hb_blob_t;
+struct hb_face_t;
+struct hb_font_t;
+
+namespace pdflib::detail {
+
+class FontProgram {
+public:
+    // Throws Error (kErrorUnsupported) when the bytes are not a font HarfBuzz can read.
+    explicit FontProgram(std::string bytes);
+    ~FontProgram();
+    FontProgram(const FontProgram&) = delete;
+    FontProgram& operator=(const FontProgram&) = delete;
+
+    unsigned glyphCount() const;
+    // True when the outlines are TrueType (a "glyf" table), not CFF.
+    bool hasTrueTypeOutlines() const;
+
+    // The glyph the cmap subtable (platform, encoding) maps code to; none when the subtable is
+    // absent, the code unmapped, or the table damaged.
+    std::optional<std::uint32_t> cmapGlyph(std::uint16_t platform, std::uint16_t encoding,
+                                           std::uint32_t code) const;
+    // Every glyph any Unicode subtable maps the code point to.
+    void addUnicodeGlyphs(std::uint32_t codePoint, std::set<std::uint32_t>& glyphs) const;
+    // The glyph of a "post" table (or CFF) glyph name.
+    std::optional<std::uint32_t> namedGlyph(std::string_view name) const;
+
+    // The program with only these glyphs' outlines (and the glyphs they are made of), every glyph
+    // at its old index. keepCmap keeps the original cmap table, which simple fonts are read
+    // through; otherwise the cmap keeps the code points of the kept glyphs. Empty on failure.
+    std::string subset(const std::set<std::uint32_t>& glyphs, bool keepCmap) const;
+
+private:
+    std::string bytes_;
+    std::string cmap_;
+    hb_blob_t* blob_ = nullptr;
+    hb_face_t* face_ = nullptr;
+    hb_font_t* font_ = nullptr;
+};
+
+} // namespace pdflib::detail

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "PdfBuilder.h"
+#include "TestSupport.h"
+#include "platform/os/Files.h"
+#include "platform/pdflib/Document.h"
+
+namespace {
+
+using pdflib::Document;
+using trmtest::PdfBuilder;
+
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::u16string wide(const std::filesystem::path& p) {
+    return os::fromNativePath(p.string());
+}
+
+// A page of text in DejaVu Sans, embedded whole, as a simple WinAnsi TrueType font (/F1) and as
+// an Identity-H CIDFontType2 font (/F2, the codes being glyph ids); extra objects and page
+// entries come from the case.
+struct Case {
+    const char* name;
+    std::string content;
+    std::string formContent;     // a form /X1 the page may draw
+    std::string pageEntries;     // for example /Annots
+    std::string catalogEntries;  // for example /AcroForm
+    bool appearanceUsesFont = false;
+    int expectedSubsets;
+};
+
+class FontSubsetting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kFontFile))
+            GTEST_SKIP() << kFontFile << " is not installed (fonts-dejavu-core)";
+        font = trmtest::readFile(kFontFile);
+    }
+
+    std::filesystem::path make(const Case& c) {
+        PdfBuilder b;
+        const int file = b.addStream("/Length1 " + std::to_string(font.size()), font);
+        const int descriptor = b.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 "
+                                     "1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 700 /StemV 80 "
+                                     "/FontFile2 " + trmtest::ref(file) + " >>");
+        const int simple = b.add("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar "
+                                 "126 /Widths [" + widths() + "] "
+                                 "/Encoding /WinAnsiEncoding /FontDescriptor " + trmtest::ref(descriptor) + " >>");
+        const int cid = b.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << "
+                              "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 600 /CIDToGIDMap "
+                              "/Identity /FontDescriptor " + trmtest::ref(descriptor) + " >>");
+        const int composite = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                                    "/DescendantFonts [" + trmtest::ref(cid) + "] >>");
+        const std::string fonts =
+            "/Font << /F1 " + trmtest::ref(simple) + " /F2 " + trmtest::ref(composite) + " >>";
+        std::string xobjects;
+        if (!c.formContent.empty()) {
+            const int form = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 300 300] /Resources << " + fonts +
+                                             " >>",
+                                         c.formContent);
+            xobjects = " /XObject << /X1 " + trmtest::ref(form) + " >>";
+        }
+        std::string pageEntries = c.pageEntries;
+        if (c.appearanceUsesFont) {
+            const int appearance = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 100 20] /Resources << " +
+                                                   fonts + " >>",
+                                               "BT /F1 12 Tf 2 5 Td (Zz) Tj ET");
+            const int annotation = b.add("<< /Type /Annot /Subtype /FreeText /Rect [10 10 110 30] /DA (/F1 12 Tf) "
+                                         "/AP << /N " + trmtest::ref(appearance) + " >> >>");
+            pageEntries += " /Annots [" + trmtest::ref(annotation) + "]";
+        }
+        std::string catalog = c.catalogEntries;
+        if (catalog == "form")
+            catalog = "/AcroForm << /Fields [] /DR << " + fonts + " >> /DA (/F1 0 Tf 0 g) >>";
+        b.addPage("<< " + fonts + xobjects + " >>", c.content, pageEntries);
+        trmtest::writeFile(dir / (std::string(c.name) + ".pdf"), b.build(catalog));
+        return dir / (std::string(c.name) + ".pdf");
+    }
+
+    // The page drawn by an independent reader, as grey pixels.
+    std::string rendered(const std::filesystem::path& pdf) {
+        const std::filesystem::path prefix = dir / (pdf.stem().string() + "-r");
+        trmtest::run({"pdftoppm", "-r", "60", "-gray", "-singlefile", pdf.string(), prefix.string()});
+        return trmtest::readFile(prefix.string() + ".pgm");
+    }
+
+    static std::string widths() {
+        std::string w;
+        for (int i = 0; i < 95; ++i)
+            w += "600 ";
+        return w;
+    }
+
+    std::string font;
+    trmtest::TempDir dir;
+};
+
+TEST_F(FontSubsetting, KeepsWhatTheTextShowsAndLeavesFontsUsedElsewhereWhole) {
+    const std::string text = "BT /F1 24 Tf 20 200 Td (Hello, World! \\(ok\\)) Tj 0 -40 Td [(Ke) -200 (rn)] TJ ET "
+                             "BT /F2 24 Tf 20 100 Td <002B0048004F004F0052> Tj ET";
+    const Case cases[] = {
+        {"plain", text, {}, {}, {}, false, 1},
+        // The form shows text in the font the page set before drawing it.
+        {"form", "BT /F1 24 Tf ET /X1 Do", "BT 20 250 Td (Qx) Tj /F2 20 Tf <0030> Tj ET", {}, {}, false, 1},
+        // Saved and restored fonts: the text after Q is in /F1 again.
+        {"state", "BT /F1 24 Tf ET q BT /F2 24 Tf ET Q BT 20 20 Td (Jy) Tj ET", {}, {}, {}, false, 1},
+        {"appearance", text, {}, {}, {}, true, 0},
+        {"field defaults", text, {}, {}, "form", false, 0},
+        // A bad hex string: what follows it cannot be told, so nothing is subset.
+        {"unreadable", text + " BT /F1 12 Tf <zz> Tj (Wq) Tj ET", {}, {}, {}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path original = make(c);
+        const std::filesystem::path output = dir / (std::string(c.name) + "-out.pdf");
+        {
+            auto document = Document::open(wide(original));
+            EXPECT_EQ(document->subsetEmbeddedFonts(), c.expectedSubsets);
+            document->save(wide(output), {});
+        }
+        // The unreadable case's content draws qpdf's warning in both.
+        EXPECT_EQ(trmtest::run({"qpdf", "--check", output.string()}).exitCode,
+                  trmtest::run({"qpdf", "--check", original.string()}).exitCode);
+        EXPECT_EQ(rendered(output), rendered(original));
+        const auto before = std::filesystem::file_size(original), after = std::filesystem::file_size(output);
+        if (c.expectedSubsets > 0)
+            EXPECT_LT(after * 10, before) << "the whole font is still there";
+        else
+            EXPECT_GT(after * 2, before) << "the font was cut down";
+        EXPECT_NE(trmtest::run({"pdffonts", output.string()}).output.find("DejaVuSans"), std::string::npos);
+    }
+}
+
+} // namespace
