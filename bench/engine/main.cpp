@@ -12,6 +12,8 @@
 #include "Isolation.h"
 #include "BenchRun.h"
 #include "engine/xml/XMLPlatform.h"
+#include "settings/constants/StringResources.h"
+#include "strings/DesktopStringResources.h"
 #include "platform/os/Text.h"
 #include "utils/CsvWriter.h"
 
@@ -117,6 +119,8 @@ bool parseBenchOptions(int argc, char** argv, BenchOptions& o, int& exitCode) {
 
 int main(int argc, char** argv) {
     const XMLPlatformUse xmlPlatform;
+    // The outcome column quotes the desktop program's messages.
+    setStringResources(std::make_shared<DesktopStringResources>());
     BenchOptions options;
     int exitCode = 0;
     if (!parseBenchOptions(argc, argv, options, exitCode))

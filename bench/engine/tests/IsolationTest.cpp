@@ -82,4 +82,15 @@ TEST_F(IsolationTest, OnlyWholeResultsReachTheOutputFolder) {
     EXPECT_EQ(filesIn(tmp), 0u);
 }
 
+// A file the optimiser refuses says why, in the desktop program's words.
+TEST_F(IsolationTest, RefusalsQuoteTheMessage) {
+    trmtest::writeFile(dir / "damaged.pdf", "%PDF-1.4\nnothing else\n");
+    const std::string file = (dir / "damaged.pdf").string();
+    for (const std::vector<std::string>& argv : {std::vector<std::string>{TRIMORA_BENCH_PATH, file},
+                                                 std::vector<std::string>{TRIMORA_BENCH_PATH, "--isolate", file}}) {
+        const trmtest::CommandResult r = trmtest::run(argv);
+        EXPECT_NE(r.output.find(",failed: Unable to open file"), std::string::npos) << r.output;
+    }
+}
+
 } // namespace
