@@ -1,7 +1,7 @@
 // Takes arbitrary bytes as a page's content stream (and as the content of a form the page can
 // draw, and as the data of images it can draw), walks it with the estimator, the image finder
 // and a walker that decodes every image and retags placed content, writes the changes back,
-// saves, and walks the saved file again. Every input must end in a result: no crash, hang or
+// reads its text for font subsetting, saves, and walks the saved file again. Every input must end in a result: no crash, hang or
 // runaway memory.
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +62,9 @@ std::string pdfAround(const std::string& content) {
         b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F 4 0 R " +
                         images + " >> >>",
                     content); // object 4: draws itself through /F
-    b.addPage("<< /XObject << /F " + trmtest::ref(form) + " " + images +
+    const int font = b.add("<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding /WinAnsiEncoding >>");
+    b.addPage("<< /Font << /T " + trmtest::ref(font) + " /D << /Type /Font /Subtype /Type0 /Encoding /Identity-H >> >> "
+              "/XObject << /F " + trmtest::ref(form) + " " + images +
                   " >> /Properties << /P << /Metadata 1 0 R >> >> /ColorSpace << /CS [/ICCBased 2 0 R] >> >>",
               content);
     return b.build();
@@ -86,6 +88,7 @@ void walkAll(const std::u16string& path) {
     DecodingWalker walker;
     walker.walk(*document);
     try {
+        document->subsetEmbeddedFonts();
         document->save(path, {});
     } catch (const pdflib::Error&) {
     }

@@ -1,7 +1,8 @@
 // Runs the whole PDF optimiser over hostile input: with an even first byte the rest is taken as a
 // PDF file; otherwise it becomes the data of images the page draws small (raw RGB and CMYK, Flate
-// gray, Indexed, DCT and CCITT), so the re-sampling and re-encoding paths see it. Every input must
-// end in a result code or one of the engine's picture errors: no crash, hang or runaway memory.
+// gray, Indexed, DCT and CCITT), so the re-sampling and re-encoding paths see it. The first byte's
+// second bit turns font subsetting on. Every input must end in a result code or one of the
+// engine's picture errors: no crash, hang or runaway memory.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProgressCallback progress;
     try {
         QVPDFOpt optimizer(input, output, temp, progress, false);
-        optimizer.optimize(data[0] % 10, 72, true, true, true, true, false, u"");
+        optimizer.optimize(data[0] % 10, 72, true, true, true, true, (data[0] & 2) != 0, u"");
     } catch (const std::u16string&) {
         // The engine's picture errors are texts or exceptions; the caller reports them.
     } catch (const Exception&) {
