@@ -1,11 +1,14 @@
 #include "platform/pdflib/FontUsage_p.h"
 
 #include <memory>
+#include <optional>
 
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "platform/pdflib/ContentModel_p.h"
 #include "platform/pdflib/Error.h"
+#include "platform/pdflib/Font.h"
+#include "platform/pdflib/Object_p.h"
 #include "platform/pdflib/StreamReading_p.h"
 
 namespace pdflib::detail {
@@ -34,11 +37,8 @@ QPDFObjectHandle stateFont(QPDFObjectHandle state) {
 } // namespace
 
 QPDFObjectHandle descendantFont(QPDFObjectHandle font) {
-    if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type0"))
-        return QPDFObjectHandle::newNull();
-    QPDFObjectHandle kids = font.getKey("/DescendantFonts");
-    QPDFObjectHandle kid = kids.isArray() && kids.getArrayNItems() > 0 ? kids.getArrayItem(0) : kids;
-    return kid.isDictionary() ? kid : QPDFObjectHandle::newNull();
+    const std::optional<Font> descendant = Font(wrap(font)).descendant();
+    return descendant ? unwrap(descendant->dictionary()) : QPDFObjectHandle::newNull();
 }
 
 QPDFObjectHandle fontProgram(QPDFObjectHandle font) {
