@@ -12,11 +12,11 @@
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
+#include "strings/ProductVersion.h"
 #include "ui/WidgetHandle.h"
 
 namespace {
 
-constexpr int kMajorVersion = 9;
 constexpr double kTitleScale = 2.4;
 constexpr double kVersionScale = 1.5;
 
@@ -60,7 +60,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CRMAwareDialog(parent) {
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(20, 12, 20, 0);
     title_ = new QLabel(QString::fromStdU16String(
-        formatMessage(loadString(IDS_ABOUT_PRODUCT_TITLE), {std::u16string(1, static_cast<char16_t>(u'0' + kMajorVersion))})));
+        formatMessage(loadString(IDS_ABOUT_PRODUCT_TITLE), {kMajorVersionText})));
     title_->setFont(scaled(title_->font(), kTitleScale));
     QPalette dark = title_->palette();
     dark.setColor(QPalette::WindowText, QColor(64, 64, 64));

@@ -5,13 +5,12 @@
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
+#include "strings/ProductVersion.h"
 #include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
 #include "workflow/progress/ProgressDlgController.h"
 
 namespace {
-
-constexpr int kMajorVersion = 9;
 
 std::u16string number(long long value) {
     return qvutils::fromUTF8(std::to_string(value));
@@ -63,7 +62,7 @@ void ProgressDlg::onInitDialog() {
 }
 
 std::u16string ProgressDlg::productTitle() {
-    return formatMessage(loadString(IDS_PRODUCT_TITLE), {number(kMajorVersion)});
+    return formatMessage(loadString(IDS_PRODUCT_TITLE), {kMajorVersionText});
 }
 
 void ProgressDlg::setTitle(int stringId) {

@@ -12,6 +12,7 @@
 #include "settings/store/RegistryAccess.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
+#include "strings/ProductVersion.h"
 #include "utils/PathUtils.h"
 #include "utils/ScopeGuard.h"
 #include "utils/TextConversion.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr std::u16string_view kMajorVersion = u"9";
 constexpr std::u16string_view kFileLimitHelpTopic = u"Desktop Application.html#100Files";
 constexpr int kButtonAddFirstFiles = 200;
 constexpr int kButtonAddNone = 201;
@@ -67,7 +67,7 @@ int CTRMWorkflow::addFiles(WindowHandle parent, const std::vector<std::u16string
     const std::size_t room = kMaxFiles - run_.files.size();
     if (accepted.size() > room) {
         TaskDialogRequest question;
-        question.title = formatMessage(loadString(IDS_TOO_MANY_FILES_TITLE), {kMajorVersion});
+        question.title = formatMessage(loadString(IDS_TOO_MANY_FILES_TITLE), {kMajorVersionText});
         question.mainInstruction = loadString(IDS_FILE_LIMIT_EXCEEDED);
         question.content =
             formatMessage(loadString(IDS_TOO_MANY_FILES_CONTENT), {number(kMaxFiles), number(kMaxFiles), number(room)});
@@ -92,7 +92,7 @@ void CTRMWorkflow::warnSubfolders(WindowHandle parent, bool warn) {
     if (!warn || Registry().disableWarningWhenAddingSubfolders)
         return;
     TaskDialogRequest notice;
-    notice.title = formatMessage(loadString(IDS_SUBFOLDERS_TITLE), {kMajorVersion});
+    notice.title = formatMessage(loadString(IDS_SUBFOLDERS_TITLE), {kMajorVersionText});
     notice.mainInstruction = loadString(IDS_SUBFOLDERS_INSTRUCTION);
     notice.content = loadString(IDS_SUBFOLDERS_CONTENT);
     notice.verificationText = loadString(IDS_DONT_SHOW_AGAIN);
