@@ -3,6 +3,7 @@
 // means the text does not convert (without loss, where that is asked for).
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,12 @@ std::optional<std::u16string> fromCodePage(std::string_view text, os::CodePage c
 // UTF-16LE bytes, as stored in files, and back (an odd last byte is dropped).
 std::string toUTF16LE(std::u16string_view text);
 std::u16string fromUTF16LE(std::string_view bytes);
+
+// An integer in decimal digits, as numbers are put into texts ("-12", "18446744073709551615").
+template <std::integral T>
+std::u16string decimalText(T value) {
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
 
 } // namespace qvutils

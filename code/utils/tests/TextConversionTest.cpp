@@ -1,5 +1,8 @@
 #include "utils/TextConversion.h"
 
+#include <cstdint>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "utils/ScopeGuard.h"
@@ -42,6 +45,13 @@ TEST(TextConversion, Utf8AndUtf16LE) {
     EXPECT_EQ(fromUTF8Lenient("a\xff"), u"a\ufffd");
     EXPECT_EQ(toUTF16LE(u"A\u20ac"), std::string("A\0\xac\x20", 4));
     EXPECT_EQ(fromUTF16LE(std::string("A\0\xac\x20\x01", 5)), u"A\u20ac");
+}
+
+TEST(TextConversion, DecimalTextOfSignedAndWideIntegers) {
+    EXPECT_EQ(decimalText(0), u"0");
+    EXPECT_EQ(decimalText(-12), u"-12");
+    EXPECT_EQ(decimalText(std::numeric_limits<std::int64_t>::min()), u"-9223372036854775808");
+    EXPECT_EQ(decimalText(std::numeric_limits<std::uint64_t>::max()), u"18446744073709551615");
 }
 
 TEST(ScopeGuard, RunsUnlessDismissedAndSwallowsExceptions) {

@@ -22,7 +22,7 @@ std::u16string exitText(int status) {
     case 5:
         return u"one of the files to attach cannot be read (xdg-email exit status 5)";
     default:
-        return u"xdg-email ended with exit status " + qvutils::fromUTF8(std::to_string(status));
+        return u"xdg-email ended with exit status " + qvutils::decimalText(status);
     }
 }
 
@@ -62,6 +62,6 @@ int XdgEmailClient::send(const EmailMessage& message) {
         return fail(u"xdg-email could not be waited for: " +
                     HRESULTErrorDetail(os::hresultFromWin32(result.startError)).getDescription());
     if (!result.exited)
-        return fail(u"xdg-email ended by signal " + qvutils::fromUTF8(std::to_string(result.signal)));
+        return fail(u"xdg-email ended by signal " + qvutils::decimalText(result.signal));
     return result.exitCode == 0 ? Sent : fail(exitText(result.exitCode));
 }

@@ -10,5 +10,5 @@ void SingleFileRun::setResultMessage(int stringId) { statusText = loadString(str
 void SingleFileRun::reportException(const Exception& e) { statusText = e.getMessage(); }
 
 void SingleFileRun::reportFormatted(int stringId, int code, const std::u16string& text) {
-    statusText = formatMessage(loadString(stringId), {qvutils::fromUTF8(std::to_string(code)), text});
+    statusText = formatMessage(loadString(stringId), {qvutils::decimalText(code), text});
 }

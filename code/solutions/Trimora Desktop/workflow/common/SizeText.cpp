@@ -12,7 +12,7 @@ namespace {
 
 // Digits of a non-negative number with the format's grouping.
 std::u16string groupDigits(std::uint64_t value, const NumberFormat& format) {
-    std::u16string digits = qvutils::fromUTF8(std::to_string(value));
+    std::u16string digits = qvutils::decimalText(value);
     std::u16string out;
     std::size_t group = 0;
     int size = format.grouping.empty() ? 0 : format.grouping.front();
@@ -48,7 +48,7 @@ std::u16string formatQuotient(std::uint64_t value, std::uint64_t unit, int digit
     }
     std::u16string text = groupDigits(whole, format);
     if (digits > 0) {
-        std::u16string fractionText = qvutils::fromUTF8(std::to_string(fraction));
+        std::u16string fractionText = qvutils::decimalText(fraction);
         text += format.decimalSeparator + std::u16string(static_cast<std::size_t>(digits) - fractionText.size(), u'0') +
                 fractionText;
     }
@@ -79,7 +79,7 @@ NumberFormat NumberFormat::user() {
 std::u16string formatFileSize(bool allowMegabytes, std::int64_t size, const NumberFormat& format) {
     // Byte counts have at most four digits and are shown ungrouped ("1023 bytes").
     if (size < 1024)
-        return qvutils::fromUTF8(std::to_string(size)) + u" " + loadString(IDS_SIZE_BYTES);
+        return qvutils::decimalText(size) + u" " + loadString(IDS_SIZE_BYTES);
     const auto value = static_cast<std::uint64_t>(size);
     if (value < 0x100000 || !allowMegabytes)
         return formatQuotient(value, 1024, 0, format) + u" " + loadString(IDS_SIZE_KB);

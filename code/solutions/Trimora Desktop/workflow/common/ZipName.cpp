@@ -10,7 +10,7 @@ std::u16string makeFreeName(std::u16string_view folder, std::u16string_view stem
     const std::u16string base = qvutils::join(folder, stem);
     std::u16string candidate = base + std::u16string(extension);
     for (unsigned n = 2; taken(candidate); ++n)
-        candidate = base + u" (" + qvutils::fromUTF8(std::to_string(n)) + u")" + std::u16string(extension);
+        candidate = base + u" (" + qvutils::decimalText(n) + u")" + std::u16string(extension);
     return candidate;
 }
 

@@ -9,6 +9,8 @@
 #include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
 
+using qvutils::decimalText;
+
 namespace {
 
 [[noreturn]] void refuse(const std::u16string& path, const std::u16string& reason) {
@@ -16,10 +18,8 @@ namespace {
         new StringErrorDetail(formatMessage(loadString(IDS_LIST_FILE_UNUSABLE), {path, reason})));
 }
 
-std::u16string number(std::int64_t value) { return qvutils::fromUTF8(std::to_string(value)); }
-
 std::u16string systemText(os::Win32Error err) {
-    std::u16string text = os::systemMessage(err).value_or(u"error " + number(err));
+    std::u16string text = os::systemMessage(err).value_or(u"error " + decimalText(err));
     while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u'.'))
         text.pop_back();
     return text;
@@ -40,7 +40,7 @@ std::vector<std::u16string> readListFile(const std::u16string& path) {
     std::string bytes;
     if (const os::Win32Error err = os::readWholeFile(path, bytes, kMaxListFileBytes)) {
         if (err == os::ERROR_NOT_ENOUGH_MEMORY)
-            refuse(path, formatMessage(loadString(IDS_LIST_FILE_TOO_LARGE), {number(kMaxListFileBytes)}));
+            refuse(path, formatMessage(loadString(IDS_LIST_FILE_TOO_LARGE), {decimalText(kMaxListFileBytes)}));
         refuse(path, formatMessage(loadString(IDS_LIST_FILE_UNREADABLE), {systemText(err)}));
     }
     if (bytes.size() % 2 != 0)
@@ -56,7 +56,7 @@ std::vector<std::u16string> readListFile(const std::u16string& path) {
             refuse(path, loadString(IDS_LIST_FILE_NOT_UTF16));
         if (c != u'\n') {
             if (line.size() == kMaxListFileLineLength)
-                refuse(path, formatMessage(loadString(IDS_LIST_FILE_LINE_TOO_LONG), {number(kMaxListFileLineLength)}));
+                refuse(path, formatMessage(loadString(IDS_LIST_FILE_LINE_TOO_LONG), {decimalText(kMaxListFileLineLength)}));
             line += c;
             continue;
         }
@@ -64,7 +64,7 @@ std::vector<std::u16string> readListFile(const std::u16string& path) {
             refuse(path, loadString(IDS_LIST_FILE_NOT_UTF16));
         if (line != kEndInput) {
             if (lines.size() == kMaxListFileLines)
-                refuse(path, formatMessage(loadString(IDS_LIST_FILE_TOO_MANY_LINES), {number(kMaxListFileLines)}));
+                refuse(path, formatMessage(loadString(IDS_LIST_FILE_TOO_MANY_LINES), {decimalText(kMaxListFileLines)}));
             lines.push_back(std::move(line));
         }
         line.clear();

@@ -17,7 +17,7 @@ std::u16string makeUniquePath(const std::u16string& path, IFileManager& files) {
         const std::u16string extension = qvutils::extension(path);
         for (unsigned n = 1; n <= kLastNumber; ++n) {
             std::u16string candidate =
-                qvutils::join(folder, stem + u"(" + qvutils::fromUTF8(std::to_string(n)) + u")" + extension);
+                qvutils::join(folder, stem + u"(" + qvutils::decimalText(n) + u")" + extension);
             if (!files.fileExists(candidate))
                 return candidate;
         }

@@ -10,13 +10,7 @@
 #include "utils/TextConversion.h"
 #include "workflow/progress/ProgressDlgController.h"
 
-namespace {
-
-std::u16string number(long long value) {
-    return qvutils::fromUTF8(std::to_string(value));
-}
-
-} // namespace
+using qvutils::decimalText;
 
 ProgressDlg::ProgressDlg(IQVTaskbarProgress& taskbar) : taskbar_(taskbar) {}
 
@@ -224,14 +218,14 @@ void ProgressDlg::showStep(const std::u16string& name, int index) {
     if (controller_->mode() == ProgressDlgController::ModeZip) {
         view_->setStepText(
             formatMessage(loadString(zipsFiles() ? IDS_ZIPPING_FILE_OF : IDS_ZIPPING_ATTACHMENT_OF),
-                          {number(index + 1), number(itemCount_)}));
+                          {decimalText(index + 1), decimalText(itemCount_)}));
     } else {
         remaining_ = 0;
         total_ = 0;
         fraction_ = 0.0;
         final_ = false;
         view_->setStepText(
-            formatMessage(loadString(IDS_OPTIMIZING_FILE_OF), {number(index + 1), number(itemCount_)}));
+            formatMessage(loadString(IDS_OPTIMIZING_FILE_OF), {decimalText(index + 1), decimalText(itemCount_)}));
     }
     view_->setFileName(ellipsizeToFit(name, view_->fileNameRectangle(), view_->fileNameFitTest()));
     itemIndex_ = index;

@@ -66,7 +66,7 @@ void ProgressDlgController::reportException(const Exception& e) {
 void ProgressDlgController::reportFormatted(int stringId, int code, const std::u16string& text) {
     setDetailedText(
         code == 0 ? loadString(stringId)
-                  : formatMessage(loadString(stringId), {qvutils::fromUTF8(std::to_string(code)), text}));
+                  : formatMessage(loadString(stringId), {qvutils::decimalText(code), text}));
 }
 
 // E-mail and Explorer runs keep the bare message; elsewhere the results show where it happened.

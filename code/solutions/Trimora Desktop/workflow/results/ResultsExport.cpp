@@ -13,6 +13,8 @@
 #include "utils/CsvWriter.h"
 #include "utils/TextConversion.h"
 
+using qvutils::decimalText;
+
 namespace {
 
 constexpr char16_t kProposedName[] = u"trimora-export.csv";
@@ -32,9 +34,6 @@ std::u16string textCell(const std::u16string& text) {
     return text;
 }
 
-std::u16string decimal(std::uint64_t value) {
-    return qvutils::fromUTF8(std::to_string(value));
-}
 
 bool hasDetails(int status) {
     return status == OptimizeStatusFailed || status == OptimizeStatusError;
@@ -63,8 +62,8 @@ void writeResultsCsv(const ResultEntries& selected, std::ostream& out) {
                                     loadString(IDS_EXPORT_ORIGINAL_SIZE), loadString(IDS_EXPORT_OPTIMIZED_SIZE),
                                     loadString(IDS_EXPORT_STATUS), loadString(IDS_EXPORT_DETAILS)});
     for (const auto& entry : selected)
-        writer.writeRow({textCell(entry->sourcePath), textCell(entry->outputPath), decimal(entry->originalSize),
-                         decimal(entry->optimizedSize), textCell(resultStatusWord(entry->status)),
+        writer.writeRow({textCell(entry->sourcePath), textCell(entry->outputPath), decimalText(entry->originalSize),
+                         decimalText(entry->optimizedSize), textCell(resultStatusWord(entry->status)),
                          hasDetails(entry->status) ? textCell(entry->statusText) : std::u16string()});
 }
 

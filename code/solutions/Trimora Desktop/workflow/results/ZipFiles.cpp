@@ -19,7 +19,7 @@ std::u16string inOemCodePage(const std::u16string& name) {
 }
 
 std::u16string numbered(const std::u16string& name, int n) {
-    const std::u16string mark = u" #" + qvutils::fromUTF8(std::to_string(n));
+    const std::u16string mark = u" #" + qvutils::decimalText(n);
     std::u16string out = name;
     const auto dot = name.find(u'.');
     out.insert(dot == std::u16string::npos ? out.size() : dot, mark);

@@ -21,6 +21,8 @@
 #include "workflow/common/ZipName.h"
 #include "workflow/filelist/ListFile.h"
 
+using qvutils::decimalText;
+
 namespace {
 
 constexpr std::u16string_view kFileLimitHelpTopic = u"Desktop Application.html#100Files";
@@ -44,7 +46,6 @@ bool isWorkFolderName(std::u16string_view name) {
     return true;
 }
 
-std::u16string number(std::size_t value) { return qvutils::fromUTF8(std::to_string(value)); }
 
 [[noreturn]] void failWorkFolder(const std::u16string& where, os::Win32Error err) {
     throw IOException(new StringErrorDetail(formatMessage(
@@ -70,9 +71,9 @@ int CTRMWorkflow::addFiles(WindowHandle parent, const std::vector<std::u16string
         question.title = formatMessage(loadString(IDS_TOO_MANY_FILES_TITLE), {kMajorVersionText});
         question.mainInstruction = loadString(IDS_FILE_LIMIT_EXCEEDED);
         question.content =
-            formatMessage(loadString(IDS_TOO_MANY_FILES_CONTENT), {number(kMaxFiles), number(kMaxFiles), number(room)});
+            formatMessage(loadString(IDS_TOO_MANY_FILES_CONTENT), {decimalText(kMaxFiles), decimalText(kMaxFiles), decimalText(room)});
         question.footer = formatMessage(loadString(IDS_TOO_MANY_FILES_FOOTER), {kFileLimitHelpTopic});
-        question.buttons = {{kButtonAddFirstFiles, formatMessage(loadString(IDS_TOO_MANY_FILES_CONTINUE), {number(room)})},
+        question.buttons = {{kButtonAddFirstFiles, formatMessage(loadString(IDS_TOO_MANY_FILES_CONTINUE), {decimalText(room)})},
                             {kButtonAddNone, loadString(IDS_TOO_MANY_FILES_CANCEL)}};
         if (windows_.showTaskDialog(parent, question).button != kButtonAddFirstFiles)
             return 0;

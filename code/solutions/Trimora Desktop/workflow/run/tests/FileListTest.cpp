@@ -70,7 +70,7 @@ TEST_F(RunFileListTest, TheFileLimitAsksBeforeAddingTheFirstFiles) {
     auto workflow = launch(u"");
     Texts many;
     for (int i = 0; i < 9998; ++i)
-        many.push_back(u"/absent/" + qvutils::fromUTF8(std::to_string(i)) + u".jpg");
+        many.push_back(u"/absent/" + qvutils::decimalText(i) + u".jpg");
     ASSERT_EQ(workflow->addFiles(0, many, false), 9998);
     EXPECT_TRUE(windows.calls.empty());
 
