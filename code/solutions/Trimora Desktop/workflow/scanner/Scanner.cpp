@@ -26,7 +26,8 @@ class Scanner::Walk {
 public:
     Walk(Scanner& scanner, const std::atomic<bool>& stop) : scanner_(scanner), stop_(stop) {}
 
-    bool scanFolder(const fs::path& folder) {
+    // The folder's files; its subfolders too when asked for, from the same listing.
+    bool scanFolder(const fs::path& folder, std::vector<fs::path>* subfolders = nullptr) {
         std::error_code ec;
         if (!fs::is_directory(folder, ec))
             return !stopped();
@@ -39,12 +40,16 @@ public:
             if (ec)
                 return unreadable();
             const fs::path& path = it->path();
-            // A link is judged by what it points to; a dangling one has no status and is passed over.
-            if (isHidden(path) || !it->is_regular_file(ec))
+            if (isHidden(path))
                 continue;
-            const std::u16string wide = os::fromNativePath(path.native());
-            if (isSupportedExtension(wide))
-                scanner_.filesByKind_[fileKindForExtension(wide)].insert(wide);
+            // A link is judged by what it points to; a dangling one has no status and is passed over.
+            if (it->is_regular_file(ec)) {
+                const std::u16string wide = os::fromNativePath(path.native());
+                if (const int kind = fileKindForExtension(wide); kind != FileKindNone)
+                    scanner_.filesByKind_[kind].insert(wide);
+            } else if (subfolders && it->is_directory(ec)) {
+                subfolders->push_back(path);
+            }
         }
         if (ec)
             return unreadable();
@@ -61,28 +66,15 @@ public:
         fs::path real = fs::canonical(folder, ec);
         if (ec || depth > kMaxDepth || !walking_.insert(real).second)
             return true;
-        const bool goOn = scanFolder(folder) && scanSubfolders(folder, depth);
+        std::vector<fs::path> subfolders;
+        bool goOn = scanFolder(folder, &subfolders);
+        for (std::size_t i = 0; goOn && i < subfolders.size(); ++i)
+            goOn = scanTree(subfolders[i], depth + 1);
         walking_.erase(real);
         return goOn;
     }
 
 private:
-    bool scanSubfolders(const fs::path& folder, int depth) {
-        std::error_code ec;
-        fs::directory_iterator it(folder, ec);
-        if (ec)
-            return true; // already counted by scanFolder
-        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-            if (stopped())
-                return false;
-            if (ec)
-                return true;
-            if (!isHidden(it->path()) && it->is_directory(ec) && !scanTree(it->path(), depth + 1))
-                return false;
-        }
-        return true;
-    }
-
     bool stopped() const { return stop_.load(); }
 
     bool unreadable() {
