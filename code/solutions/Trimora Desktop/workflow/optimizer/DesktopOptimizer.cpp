@@ -140,8 +140,10 @@ bool DesktopOptimizer::checkFileType(IReportOptimizationDone& sink) {
                           : type == DetectFileType::EncryptedOffice ? IDS_ENCRYPTED_FILE
                           : type == DetectFileType::SignedOpenXML   ? IDS_DIGITALLY_SIGNED_FILE
                                                                     : 0;
-    if (messageId == 0)
+    if (messageId == 0) {
+        checkedType_.emplace(files_.getInputPath(), type);
         return true;
+    }
     result_->setResultMessage(messageId);
     sink.setStatus(OptimizeStatusFailed);
     return false;
@@ -158,7 +160,9 @@ void DesktopOptimizer::optimize(IReportOptimizationDone& sink, bool nested) {
         os::FileInfo info;
         if (!nested && os::fileInfo(originalInput, info) == os::ERROR_SUCCESS_)
             inputState_ = {info.size, info.modifiedNs};
-        const int type = DetectFileType(originalInput).getFileType();
+        const int type = !nested && checkedType_ && checkedType_->first == originalInput
+                             ? checkedType_->second
+                             : DetectFileType(originalInput).getFileType();
         TempFilePtr converted;
         bool produced = false;
         for (;;) {

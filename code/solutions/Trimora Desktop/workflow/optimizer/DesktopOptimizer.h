@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/settings/IProgress.h"
 #include "engine/skip/IFlattenEO.h"
@@ -111,6 +112,8 @@ private:
     std::optional<ExpansionBudget> enclosingBudget_;
     bool writesTag_ = true;
     bool placesOutput_ = true;
+    // The type the pre-checks found for this input: the work does not open the file again to learn it.
+    std::optional<std::pair<std::u16string, int>> checkedType_;
     std::unique_ptr<IShouldOptimizeFile> skipDecision_;
     std::unique_ptr<IWordResaver> ownResaver_;
     IWordResaver* wordResaver_;
