@@ -29,7 +29,7 @@ public:
     ReportRecordItem& operator=(const ReportRecordItem&) = delete;
 
     // The text that is shown, measured and compared.
-    virtual std::u16string caption() const { return caption_; }
+    virtual const std::u16string& caption() const { return caption_; }
     void setCaption(std::u16string caption) { caption_ = std::move(caption); }
     int alignment() const { return alignment_; }
     void setAlignment(int alignment) { alignment_ = alignment; }

@@ -12,7 +12,7 @@ public:
     CTRMReportRecordItemMultilineText(std::u16string firstLine, std::u16string secondLine, bool boldFirstLine,
                                       std::shared_ptr<FileIconSource> iconSource);
 
-    std::u16string caption() const override { return firstLine_; }
+    const std::u16string& caption() const override { return firstLine_; }
     const std::u16string& firstLine() const { return firstLine_; }
     const std::u16string& secondLine() const { return secondLine_; }
     bool boldFirstLine() const { return boldFirstLine_; }
