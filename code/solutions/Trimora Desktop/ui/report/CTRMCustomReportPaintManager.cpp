@@ -88,14 +88,14 @@ CTRMCustomReportPaintManager::TwoLines CTRMCustomReportPaintManager::layOutTwoLi
     const int width = std::max(0, option.rect.right() - left);
     const int top = option.rect.top() + kEdgeShift;
     lines.firstRect = QRect(left, top, width, metrics.height());
-    lines.first = fitInMiddle(item.firstLine(), lines.firstFont, width);
     lines.secondRect = lines.firstRect.translated(0, (option.rect.height() - 10) / 2);
-    const QString second = QString::fromStdU16String(item.secondLine());
+    lines.second = QString::fromStdU16String(item.secondLine());
     lines.links = item.shownLinks();
     for (const ReportLink& link : lines.links) {
-        const int before = metrics.horizontalAdvance(second.left(link.start));
+        const int before = metrics.horizontalAdvance(lines.second.left(link.start));
         lines.linkRects.emplace_back(left + before, lines.secondRect.top(),
-                                     metrics.horizontalAdvance(second.mid(link.start, link.length)), metrics.height());
+                                     metrics.horizontalAdvance(lines.second.mid(link.start, link.length)),
+                                     metrics.height());
     }
     return lines;
 }
@@ -105,10 +105,11 @@ void CTRMCustomReportPaintManager::drawTwoLines(QPainter& painter, const TwoLine
                                                 const CTRMReportRecordItemMultilineText& item) const {
     painter.setFont(lines.firstFont);
     painter.setPen(textColour(option));
+    const QString first = fitInMiddle(item.firstLine(), lines.firstFont, lines.firstRect.width());
     painter.drawText(lines.firstRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     QFontMetrics(lines.firstFont).elidedText(lines.first, Qt::ElideRight, lines.firstRect.width()));
+                     QFontMetrics(lines.firstFont).elidedText(first, Qt::ElideRight, lines.firstRect.width()));
     // The second line in pieces: plain text, and each link underlined in the link colour.
-    const QString second = QString::fromStdU16String(item.secondLine());
+    const QString& second = lines.second;
     QFont linkFont = lines.font;
     linkFont.setUnderline(true);
     painter.setClipRect(option.rect);

@@ -38,11 +38,12 @@ public:
     bool dragOver() const { return dragOver_; }
 
 private:
-    // Where the lines and links of a two-line cell go.
+    // Where the lines and links of a two-line cell go. The first line is fitted only when drawn:
+    // finding a link under the mouse needs just the second.
     struct TwoLines {
         QFont font;
         QFont firstFont;
-        QString first;
+        QString second;
         QRect firstRect;
         QRect secondRect;
         std::vector<ReportLink> links;
