@@ -1,6 +1,8 @@
 #include "ui/icons/ProgramIcons.h"
 
-#include <QHash>
+#include <map>
+#include <tuple>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -103,10 +105,11 @@ bool drawIcon(QPainter& painter, int id, qreal s) {
 } // namespace
 
 QPixmap programIcon(int id, int side, qreal devicePixelRatio) {
-    static QHash<QString, QPixmap> drawn;
-    const QString key = QStringLiteral("%1/%2/%3").arg(id).arg(side).arg(devicePixelRatio);
-    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
-        return *found;
+    // Looked up at every paint of every row: a plain key, no text formatted.
+    static std::map<std::tuple<int, int, qreal>, QPixmap> drawn;
+    const auto key = std::make_tuple(id, side, devicePixelRatio);
+    if (const auto found = drawn.find(key); found != drawn.end())
+        return found->second;
     QPixmap pixmap(QSize(side, side) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
@@ -118,7 +121,7 @@ QPixmap programIcon(int id, int side, qreal devicePixelRatio) {
     }
     if (!known)
         pixmap = QPixmap();
-    drawn.insert(key, pixmap);
+    drawn.emplace(key, pixmap);
     return pixmap;
 }
 
