@@ -53,11 +53,18 @@ std::shared_ptr<const FileImage> FileIconCache::lookup(const std::u16string& pat
         found->second.lastUse = state_->useCounter++;
         if (found->second.picture)
             return found->second.picture;
-        return shellFileIcon(path);
+        return typeIcon(path);
     }
     if (isPicture(fileKindForExtension(path)))
         requestThumbnail(path);
-    return shellFileIcon(path);
+    return typeIcon(path);
+}
+
+std::shared_ptr<const FileImage> FileIconCache::typeIcon(const std::u16string& path) {
+    const auto [at, added] = typeIcons_.try_emplace(path);
+    if (added)
+        at->second = shellFileIcon(path);
+    return at->second;
 }
 
 void FileIconCache::requestThumbnail(const std::u16string& path) {

@@ -50,8 +50,11 @@ private:
     };
 
     void requestThumbnail(const std::u16string& path);
+    // shellFileIcon, asked once per path: lookup runs at every paint of every row.
+    std::shared_ptr<const FileImage> typeIcon(const std::u16string& path);
 
     std::shared_ptr<State> state_;
+    std::map<std::u16string, std::shared_ptr<const FileImage>> typeIcons_;
 };
 
 // The program's own icon of the path's file kind; null for a kind that has none.
