@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -139,6 +141,19 @@ bool haveProgram(const std::string& name) {
         if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0)
             return true;
     return false;
+}
+
+void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& job) {
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&] {
+        for (std::size_t i; (i = next++) < count;)
+            job(i);
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++t)
+        threads.emplace_back(worker);
+    for (auto& t : threads)
+        t.join();
 }
 
 } // namespace trmtest

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct CommandResult {
 // Runs argv[0] (searched in PATH) with the arguments, no shell.
 CommandResult run(const std::vector<std::string>& argv);
 bool haveProgram(const std::string& name);
+
+// Calls job(i) once for every i below count, on up to four threads (fewer on smaller machines).
+void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& job);
 
 } // namespace trmtest
 

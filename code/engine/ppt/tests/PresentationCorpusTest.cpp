@@ -3,9 +3,7 @@
 // entries name their pictures, and embedded storages that unpack, as independent readers see it.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <iostream>
-#include <thread>
 
 #include "DrawingBytes.h"
 #include "RoundTrip.h"
@@ -72,19 +70,10 @@ TEST(PresentationCorpus, EveryPresentationIsOptimisedOrRefusedAndReadsBack) {
             for (const bool flatten : {false, true})
                 jobs.push_back({f, flatten});
     std::vector<Outcome> outcomes(jobs.size());
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) {
-            const auto& [file, flatten] = jobs[i];
-            const fs::path out = dir.path() / (std::to_string(i) + ".ppt");
-            outcomes[i] = optimizeOne(file, out, flatten);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++t)
-        threads.emplace_back(worker);
-    for (auto& t : threads)
-        t.join();
+    trmtest::forEachInParallel(jobs.size(), [&](std::size_t i) {
+        const auto& [file, flatten] = jobs[i];
+        outcomes[i] = optimizeOne(file, dir.path() / (std::to_string(i) + ".ppt"), flatten);
+    });
     int optimised = 0;
     for (const Outcome& o : outcomes) {
         if (o.problem.empty())
