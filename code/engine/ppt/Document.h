@@ -46,6 +46,16 @@ public:
     static constexpr std::uint16_t kDocumentAtom = 0x03E9;
     static constexpr std::uint16_t kExObjList = 0x0409;
     static constexpr std::uint16_t kExOleObjStg = 0x1011;
+    static constexpr std::uint16_t kExEmbed = 0x0FCC;
+    static constexpr std::uint16_t kExOleObjAtom = 0x0FC3;
+
+    // The fixed fields of an ExOleObjAtom.
+    struct ExOleObjAtom {
+        std::uint32_t drawAspect;
+        std::uint32_t type; // 0 embedded, 1 linked, 2 control
+        std::int32_t exObjId;
+        std::uint32_t persistIdRef;
+    };
 
     // An embedded OLE object of the ExObjList, by exObjId.
     struct EmbeddedObject {
@@ -107,6 +117,8 @@ public:
     PersistDirectory& persistDirectory() { return persist_; }
     // Reads the source stream; shared position, for readers of record bodies.
     InputStream& input() { return input_; }
+    // IOException "Error reading ExOleObjAtom" when the atom is shorter than its fixed fields.
+    ExOleObjAtom readExOleObjAtom(const Record& atom);
     // The newest user edit atom as it will be written (offsetLastEdit 0, docPersistIdRef 1).
     const std::array<std::uint8_t, kUserEditSize>& userEdit() const { return userEdit_; }
 

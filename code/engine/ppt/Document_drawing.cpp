@@ -19,29 +19,11 @@
 
 namespace {
 
-constexpr std::uint16_t kExEmbed = 0x0FCC;
-constexpr std::uint16_t kExOleObjAtom = 0x0FC3;
 constexpr std::uint16_t kCString = 0x0FBA;
 constexpr std::uint16_t kProgIdInstance = 2;
 constexpr std::uint32_t kExObjListAtomOnly = 12; // what is left of an ExObjList without objects
 constexpr std::uint32_t kDrawAspectIcon = 4;
 constexpr std::uint32_t kMaxProgIdBytes = 1024;
-
-struct ExOleObjAtom {
-    std::uint32_t drawAspect;
-    std::uint32_t type; // 0 embedded, 1 linked, 2 control
-    std::int32_t exObjId;
-    std::uint32_t persistIdRef;
-};
-
-ExOleObjAtom readExOleObjAtom(InputStream& in, const Record& atom) {
-    std::uint8_t b[24] = {};
-    if (atom.length() < 20)
-        throw IOException(new StringErrorDetail(u"Error reading ExOleObjAtom"));
-    in.seek(static_cast<std::int32_t>(atom.bodyPosition()), 0);
-    readExact(in, b, 20, u"Error reading ExOleObjAtom");
-    return {le::u32(b), le::u32(b + 4), le::i32(b + 8), le::u32(b + 16)};
-}
 
 bool startsWith(const std::u16string& text, std::u16string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -50,6 +32,15 @@ bool startsWith(const std::u16string& text, std::u16string_view prefix) {
 } // namespace
 
 // ---- reading ----
+
+Document::ExOleObjAtom Document::readExOleObjAtom(const Record& atom) {
+    std::uint8_t b[20];
+    if (atom.length() < sizeof b)
+        throw IOException(new StringErrorDetail(u"Error reading ExOleObjAtom"));
+    input_.seek(static_cast<std::int32_t>(atom.bodyPosition()), 0);
+    readExact(input_, b, sizeof b, u"Error reading ExOleObjAtom");
+    return {le::u32(b), le::u32(b + 4), le::i32(b + 8), le::u32(b + 16)};
+}
 
 void Document::readDrawing() {
     bool haveSlideSize = false;
@@ -131,7 +122,7 @@ bool Document::scanEmbed(std::size_t position, const ISettings& settings) {
         if (child.depth() != childDepth)
             continue;
         if (child.type() == kExOleObjAtom) {
-            const ExOleObjAtom atom = readExOleObjAtom(input_, child);
+            const ExOleObjAtom atom = readExOleObjAtom(child);
             drawAspect = atom.drawAspect;
             if (atom.type != 0)
                 continue;

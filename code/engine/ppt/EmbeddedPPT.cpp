@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint16_t kExEmbed = 0x0FCC;
-constexpr std::uint16_t kExOleObjAtom = 0x0FC3;
 constexpr std::uint32_t kEmbedded = 0;
 
 std::uint64_t sizeOfFile(const std::u16string& path) {
@@ -37,19 +35,15 @@ void EmbeddedPPT::collect(PowerPointPresentation& owner, EmbeddedPPTList& list) 
     const std::size_t end = records.lastOf(*exObjList);
     for (std::size_t e = *exObjList + 1; e <= end; ++e) {
         Record& exEmbed = records[e];
-        if (exEmbed.type() != kExEmbed || !exEmbed.isContainer())
+        if (exEmbed.type() != Document::kExEmbed || !exEmbed.isContainer())
             continue;
         for (std::size_t c = e + 1; c <= records.lastOf(e); ++c) {
             const Record& atom = records[c];
-            if (atom.type() != kExOleObjAtom || atom.depth() != exEmbed.depth() + 1)
+            if (atom.type() != Document::kExOleObjAtom || atom.depth() != exEmbed.depth() + 1 || atom.length() < 20)
                 continue;
-            std::uint8_t b[20];
-            if (atom.length() < sizeof b)
-                continue;
-            document.input().seek(static_cast<std::int32_t>(atom.bodyPosition()), 0);
-            readExact(document.input(), b, sizeof b, u"Error reading ExOleObjAtom");
-            if (le::u32(b + 4) == kEmbedded)
-                collectObject(owner, exEmbed, le::u32(b + 16), list);
+            const Document::ExOleObjAtom fields = document.readExOleObjAtom(atom);
+            if (fields.type == kEmbedded)
+                collectObject(owner, exEmbed, fields.persistIdRef, list);
         }
     }
 }
