@@ -15,13 +15,6 @@
 #include "engine/ole/OLEStreamOutputStream.h"
 #include "engine/records/LittleEndian.h"
 
-namespace {
-
-constexpr std::uint16_t kFBSE = 0xF007;
-constexpr std::uint16_t kSpContainer = 0xF004;
-
-} // namespace
-
 CharacterPropertyExceptions::CharacterPropertyExceptions(MainStream& main, std::uint32_t chpxPosition) : main_(main) {
     const CharSPRMs sprms(main, chpxPosition);
     picLocation_ = sprms.picLocation();
@@ -75,7 +68,7 @@ void CharacterPropertyExceptions::readShapeContainer(const FileShapeAddress& add
     bool hasContainer = false;
     if (cbHeader >= kPicfHeadSize && containerAt + 8 <= data_->inputSize()) {
         header.readHeaderAt(in, static_cast<std::uint32_t>(containerAt));
-        hasContainer = header.type() == kSpContainer && header.isContainer();
+        hasContainer = header.type() == odraw::kSpContainer && header.isContainer();
     }
     if (!hasContainer) {
         isPicture_ = false;
@@ -98,7 +91,7 @@ void CharacterPropertyExceptions::readShapeContainer(const FileShapeAddress& add
         return;
     }
     fbse.readHeaderAt(in, static_cast<std::uint32_t>(fbseAt));
-    if (fbse.type() != kFBSE || fbse.length() < FileBlipStoreEntry::kBodySize ||
+    if (fbse.type() != odraw::kFBSE || fbse.length() < FileBlipStoreEntry::kBodySize ||
         fbse.bodyEnd() > recordEnd) {
         skipParse_ = true;
         return;
@@ -185,7 +178,7 @@ void CharacterPropertyExceptions::writeData(bool onlyChanged) {
         throw IOException(new StringErrorDetail(u"Picture record written short"));
     entry_.setSize(blipSize);
     le::put16(fbse, static_cast<std::uint16_t>(0x2 | (entry_.blipType() << 4)));
-    le::put16(fbse + 2, kFBSE);
+    le::put16(fbse + 2, odraw::kFBSE);
     le::put32(fbse + 4, FileBlipStoreEntry::kBodySize + blipSize);
     out.writeAt(fbse, fbseAt, 8);
     entry_.write(sink); // right behind the header just patched

@@ -14,40 +14,35 @@
 
 namespace {
 
-constexpr std::uint16_t kDggContainer = 0xF000;
-constexpr std::uint16_t kDgContainer = 0xF002;
-constexpr std::uint16_t kFBSE = 0xF007;
-
-struct DggBounds {
-    std::uint64_t begin;
-    std::uint64_t end;
-};
-
-DggBounds dggBounds(MainStream& main, TableStream& table) {
+// Reads the header of the DggContainer at fcDggInfo into head and the end of DggInfo (within the
+// table stream) into end; false when DggInfo holds no drawing group.
+bool readDrawingGroupHeader(MainStream& main, TableStream& table, Record& head, std::uint64_t& end) {
     const std::uint64_t fc = main.fcLcb(2 * FileInfoBlock::kDggInfo);
-    const std::uint64_t lcb = main.fcLcb(2 * FileInfoBlock::kDggInfo + 1);
-    return {fc, std::min<std::uint64_t>(fc + lcb, table.inputSize())};
+    end = std::min<std::uint64_t>(fc + main.fcLcb(2 * FileInfoBlock::kDggInfo + 1), table.inputSize());
+    if (fc + 8 > end)
+        return false;
+    head.readHeaderAt(table.input(), static_cast<std::uint32_t>(fc));
+    if (head.type() != odraw::kDggContainer || !head.isContainer())
+        return false;
+    if (head.bodyEnd() > end)
+        throw UnexpectedStructureException(new StringErrorDetail(u"Drawing group runs past DggInfo"));
+    return true;
 }
 
 } // namespace
 
 void WordDocument::readPictureStore() {
-    const DggBounds dgg = dggBounds(*main_, *table_);
-    if (dgg.begin + 8 > dgg.end)
+    Record head;
+    std::uint64_t end = 0;
+    if (!readDrawingGroupHeader(*main_, *table_, head, end))
         return;
     InputStream& in = table_->input();
     RecordList records;
-    Record head;
-    head.readHeaderAt(in, static_cast<std::uint32_t>(dgg.begin));
-    if (head.type() != kDggContainer || !head.isContainer())
-        return;
-    if (head.bodyEnd() > dgg.end)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Drawing group runs past DggInfo"));
-    records.readTree(in, static_cast<std::uint32_t>(dgg.begin));
+    records.readTree(in, head.bodyPosition() - Record::kHeaderSize);
     InputStream& mainIn = main_->input();
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Record& r = records[i];
-        if (r.type() != kFBSE || r.isContainer())
+        if (r.type() != odraw::kFBSE || r.isContainer())
             continue;
         if (r.length() < FileBlipStoreEntry::kBodySize)
             throw UnexpectedStructureException(new StringErrorDetail(u"Picture store entry too short"));
@@ -67,20 +62,17 @@ void WordDocument::readPictureStore() {
 }
 
 void WordDocument::readDrawings() {
-    const DggBounds dgg = dggBounds(*main_, *table_);
-    if (dgg.begin + 8 > dgg.end)
+    Record head;
+    std::uint64_t end = 0;
+    if (!readDrawingGroupHeader(*main_, *table_, head, end))
         return;
     InputStream& in = table_->input();
-    Record head;
-    head.readHeaderAt(in, static_cast<std::uint32_t>(dgg.begin));
-    if (head.type() != kDggContainer || !head.isContainer())
-        return;
     // Each drawing is preceded by one byte, its kind.
     std::uint64_t at = head.bodyEnd() + 1;
-    while (at + 8 <= dgg.end) {
+    while (at + 8 <= end) {
         Record dg;
         dg.readHeaderAt(in, static_cast<std::uint32_t>(at));
-        if (dg.type() != kDgContainer || !dg.isContainer() || dg.bodyEnd() >= dgg.end)
+        if (dg.type() != odraw::kDgContainer || !dg.isContainer() || dg.bodyEnd() >= end)
             break;
         auto drawing = std::make_unique<Drawing>();
         drawing->position = static_cast<std::uint32_t>(at);
