@@ -177,9 +177,7 @@ void CharacterPropertyExceptions::writeData(bool onlyChanged) {
     if (end - fbseAt != 8 + FileBlipStoreEntry::kBodySize + blipSize)
         throw IOException(new StringErrorDetail(u"Picture record written short"));
     entry_.setSize(blipSize);
-    le::put16(fbse, static_cast<std::uint16_t>(0x2 | (entry_.blipType() << 4)));
-    le::put16(fbse + 2, odraw::kFBSE);
-    le::put32(fbse + 4, FileBlipStoreEntry::kBodySize + blipSize);
+    entry_.putHeader(fbse, FileBlipStoreEntry::kBodySize + blipSize);
     out.writeAt(fbse, fbseAt, 8);
     entry_.write(sink); // right behind the header just patched
     std::uint8_t lcb[4];

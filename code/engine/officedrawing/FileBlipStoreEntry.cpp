@@ -35,11 +35,15 @@ void FileBlipStoreEntry::writeInPlace(OLEStream& out) const {
     if (bodyPosition_ < 8)
         throw IOException(new StringErrorDetail(u"FBSE without a header"));
     std::uint8_t header[8];
-    le::put16(header, static_cast<std::uint16_t>(2 | (blipType_ << 4)));
-    le::put16(header + 2, odraw::kFBSE);
-    le::put32(header + 4, kBodySize);
+    putHeader(header, kBodySize);
     out.writeAt(header, bodyPosition_ - 8, sizeof header);
     out.writeAt(body_.data(), bodyPosition_, kBodySize);
+}
+
+void FileBlipStoreEntry::putHeader(std::uint8_t* header, std::uint32_t length) const {
+    le::put16(header, static_cast<std::uint16_t>(2 | (blipType_ << 4)));
+    le::put16(header + 2, odraw::kFBSE);
+    le::put32(header + 4, length);
 }
 
 bool FileBlipStoreEntry::isInUse() const {

@@ -32,6 +32,8 @@ public:
     // Writes the FBSE header (version 2, instance = BLIP type, length 36) and the body back to
     // where they were read, by positioned writes into the output side of the host stream.
     void writeInPlace(OLEStream& out) const;
+    // The 8-byte FBSE header: version 2, instance the kept BLIP type, and length.
+    void putHeader(std::uint8_t* header, std::uint32_t length) const;
 
     // btWin32, btMacOS and cRef non-zero and foDelay not 0xFFFFFFFF.
     bool isInUse() const;
