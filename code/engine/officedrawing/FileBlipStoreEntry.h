@@ -16,6 +16,8 @@ class FileBlipStoreEntry {
 public:
     static constexpr std::uint32_t kBodySize = 36;
     static constexpr std::uint32_t kNoDelay = 0xFFFFFFFF;
+    // Where cbName lies in the body.
+    static constexpr std::size_t kNameLengthOffset = 33;
     // BLIP types of btWin32 and btMacOS.
     static constexpr std::uint8_t kTypeJPEG = 5;
     static constexpr std::uint8_t kTypePNG = 6;
@@ -60,8 +62,6 @@ public:
     std::uint32_t bodyPosition() const { return bodyPosition_; }
 
 private:
-    static constexpr std::size_t kNameLengthOffset = 33;
-
     Blip* blip_ = nullptr;
     std::array<std::uint8_t, kBodySize> body_{};
     std::uint32_t bodyPosition_ = 0;

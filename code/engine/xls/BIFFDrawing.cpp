@@ -16,7 +16,6 @@
 namespace {
 
 constexpr std::int32_t kDefaultShapeSize = 1440; // one inch in twips
-constexpr std::uint32_t kNameLengthOffset = 33;  // cbName in the FBSE body
 constexpr std::size_t kMaxFspLookBack = 64;
 
 [[noreturn]] void lengthError() { throw IOException(new StringErrorDetail(u"Record length error")); }
@@ -75,8 +74,8 @@ void BIFFDrawing::readPictureStore(StoreEntryList& entries, std::vector<std::uni
         auto entry = std::make_unique<FileBlipStoreEntry>();
         entry->readAt(*stream_, r.bodyPosition());
         entry->setKeptBlipType(r.instance());
-        const std::uint64_t blipAt =
-            std::uint64_t(r.bodyPosition()) + FileBlipStoreEntry::kBodySize + joined_[r.bodyPosition() + kNameLengthOffset];
+        const std::uint8_t nameLength = joined_[r.bodyPosition() + FileBlipStoreEntry::kNameLengthOffset];
+        const std::uint64_t blipAt = std::uint64_t(r.bodyPosition()) + FileBlipStoreEntry::kBodySize + nameLength;
         if (entry->isInUse() && blipAt + Record::kHeaderSize <= r.bodyEnd()) {
             auto blip = std::make_unique<Blip>();
             try {
@@ -151,7 +150,8 @@ bool BIFFDrawing::rewriteStore(const StoreEntryList& entries) {
             continue;
         FileBlipStoreEntry& entry = *entries[k++];
         const std::uint8_t* body = joined_.data() + r.bodyPosition();
-        const std::uint32_t nameEnd = std::min<std::uint32_t>(r.length(), FileBlipStoreEntry::kBodySize + body[kNameLengthOffset]);
+        const std::uint32_t nameEnd =
+            std::min<std::uint32_t>(r.length(), FileBlipStoreEntry::kBodySize + body[FileBlipStoreEntry::kNameLengthOffset]);
         MemoryOutputStream picture;
         std::uint32_t rest = nameEnd; // what follows the picture in the body, kept as it is
         if (Blip* blip = entry.blip()) {
