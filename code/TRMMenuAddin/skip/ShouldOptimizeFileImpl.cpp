@@ -4,6 +4,7 @@
 
 #include "engine/images/FastImage.h"
 #include "engine/images/RasterImage.h"
+#include "engine/skip/ShouldOptimizeFileExImpl.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/tags/OfficeFileTag.h"
 #include "qvpdf/qvpdftag/qvpdftag.h"
@@ -13,22 +14,6 @@ namespace {
 
 // The stored size still describes the file when the two differ by at most this.
 constexpr std::uint64_t kSizeTolerance = 512;
-
-bool isSelected(DetectFileType::Type type, const IOptimizeSubSettings& s) {
-    using T = DetectFileType;
-    switch (type) {
-    case T::PowerPoint97:
-    case T::PowerPointOpenXML: return s.getOptimizePowerPoint();
-    case T::Word97:
-    case T::WordOpenXML: return s.getOptimizeWord();
-    case T::Excel97:
-    case T::ExcelOpenXML: return s.getOptimizeExcel();
-    case T::JPEG: return s.getOptimizeJPEG();
-    case T::Zip: return s.getOptimizeZip();
-    case T::PDF: return s.getOptimizePDF();
-    default: return false;
-    }
-}
 
 bool jpegIsTagged(const std::u16string& path) {
     try {
@@ -67,12 +52,10 @@ ShouldOptimizeFileImpl::ShouldOptimizeFileImpl(PDFTagCheck pdfIsTagged)
 int ShouldOptimizeFileImpl::shouldOptimize(DetectFileType::Type type, const std::u16string& path, std::int64_t fileSize,
                                            const IOptimizeSubSettings& selection, const IPDFTagSettings*,
                                            const IOfficeTagSettings*) {
-    if (fileSize / 1024 < static_cast<std::int64_t>(selection.getOptimizeMinimumSize()))
-        return TooSmall;
-    if (!isSelected(type, selection))
-        return TypeNotSelected;
-    if (selection.getReoptimizeOptimizedFiles())
-        return Optimize;
+    // PNG and TIFF attachments are never selected here.
+    if (const auto early = decideBeforeTag(type, fileSize, selection,
+                                           type != DetectFileType::PNG && type != DetectFileType::TIFF))
+        return *early;
     switch (type) {
     case DetectFileType::Zip:
         return Optimize;  // a zip archive is never taken as optimised

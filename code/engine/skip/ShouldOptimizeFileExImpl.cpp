@@ -31,6 +31,17 @@ bool isSelected(DetectFileType::Type type, const IOptimizeSubSettings& s) {
 
 } // namespace
 
+std::optional<int> decideBeforeTag(DetectFileType::Type type, std::int64_t fileSize,
+                                   const IOptimizeSubSettings& selection, bool typeAllowed) {
+    if (fileSize / 1024 < static_cast<std::int64_t>(selection.getOptimizeMinimumSize()))
+        return IShouldOptimizeFile::TooSmall;
+    if (!typeAllowed || !isSelected(type, selection))
+        return IShouldOptimizeFile::TypeNotSelected;
+    if (selection.getReoptimizeOptimizedFiles())
+        return IShouldOptimizeFile::Optimize;
+    return std::nullopt;
+}
+
 bool compareOfficeTagSettings(const IFileTag::SettingsInfo& stored, DetectFileType::Type type,
                               const IOfficeTagSettings* current) {
     if (!current)
@@ -55,12 +66,8 @@ int ShouldOptimizeFileExImpl::shouldOptimize(DetectFileType::Type type, const st
                                              std::int64_t fileSize, const IOptimizeSubSettings& selection,
                                              const IPDFTagSettings* pdfTagSettings,
                                              const IOfficeTagSettings* officeTagSettings) {
-    if (fileSize / 1024 < static_cast<std::int64_t>(selection.getOptimizeMinimumSize()))
-        return TooSmall;
-    if (!isSelected(type, selection))
-        return TypeNotSelected;
-    if (selection.getReoptimizeOptimizedFiles())
-        return Optimize;
+    if (const auto early = decideBeforeTag(type, fileSize, selection))
+        return *early;
     switch (type) {
     case DetectFileType::PDF:
         return decidePDF(path, fileSize, pdfTagSettings);

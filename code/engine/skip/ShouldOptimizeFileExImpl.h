@@ -2,6 +2,8 @@
 // through the PDF tag library.
 #pragma once
 
+#include <optional>
+
 #include "engine/skip/IShouldOptimizeFile.h"
 #include "engine/tags/IFileTag.h"
 
@@ -17,6 +19,12 @@ private:
     int decideOffice(DetectFileType::Type type, const std::u16string& path, std::int64_t fileSize,
                      const IOfficeTagSettings* current) const;
 };
+
+// The steps every skip decision starts with, in this order: the minimum size, the type selection
+// (a type not allowed is never selected, whatever the settings say), then optimising tagged files
+// again. Nothing when the file's tag decides.
+std::optional<int> decideBeforeTag(DetectFileType::Type type, std::int64_t fileSize,
+                                   const IOptimizeSubSettings& selection, bool typeAllowed = true);
 
 // True when the current settings would optimise harder than those stored: a permission or option
 // on now that was off, a lower quality level, or a smaller target (screen size for PowerPoint,
