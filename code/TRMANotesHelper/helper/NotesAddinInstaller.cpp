@@ -40,13 +40,8 @@ std::vector<std::u16string_view> splitAt(std::u16string_view text, char16_t sepa
 }
 
 std::u16string readAddinPath() {
-    registry::Key key;
-    std::uint32_t type = registry::REG_NONE;
-    std::string data;
-    if (registry::Key::open(registry::RootKey::LocalMachine, kProductKey, true, key) != os::ERROR_SUCCESS_ ||
-        key.queryValue(kAddinPathValue, type, data) != os::ERROR_SUCCESS_)
-        return {};
-    return registry::terminatedText(type, data, kDataBytes).value_or(u"");
+    return registry::readTerminatedText(registry::RootKey::LocalMachine, kProductKey, kAddinPathValue, kDataBytes)
+        .value_or(u"");
 }
 
 // "NotesUsers" opened for writing; it must exist already (the installer made it).

@@ -20,14 +20,7 @@ constexpr std::size_t kValueBufferBytes = 520;
 constexpr int kMaxFolderDepth = 32;
 
 std::optional<std::u16string> readIniPath(registry::RootKey root, std::u16string_view path) {
-    registry::Key key;
-    if (registry::Key::open(root, path, true, key) != os::ERROR_SUCCESS_)
-        return std::nullopt;
-    std::uint32_t type = registry::REG_NONE;
-    std::string data;
-    if (key.queryValue(kIniPathValue, type, data) != os::ERROR_SUCCESS_)
-        return std::nullopt;
-    return registry::terminatedText(type, data, kValueBufferBytes);
+    return registry::readTerminatedText(root, path, kIniPathValue, kValueBufferBytes);
 }
 
 char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }

@@ -1,6 +1,6 @@
 #include "platform/registry/ValueBytes.h"
 
-#include "platform/registry/RegistryTypes.h"
+#include "platform/registry/Key.h"
 
 namespace registry {
 
@@ -59,6 +59,18 @@ std::optional<std::u16string> terminatedText(std::uint32_t type, std::string_vie
     if (data.size() % 2 != 0 || units.back() != u'\0')
         return std::nullopt;
     return units.substr(0, units.find(u'\0'));
+}
+
+std::optional<std::u16string> readTerminatedText(RootKey root, std::u16string_view keyPath,
+                                                 std::u16string_view valueName, std::size_t maxBytes) {
+    Key key;
+    if (Key::open(root, keyPath, true, key) != os::ERROR_SUCCESS_)
+        return std::nullopt;
+    std::uint32_t type = REG_NONE;
+    std::string data;
+    if (key.queryValue(valueName, type, data) != os::ERROR_SUCCESS_)
+        return std::nullopt;
+    return terminatedText(type, data, maxBytes);
 }
 
 } // namespace registry

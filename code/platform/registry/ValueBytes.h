@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/registry/RegistryTypes.h"
+
 namespace registry {
 
 std::string szBytes(std::u16string_view text);                     // REG_SZ
@@ -21,5 +23,8 @@ std::u16string unitsOf(std::string_view bytes);
 // the first NUL. Nothing for another type, data larger than the buffer, or data that is neither
 // empty nor ends with a NUL.
 std::optional<std::u16string> terminatedText(std::uint32_t type, std::string_view data, std::size_t maxBytes);
+// terminatedText of a value read from its key; nothing too when the key or value cannot be read.
+std::optional<std::u16string> readTerminatedText(RootKey root, std::u16string_view keyPath,
+                                                 std::u16string_view valueName, std::size_t maxBytes);
 
 } // namespace registry

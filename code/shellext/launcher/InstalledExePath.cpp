@@ -5,25 +5,12 @@
 #include <system_error>
 
 #include "platform/os/Files.h"
-#include "platform/registry/Key.h"
 #include "platform/registry/ValueBytes.h"
 
 namespace {
 
 // The value is read into a buffer of 1024 UTF-16 units, terminator included.
 constexpr std::size_t kBufferBytes = 2048;
-
-// The value's text when this hive decides.
-std::optional<std::u16string> readFrom(registry::RootKey root) {
-    registry::Key key;
-    if (registry::Key::open(root, installerKeyPath, true, key) != os::ERROR_SUCCESS_)
-        return std::nullopt;
-    std::uint32_t type = registry::REG_NONE;
-    std::string data;
-    if (key.queryValue(installerExePathValue, type, data) != os::ERROR_SUCCESS_)
-        return std::nullopt;
-    return registry::terminatedText(type, data, kBufferBytes);
-}
 
 // The build tree's desktop program, when the running program lives in that build tree.
 std::u16string buildTreeDesktopProgram() {
@@ -45,7 +32,7 @@ std::u16string buildTreeDesktopProgram() {
 
 std::u16string readInstalledExePath() {
     for (const registry::RootKey root : {registry::RootKey::CurrentUser, registry::RootKey::LocalMachine})
-        if (auto path = readFrom(root))
+        if (auto path = registry::readTerminatedText(root, installerKeyPath, installerExePathValue, kBufferBytes))
             return *path;
     return buildTreeDesktopProgram();
 }
