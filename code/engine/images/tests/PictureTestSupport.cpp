@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/MemoryInputStream.h"
+#include "engine/streams/MemoryOutputStream.h"
 #include "platform/os/Text.h"
 
 namespace pictest {
@@ -85,9 +86,9 @@ std::vector<std::uint8_t> toRGBA(const FastImage& image) {
 }
 
 std::string saved(RasterImage& image, int format) {
-    StringOutputStream out;
+    MemoryOutputStream out;
     image.save(out, format);
-    return out.bytes;
+    return out.take();
 }
 
 std::vector<Segment> jpegSegments(const std::string& jpeg) {

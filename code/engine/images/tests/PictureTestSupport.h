@@ -10,7 +10,6 @@
 
 #include "engine/images/FastImage.h"
 #include "engine/images/RasterImage.h"
-#include "engine/streams/OutputStream.h"
 
 namespace pictest {
 
@@ -26,16 +25,6 @@ RasterImage decodeBytes(const std::string& bytes, int format, bool keepMetadata 
 
 // Pixels as red, green, blue, alpha: palettes looked up, key colours made transparent.
 std::vector<std::uint8_t> toRGBA(const FastImage& image);
-
-class StringOutputStream : public trmaengine::OutputStream {
-public:
-    using trmaengine::OutputStream::write;
-    void write(std::uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
-    void write(const void* buffer, std::uint32_t count) override {
-        bytes.append(static_cast<const char*>(buffer), count);
-    }
-    std::string bytes;
-};
 
 std::string saved(RasterImage& image, int format);
 

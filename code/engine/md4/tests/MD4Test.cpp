@@ -1,6 +1,7 @@
 #include "engine/md4/MD4Digest.h"
 #include "engine/md4/MD4OutputStream.h"
 #include "engine/md4/MD5Digest.h"
+#include "engine/streams/MemoryOutputStream.h"
 
 #include <string>
 
@@ -25,16 +26,6 @@ std::string md4(const std::string& text) {
     digest.final(out);
     return hex(out);
 }
-
-class StringOutputStream : public trmaengine::OutputStream {
-public:
-    using trmaengine::OutputStream::write;
-    void write(std::uint8_t byte) override { bytes += static_cast<char>(byte); }
-    void write(const void* buffer, std::uint32_t count) override {
-        bytes.append(static_cast<const char*>(buffer), count);
-    }
-    std::string bytes;
-};
 
 } // namespace
 
@@ -90,7 +81,7 @@ TEST(MD5Digest, Rfc1321TestSuite) {
 
 TEST(MD4OutputStream, OneCallOrByteByByteGiveTheSameDigestAndBytes) {
     const std::string text = "message digest";
-    StringOutputStream a, b;
+    MemoryOutputStream a, b;
     MD4Digest da, db;
     {
         MD4OutputStream stream(&a, &da);
@@ -107,6 +98,6 @@ TEST(MD4OutputStream, OneCallOrByteByByteGiveTheSameDigestAndBytes) {
     db.final(ob);
     EXPECT_EQ(hex(oa), "d9130a8164549fe818874806e1c7014b");
     EXPECT_EQ(hex(ob), hex(oa));
-    EXPECT_EQ(a.bytes, text);
-    EXPECT_EQ(b.bytes, text);
+    EXPECT_EQ(a.bytes(), text);
+    EXPECT_EQ(b.bytes(), text);
 }
