@@ -241,24 +241,32 @@ void PPTXSlide::objectPass(std::vector<EmbeddedObjectRecord>& objects) {
 void PPTXSlide::writeCrops(ZipCompression& zip, const std::vector<std::pair<PictureUse, QVRectangle>>& crops) {
     bindZip(&zip);
     loadPart();
+    // Each kind's elements are listed once per part: writing a crop adds or removes only an
+    // a:srcRect, so the lists stay those that were counted.
+    std::map<std::int32_t, std::vector<DOMElement*>> lists;
     bool changed = false;
-    for (const auto& [use, crop] : crops) changed = writeCrop(use, crop) || changed;
+    for (const auto& [use, crop] : crops) changed = writeCrop(use, crop, lists) || changed;
     if (changed) storePart();
 }
 
-bool PPTXSlide::writeCrop(const PictureUse& use, const QVRectangle& crop) {
+bool PPTXSlide::writeCrop(const PictureUse& use, const QVRectangle& crop,
+                          std::map<std::int32_t, std::vector<DOMElement*>>& lists) {
     const auto where = parseLocator(use.locator);
     if (!where) return false;
 
     // The element the use was read from; the list must still be the one that was counted.
-    DOMElement* element = nullptr;
-    std::vector<DOMElement*> list;
-    if (where->kind == locator::kPicture) list = xml::elementsNS(document(), kP, u"pic");
-    else if (where->kind == locator::kShapeFill) list = xml::elementsNS(document(), kA, u"blipFill");
-    else if (where->kind == locator::kBackground) list = xml::elementsNS(document(), kP, u"bg");
-    else return false;
+    auto listed = lists.find(where->kind);
+    if (listed == lists.end()) {
+        std::vector<DOMElement*> list;
+        if (where->kind == locator::kPicture) list = xml::elementsNS(document(), kP, u"pic");
+        else if (where->kind == locator::kShapeFill) list = xml::elementsNS(document(), kA, u"blipFill");
+        else if (where->kind == locator::kBackground) list = xml::elementsNS(document(), kP, u"bg");
+        else return false;
+        listed = lists.emplace(where->kind, std::move(list)).first;
+    }
+    const std::vector<DOMElement*>& list = listed->second;
     if (static_cast<std::int32_t>(list.size()) != where->count) return false;
-    element = list[static_cast<std::size_t>(where->index)];
+    DOMElement* element = list[static_cast<std::size_t>(where->index)];
     if (where->kind == locator::kShapeFill) {
         DOMNode* parent = element->getParentNode();
         if (xml::localName(parent) != u"spPr") return false;

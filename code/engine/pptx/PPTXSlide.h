@@ -9,6 +9,7 @@
 // caller; elements that lack what a pass needs are skipped.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -66,8 +67,10 @@ private:
     void registerUse(std::vector<PictureUse>& uses, PictureUse& use, const QVRectangle& crop,
                      const QVRectangle& rectangle, std::int32_t index, std::int32_t count, std::int32_t kind);
     void readFrame(const xercesc::DOMElement* frame, EmbeddedObjectRecord& record);
-    // False when the element is not found (or nothing needs changing).
-    bool writeCrop(const PictureUse& use, const QVRectangle& crop);
+    // False when the element is not found (or nothing needs changing). lists: the elements of
+    // each locator kind, filled on first use.
+    bool writeCrop(const PictureUse& use, const QVRectangle& crop,
+                   std::map<std::int32_t, std::vector<xercesc::DOMElement*>>& lists);
 
     const SettingsMap* settingsMap_;
     double slideWidth_;
