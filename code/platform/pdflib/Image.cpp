@@ -99,7 +99,7 @@ bool booleanParameter(QPDFObjectHandle parameters, const char* key) {
 
 // The data with the general-purpose filters of the steps undone, through a scratch stream that
 // is dropped again afterwards.
-std::string decodeGeneral(QPDF& qpdf, const std::string& raw, const std::vector<FilterStep>& steps) {
+std::string decodeGeneral(QPDF& qpdf, std::string raw, const std::vector<FilterStep>& steps) {
     if (steps.empty())
         return raw;
     QPDFObjectHandle scratch = qpdf.newStream(raw);
@@ -258,10 +258,10 @@ std::string Image::samples() const {
         if (data_->external && special.name.empty()) {
             bytes = detail::readStream(data_->object, qpdf_dl_specialized, kMaxDecodedImageBytes);
         } else {
-            const std::string raw =
-                data_->external ? detail::readStream(data_->object, qpdf_dl_none, kMaxDecodedImageBytes)
-                                : data_->inlineData;
-            bytes = decodeGeneral(*data_->qpdf, raw, steps);
+            std::string raw = data_->external
+                                  ? detail::readStream(data_->object, qpdf_dl_none, kMaxDecodedImageBytes)
+                                  : data_->inlineData;
+            bytes = decodeGeneral(*data_->qpdf, std::move(raw), steps);
         }
         const ImageAttributes a = attributes();
         if (special.name == "/DCTDecode") {
