@@ -3,9 +3,7 @@
 // every picture reference, the text through the piece table).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <iostream>
-#include <thread>
 
 #include "DrawingBytes.h"
 #include "OleTestFiles.h"
@@ -69,16 +67,10 @@ TEST(WordDocumentCorpus, EveryDocumentIsOptimisedOrRefusedAndReadsBack) {
             for (const bool flatten : {false, true})
                 jobs.push_back({f, flatten});
     std::vector<Outcome> outcomes(jobs.size());
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();)
-            outcomes[i] = optimizeOne(jobs[i].first, dir.path() / (std::to_string(i) + ".doc"), jobs[i].second);
-    };
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++t)
-        threads.emplace_back(worker);
-    for (auto& t : threads)
-        t.join();
+    trmtest::forEachInParallel(jobs.size(), [&](std::size_t i) {
+        const auto& [file, flatten] = jobs[i];
+        outcomes[i] = optimizeOne(file, dir.path() / (std::to_string(i) + ".doc"), flatten);
+    });
     int optimised = 0, smaller = 0, flattened = 0;
     for (const Outcome& o : outcomes) {
         if (o.problem.empty())
