@@ -5,7 +5,6 @@
 // runaway memory.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <unistd.h>
@@ -100,11 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::u16string path =
         os::tempDirectory() + u"fuzz_pdf_content_" + os::fromNativePath(std::to_string(::getpid())) + u".pdf";
     const std::string pdf = pdfAround(std::string(reinterpret_cast<const char*>(data), size));
-    std::FILE* file = os::openFile(path, "wb");
-    if (!file)
+    if (os::writeFileAtomically(path, pdf) != os::ERROR_SUCCESS_)
         return 0;
-    std::fwrite(pdf.data(), 1, pdf.size(), file);
-    std::fclose(file);
     walkAll(path); // and saves the changes
     walkAll(path); // the saved file reads again
     return 0;

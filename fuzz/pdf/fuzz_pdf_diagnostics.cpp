@@ -49,11 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string dir = os::fromNativePath(folder.string());
     const std::u16string pdf = dir + u"/in.pdf";
     const std::string bytes = pdfFrom(parts(data, size));
-    std::FILE* file = os::openFile(pdf, "wb");
-    if (!file)
+    if (os::writeFileAtomically(pdf, bytes) != os::ERROR_SUCCESS_)
         return 0;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
 
     QVPDFOptWriteImageInfoCSV(pdf.c_str(), (dir + u"/images.csv").c_str());
     QVPDFDumpImageInfo(pdf.c_str(), (dir + u"/dump.txt").c_str());

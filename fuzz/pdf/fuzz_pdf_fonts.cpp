@@ -4,7 +4,6 @@
 // Seeds: TrueType fonts (small ones, such as the subsets this target writes).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <unistd.h>
@@ -50,11 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::u16string path =
         os::tempDirectory() + u"fuzz_pdf_fonts_" + os::fromNativePath(std::to_string(::getpid())) + u".pdf";
     const std::string pdf = pdfAround(std::string(reinterpret_cast<const char*>(data), size));
-    std::FILE* file = os::openFile(path, "wb");
-    if (!file)
+    if (os::writeFileAtomically(path, pdf) != os::ERROR_SUCCESS_)
         return 0;
-    std::fwrite(pdf.data(), 1, pdf.size(), file);
-    std::fclose(file);
     subset(path);
     subset(path); // the saved file reads and subsets again
     return 0;

@@ -5,7 +5,6 @@
 // engine's picture errors: no crash, hang or runaway memory.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <unistd.h>
@@ -43,14 +42,6 @@ std::string pdfDrawing(const std::string& data) {
     return b.build();
 }
 
-bool writeBytes(const std::u16string& path, const std::string& bytes) {
-    std::FILE* file = os::openFile(path, "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         os::tempDirectory() + u"fuzz_pdf_reencode_" + os::fromNativePath(std::to_string(::getpid()));
     const std::u16string input = stem + u".pdf", output = stem + u"_out.pdf", temp = stem + u"_tmp.pdf";
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (!writeBytes(input, data[0] % 2 == 0 ? rest : pdfDrawing(rest)))
+    if (os::writeFileAtomically(input, data[0] % 2 == 0 ? rest : pdfDrawing(rest)) != os::ERROR_SUCCESS_)
         return 0;
     ProgressCallback progress;
     try {

@@ -3,7 +3,6 @@
 // hang or runaway memory.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include <unistd.h>
@@ -41,11 +40,8 @@ void walkDocument(const std::u16string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::u16string path = scratchPath();
-    std::FILE* f = os::openFile(path, "wb");
-    if (!f)
+    if (os::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size)) != os::ERROR_SUCCESS_)
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     walkDocument(path);
     PDFSettingsInfo settings;
