@@ -18,3 +18,10 @@ bool parseFileTypes(const std::u16string& filter, std::vector<FileType>& types) 
         types.push_back({pieces[i], pieces[i + 1]});
     return true;
 }
+
+std::u16string askForFolder(IFileDialogs& dialogs, WindowHandle owner, const std::u16string& startFolder) {
+    const auto dialog = dialogs.create(FileDialogKind::Open);
+    dialog->setPickFolders(true);
+    dialog->setFolder(startFolder);
+    return dialog->show(owner) ? dialog->getPath() : std::u16string();
+}

@@ -51,3 +51,6 @@ struct FileType {
 // Splits a filter text at "|", skipping empty pieces, into name and pattern pairs; nothing when
 // a name is left without a pattern.
 bool parseFileTypes(const std::u16string& filter, std::vector<FileType>& types);
+
+// The folder the user picks in a folder dialog opened at startFolder; empty when cancelled.
+std::u16string askForFolder(IFileDialogs& dialogs, WindowHandle owner, const std::u16string& startFolder);

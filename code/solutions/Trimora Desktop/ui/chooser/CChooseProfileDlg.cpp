@@ -89,10 +89,7 @@ bool CChooseProfileDlg::askRemoveMissingFolder(const std::u16string& folder) {
 }
 
 std::u16string CChooseProfileDlg::pickFolder(const std::u16string& startFolder) {
-    const auto dialog = desktopServices().fileDialogs->create(FileDialogKind::Open);
-    dialog->setPickFolders(true);
-    dialog->setFolder(startFolder);
-    return dialog->show(handleOf(this)) ? dialog->getPath() : std::u16string();
+    return askForFolder(*desktopServices().fileDialogs, handleOf(this), startFolder);
 }
 
 void CChooseProfileDlg::close() { done(kDialogCancel); }

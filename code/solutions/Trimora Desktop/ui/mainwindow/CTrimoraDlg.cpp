@@ -30,6 +30,7 @@
 #include "settings/profiles/TRMSettingsProfileEditorProxy.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
+#include "strings/ProductVersion.h"
 #include "taskdialog/TRMMessageBox.h"
 #include "ui/CDCStringRectFitTest.h"
 #include "ui/WidgetHandle.h"
@@ -45,7 +46,6 @@
 
 namespace {
 
-constexpr std::u16string_view kMajorVersion = u"9";
 constexpr std::u16string_view kHelpTopic = u"Desktop Application.html";
 // More removed rows than this rebuild the list instead of removing rows one by one.
 constexpr std::size_t kRemoveOneByOne = 1000;
@@ -100,7 +100,7 @@ CTrimoraDlg::CTrimoraDlg(ITRMWorkflow& workflow)
       context_(workflow.getSettingsType(), makeProvider()), dropTarget_(*this), profileLabel_(new QLabel),
       profiles_(new QComboBox), edit_(new QPushButton(u"E&dit..."_qs)), saveList_(new QComboBox),
       locationLabel_(new QLabel), locations_(new QComboBox), optimize_(new QPushButton(u"&Optimize"_qs)) {
-    setWindowTitle(QString::fromStdU16String(formatMessage(loadString(IDS_PRODUCT_TITLE), {kMajorVersion})));
+    setWindowTitle(QString::fromStdU16String(formatMessage(loadString(IDS_PRODUCT_TITLE), {kMajorVersionText})));
     setWindowIcon(QIcon::fromTheme(u"trimora"_qs));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setAcceptDrops(true);
@@ -482,10 +482,7 @@ WindowRect CTrimoraDlg::mainWindowRect() const {
 }
 
 std::u16string CTrimoraDlg::pickFolder(const std::u16string& startFolder) {
-    const auto dialog = desktopServices().fileDialogs->create(FileDialogKind::Open);
-    dialog->setPickFolders(true);
-    dialog->setFolder(startFolder);
-    return dialog->show(windowHandle()) ? dialog->getPath() : std::u16string();
+    return askForFolder(*desktopServices().fileDialogs, windowHandle(), startFolder);
 }
 
 void CTrimoraDlg::setSaveSelection(int index) { saveList_->setCurrentIndex(index); }
