@@ -156,4 +156,26 @@ void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>
         t.join();
 }
 
+std::vector<std::string> zipEntryNames(const std::filesystem::path& zip) {
+    const CommandResult result = run({"/usr/bin/python3", "-c",
+                                      "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+                                      "print('\\n'.join(z.namelist()))",
+                                      zip.string()});
+    std::vector<std::string> names;
+    if (result.exitCode != 0) {
+        ADD_FAILURE() << zip << " is no whole zip: " << result.output;
+        return names;
+    }
+    std::string line;
+    for (char c : result.output) {
+        if (c != '\n') {
+            line += c;
+        } else if (!line.empty()) {
+            names.push_back(line);
+            line.clear();
+        }
+    }
+    return names;
+}
+
 } // namespace trmtest

@@ -49,6 +49,9 @@ struct CommandResult {
 // Runs argv[0] (searched in PATH) with the arguments, no shell.
 CommandResult run(const std::vector<std::string>& argv);
 bool haveProgram(const std::string& name);
+// The entry names of the zip in order, read by Python's zipfile after it checked every entry's
+// CRC. A zip that cannot be read or has a damaged entry fails the test (and gives no names).
+std::vector<std::string> zipEntryNames(const std::filesystem::path& zip);
 
 // Calls job(i) once for every i below count, on up to four threads (fewer on smaller machines).
 void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& job);

@@ -7,6 +7,7 @@
 #include "ui/chooser/CChooseProfileDlg.h"
 #include "ui/mainwindow/CTrimoraDlg.h"
 #include "ui/progress/ProgressDlgView.h"
+#include "ui/results/ResultsDlgView.h"
 #include "utils/PathUtils.h"
 #include "utils/ScopeGuard.h"
 #include "workflow/progress/ProgressDlg.h"
@@ -74,4 +75,12 @@ ProgressOutcome DesktopWorkflowWindows::runProgressDialog(WindowHandle owner, IQ
     view.run();
     controller.endRun(); // before the window goes: a worker still running posts to it
     return dialog.outcome();
+}
+
+int DesktopWorkflowWindows::runResultsDialog(IResultsDlgPositioner* positioner, SettingsType settingsType,
+                                             LaunchMode launchMode, std::shared_ptr<PPSettings> settings,
+                                             RunList& run, ITRMWorkflow& workflow) {
+    // A foreign window of "/hwnd=" is no widget of ours: the dialog then has no owner.
+    return runResultsDlg(positioner, {workflow, settingsType, launchMode, std::move(settings), run.files},
+                         widgetOf(workflow.getParentWindow()));
 }

@@ -1,7 +1,7 @@
 // The windows a run asks for: questions and notices through the program's task dialog, Save As
 // through the file dialog, the profile chooser of Explorer actions and the progress window with
-// its controller, and the main window, which takes what later instances hand over while it runs.
-// The results are left to the subclass.
+// its controller, the main window, which takes what later instances hand over while it runs,
+// and the results of a run.
 #pragma once
 
 #include "workflow/run/IWorkflowWindows.h"
@@ -22,6 +22,8 @@ public:
                                       std::shared_ptr<ITRMSettingsProfile> profile,
                                       std::shared_ptr<PPSettings> settings, RunList& run,
                                       ITRMWorkflow& workflow) override;
+    int runResultsDialog(IResultsDlgPositioner* positioner, SettingsType settingsType, LaunchMode launchMode,
+                         std::shared_ptr<PPSettings> settings, RunList& run, ITRMWorkflow& workflow) override;
 
 private:
     HandOverInbox* inbox_ = nullptr;

@@ -1,7 +1,5 @@
 // The desktop program: the Linux services and Qt views installed, then the application object,
 // whose run is the workflow's.
-#include <cstdio>
-
 #include <QApplication>
 
 #include "app/CTrimoraApp.h"
@@ -17,32 +15,12 @@
 #include "ui/ProgramWindows.h"
 #include "ui/dialogs/ModernFileDialog.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
-#include "utils/TextConversion.h"
 #include "workflow/run/CTRMWorkflow.h"
-#include "workflow/run/RunList.h"
 
 namespace {
 
-// Until the results dialog exists, the results of a run are printed on the standard error.
-class ResultsOnStandardError : public DesktopWorkflowWindows {
-public:
-    int runResultsDialog(IResultsDlgPositioner*, SettingsType, LaunchMode, std::shared_ptr<PPSettings>,
-                         RunList& run, ITRMWorkflow&) override {
-        for (const auto& file : run.files) {
-            std::fprintf(stderr, "  %s: %s\n", qvutils::toUTF8(file->sourcePath).c_str(),
-                         qvutils::toUTF8(file->statusText).c_str());
-            if (file->status == OptimizeStatusOptimized)
-                std::fprintf(stderr, "    %s, %llu -> %llu bytes\n",
-                             qvutils::toUTF8(file->outputPath).c_str(),
-                             static_cast<unsigned long long>(file->originalSize),
-                             static_cast<unsigned long long>(file->optimizedSize));
-        }
-        return kDialogOK;
-    }
-};
-
 int runWorkflow(CTrimoraApp& app, const CommandLine& commandLine) {
-    ResultsOnStandardError windows;
+    DesktopWorkflowWindows windows;
     windows.setHandOverInbox(&app.handOverInbox());
     CTRMWorkflow workflow(commandLine, windows, nullptr);
     return workflow.run();

@@ -118,6 +118,8 @@ TEST_F(EndToEndTest, EmailClientLaunchesEndWithTheirExitStatus) {
     }
 }
 
+// A desktop launch ends in the results window, which waits for the user: ResultsWindowTest runs
+// one in the test's own process.
 TEST_F(EndToEndTest, ExplorerLaunches) {
     TRM_REQUIRE_CORPUS("office");
     PPSettings shell(SettingsTypeShell, nullptr);
@@ -131,11 +133,6 @@ TEST_F(EndToEndTest, ExplorerLaunches) {
     EXPECT_EQ(trimora({u"/shelloptemail", files[0], files[1], files[2]}), 0) << output;
     const std::string mailed = trmtest::readFile(work.path() / "mail-args");
     EXPECT_EQ(std::count(mailed.begin(), mailed.end(), '\n'), 7) << mailed; // --utf8, 3 x --attach FILE
-    EXPECT_EQ(fileSizeOf(files[2]), std::filesystem::file_size(trmtest::corpusDir() / kFiles[2]));
-
-    // Optimised copies: the run starts by itself and ends the program after its results.
-    EXPECT_EQ(trimora({u"/shelloptcopies", files[0], files[1], files[2]}), 0) << output;
-    EXPECT_NE(output.find(" bytes\n"), std::string::npos) << "no file optimised: " << output;
     EXPECT_EQ(fileSizeOf(files[2]), std::filesystem::file_size(trmtest::corpusDir() / kFiles[2]));
 }
 

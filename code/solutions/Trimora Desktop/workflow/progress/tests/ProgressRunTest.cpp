@@ -105,23 +105,7 @@ protected:
         return count;
     }
     static std::vector<std::string> zipEntries(const std::u16string& zip) {
-        const auto result =
-            trmtest::run({"/usr/bin/python3", "-c",
-                          "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
-                          "print('\\n'.join(z.namelist()))",
-                          qvutils::toUTF8(zip)});
-        std::vector<std::string> names;
-        std::string line;
-        for (char c : result.output) {
-            if (c == '\n') {
-                if (!line.empty())
-                    names.push_back(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        return names;
+        return trmtest::zipEntryNames(qvutils::toUTF8(zip));
     }
 
     FakeDesktopServices services;

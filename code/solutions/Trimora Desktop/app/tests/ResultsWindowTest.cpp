@@ -1,0 +1,204 @@
+// The results window after a real desktop run over copies of corpus files: the progress window
+// optimises them, the results window lists them, exports them as CSV and zips them (through the
+// step progress window), and Exit leaves the program. Offscreen; under Xvfb with
+// TRM_SCREENSHOT_DIR set it saves a picture of the window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
+#include <QTimer>
+#include <QToolBar>
+
+#include "WidgetTestSupport.h"
+#include "WorkflowFixture.h"
+#include "app/DesktopWorkflowWindows.h"
+#include "lists/CommandIds.h"
+#include "services/fakes/FakeDesktopServices.h"
+#include "settings/object/PPSettings.h"
+#include "settings/profiles/ProfileProvider.h"
+#include "settings/profiles/TRMDefaultProfileName.h"
+#include "settings/profiles/TRMProfileLoaderJSON.h"
+#include "ui/results/ResultsDlgView.h"
+#include "utils/TextConversion.h"
+#include "workflow/run/CTRMWorkflow.h"
+
+namespace {
+
+// The main window's part in a run: the files added and optimised with the default profile, then
+// the outcome mapped (showing the results) as the Optimize command does.
+class RunningWindows : public DesktopWorkflowWindows {
+public:
+    explicit RunningWindows(std::vector<std::u16string> files) : files_(std::move(files)) {}
+    int runMainWindow(ITRMWorkflow& workflow) override {
+        workflow.addFiles(0, files_, false);
+        auto provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
+        provider->reload(TRMDefaultProfileName());
+        const ProgressOutcome outcome = workflow.runProgress(0, provider->getDefaultProfile());
+        bool close = false;
+        workflow.mapProgressOutcome(outcome, true, nullptr, close, exitCode);
+        return close ? exitCode : kDialogCancel;
+    }
+    int exitCode = -1;
+
+private:
+    std::vector<std::u16string> files_;
+};
+
+// Runs the step on the results window once it is the modal window (after the progress window).
+void whenResultsShown(std::function<void(ResultsDlgView&)> step) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* results = dynamic_cast<ResultsDlgView*>(QApplication::activeModalWidget());
+        if (!results)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(*results);
+    });
+    timer->start(50);
+}
+
+class ResultsWindowTest : public WorkflowFixture {
+protected:
+    std::u16string copyOf(const std::string& corpusPath) {
+        return put("docs/" + std::filesystem::path(corpusPath).filename().string(),
+                   trmtest::readFile(trmtest::corpusDir() / corpusPath));
+    }
+    static trmtest::CommandResult python(const std::string& script, const std::u16string& path) {
+        return trmtest::run({"/usr/bin/python3", "-c", script, qvutils::toUTF8(path)});
+    }
+
+    FakeDesktopServices services;
+};
+
+TEST_F(ResultsWindowTest, RunOverCorpusCopiesListsExportsAndZipsItsResults) {
+    TRM_REQUIRE_CORPUS("office");
+    const std::vector<std::u16string> files{copyOf("office/issue_51265_2.docx"), copyOf("office/themes.pptx"),
+                                            copyOf("images/Neddy_Flyer_ft_HeatherRyan.jpg"),
+                                            put("docs/broken.pptx", "PK\x03\x04 not a presentation")};
+    RunningWindows windows(files);
+    CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+    const std::u16string csv = wide(work.path() / "results.csv");
+    const std::u16string zip = wide(work.path() / "results.zip");
+    services.fileDialogs->answers = {{csv}, {zip}};
+
+    bool shown = false;
+    whenResultsShown([&](ResultsDlgView& results) {
+        shown = true;
+        CTRMReportControl& list = results.reportControl();
+        EXPECT_EQ(list.recordCount(), 4);
+        EXPECT_EQ(list.selectedRecords().size(), 4u);  // all selected at first
+        EXPECT_TRUE(results.restartButton().isVisible());
+        EXPECT_TRUE(results.presenter().isEnabled(ID_ADD_TO_ZIP));
+        EXPECT_FALSE(results.presenter().isEnabled(ID_OPEN));  // more than one row
+        // The columns fill the list's width; the totals row follows them.
+        int width = 0;
+        for (int column = 0; column < list.columnCount(); ++column)
+            width += list.columnWidth(column);
+        EXPECT_GT(list.columnWidth(0), list.columnWidth(2));
+        EXPECT_LE(width, list.rowsView().viewport()->width());
+        screenshot(results, "results-window");
+
+        // The bar's Export button and the presenter's Add to zip.
+        struct Enabled : ICommandButtonStateController {
+            bool isEnabled(int) const override { return true; }
+        } enabled;
+        QAction* exportCommand = results.updateCommandStates(ID_EXPORT, enabled);
+        ASSERT_NE(exportCommand, nullptr);
+        exportCommand->trigger();
+        results.presenter().onCommand(ID_ADD_TO_ZIP);
+        results.exitButton().click();
+    });
+    EXPECT_EQ(workflow.run(), 0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(windows.exitCode, 0);
+
+    // The export reads back as a header and four rows: the picture made smaller, the broken file
+    // failed with its reason, every status a word of the export.
+    const auto table = python(
+        "import csv,os,sys\n"
+        "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+        "print(len(rows), rows[0])\n"
+        "for r in rows[1:]:\n"
+        "  assert r[4] in ('Success','Not reduced','Failed'), r\n"
+        "  assert (r[4]=='Success') == (0 < int(r[3]) < int(r[2])), r\n"
+        "  print(os.path.basename(r[0]), r[4], bool(r[5]))\n",
+        csv);
+    ASSERT_EQ(table.exitCode, 0) << table.output;
+    EXPECT_NE(table.output.find("5 ['Original path', 'Optimized path', 'Original size', 'Optimized size', 'Status', "
+                                "'Details']\n"),
+              std::string::npos)
+        << table.output;
+    EXPECT_NE(table.output.find("Neddy_Flyer_ft_HeatherRyan.jpg Success False\n"), std::string::npos) << table.output;
+    EXPECT_NE(table.output.find("broken.pptx Failed True\n"), std::string::npos) << table.output;
+    // The zip holds what each row stands for (an optimised copy, else the original), whole.
+    EXPECT_EQ(trmtest::run({"unzip", "-t", qvutils::toUTF8(zip)}).exitCode, 0);
+    EXPECT_EQ(trmtest::zipEntryNames(qvutils::toUTF8(zip)).size(), 4u);
+}
+
+// The texts of the drop-down menu of the bar's button at the index.
+QStringList dropDownOf(ResultsDlgView& results, int index) {
+    auto* button = qobject_cast<QToolButton*>(results.mainBar()->widgetForAction(results.mainBar()->actions().at(index)));
+    QStringList texts;
+    if (button && button->menu())
+        for (QAction* action : button->menu()->actions())
+            texts.push_back(action->text());
+    return texts;
+}
+
+TEST_F(ResultsWindowTest, OpenDropDownRestartAndTheWaysOut) {
+    auto entry = std::make_shared<FileToOptimize>(put("docs/a.pptx"));
+    entry->status = OptimizeStatusNotReduced;
+    const FileList files{entry};
+    RunningWindows windows({});
+    CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+    PPSettings settings(SettingsTypeDesktop, nullptr);
+
+    struct Case {
+        const char* name;
+        int outputMode;
+        LaunchMode launch;
+        std::function<void(ResultsDlgView&)> leave;
+        int result;
+    };
+    const auto key = [](int k) {
+        return [k](ResultsDlgView& results) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(&results, &press);
+        };
+    };
+    const Case cases[] = {
+        {"Enter", 1, LaunchModeDesktop, key(Qt::Key_Return), kDialogOK},
+        {"Esc", 2, LaunchModeDesktop, key(Qt::Key_Escape), kDialogOK},
+        {"close box", 1, LaunchModeDesktop, [](ResultsDlgView& r) { r.QWidget::close(); }, kDialogOK},
+        {"Restart", 1, LaunchModeDesktop, [](ResultsDlgView& r) { r.restartButton().click(); }, kDialogCancel},
+        {"end of session", 1, LaunchModeRibbonAddin, [](ResultsDlgView& r) { r.close(); }, kDialogCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setOutputFinalizationMode(c.outputMode);
+        settings.save();
+        whenModal([&](QWidget& window) {
+            auto& results = dynamic_cast<ResultsDlgView&>(window);
+            EXPECT_EQ(results.restartButton().isVisible(), c.launch == LaunchModeDesktop);
+            // With originals replaced "Open" offers no original; "Open original" keeps its folder.
+            EXPECT_EQ(dropDownOf(results, 2), c.outputMode == 2
+                                                  ? QStringList{u"Open optimized file location"_qs}
+                                                  : QStringList({u"Open original"_qs, u"Open optimized file location"_qs,
+                                                                 u"Open original file location"_qs}));
+            EXPECT_EQ(dropDownOf(results, 3), QStringList{u"Open original file location"_qs});
+            EXPECT_EQ(results.reportControl().rowsView().header()->sectionResizeMode(0), QHeaderView::Fixed);
+            c.leave(results);
+        });
+        EXPECT_EQ(runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, c.launch, workflow.makeSettings(), files},
+                                nullptr),
+                  c.result);
+    }
+    // Leaving a ribbon run hands the document back; the end of the session does not.
+    EXPECT_TRUE(services.shell->opened.empty());
+}
+
+} // namespace

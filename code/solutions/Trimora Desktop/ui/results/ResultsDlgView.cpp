@@ -1,0 +1,210 @@
+#include "ui/results/ResultsDlgView.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTreeView>
+
+#include "lists/CommandIds.h"
+#include "lists/records/OptFileRecordFactory.h"
+#include "services/DialogIds.h"
+#include "settings/constants/StringResources.h"
+#include "strings/DesktopStringIds.h"
+#include "ui/WidgetHandle.h"
+#include "ui/stepprogress/ProgressView.h"
+#include "workflow/run/IResultsDlgPositioner.h"
+
+namespace {
+
+// The commands whose state follows the selection.
+constexpr int kStatefulCommands[] = {ID_SEND_BY_EMAIL, ID_ZIP_AND_EMAIL, ID_ADD_TO_ZIP, ID_OPEN,
+                                     ID_OPEN_ORIGINAL, ID_OPEN_OPTIMIZED_LOCATION, ID_OPEN_ORIGINAL_LOCATION,
+                                     ID_EXPORT};
+
+// The resource's 417 x 239 dialog units in pixels of the usual dialog font (1.5 a horizontal
+// unit, 1.625 a vertical one).
+constexpr QSize kInitialSize(626, 388);
+
+} // namespace
+
+ResultsDlgView::ResultsDlgView(ResultsRun run, IResultsDlgPositioner* positioner, QWidget* parent)
+    : CTRMDialogWithCommandBar(parent, false, true), presenter_(*this, std::move(run)),
+      restart_(new QPushButton(u"&Restart"_qs)), exit_(new QPushButton(u"E&xit"_qs)) {
+    setWindowTitle(u"Results"_qs);
+    setWindowIcon(QIcon::fromTheme(u"trimora"_qs));
+    resize(kInitialSize);
+    initCommandBars();
+    QMenu* file = menuBar()->addMenu(u"&File"_qs);
+    addMenuCommand(*file, u"E&xit"_qs, ID_FILE_EXIT);
+    QMenu* help = menuBar()->addMenu(u"&Help"_qs);
+    addMenuCommand(*help, u"&Help"_qs, ID_HELP_CONTENTS);
+    buildCommandBar();
+
+    CTRMReportControl& list = reportControl();
+    for (int column : {IDS_COLUMN_FILE, IDS_COLUMN_ORIGINAL, IDS_COLUMN_REDUCTION, IDS_COLUMN_OPTIMIZED})
+        list.addColumn(list.columnCount(), loadString(column), 20,
+                       column == IDS_COLUMN_REDUCTION   ? ReportAlignCenter
+                       : column == IDS_COLUMN_OPTIMIZED ? ReportAlignRight
+                                                        : ReportAlignLeft);
+    list.installPaintManager();
+    // The columns follow the window's width; dragging a divider does nothing.
+    list.rowsView().header()->setSectionResizeMode(QHeaderView::Fixed);
+
+    for (QPushButton* button : {restart_, exit_})
+        button->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 6, 10, 10);
+    buttons->addStretch();
+    buttons->addWidget(restart_);
+    buttons->addWidget(exit_);
+    contentLayout().addLayout(buttons);
+    connect(restart_, &QPushButton::clicked, this, [this] { presenter_.onCommand(ID_RESTART); });
+    connect(exit_, &QPushButton::clicked, this, [this] { presenter_.onCancel(); });
+
+    QTreeView& rows = list.rowsView();
+    connect(rows.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { refreshCommandStates(); });
+    connect(&rows, &QAbstractItemView::clicked, this, [this] { refreshCommandStates(); });
+    connect(&rows, &QAbstractItemView::doubleClicked, this, [this] {
+        presenter_.onDoubleClick();
+        refreshCommandStates();
+    });
+    if (positioner)
+        placeBesideMainWindow(*positioner);
+    setListReady(true);
+}
+
+void ResultsDlgView::buildCommandBar() {
+    addPaddedPopup({{IDS_SEND_BY_EMAIL, ID_SEND_BY_EMAIL}, {IDS_ZIP_AND_EMAIL, ID_ZIP_AND_EMAIL}},
+                   IDS_SEND_BY_EMAIL_TOOLTIP);
+    addPaddedButton(ID_ADD_TO_ZIP, IDS_ADD_TO_ZIP, IDS_ADD_TO_ZIP_TOOLTIP);
+    std::vector<PopupEntry> open{{IDS_OPEN, ID_OPEN}};
+    const bool replaced = presenter_.originalsReplaced();
+    if (!replaced)
+        open.push_back({IDS_OPEN_ORIGINAL, ID_OPEN_ORIGINAL});
+    open.push_back({IDS_OPEN_OPTIMIZED_LOCATION, ID_OPEN_OPTIMIZED_LOCATION});
+    if (!replaced)
+        open.push_back({IDS_OPEN_ORIGINAL_LOCATION, ID_OPEN_ORIGINAL_LOCATION});
+    addPaddedPopup(open, IDS_OPEN_TOOLTIP);
+    addPaddedPopup({{IDS_OPEN_ORIGINAL, ID_OPEN_ORIGINAL}, {IDS_OPEN_ORIGINAL_LOCATION, ID_OPEN_ORIGINAL_LOCATION}},
+                   IDS_OPEN_ORIGINAL_TOOLTIP);
+    addPaddedButton(ID_EXPORT, IDS_EXPORT, IDS_EXPORT_TOOLTIP);
+}
+
+void ResultsDlgView::placeBesideMainWindow(IResultsDlgPositioner& positioner) {
+    const WindowRect place = positioner.mainWindowRect();
+    if (place.right <= place.left || place.bottom <= place.top)
+        return;
+    move(place.left, place.top);
+    resize(place.right - place.left, place.bottom - place.top);
+}
+
+int ResultsDlgView::run() {
+    presenter_.onInitDialog();
+    return DoModal();
+}
+
+WindowHandle ResultsDlgView::handle() const {
+    return handleOf(const_cast<ResultsDlgView*>(this));
+}
+
+void ResultsDlgView::fillRows(const FileList& files, const OptFileTotals& totals) {
+    CTRMReportControl& list = reportControl();
+    for (const auto& entry : files)
+        list.appendRecord(makeOptFileRecord(entry, handle()), true);
+    list.addFooterRecord(std::make_unique<CTRMOptFileRecordFooter>(totals));
+    // Every file starts selected, so a command used at once acts on all of them.
+    list.rowsView().selectAll();
+    list.rowsView().setFocus();
+}
+
+int ResultsDlgView::selectedRowCount() const {
+    return static_cast<int>(const_cast<ResultsDlgView*>(this)->reportControl().selectedRows().size());
+}
+
+FileList ResultsDlgView::selectedEntries() const {
+    return const_cast<ResultsDlgView*>(this)->reportControl().selectedRecords();
+}
+
+void ResultsDlgView::refreshCommandStates() {
+    struct PresenterStates : ICommandButtonStateController {
+        explicit PresenterStates(const ResultsDlg& p) : presenter(p) {}
+        bool isEnabled(int commandId) const override { return presenter.isEnabled(commandId); }
+        const ResultsDlg& presenter;
+    } states(presenter_);
+    for (int command : kStatefulCommands)
+        updateCommandStates(command, states);
+}
+
+void ResultsDlgView::showRestart(bool show) {
+    restart_->setVisible(show);
+}
+
+void ResultsDlgView::setWaitCursor(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void ResultsDlgView::runStepProgress(StepProgressController& progress) {
+    runProgressView(progress, this);
+}
+
+void ResultsDlgView::end(int result) {
+    done(result);
+}
+
+void ResultsDlgView::close() {
+    presenter_.onCommand(ID_RESTART);
+}
+
+void ResultsDlgView::reject() {
+    presenter_.onCancel();
+}
+
+void ResultsDlgView::closeEvent(QCloseEvent* event) {
+    if (isVisible())
+        presenter_.onClose();
+    event->accept();
+}
+
+void ResultsDlgView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        presenter_.onClose();
+        return;
+    case Qt::Key_F1:
+        presenter_.onCommand(ID_HELP_RESULTS);
+        return;
+    default:
+        CTRMDialogWithCommandBar::keyPressEvent(event);
+    }
+}
+
+void ResultsDlgView::recalculateColumns(int availableWidth) {
+    CTRMReportControl& list = reportControl();
+    const int reduction = std::max(list.fitColumns(2) + 10, 26);
+    // "Optimized" reaches at least from the left edge of "Exit" to the right edge of the list.
+    const int exitLeft = exit_->mapToGlobal(QPoint(0, 0)).x() - frameGeometry().x();
+    const int optimized = std::max(textStart() + list.fitColumns(3) + 5, availableWidth - exitLeft);
+    const int original = std::max(list.fitColumns(1) + 10, optimized);
+    list.setColumnWidth(0, availableWidth - original - reduction - optimized);
+    list.setColumnWidth(1, original);
+    list.setColumnWidth(2, reduction);
+    list.setColumnWidth(3, optimized);
+}
+
+void ResultsDlgView::onCommand(int commandId) {
+    presenter_.onCommand(commandId);
+    refreshCommandStates();
+}
+
+int runResultsDlg(IResultsDlgPositioner* positioner, ResultsRun run, QWidget* parent) {
+    ResultsDlgView dialog(std::move(run), positioner, parent);
+    return dialog.run();
+}
