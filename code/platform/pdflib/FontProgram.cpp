@@ -1,5 +1,5 @@
 // The only file of the layer that includes HarfBuzz. cmap subtables are read here by hand
-// (formats 0, 4, 6 and 12, as in the OpenType specification's "cmap" chapter), because a viewer
+// (formats 0, 4, 6 and 12 of the OpenType "cmap" table), because a viewer
 // reads a simple TrueType font's symbol and Macintosh subtables, which HarfBuzz does not expose.
 #include "platform/pdflib/FontProgram_p.h"
 
