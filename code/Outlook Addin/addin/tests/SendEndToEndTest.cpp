@@ -1,6 +1,5 @@
 // A send through the folder-backed Outlook that runs the real desktop program (offscreen) on
 // copies of real files.
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -24,21 +23,8 @@ class SendEndToEndTest : public OutlookAddinFixture {
 protected:
     void SetUp() override {
         OutlookAddinFixture::SetUp();
-        for (const char* name : {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        fs::create_directories(root() / "run");
-        fs::permissions(root() / "run", fs::perms::owner_all, fs::perm_options::replace);
-        ::setenv("XDG_RUNTIME_DIR", (root() / "run").c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setUserExePath(TRIMORA_PROGRAM);
+        useDesktopProgram(TRIMORA_PROGRAM);
         connect();
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_)
-            value ? (void)::setenv(name.c_str(), value->c_str(), 1) : (void)::unsetenv(name.c_str());
-        OutlookAddinFixture::TearDown();
     }
     // Nothing asks: no profile question, no replace warning, no zip question.
     static void settings(bool zip) {
@@ -78,7 +64,6 @@ protected:
     }
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(SendEndToEndTest, DesktopProgramOptimizesOrZipsTheAttachments) {
