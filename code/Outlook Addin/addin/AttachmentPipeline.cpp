@@ -175,7 +175,7 @@ std::u16string AttachmentPipeline::makeZipTarget(const std::vector<std::u16strin
     for (int n = 2; os::exists(path); ++n) {
         if (n > kMaxZipNameNumber)
             return std::u16string(kNoCompression);
-        path = base + u" (" + qvutils::fromUTF8(std::to_string(n)) + u")" + extension;
+        path = base + u" (" + qvutils::decimalText(n) + u")" + extension;
     }
     return path;
 }

@@ -42,8 +42,6 @@ constexpr std::array<V::Control, 12> kHiddenWithoutZip{
     V::kCheckEnableZip, V::kCheckAskFlatten, V::kCheckCustomExt, V::kCheckAskZip,   V::kCustomExt,   V::kMinZippedSize,
     V::kMinReduction,   V::kZipSizeLabel,    V::kReductionLabel, V::kZipSizeUnit,   V::kReductionUnit, V::kZipGroup};
 
-std::u16string decimal(std::int32_t value) { return qvutils::fromUTF8(std::to_string(value)); }
-
 // The value of a number field (digits only, checked before); past the 32-bit range it stays at
 // the largest value, as the platform's conversion does.
 std::int32_t numberValue(const std::u16string& text) {
@@ -72,9 +70,9 @@ void AttachmentSettingsController::initialize() {
         view_.setChecked(entry.check, (settings_.*entry.get)());
     view_.setChecked(V::kCheckCustomExt, settings_.getUseCustomZipFileExt());
     view_.setChecked(V::kCheckAskZip, settings_.getAskZipAttachments());
-    view_.setText(V::kMinEmailSize, decimal(settings_.getMinEmailSize()));
-    view_.setText(V::kMinZippedSize, decimal(settings_.getMinZippedEmailSize()));
-    view_.setText(V::kMinReduction, decimal(settings_.getMinZippedEmailReduction()));
+    view_.setText(V::kMinEmailSize, qvutils::decimalText(settings_.getMinEmailSize()));
+    view_.setText(V::kMinZippedSize, qvutils::decimalText(settings_.getMinZippedEmailSize()));
+    view_.setText(V::kMinReduction, qvutils::decimalText(settings_.getMinZippedEmailReduction()));
     view_.setText(V::kCustomExt, settings_.getCustomZipFileExt());
     if (hideZip_) {
         for (const V::Control control : kHiddenWithoutZip)

@@ -20,7 +20,7 @@ bool PDFXObjectExtractor::onImage(pdflib::Document&, pdflib::Element& element) {
     }
     ++imageCounter_;
     const std::u16string path =
-        qvutils::join(outputFolder_, u"image" + qvutils::fromUTF8(std::to_string(imageCounter_)) + u".tmp");
+        qvutils::join(outputFolder_, u"image" + qvutils::decimalText(imageCounter_) + u".tmp");
     DiagnosticFile file;
     if (!file.openForWrite(path))
         throw FileCreateException(new ErrnoErrorDetail(errno));

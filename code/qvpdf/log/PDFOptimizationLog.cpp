@@ -17,10 +17,6 @@ constexpr std::u16string_view kHeader =
     u"ResizeNegative,Filter Exists,GetImage Exception,ResizeRawImage problem,General PDF API Excpetion";
 constexpr int kWriteFailed = 5;
 
-std::u16string decimal(std::int64_t n) {
-    return qvutils::fromUTF8(std::to_string(n));
-}
-
 // A narrow text of the PDF library, read in the ANSI code page and cut to the field's length.
 std::u16string ansi(const std::string& text, std::size_t maxLength) {
     const std::string cut = text.substr(0, maxLength);
@@ -51,10 +47,10 @@ std::u16string PDFOptimizationLog::formatRows() const {
         if (r.omit || r.repeated)
             continue;
         const std::u16string fields[] = {name,
-                                         decimal(fileSizeBefore_),
-                                         decimal(fileSizeAfter_),
-                                         decimal(r.imageSizeBefore),
-                                         decimal(r.imageSizeAfter),
+                                         qvutils::decimalText(fileSizeBefore_),
+                                         qvutils::decimalText(fileSizeAfter_),
+                                         qvutils::decimalText(r.imageSizeBefore),
+                                         qvutils::decimalText(r.imageSizeAfter),
                                          r.external,
                                          r.mask,
                                          r.decodeArray,

@@ -37,10 +37,6 @@ constexpr const char* kCandidateFamilies[] = {"DeviceRGB",  "ICCBased", "DeviceC
 constexpr std::string_view kPdfxNamespace = "http://ns.adobe.com/pdfx/1.3/";
 constexpr std::string_view kPdfxIdNamespace = "http://www.npes.org/pdfx/ns/id/";
 
-std::u16string decimal(std::int64_t n) {
-    return qvutils::fromUTF8(std::to_string(n));
-}
-
 // Nearest integer, halves away from zero, kept within int.
 int nearest(double x) {
     const double r = x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
@@ -206,14 +202,14 @@ bool PDFImageFinder::isCandidate(const pdflib::Image& image, PDFImageLogRecord* 
     const int bits = a.bitsPerComponent;
     if (bits != 8 && !(bits == 1 && oneBitAllowed(document))) {
         if (facts)
-            facts->bitsPerComp = decimal(bits);
+            facts->bitsPerComp = qvutils::decimalText(bits);
         if (failed())
             return false;
     }
     const int components = space.components();
     if (components != 1 && components != 3 && components != 4) {
         if (facts)
-            facts->components = decimal(components);
+            facts->components = qvutils::decimalText(components);
         if (failed())
             return false;
     }
@@ -241,8 +237,8 @@ bool PDFImageFinder::filtersAccepted(const pdflib::Image& image, int bits, int c
     const pdflib::Object filter = image.dictionary().get("Filter");
     auto refuseFax = [&] {
         if (facts) {
-            facts->bitsPerComp = decimal(bits);
-            facts->components = decimal(components);
+            facts->bitsPerComp = qvutils::decimalText(bits);
+            facts->components = qvutils::decimalText(components);
             facts->colourspace = family;
             facts->filter = cosObjectToText(filter);
         }

@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::u16string_view kReplaceRiskTopic = u"Save Profile.html#ReplaceOriginalRisk";
 
-std::u16string number(int value) { return qvutils::fromUTF8(std::to_string(value)); }
-
 } // namespace
 
 OptimizeResult OptimizeCommand::run() {
@@ -117,10 +115,10 @@ bool OptimizeCommand::resolveCollisions(WindowHandle owner, OptimizeResult& resu
                                                    {IDS_KEEP_BOTH_BUTTON, u"", kKeepBothButton}};
     TRMTaskDialog dialog(owner, IDS_REPLACE_OR_SKIP_TITLE, -1, -1, buttons);
     dialog.mainInstruction = taken == 1 ? loadString(IDS_DESTINATION_SAME_NAME)
-                                        : formatMessage(loadString(IDS_DESTINATION_SAME_NAMES), {number(taken)});
+                                        : formatMessage(loadString(IDS_DESTINATION_SAME_NAMES), {qvutils::decimalText(taken)});
     const int files = workflow_.fileCount();
     dialog.content = files == 1 ? loadString(IDS_OPTIMIZING_ONE_FILE)
-                                : formatMessage(loadString(IDS_OPTIMIZING_FILES), {number(files)});
+                                : formatMessage(loadString(IDS_OPTIMIZING_FILES), {qvutils::decimalText(files)});
     dialog.defaultButton = kSkipButton;
     switch (dialog.show()) {
     case kReplaceButton:

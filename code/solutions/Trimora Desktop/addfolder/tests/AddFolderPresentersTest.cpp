@@ -216,7 +216,7 @@ TEST_F(Wizard, CancelOnTheFileTypesPageAddsNothing) {
 struct FoundFiles : IScanner {
     explicit FoundFiles(std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)
-            pngs.push_back(u"/f/" + qvutils::fromUTF8(std::to_string(i)) + u".png");
+            pngs.push_back(u"/f/" + qvutils::decimalText(i) + u".png");
     }
     void clear() override {}
     void setStop(bool) override {}

@@ -9,8 +9,6 @@
 
 namespace {
 
-std::u16string number(int value) { return qvutils::fromUTF8(std::to_string(value)); }
-
 // Savings below a tenth of a percent (as the single-precision 0.1) read "--".
 std::u16string overallReductionText(double percent) {
     return percent < static_cast<double>(0.1f) ? u"--" : reductionText(percent);
@@ -20,9 +18,9 @@ std::u16string overallReductionText(double percent) {
 
 CTRMOptFileRecordFooter::CTRMOptFileRecordFooter(const OptFileTotals& totals) : CTRMOptFileRecordBase(nullptr) {
     addItem(std::make_unique<CTRMReportRecordItemMultilineText>(
-        formatMessage(loadString(IDS_TOTAL_FILES), {number(totals.fileCount)}),
+        formatMessage(loadString(IDS_TOTAL_FILES), {qvutils::decimalText(totals.fileCount)}),
         formatMessage(loadString(IDS_RESULT_COUNTS),
-                      {number(totals.successCount), number(totals.warningCount), number(totals.errorCount)}),
+                      {qvutils::decimalText(totals.successCount), qvutils::decimalText(totals.warningCount), qvutils::decimalText(totals.errorCount)}),
         true, std::make_shared<FileIconSource>(u"", totals.iconCache)));
     const bool megabytes = totals.fileCount > 1;
     addItem(std::make_unique<ReportRecordItem>(sizeText(totals.originalTotal, megabytes))).setAlignment(ReportAlignRight);

@@ -28,7 +28,7 @@ void CTRMOrigFileRecordFooter::setTotals(int fileCount, std::uint64_t totalSize)
         item(1)->setCaption(u"");
         return;
     }
-    setFirstLine(formatMessage(loadString(IDS_TOTAL_FILES_ADDED), {qvutils::fromUTF8(std::to_string(fileCount))}));
+    setFirstLine(formatMessage(loadString(IDS_TOTAL_FILES_ADDED), {qvutils::decimalText(fileCount)}));
     first_->setSecondLine(u"");
     first_->setLink(0, {});
     setTotalSize(totalSize);
