@@ -1,17 +1,16 @@
 #include "ui/addfolder/AddFolderWizard.h"
 
-#include <QApplication>
 
 #include "addfolder/FileTypesPagePresenter.h"
 #include "addfolder/FoldersPagePresenter.h"
 #include "addfolder/ResourceStrings.h"
 #include "addfolder/ScanningPagePresenter.h"
 #include "strings/DesktopStringIds.h"
+#include "ui/WaitCursor.h"
 #include "ui/WidgetHandle.h"
 #include "ui/addfolder/FileTypesPageView.h"
 #include "ui/addfolder/FoldersPageView.h"
 #include "ui/addfolder/ScanningPageView.h"
-#include "utils/ScopeGuard.h"
 #include "workflow/run/ITRMWorkflow.h"
 #include "workflow/scanner/Scanner.h"
 
@@ -96,7 +95,6 @@ int runAddFolderWizard(ITRMWorkflow& workflow, QWidget* parent) {
     }
     if (files.empty())
         return 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const qvutils::ScopeGuard restore([] { QApplication::restoreOverrideCursor(); });
+    const WaitCursor wait;
     return workflow.addFiles(handleOf(parent), files, false);
 }

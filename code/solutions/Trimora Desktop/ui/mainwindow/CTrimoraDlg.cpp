@@ -33,6 +33,7 @@
 #include "strings/ProductVersion.h"
 #include "taskdialog/TRMMessageBox.h"
 #include "ui/CDCStringRectFitTest.h"
+#include "ui/WaitCursor.h"
 #include "ui/WidgetHandle.h"
 #include "ui/about/CAboutDlg.h"
 #include "ui/addfolder/AddFolderWizard.h"
@@ -83,15 +84,6 @@ void answerDrag(QDropEvent& event, bool accepted) {
         event.ignore();
     }
 }
-
-// The wait cursor while the list is being filled.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
