@@ -111,7 +111,9 @@ TEST_F(LocalInstanceChannelTest, ConnectionsOfAnotherUserAreRefused) {
         socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
         if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             ::_exit(3);
-        if (::write(fd, probe.data(), probe.size()) != static_cast<ssize_t>(probe.size()))
+        // The holder may refuse before the probe is written: that must be a failed send, not
+        // SIGPIPE ending the child.
+        if (::send(fd, probe.data(), probe.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(probe.size()))
             ::_exit(0);  // already refused
         char reply[4];
         ::_exit(::read(fd, reply, sizeof reply) == 4 ? 1 : 0);
@@ -119,7 +121,7 @@ TEST_F(LocalInstanceChannelTest, ConnectionsOfAnotherUserAreRefused) {
     auto ended = std::async(std::launch::async, [child] {
         int status = 0;
         ::waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
     });
     EXPECT_EQ(serveUntil(ended), 0);
 }
