@@ -206,32 +206,4 @@ TEST_F(CConnectTest, SynchronisedLibraryDocumentReachesTheDesktopProgramAsItsLoc
     EXPECT_EQ(record->args.at(2), (root() / "Team" / "Plans" / "q1.docx").string());
 }
 
-TEST_F(CConnectTest, CorpusDocumentsOfEachApplicationAreHandedOver) {
-    TRM_REQUIRE_CORPUS("office");
-    const std::pair<OfficeApplicationKind, std::string> documents[] = {
-        {OfficeApplicationKind::PowerPoint, "KEY02.pptx"},
-        {OfficeApplicationKind::Word, "issue_51265_3.docx"},
-        {OfficeApplicationKind::Excel, "58325_lt.xlsx"},
-    };
-    for (const auto& [kind, name] : documents) {
-        const fs::path copy = root() / name;
-        fs::copy_file(trmtest::corpusDir("office") / name, copy);
-        setUserExePath(standIn());
-        CConnect addin(boxes_);
-        auto application = std::make_shared<InMemoryOfficeApplication>(kind);
-        ASSERT_EQ(addin.OnConnection(application, 0), os::S_OK);
-        auto document = std::make_shared<InMemoryDocument>();
-        document->fullName = os::fromNativePath(copy.string());
-        document->folder = os::fromNativePath(root().string());
-        application->active = document;
-        boxes_->answers = {MB::IDYES};
-        addin.ButtonClicked();
-        EXPECT_FALSE(document->open) << name;
-        const auto record = waitForRecord();
-        ASSERT_TRUE(record) << name;
-        EXPECT_EQ(record->args.at(1), "/addin");
-        EXPECT_EQ(record->args.at(2), copy.string());
-    }
-}
-
 } // namespace

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
-#include <QTimer>
 #include <QToolBar>
 
 #include "WidgetTestSupport.h"
@@ -47,20 +46,6 @@ private:
     std::vector<std::u16string> files_;
 };
 
-// Runs the step on the results window once it is the modal window (after the progress window).
-void whenResultsShown(std::function<void(ResultsDlgView&)> step) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        auto* results = dynamic_cast<ResultsDlgView*>(QApplication::activeModalWidget());
-        if (!results)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        step(*results);
-    });
-    timer->start(50);
-}
-
 class ResultsWindowTest : public WorkflowFixture {
 protected:
     std::u16string copyOf(const std::string& corpusPath) {
@@ -86,7 +71,7 @@ TEST_F(ResultsWindowTest, RunOverCorpusCopiesListsExportsAndZipsItsResults) {
     services.fileDialogs->answers = {{csv}, {zip}};
 
     bool shown = false;
-    whenResultsShown([&](ResultsDlgView& results) {
+    whenModalIs<ResultsDlgView>([&](ResultsDlgView& results) {
         shown = true;
         CTRMReportControl& list = results.reportControl();
         EXPECT_EQ(list.recordCount(), 4);

@@ -38,6 +38,20 @@ void whenModal(std::function<void(QWidget&)> step) {
     });
 }
 
+void whenModalMatches(std::function<bool(QWidget&)> matches, std::function<void(QWidget&)> step) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, matches, step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !matches(*modal))
+            return;
+        // Stopped first: the step may run a modal loop of its own.
+        timer->stop();
+        timer->deleteLater();
+        step(*modal);
+    });
+    timer->start(50);
+}
+
 void screenshot(QWidget& window, const char* name) {
     if (const char* dir = std::getenv("TRM_SCREENSHOT_DIR")) {
         QApplication::processEvents();

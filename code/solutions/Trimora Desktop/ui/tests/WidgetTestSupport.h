@@ -10,6 +10,17 @@
 // Runs the step inside the next modal loop, on the modal window.
 void whenModal(std::function<void(QWidget&)> step);
 
+// Runs the step once the active modal window matches (looked for every 50 ms).
+void whenModalMatches(std::function<bool(QWidget&)> matches, std::function<void(QWidget&)> step);
+
+// Runs the step once the active modal window is a T: for a window that opens after others, such
+// as the results after the progress window.
+template <typename T>
+void whenModalIs(std::function<void(T&)> step) {
+    whenModalMatches([](QWidget& window) { return dynamic_cast<T*>(&window) != nullptr; },
+                     [step](QWidget& window) { step(dynamic_cast<T&>(window)); });
+}
+
 // With TRM_SCREENSHOT_DIR set (a developer under Xvfb), the window is saved as a picture.
 void screenshot(QWidget& window, const char* name);
 
