@@ -8,6 +8,10 @@
 inline constexpr std::u16string_view registryRootPath = u"Software\\Alderwyn\\Trimora\\9.0";
 // Appended to the root path; each brings its own backslash.
 inline constexpr std::array<std::u16string_view, 4> contextSubkeys{u"\\Desktop", u"\\Outlook", u"\\Notes", u"\\Shell"};
+// The main window's placement between starts, appended to the root path; its bytes are the
+// window toolkit's own.
+inline constexpr std::u16string_view regSectionPlacement = u"\\Placement";
+inline constexpr std::u16string_view regValueWindowPlacement = u"Window";
 
 inline constexpr std::u16string_view regValueBatchDirectory = u"Batch directory";
 inline constexpr std::u16string_view regValueAttachmentOptimization = u"Attachment optimization";

@@ -6,12 +6,14 @@
 #include "app/DesktopWorkflowWindows.h"
 #include "services/DesktopServices.h"
 #include "services/linux/LocalInstanceChannel.h"
+#include "services/linux/SessionEndNotice.h"
 #include "services/linux/SessionRestartRegistration.h"
 #include "services/linux/ThemeFileImageSource.h"
 #include "services/linux/XdgEmailClient.h"
 #include "services/linux/XdgHelpViewer.h"
 #include "services/linux/XdgShellOpen.h"
 #include "strings/DesktopStringResources.h"
+#include "strings/ProductVersion.h"
 #include "ui/ProgramWindows.h"
 #include "ui/dialogs/ModernFileDialog.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
@@ -30,12 +32,12 @@ int runWorkflow(CTrimoraApp& app, const CommandLine& commandLine) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(u"Trimora"_qs);
+    QApplication::setApplicationName(QString::fromUtf16(kProgramName.data(), static_cast<qsizetype>(kProgramName.size())));
     setStringResources(std::make_shared<DesktopStringResources>());
     const auto shell = std::make_shared<XdgShellOpen>();
     setDesktopServices({shell, std::make_shared<XdgHelpViewer>(*shell), std::make_shared<QtFileDialogs>(),
                         std::make_shared<QtTaskDialogHost>(), std::make_shared<ThemeFileImageSource>(),
-                        std::make_shared<XdgEmailClient>()});
+                        std::make_shared<XdgEmailClient>(), std::make_shared<SessionEndNotice>()});
 
     LocalInstanceChannel channel;
     SessionRestartRegistration restart;

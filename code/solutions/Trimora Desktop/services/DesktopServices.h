@@ -9,6 +9,7 @@
 #include "services/IFileDialog.h"
 #include "services/IFileImageSource.h"
 #include "services/IHelpViewer.h"
+#include "services/ISessionEnd.h"
 #include "services/IShellOpen.h"
 #include "services/ITaskDialogHost.h"
 
@@ -19,9 +20,11 @@ struct DesktopServices {
     std::shared_ptr<ITaskDialogHost> taskDialogs;
     std::shared_ptr<IFileImageSource> fileImages;
     std::shared_ptr<IEmailClient> email;
+    std::shared_ptr<ISessionEnd> sessionEnd;
 };
 
 // The services in force; every member is set once start-up or a test has installed them (a test
-// that draws no file pictures may leave fileImages null).
+// that draws no file pictures may leave fileImages null, one that shows no main window
+// sessionEnd).
 const DesktopServices& desktopServices();
 void setDesktopServices(DesktopServices services);

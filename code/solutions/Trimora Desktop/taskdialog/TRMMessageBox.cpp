@@ -1,11 +1,12 @@
 #include "taskdialog/TRMMessageBox.h"
 
 #include "services/DesktopServices.h"
+#include "strings/ProductVersion.h"
 
 int showMessageBox(WindowHandle parent, const std::u16string& text, TaskDialogIcon icon, TaskDialogCommonButtons buttons,
                    int defaultButton) {
     TaskDialogContent content;
-    content.windowTitle = u"Trimora";
+    content.windowTitle = kProgramName;
     content.content = text;
     content.icon = icon;
     content.commonButtons = buttons;

@@ -1,6 +1,6 @@
 // The main window over a real workflow: files dropped from the file manager (a drop of
 // "text/uri-list"), the list's commands, and Optimize running the progress window on copies of
-// real files.
+// real files; its placement between starts and the end of the desktop session.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -17,9 +18,14 @@
 #include "WorkflowFixture.h"
 #include "app/DesktopWorkflowWindows.h"
 #include "lists/records/CTRMOrigFileRecord.h"
+#include "mainwindow/WindowPlacementStore.h"
+#include "modal/OpenModalWindows.h"
 #include "services/fakes/FakeDesktopServices.h"
 #include "settings/object/PPSettings.h"
+#include "taskdialog/TRMMessageBox.h"
+#include "ui/about/CAboutDlg.h"
 #include "ui/mainwindow/CTrimoraDlg.h"
+#include "ui/taskdialog/QtTaskDialogHost.h"
 #include "utils/TextConversion.h"
 #include "workflow/callbacks/LaunchedFromEmailClient.h"
 #include "workflow/placement/OutputPathResolver.h"
@@ -208,6 +214,77 @@ TEST_F(MainWindowTest, DroppedFilesAreOptimisedIntoTaggedCopies) {
             EXPECT_EQ(file.statusText, u"File already optimized by Trimora.") << qvutils::toUTF8(file.sourcePath);
     });
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(MainWindowTest, PlacementIsKeptBetweenStartsAndABadOneGivesTheDefault) {
+    const QRect placed(40, 30, 700, 420);
+    QSize defaultSize;
+    {
+        CTrimoraDlg window(*workflow);
+        runWindow(window, [&] {
+            defaultSize = window.size();
+            window.setGeometry(placed);
+        });
+    }
+    const std::optional<std::string> saved = WindowPlacementStore::load();
+    ASSERT_TRUE(saved);
+    {
+        CTrimoraDlg hidden(*workflow); // never shown: leaves the placement alone
+        hidden.setGeometry(100, 100, 300, 200);
+    }
+    EXPECT_EQ(WindowPlacementStore::load(), saved);
+    {
+        CTrimoraDlg window(*workflow);
+        runWindow(window, [&] { EXPECT_EQ(window.geometry(), placed); });
+    }
+
+    QWidget far;
+    far.setGeometry(20000, 20000, 700, 420);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } bad[] = {
+        {"damaged", "not a placement"},
+        {"cut short", saved->substr(0, 12)},
+        {"off every screen", far.saveGeometry().toStdString()},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& value : bad) {
+        SCOPED_TRACE(value.name);
+        ASSERT_TRUE(WindowPlacementStore::save(value.bytes));
+        CTrimoraDlg window(*workflow);
+        runWindow(window, [&] {
+            EXPECT_EQ(window.size(), defaultSize);
+            EXPECT_TRUE(screen.contains(window.geometry()));
+        });
+    }
+}
+
+TEST_F(MainWindowTest, TheEndOfTheSessionAnswersMessageBoxesThenClosesEveryModalWindow) {
+    DesktopServices real = desktopServices();
+    real.taskDialogs = std::make_shared<QtTaskDialogHost>();
+    setDesktopServices(real);
+    CTrimoraDlg window(*workflow);
+    int about = -1, yesNo = -1, yesNoCancel = -1;
+    // Main window, About over it, a Yes/No box over that and a Yes/No/Cancel box on top; then the
+    // session ends. Nothing here closes a window itself.
+    QTimer::singleShot(0, &window, [&] {
+        whenModal([&](QWidget&) {
+            whenModal([&](QWidget&) {
+                whenModal([&](QWidget&) { services.sessionEnd->end(); });
+                yesNoCancel = showMessageBox(WindowHandle(), u"Save?", TaskDialogIconQuestion,
+                                             {.cancel = true, .yes = true, .no = true});
+            });
+            yesNo = showMessageBox(WindowHandle(), u"Keep?", TaskDialogIconQuestion, {.cancel = false, .yes = true, .no = true});
+        });
+        CAboutDlg dialog(&window);
+        about = dialog.DoModal();
+    });
+    EXPECT_EQ(window.run(), 0);
+    EXPECT_EQ(yesNoCancel, kDialogCancel);
+    EXPECT_EQ(yesNo, kDialogNo);
+    EXPECT_EQ(about, kDialogCancel);
+    EXPECT_TRUE(OpenModalWindows::list().empty());
 }
 
 } // namespace

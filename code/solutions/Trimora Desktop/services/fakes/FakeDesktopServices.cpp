@@ -68,7 +68,7 @@ std::unique_ptr<IFileDialog> FakeFileDialogs::create(FileDialogKind kind) {
 }
 
 FakeDesktopServices::FakeDesktopServices() : previous_(desktopServices()) {
-    setDesktopServices({shell, help, fileDialogs, taskDialogs, fileImages, email});
+    setDesktopServices({shell, help, fileDialogs, taskDialogs, fileImages, email, sessionEnd});
 }
 
 FakeDesktopServices::~FakeDesktopServices() { setDesktopServices(previous_); }

@@ -110,6 +110,16 @@ struct RecordingRestartRegistration : IRestartRegistration {
     int registrations = 0;
 };
 
+// The test ends the session with end().
+struct ManualSessionEnd : ISessionEnd {
+    void setHandler(std::function<void()> h) override { handler = std::move(h); }
+    void end() {
+        if (handler)
+            handler();
+    }
+    std::function<void()> handler;
+};
+
 class FakeDesktopServices {
 public:
     FakeDesktopServices();
@@ -123,6 +133,7 @@ public:
     std::shared_ptr<ScriptedTaskDialogHost> taskDialogs = std::make_shared<ScriptedTaskDialogHost>();
     std::shared_ptr<ScriptedFileImageSource> fileImages = std::make_shared<ScriptedFileImageSource>();
     std::shared_ptr<RecordingEmailClient> email = std::make_shared<RecordingEmailClient>();
+    std::shared_ptr<ManualSessionEnd> sessionEnd = std::make_shared<ManualSessionEnd>();
 
 private:
     DesktopServices previous_;

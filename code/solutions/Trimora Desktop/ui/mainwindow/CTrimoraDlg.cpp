@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolTip>
 #include <QUrl>
 
@@ -20,6 +22,8 @@
 #include "lists/CommandIds.h"
 #include "lists/records/CTRMOrigFileRecord.h"
 #include "lists/records/CTRMOrigFileRecordFooter.h"
+#include "mainwindow/WindowPlacementStore.h"
+#include "modal/OpenModalWindows.h"
 #include "platform/os/Files.h"
 #include "services/DesktopServices.h"
 #include "settings/constants/StringResources.h"
@@ -33,6 +37,7 @@
 #include "strings/ProductVersion.h"
 #include "taskdialog/TRMMessageBox.h"
 #include "ui/CDCStringRectFitTest.h"
+#include "ui/ProgramWindows.h"
 #include "ui/WaitCursor.h"
 #include "ui/WidgetHandle.h"
 #include "ui/about/CAboutDlg.h"
@@ -53,6 +58,9 @@ constexpr std::size_t kRemoveOneByOne = 1000;
 constexpr int kFileColumnWidth = 180;
 constexpr int kSizeColumnWidth = 150;
 constexpr int kSizeColumnSpare = 5;
+constexpr QSize kDefaultSize(760, 460);
+// A restored window must show at least this much of itself on one screen, to be seen and moved.
+constexpr int kMinimumVisible = 48;
 
 QString text(int id) { return QString::fromStdU16String(loadString(id)); }
 
@@ -83,6 +91,29 @@ void answerDrag(QDropEvent& event, bool accepted) {
     } else {
         event.ignore();
     }
+}
+
+// The window rectangle of a placement as QWidget::saveGeometry writes it (a magic number, a
+// version, then the frame rectangle); none when the bytes do not start such a record.
+std::optional<QRect> savedFrame(const QByteArray& bytes) {
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame;
+    stream >> magic >> major >> minor >> frame;
+    if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || !frame.isValid())
+        return std::nullopt;
+    return frame;
+}
+
+bool onSomeScreen(const QRect& frame) {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = frame.intersected(screen->availableGeometry());
+        if (seen.width() >= kMinimumVisible && seen.height() >= kMinimumVisible)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -129,14 +160,46 @@ CTrimoraDlg::CTrimoraDlg(ITRMWorkflow& workflow)
     connect(&rows, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showContextMenu(at); });
     connect(&rows, &QAbstractItemView::doubleClicked, this, [this] { openSelectedFiles(); });
     connect(rows.selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateCommandStates(); });
-    resize(760, 460);
+    resize(kDefaultSize);
+    restorePlacement();
     setListReady(true);
     ensureTotalsRow();
     updateCommandStates();
     optimize_->setFocus();
+    if ((sessionEnd_ = desktopServices().sessionEnd))
+        sessionEnd_->setHandler([this] { onEndSession(); });
 }
 
-CTrimoraDlg::~CTrimoraDlg() = default;
+CTrimoraDlg::~CTrimoraDlg() {
+    if (sessionEnd_)
+        sessionEnd_->setHandler({});
+    // A window never shown (a launch whose run ended the program) keeps the placement it was given.
+    if (shown_)
+        WindowPlacementStore::save(saveGeometry().toStdString());
+}
+
+void CTrimoraDlg::restorePlacement() {
+    const std::optional<std::string> stored = WindowPlacementStore::load();
+    if (!stored)
+        return;
+    const QByteArray bytes = QByteArray::fromStdString(*stored);
+    const std::optional<QRect> frame = savedFrame(bytes);
+    // A damaged placement, or one on a screen that is gone, gives the default placement.
+    if (!frame || !onSomeScreen(*frame) || !restoreGeometry(bytes)) {
+        resize(kDefaultSize);
+        setAttribute(Qt::WA_Moved, false);
+    }
+}
+
+void CTrimoraDlg::showEvent(QShowEvent* event) {
+    shown_ = true;
+    CTRMDialogWithCommandBar::showEvent(event);
+}
+
+void CTrimoraDlg::onEndSession() {
+    answerProgramMessageBoxes();
+    OpenModalWindows::closeAll();
+}
 
 void CTrimoraDlg::buildMenu() {
     QMenu* file = menuBar()->addMenu(u"&File"_qs);

@@ -3,7 +3,8 @@
 // goes through the workflow and the rows are built again from it. Files come from the command
 // line, later instances (the hand-over), the file dialog, the add-folder wizard and drops from
 // the file manager. The decisions live in toolkit-free classes (mainwindow/); this view shows
-// them. User-interface thread only.
+// them. It keeps its place and size between starts, and the end of the desktop session closes it
+// with every modal window it opened. User-interface thread only.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,7 @@
 #include "mainwindow/IAddFilesReceiver.h"
 #include "mainwindow/OptimizeCommand.h"
 #include "mainwindow/ProfileComboController.h"
+#include "services/ISessionEnd.h"
 #include "settings/object/SettingsContext.h"
 #include "ui/commandbar/CTRMDialogWithCommandBar.h"
 #include "workflow/run/IResultsDlgPositioner.h"
@@ -37,7 +39,8 @@ class CTrimoraDlg : public CTRMDialogWithCommandBar,
                     public IOptimizeCommandWindow,
                     public IProfileComboView {
 public:
-    // The workflow must outlive the window.
+    // The workflow must outlive the window. The placement saved by the last window that was
+    // shown is restored; a window that was shown saves its own when it is destroyed.
     explicit CTrimoraDlg(ITRMWorkflow& workflow);
     ~CTrimoraDlg() override;
 
@@ -116,6 +119,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -135,6 +139,10 @@ private:
     void onPreferences();
     void onManageProfiles();
     void emptyList();
+    void restorePlacement();
+    // The session ends: the program's message boxes are answered, then every open modal window
+    // is closed, the newest first, this one last.
+    void onEndSession();
 
     ITRMWorkflow& workflow_;
     SettingsContext context_;
@@ -145,6 +153,8 @@ private:
     CTRMOrigFileRecordFooter* totals_ = nullptr; // owned by the list
     std::uint64_t totalSize_ = 0;
     std::u16string contextPath_;
+    std::shared_ptr<ISessionEnd> sessionEnd_;
+    bool shown_ = false;
 
     QLabel* profileLabel_;
     QComboBox* profiles_;

@@ -67,7 +67,11 @@ class TaskDialogWindow : public QDialog, public IRMAware {
 public:
     TaskDialogWindow(QWidget* parent, const TaskDialogContent& content, const std::function<void(const std::u16string&)>& onLink);
 
-    void close() override { reject(); }
+    // A box already answered (the end of the session answers message boxes first) keeps its answer.
+    void close() override {
+        if (isVisible())
+            reject();
+    }
     void reject() override {
         if (allowCancellation_)
             done(kDialogCancel);
