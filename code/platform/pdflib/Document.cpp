@@ -194,6 +194,10 @@ void Document::setXmpProperty(std::string_view ns, std::string_view prefix, std:
 
 void Document::save(std::u16string_view path, const SaveOptions& options) {
     guarded([&] {
+        // Without a page tree the writer keeps only what the catalog still reaches: every page of
+        // the file would be dropped from a document that is then written as if nothing happened.
+        if (!impl_->qpdf->getRoot().getKey("/Pages").isDictionary())
+            throw Error(kErrorDamaged, "the document's page tree is missing");
         const bool objectStreams = version() >= Version{1, 5};
         const os::Win32Error result = os::writeFileThroughSibling(path, [&](std::FILE* file) {
             QPDFWriter writer(*impl_->qpdf);

@@ -75,7 +75,8 @@ public:
                         std::string_view value);
 
     // Saves the whole document: object streams from PDF 1.5 on, none before; unfiltered streams
-    // compressed; encryption kept as it was.
+    // compressed; encryption kept as it was. Throws kErrorDamaged, writing nothing, when the
+    // catalog has no page tree (its pages would be lost).
     void save(std::u16string_view path, const SaveOptions& options);
 
     // Subsets the embedded TrueType font programs (FontFile2, and FontFile3 /OpenType with

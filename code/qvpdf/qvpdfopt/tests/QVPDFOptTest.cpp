@@ -240,6 +240,46 @@ TEST_F(PDFOpt, CancellingStopsWithoutSaving) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
 }
 
+TEST_F(PDFOpt, DamageOutsideThePagesIsSavedAndAMissingPageTreeIsRefused) {
+    struct Case {
+        const char* what;
+        std::string metadata; // a stream object's entries and data, "" for none
+        std::string catalog;  // /Metadata entry when there is no stream
+        bool pageTreeMissing;
+    } cases[] = {
+        {"metadata stream that does not inflate", "/Type /Metadata /Subtype /XML /Filter /FlateDecode", "", false},
+        {"metadata pointing at no object", "", "/Metadata 99 0 R", false},
+        {"catalog pointing at no page tree", "", "", true},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder b;
+        std::string catalog = c.catalog;
+        if (!c.metadata.empty())
+            catalog = "/Metadata " + ref(b.addStream(c.metadata, "not deflated <x:xmpmeta/>"));
+        b.addPage("<< >>", "0 0 m 10 10 l S");
+        std::string pdf = b.build(catalog);
+        if (c.pageTreeMissing) {
+            // The page tree is object 1; same length, so the cross-reference table stays right.
+            const std::size_t at = pdf.find("/Pages 1 0 R");
+            ASSERT_NE(at, std::string::npos);
+            pdf.replace(at, 8, "/Pages 9");
+        }
+        const PDFImageParser::QVPDFResult result = optimize(pdf);
+        if (c.pageTreeMissing) {
+            // Written, the file would keep the catalog and lose every page.
+            EXPECT_EQ(result, PDFImageParser::kSaveFailed) << c.what;
+            EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf")) << c.what;
+            continue;
+        }
+        ASSERT_EQ(result, PDFImageParser::kDone) << c.what;
+        EXPECT_EQ(output()->pageCount(), 1) << c.what;
+        // 3: checked with warnings, as the input is (the damaged stream is kept as it was).
+        const int checked = trmtest::run({"qpdf", "--check", (dir / "out.pdf").string()}).exitCode;
+        EXPECT_TRUE(checked == 0 || checked == 3) << c.what;
+        std::filesystem::remove(dir / "out.pdf");
+    }
+}
+
 } // namespace
 
 namespace {
