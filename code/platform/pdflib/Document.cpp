@@ -37,13 +37,6 @@ Version parseVersion(std::string_view text) {
     return {major, minor};
 }
 
-std::string errorText(os::Win32Error error) {
-    std::u16string text = os::systemMessage(error).value_or(u"file error");
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
-        text.pop_back();
-    return std::string(text.begin(), text.end()); // the table's texts are ASCII
-}
-
 } // namespace
 
 void Document::Impl::collectWarnings() {
@@ -211,7 +204,7 @@ void Document::save(std::u16string_view path, const SaveOptions& options) {
         });
         impl_->collectWarnings();
         if (result != os::ERROR_SUCCESS_)
-            throw Error(kErrorFile, errorText(result));
+            throw Error(kErrorFile, detail::fileErrorText(result));
     });
 }
 

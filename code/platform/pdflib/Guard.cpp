@@ -6,6 +6,8 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>
 
+#include "platform/os/Win32Error.h"
+
 namespace pdflib::detail {
 
 namespace {
@@ -28,7 +30,22 @@ int codeFor(qpdf_error_code_e code) {
     }
 }
 
+// qpdf's what() starts with the file name; the object and the offset are kept.
+std::string textWithoutFile(const QPDFExc& e) {
+    std::string where = e.getObject();
+    if (e.getFilePosition() > 0)
+        where += (where.empty() ? "" : ", ") + std::string("offset ") + std::to_string(e.getFilePosition());
+    return where.empty() ? e.getMessageDetail() : where + ": " + e.getMessageDetail();
+}
+
 } // namespace
+
+std::string fileErrorText(os::Win32Error error) {
+    std::u16string text = os::systemMessage(error).value_or(u"file error");
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
+        text.pop_back();
+    return std::string(text.begin(), text.end()); // the table's texts are ASCII
+}
 
 void rethrowAsError() {
     try {
@@ -36,9 +53,10 @@ void rethrowAsError() {
     } catch (const Error&) {
         throw;
     } catch (const QPDFExc& e) {
-        throw Error(codeFor(e.getErrorCode()), e.what());
+        throw Error(codeFor(e.getErrorCode()), textWithoutFile(e));
     } catch (const QPDFSystemError& e) {
-        throw Error(kErrorFile, e.what());
+        // Its description is the failed call with the file's name ("open /tmp/...").
+        throw Error(kErrorFile, fileErrorText(os::win32FromErrno(e.getErrno())));
     } catch (const std::bad_alloc&) {
         throw Error(kErrorLimit, "out of memory");
     } catch (const std::length_error&) {

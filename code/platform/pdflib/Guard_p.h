@@ -2,14 +2,20 @@
 // qpdf, the decoders or the standard library throw leaves the layer as an Error.
 #pragma once
 
+#include <string>
 #include <utility>
 
+#include "platform/os/Win32Error.h"
 #include "platform/pdflib/Error.h"
 
 namespace pdflib::detail {
 
-// Called inside a catch block: throws the exception in hand again as an Error.
+// Called inside a catch block: throws the exception in hand again as an Error. Its text never
+// names the file: the layer may be reading a working copy whose name means nothing to the user.
 [[noreturn]] void rethrowAsError();
+
+// The system's English text of a file-system error, without its line end.
+std::string fileErrorText(os::Win32Error error);
 
 template <class Body> decltype(auto) guarded(Body&& body) {
     try {

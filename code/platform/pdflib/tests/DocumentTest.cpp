@@ -52,18 +52,32 @@ TEST_F(PdfDocument, VersionIsTheLargerOfHeaderAndCatalog) {
     }
 }
 
-TEST_F(PdfDocument, NotAPdfAndMissingFilesAreRefusedWithTheirCodes) {
-    try {
-        Document::open(wide(write("text.pdf", "just some text, no PDF here\n")));
-        FAIL() << "opened a text file";
-    } catch (const pdflib::Error& e) {
-        EXPECT_EQ(e.code(), pdflib::kErrorDamaged) << e.text();
-    }
-    try {
-        Document::open(wide(dir / "missing.pdf"));
-        FAIL() << "opened a missing file";
-    } catch (const pdflib::Error& e) {
-        EXPECT_EQ(e.code(), pdflib::kErrorFile) << e.text();
+TEST_F(PdfDocument, FailuresHaveTheirCodesAndTextsWithoutTheFileName) {
+    // The layer may be reading a working copy: its name must not reach the user.
+    PdfBuilder looped;
+    looped.addPage("<< >>", "");
+    std::string loop = looped.build();
+    loop.replace(loop.find("/Kids [3 0 R"), 12, "/Kids [1 0 R"); // the page tree is its own kid
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        int code;
+        std::string text; // what the text starts with, "" for any
+    } cases[] = {
+        {"text file", write("text.pdf", "just some text, no PDF here\n"), pdflib::kErrorDamaged, ""},
+        {"missing file", dir / "missing.pdf", pdflib::kErrorFile, "The system cannot find the file specified."},
+        {"page tree in a loop", write("loop.pdf", loop), pdflib::kErrorDamaged, "object 1 0: "},
+    };
+    for (const Case& c : cases) {
+        try {
+            Document::open(wide(c.file))->pageCount();
+            FAIL() << c.what << ": no error";
+        } catch (const pdflib::Error& e) {
+            EXPECT_EQ(e.code(), c.code) << c.what << ": " << e.text();
+            EXPECT_TRUE(e.text().starts_with(c.text)) << c.what << ": " << e.text();
+            EXPECT_EQ(e.text().find(dir.path().string()), std::string::npos) << c.what << ": " << e.text();
+            EXPECT_EQ(e.text().find(c.file.filename().string()), std::string::npos) << c.what << ": " << e.text();
+        }
     }
 }
 
