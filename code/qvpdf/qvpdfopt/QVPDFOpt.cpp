@@ -94,8 +94,7 @@ PDFImageParser::QVPDFResult QVPDFOpt::run(pdflib::Document& document, int jpegQu
     if (PDFImageParser::QVPDFResult r = walked(finder, document); r != PDFImageParser::kDone)
         return r;
 
-    PDFImageOptimizer optimizer(allowJPEGConversion, allowResizing, removeASCIIFilters, jpegQuality, &progress_,
-                                deletePieceInfo);
+    PDFImageOptimizer optimizer(allowJPEGConversion, allowResizing, jpegQuality, &progress_, deletePieceInfo);
     optimizer.setCandidates(finder.candidates());
     if (log) {
         log->rewind();

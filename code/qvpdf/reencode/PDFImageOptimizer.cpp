@@ -97,11 +97,10 @@ struct PDFImageOptimizer::Work {
     Method method = Method::Unchanged;
 };
 
-PDFImageOptimizer::PDFImageOptimizer(bool allowJPEGConversion, bool allowResizing, bool removeASCIIFilters,
-                                     int jpegQuality, ProgressCallback* progress, bool removeHiddenContent)
-    : allowJPEGConversion_(allowJPEGConversion), allowResizing_(allowResizing),
-      removeASCIIFilters_(removeASCIIFilters), jpegQuality_(jpegQuality), progress_(progress),
-      removeHiddenContent_(removeHiddenContent) {}
+PDFImageOptimizer::PDFImageOptimizer(bool allowJPEGConversion, bool allowResizing, int jpegQuality,
+                                     ProgressCallback* progress, bool removeHiddenContent)
+    : allowJPEGConversion_(allowJPEGConversion), allowResizing_(allowResizing), jpegQuality_(jpegQuality),
+      progress_(progress), removeHiddenContent_(removeHiddenContent) {}
 
 bool PDFImageOptimizer::onImage(pdflib::Document&, pdflib::Element& element) {
     if (nextCandidate_ >= candidates().size())

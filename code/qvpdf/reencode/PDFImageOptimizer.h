@@ -26,8 +26,8 @@ struct PDFImageLogRecord;
 
 class PDFImageOptimizer : public PDFImageParser {
 public:
-    PDFImageOptimizer(bool allowJPEGConversion, bool allowResizing, bool removeASCIIFilters, int jpegQuality,
-                      ProgressCallback* progress, bool removeHiddenContent);
+    PDFImageOptimizer(bool allowJPEGConversion, bool allowResizing, int jpegQuality, ProgressCallback* progress,
+                      bool removeHiddenContent);
 
     bool hiddenContentFound() const { return hiddenContentFound_; }
     bool hiddenContentRemoved() const { return hiddenContentRemoved_; }
@@ -49,7 +49,6 @@ private:
 
     bool allowJPEGConversion_;
     bool allowResizing_;
-    bool removeASCIIFilters_; // kept for the save; the pass does not read it
     int jpegQuality_;
     std::size_t nextCandidate_ = 0;
     ProgressCallback* progress_;
