@@ -1,5 +1,6 @@
 #include "platform/pdflib/Document.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <qpdf/QPDFWriter.hh>
@@ -7,6 +8,7 @@
 #include "platform/os/Files.h"
 #include "platform/pdflib/Document_p.h"
 #include "platform/pdflib/Guard_p.h"
+#include "platform/pdflib/Image.h"
 #include "platform/pdflib/Object_p.h"
 #include "platform/pdflib/Page.h"
 #include "platform/pdflib/StreamReading_p.h"
@@ -35,6 +37,61 @@ Version parseVersion(std::string_view text) {
         std::from_chars(text.data() + dot + 1, end, minor).ec != std::errc())
         return v;
     return {major, minor};
+}
+
+bool isASCIIFilter(QPDFObjectHandle filter) {
+    if (!filter.isName())
+        return false;
+    const std::string name = filter.getName();
+    return name == "/ASCII85Decode" || name == "/ASCIIHexDecode" || name == "/A85" || name == "/AHx";
+}
+
+// One filter as a name, several as an array; the parameters likewise, null when none has any.
+void replaceWithRest(QPDFObjectHandle stream, std::string data, const std::vector<QPDFObjectHandle>& filters,
+                     const std::vector<QPDFObjectHandle>& parameters) {
+    const bool anyParameters =
+        std::any_of(parameters.begin(), parameters.end(), [](QPDFObjectHandle p) { return !p.isNull(); });
+    QPDFObjectHandle filter = filters.size() == 1 ? filters[0] : QPDFObjectHandle::newArray(filters);
+    QPDFObjectHandle parms = !anyParameters           ? QPDFObjectHandle::newNull()
+                             : parameters.size() == 1 ? parameters[0]
+                                                      : QPDFObjectHandle::newArray(parameters);
+    stream.replaceStreamData(std::move(data), filter, parms);
+}
+
+// qpdf undoes a filter chain only as a whole: ASCII steps in front of a filter it keeps (DCT,
+// CCITT, JBIG2, JPX) would stay in the file. They are undone here; a stream whose ASCII data is
+// damaged stays as it was.
+void removeLeadingASCIISteps(QPDF& qpdf) {
+    for (QPDFObjectHandle stream : qpdf.getAllObjects()) {
+        if (!stream.isStream())
+            continue;
+        QPDFObjectHandle dictionary = stream.getDict();
+        QPDFObjectHandle filter = dictionary.getKey("/Filter");
+        QPDFObjectHandle parameters = dictionary.getKey("/DecodeParms");
+        if (!filter.isArray() || !(parameters.isArray() || parameters.isNull()))
+            continue;
+        const std::vector<QPDFObjectHandle> steps = filter.getArrayAsVector();
+        std::size_t ascii = 0;
+        while (ascii < steps.size() && isASCIIFilter(steps[ascii]))
+            ++ascii;
+        if (ascii == 0 || ascii == steps.size())
+            continue; // nothing to undo, or qpdf undoes the whole chain itself
+        const auto split = steps.begin() + static_cast<std::ptrdiff_t>(ascii);
+        std::vector<QPDFObjectHandle> restParameters;
+        for (std::size_t i = ascii; i < steps.size(); ++i)
+            restParameters.push_back(parameters.isArray() ? parameters.getArrayItem(static_cast<int>(i))
+                                                          : QPDFObjectHandle::newNull());
+        dictionary.replaceKey("/Filter", QPDFObjectHandle::newArray({steps.begin(), split}));
+        dictionary.removeKey("/DecodeParms");
+        try {
+            std::string data = detail::readStream(stream, qpdf_dl_generalized, kMaxDecodedImageBytes);
+            replaceWithRest(stream, std::move(data), {split, steps.end()}, restParameters);
+        } catch (const std::exception&) {
+            dictionary.replaceKey("/Filter", filter);
+            if (!parameters.isNull())
+                dictionary.replaceKey("/DecodeParms", parameters);
+        }
+    }
 }
 
 } // namespace
@@ -191,6 +248,8 @@ void Document::save(std::u16string_view path, const SaveOptions& options) {
         // the file would be dropped from a document that is then written as if nothing happened.
         if (!impl_->qpdf->getRoot().getKey("/Pages").isDictionary())
             throw Error(kErrorDamaged, "the document's page tree is missing");
+        if (options.removeASCIIFilters)
+            removeLeadingASCIISteps(*impl_->qpdf);
         const bool objectStreams = version() >= Version{1, 5};
         const os::Win32Error result = os::writeFileThroughSibling(path, [&](std::FILE* file) {
             QPDFWriter writer(*impl_->qpdf);

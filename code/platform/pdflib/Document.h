@@ -29,8 +29,9 @@ struct Version {
 
 struct SaveOptions {
     bool linearize = false;
-    // Undo ASCIIHex and ASCII85 filters (the other general-purpose filters are re-applied as
-    // Flate); otherwise stream data is written as it is stored.
+    // Undo ASCIIHex and ASCII85 filters, also in front of filters that are kept (the other
+    // general-purpose filters are re-applied as Flate); otherwise stream data is written as it
+    // is stored.
     bool removeASCIIFilters = false;
 };
 

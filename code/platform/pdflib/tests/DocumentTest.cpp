@@ -65,7 +65,8 @@ TEST_F(PdfDocument, FailuresHaveTheirCodesAndTextsWithoutTheFileName) {
         std::string text; // what the text starts with, "" for any
     } cases[] = {
         {"text file", write("text.pdf", "just some text, no PDF here\n"), pdflib::kErrorDamaged, ""},
-        {"missing file", dir / "missing.pdf", pdflib::kErrorFile, "The system cannot find the file specified."},
+        {"missing file", dir / "missing.pdf", pdflib::kErrorFile,
+         "The system cannot find the file specified."},
         {"page tree in a loop", write("loop.pdf", loop), pdflib::kErrorDamaged, "object 1 0: "},
     };
     for (const Case& c : cases) {
@@ -76,7 +77,8 @@ TEST_F(PdfDocument, FailuresHaveTheirCodesAndTextsWithoutTheFileName) {
             EXPECT_EQ(e.code(), c.code) << c.what << ": " << e.text();
             EXPECT_TRUE(e.text().starts_with(c.text)) << c.what << ": " << e.text();
             EXPECT_EQ(e.text().find(dir.path().string()), std::string::npos) << c.what << ": " << e.text();
-            EXPECT_EQ(e.text().find(c.file.filename().string()), std::string::npos) << c.what << ": " << e.text();
+            EXPECT_EQ(e.text().find(c.file.filename().string()), std::string::npos)
+                << c.what << ": " << e.text();
         }
     }
 }
@@ -184,6 +186,51 @@ TEST_F(PdfDocument, SaveChoosesObjectStreamsByVersionAndKeepsEncryption) {
     EXPECT_TRUE(again->isEncrypted());
     EXPECT_FALSE(again->allowsModify());
     EXPECT_TRUE(again->isLinearized());
+}
+
+TEST_F(PdfDocument, RemovingASCIIFiltersReachesChainsEndingInAKeptFilter) {
+    struct Case {
+        const char* what;
+        std::string entries, data;
+        std::string filters; // after the save, as "A B"
+        std::string stored;
+    } cases[] = {
+        {"ASCII85 then DCT", "/Filter [/ASCII85Decode /DCTDecode]", "s4IA0+Du+>+ED%%Ci\"A>@3A0=77R~>",
+         "DCTDecode", "\xFF\xD8\xFF\xE0 not really a JPEG"},
+        {"two ASCII steps, abbreviated, then CCITT with its parameters",
+         "/Filter [/AHx /A85 /CCITTFaxDecode] /DecodeParms [null null << /K -1 /Columns 8 >>]",
+         "21 21 7E 3E>", "CCITTFaxDecode", std::string(1, '\0')},
+        {"damaged ASCII85 stays as it was", "/Filter [/ASCII85Decode /DCTDecode]", "vvvvv~>",
+         "ASCII85Decode DCTDecode", "vvvvv~>"},
+    };
+    for (const Case& c : cases) {
+        for (bool remove : {true, false}) {
+            PdfBuilder b;
+            const int image = b.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 1 /ColorSpace "
+                                          "/DeviceGray /BitsPerComponent 1 " +
+                                              c.entries,
+                                          c.data);
+            b.addPage("<< /XObject << /Im " + trmtest::ref(image) + " >> >>", "/Im Do");
+            Document::open(wide(write("in.pdf", b.build())))
+                ->save(wide(dir / "out.pdf"), {.removeASCIIFilters = remove});
+            auto out = Document::open(wide(dir / "out.pdf"));
+            const pdflib::Object im = out->page(0).resources().get("XObject").get("Im");
+            if (!remove) {
+                EXPECT_EQ(im.storedData(1000), c.data) << c.what << ": written as stored";
+                continue;
+            }
+            EXPECT_EQ(im.storedData(1000), c.stored) << c.what;
+            const pdflib::Object filter = im.streamDictionary().get("Filter");
+            std::string names = filter.nameValue();
+            for (std::size_t i = 0; i < filter.size(); ++i)
+                names += (names.empty() ? "" : " ") + filter.at(i).nameValue();
+            EXPECT_EQ(names, c.filters) << c.what;
+            const pdflib::Object parameters = im.streamDictionary().get("DecodeParms");
+            EXPECT_EQ(parameters.get("Columns").integerValue(),
+                      c.entries.find("/Columns 8") != std::string::npos ? 8 : 0)
+                << c.what << ": the kept filter's parameters, and no others";
+        }
+    }
 }
 
 TEST_F(PdfDocument, FailedSaveLeavesTargetAndNoSibling) {
