@@ -76,6 +76,11 @@ TEST_F(OptimizerCorpus, EveryFileEndsWithAStatusAndEveryResultChecks) {
         }
         if (o.status == OptimizeStatusOptimized)
             check.push_back(o.output);
+        // Its page tree is gone: what a writer can make of it keeps none of its 2.8 MB of pages.
+        if (o.file.ends_with("pdf/unreadablemetadata.pdf")) {
+            EXPECT_EQ(o.status, OptimizeStatusFailed);
+            EXPECT_EQ(o.text, "Unable to create PDF file (save failed)");
+        }
     }
     for (const auto& [outcome, n] : byOutcome)
         std::cout << n << " x status " << outcome.first << " " << outcome.second << "\n";
