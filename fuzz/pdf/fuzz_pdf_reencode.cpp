@@ -1,10 +1,11 @@
 // Runs the whole PDF optimiser over hostile input: with an even first byte the rest is taken as a
 // PDF file; otherwise it becomes the data of images the page draws small (raw RGB and CMYK, Flate
-// gray, Indexed, DCT and CCITT), so the re-sampling and re-encoding paths see it. The first byte's
-// second bit turns font subsetting on. Every input must end in a result code or one of the
-// engine's picture errors: no crash, hang or runaway memory.
+// gray, Indexed, DCT, CCITT, ASCII85 before DCT), so the re-sampling, re-encoding and saving paths
+// see it. The first byte's second bit turns font subsetting on. Every input must end in a result
+// code or one of the engine's picture errors: no crash, hang or runaway memory.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -31,9 +32,11 @@ std::string pdfDrawing(const std::string& data) {
         image(16, 16, "/BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode"),
         image(64, 16, "/BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
                       "/DecodeParms << /K -1 /Columns 64 >>"),
+        // The save undoes ASCII steps in front of a filter it keeps.
+        image(16, 16, "/BitsPerComponent 8 /ColorSpace /DeviceGray /Filter [/ASCII85Decode /DCTDecode]"),
     };
     std::string resources = "<< /XObject << ", content;
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < std::size(ids); ++i) {
         const std::string name = "/I" + std::to_string(i);
         resources += name + " " + trmtest::ref(ids[i]) + " ";
         content += "q 5 0 0 4 " + std::to_string(10 * i) + " 0 cm " + name + " Do Q ";

@@ -6,8 +6,6 @@
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFSystemError.hh>
 
-#include "platform/os/Win32Error.h"
-
 namespace pdflib::detail {
 
 namespace {
