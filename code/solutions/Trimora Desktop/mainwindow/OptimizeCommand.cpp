@@ -77,7 +77,9 @@ bool OptimizeCommand::checkSingleFolder(PPSettings& settings) {
 
 bool OptimizeCommand::confirmReplace(PPSettings& settings, OptimizeResult& result) {
     const LaunchedFromEmailClient launch(workflow_);
-    const OutputPathResolver resolver(*workflow_.makeSettings(), launch);
+    // The resolver keeps a reference to the settings: they must outlive it.
+    const std::shared_ptr<PPSettings> current = workflow_.makeSettings();
+    const OutputPathResolver resolver(*current, launch);
     const bool asks = launch.getLaunchMode() == LaunchModeDesktop ||
                       (launch.isShellLaunch() && launch.isShellReplaceOriginals());
     if (resolver.outputMode() != OutputReplaceOriginal || !asks || settings.getSuppressReplaceWarning())
