@@ -1,17 +1,32 @@
 #include "services/linux/SessionEndNotice.h"
 
-#include <QGuiApplication>
-#include <QSessionManager>
+#include <QCoreApplication>
+#include <QEvent>
 
-SessionEndNotice::~SessionEndNotice() { QObject::disconnect(connection_); }
+namespace {
 
-void SessionEndNotice::setHandler(std::function<void()> handler) {
-    QObject::disconnect(connection_);
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || !handler)
-        return;
-    // Direct: the handler must run before the session manager goes on with the log-off.
-    connection_ = QObject::connect(
-        app, &QGuiApplication::commitDataRequest, app, [handler = std::move(handler)](QSessionManager&) { handler(); },
-        Qt::DirectConnection);
+class QuitFilter : public QObject {
+public:
+    explicit QuitFilter(std::function<void()>& handler) : handler_(handler) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && handler_) {
+            const std::function<void()> handler = handler_; // it may set another
+            handler();
+        }
+        return false; // Qt's own ending follows
+    }
+
+private:
+    std::function<void()>& handler_;
+};
+
+} // namespace
+
+SessionEndNotice::SessionEndNotice() : filter_(std::make_unique<QuitFilter>(handler_)) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(filter_.get());
 }
+
+SessionEndNotice::~SessionEndNotice() = default;
+
+void SessionEndNotice::setHandler(std::function<void()> handler) { handler_ = std::move(handler); }
