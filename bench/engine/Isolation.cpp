@@ -120,9 +120,13 @@ Outcome runIsolated(const std::function<Outcome(const std::string& output)>& fn,
     if (pid == 0) {
         ::close(fds[0]);
         ::setenv("TMPDIR", folder.c_str(), 1);
+#ifdef __SANITIZE_ADDRESS__
+        (void)memoryLimitMB; // its shadow memory needs far more address space than any limit
+#else
         const rlim_t bytes = rlim_t(memoryLimitMB) << 20;
         const rlimit limit{bytes, bytes};
         ::setrlimit(RLIMIT_AS, &limit);
+#endif
         std::string message;
         {
             const Outcome o = runGuarded([&] { return fn(result); });

@@ -8,7 +8,8 @@
 
 // Catches every exception of fn and turns it into an outcome text.
 Outcome runGuarded(const std::function<Outcome()>& fn);
-// fn runs in a forked child with its address space limited to memoryLimitMB; the child is killed
+// fn runs in a forked child with its address space limited to memoryLimitMB (not in an
+// AddressSanitizer build, which cannot run under such a limit); the child is killed
 // after timeoutSeconds. The child works in a folder of its own (its TMPDIR) and writes its result
 // there; only a finished result is placed at output (placeOutput). The folder goes with whatever a
 // killed or crashed child left in it.

@@ -335,8 +335,8 @@ void FolderInspector::fire(int kind) {
 }
 
 os::HRESULT FolderInspector::getCurrentMail(std::shared_ptr<outlook::IMailItem>& mail) {
-    mail = mail_;
-    return os::S_OK;
+    mail = mail_.lock();
+    return mail ? os::S_OK : os::E_FAIL;
 }
 
 std::uint32_t FolderInspector::adviseClose(std::function<void()> onClose) {

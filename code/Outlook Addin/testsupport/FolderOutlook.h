@@ -108,7 +108,7 @@ private:
     void fire(int kind);
 
     HostWindow window_;
-    std::shared_ptr<FolderMail> mail_;
+    std::weak_ptr<FolderMail> mail_;  // the mail holds its inspector
     std::map<std::uint32_t, std::pair<int, std::function<void()>>> sinks_;
     std::uint32_t next_ = 1;
 };
