@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,23 @@ std::vector<std::string> zipEntryNames(const std::filesystem::path& zip);
 
 // Calls job(i) once for every i below count, on up to four threads (fewer on smaller machines).
 void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& job);
+
+// Runs job in parallel on every file of the "office" and "malformed" corpus folders with one of
+// the extensions, once as it is and once with its embedded objects flattened; the outcomes in that
+// order. index numbers the run, for an output file of its own.
+template <class Outcome>
+std::vector<Outcome> forEachOfficeFileFlattenedOrNot(
+    const std::vector<std::string>& extensions,
+    const std::function<Outcome(const std::filesystem::path& file, bool flatten, std::size_t index)>& job) {
+    std::vector<std::pair<std::filesystem::path, bool>> runs;
+    for (const char* folder : {"office", "malformed"})
+        for (const std::filesystem::path& file : corpusFiles(folder, extensions))
+            for (const bool flatten : {false, true})
+                runs.push_back({file, flatten});
+    std::vector<Outcome> outcomes(runs.size());
+    forEachInParallel(runs.size(), [&](std::size_t i) { outcomes[i] = job(runs[i].first, runs[i].second, i); });
+    return outcomes;
+}
 
 } // namespace trmtest
 

@@ -61,16 +61,10 @@ Outcome optimizeOne(const fs::path& source, const fs::path& output, bool flatten
 TEST(WordDocumentCorpus, EveryDocumentIsOptimisedOrRefusedAndReadsBack) {
     TRM_REQUIRE_CORPUS("office");
     trmtest::TempDir dir;
-    std::vector<std::pair<fs::path, bool>> jobs;
-    for (const char* folder : {"office", "malformed"})
-        for (const fs::path& f : trmtest::corpusFiles(folder, {".doc", ".dot"}))
-            for (const bool flatten : {false, true})
-                jobs.push_back({f, flatten});
-    std::vector<Outcome> outcomes(jobs.size());
-    trmtest::forEachInParallel(jobs.size(), [&](std::size_t i) {
-        const auto& [file, flatten] = jobs[i];
-        outcomes[i] = optimizeOne(file, dir.path() / (std::to_string(i) + ".doc"), flatten);
-    });
+    const std::vector<Outcome> outcomes = trmtest::forEachOfficeFileFlattenedOrNot<Outcome>(
+        {".doc", ".dot"}, [&](const fs::path& file, bool flatten, std::size_t i) {
+            return optimizeOne(file, dir.path() / (std::to_string(i) + ".doc"), flatten);
+        });
     int optimised = 0, smaller = 0, flattened = 0;
     for (const Outcome& o : outcomes) {
         if (o.problem.empty())
