@@ -5,21 +5,17 @@
 // presentation written back. Seeds: make_seeds.py.
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 #include "DrawingBytes.h"
 #include "engine/errors/Exception.h"
 #include "engine/ppt/PowerPointPresentation.h"
 #include "platform/olestorage/Storage.h"
 #include "platform/os/Files.h"
+#include "support/ScratchPath.h"
 
 using namespace olestorage;
 
 namespace {
-
-std::u16string tempPath(const char* tag) {
-    return os::fromNativePath("/tmp/fuzz_ppt_document_" + std::to_string(getpid()) + tag);
-}
 
 bool writeStream(Storage& root, const std::u16string& name, const std::uint8_t* data, std::size_t size) {
     StreamPtr s;
@@ -36,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const std::size_t userSize = std::min<std::size_t>(data[0] | data[1] << 8, size - 2);
-    static const std::u16string in = tempPath(".in"), out = tempPath(".out");
+    static const std::u16string in = scratchPath("fuzz_ppt_document", ".in"), out = scratchPath("fuzz_ppt_document", ".out");
     {
         StoragePtr root;
         if (createStorage(in, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, root) != S_OK ||

@@ -5,7 +5,6 @@
 // flattened for odd sizes. Seeds: make_seeds.py.
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 #include "DrawingBytes.h"
 #include "engine/doc/WordDocument.h"
@@ -13,14 +12,11 @@
 #include "engine/records/LittleEndian.h"
 #include "platform/olestorage/Storage.h"
 #include "platform/os/Files.h"
+#include "support/ScratchPath.h"
 
 using namespace olestorage;
 
 namespace {
-
-std::u16string tempPath(const char* tag) {
-    return os::fromNativePath("/tmp/fuzz_word_document_" + std::to_string(getpid()) + tag);
-}
 
 bool writeStream(Storage& storage, const std::u16string& name, const std::uint8_t* data, std::size_t size) {
     StreamPtr s;
@@ -44,7 +40,7 @@ bool take(const std::uint8_t*& data, std::size_t& size, const std::uint8_t*& par
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::u16string in = tempPath(".in"), out = tempPath(".out");
+    static const std::u16string in = scratchPath("fuzz_word_document", ".in"), out = scratchPath("fuzz_word_document", ".out");
     const bool flatten = size % 2 == 1;
     const std::uint8_t *main, *table;
     std::size_t mainSize, tableSize;

@@ -4,21 +4,17 @@
 // the stream written back. Seeds: make_seeds.py.
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 #include "DrawingBytes.h"
 #include "engine/errors/Exception.h"
 #include "engine/xls/Excel.h"
 #include "platform/olestorage/Storage.h"
 #include "platform/os/Files.h"
+#include "support/ScratchPath.h"
 
 using namespace olestorage;
 
 namespace {
-
-std::u16string tempPath(const char* tag) {
-    return os::fromNativePath("/tmp/fuzz_xls_workbook_" + std::to_string(getpid()) + tag);
-}
 
 bool writeStream(Storage& storage, const std::u16string& name, const std::uint8_t* data, std::size_t size) {
     StreamPtr s;
@@ -29,7 +25,7 @@ bool writeStream(Storage& storage, const std::u16string& name, const std::uint8_
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::u16string in = tempPath(".in"), out = tempPath(".out");
+    static const std::u16string in = scratchPath("fuzz_xls_workbook", ".in"), out = scratchPath("fuzz_xls_workbook", ".out");
     {
         StoragePtr root, object;
         const std::uint8_t compObj[4] = {1, 0, 0xFE, 0xFF};

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include <unistd.h>
 
 #include "PdfBuilder.h"
 #include "platform/os/Files.h"
@@ -19,6 +18,7 @@
 #include "qvpdf/walk/PDFEstimator.h"
 #include "qvpdf/walk/PDFImageFinder.h"
 #include "qvpdf/walk/PlacedContentMatcher.h"
+#include "support/ScratchPath.h"
 
 namespace {
 
@@ -96,8 +96,7 @@ void walkAll(const std::u16string& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::u16string path =
-        os::tempDirectory() + u"fuzz_pdf_content_" + os::fromNativePath(std::to_string(::getpid())) + u".pdf";
+    static const std::u16string path = scratchPath("fuzz_pdf_content", ".pdf");
     const std::string pdf = pdfAround(std::string(reinterpret_cast<const char*>(data), size));
     if (os::writeFileAtomically(path, pdf) != os::ERROR_SUCCESS_)
         return 0;

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include <unistd.h>
 
 #include "PdfBuilder.h"
 #include "platform/os/Files.h"
 #include "platform/pdflib/Document.h"
 #include "platform/pdflib/Error.h"
+#include "support/ScratchPath.h"
 
 namespace {
 
@@ -46,8 +46,7 @@ void subset(const std::u16string& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::u16string path =
-        os::tempDirectory() + u"fuzz_pdf_fonts_" + os::fromNativePath(std::to_string(::getpid())) + u".pdf";
+    static const std::u16string path = scratchPath("fuzz_pdf_fonts", ".pdf");
     const std::string pdf = pdfAround(std::string(reinterpret_cast<const char*>(data), size));
     if (os::writeFileAtomically(path, pdf) != os::ERROR_SUCCESS_)
         return 0;

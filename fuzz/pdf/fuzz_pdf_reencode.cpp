@@ -8,12 +8,12 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
 
 #include "PdfBuilder.h"
 #include "engine/errors/Exception.h"
 #include "platform/os/Files.h"
 #include "qvpdf/qvpdfopt/QVPDFOpt.h"
+#include "support/ScratchPath.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ std::string pdfDrawing(const std::string& data) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    static const std::u16string stem =
-        os::tempDirectory() + u"fuzz_pdf_reencode_" + os::fromNativePath(std::to_string(::getpid()));
-    const std::u16string input = stem + u".pdf", output = stem + u"_out.pdf", temp = stem + u"_tmp.pdf";
+    static const std::u16string input = scratchPath("fuzz_pdf_reencode", ".pdf"),
+                                output = scratchPath("fuzz_pdf_reencode", "_out.pdf"),
+                                temp = scratchPath("fuzz_pdf_reencode", "_tmp.pdf");
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (os::writeFileAtomically(input, data[0] % 2 == 0 ? rest : pdfDrawing(rest)) != os::ERROR_SUCCESS_)
         return 0;

@@ -5,19 +5,15 @@
 #include <cstdint>
 #include <string>
 
-#include <unistd.h>
 
 #include "platform/os/Files.h"
 #include "platform/pdflib/Document.h"
 #include "platform/pdflib/Error.h"
 #include "platform/pdflib/Page.h"
 #include "qvpdf/qvpdftag/qvpdftag.h"
+#include "support/ScratchPath.h"
 
 namespace {
-
-std::u16string scratchPath() {
-    return os::tempDirectory() + u"fuzz_pdf_tag_" + os::fromNativePath(std::to_string(::getpid())) + u".pdf";
-}
 
 void walkDocument(const std::u16string& path) {
     try {
@@ -39,7 +35,7 @@ void walkDocument(const std::u16string& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::u16string path = scratchPath();
+    static const std::u16string path = scratchPath("fuzz_pdf_tag", ".pdf");
     if (os::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size)) != os::ERROR_SUCCESS_)
         return 0;
 
