@@ -22,7 +22,7 @@ constexpr std::uint8_t kPicture = 0x01, kDrawn = 0x08, kParagraph = 0x0D, kField
 
 FKPCHPX::FKPCHPX(OLEStorage& source, MainStream& main, DataStream& data, const PieceTable& pieces, std::int32_t pn,
                  const FileShapeAddress& address, std::uint32_t& lastPosition)
-    : source_(source), pn_(pn), data_(data), pieces_(pieces), main_(main), address_(address) {
+    : source_(source), data_(data), pieces_(pieces), main_(main), address_(address) {
     if (pn < 0)
         throw UnexpectedStructureException(new StringErrorDetail(u"Negative property page number"));
     std::uint8_t page[kPageSize];

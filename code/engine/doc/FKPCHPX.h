@@ -54,7 +54,6 @@ private:
     void addEmbeddedObject(std::size_t run, std::uint32_t fieldBegin);
 
     OLEStorage& source_;
-    std::int32_t pn_;
     DataStream& data_;
     std::vector<std::unique_ptr<CharacterPropertyExceptions>> pictures_;
     std::vector<EmbeddedObjectEntry> embedded_;
