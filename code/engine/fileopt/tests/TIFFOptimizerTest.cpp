@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint16_t kNone = 1, kLZW = 5, kJPEG = 7;
+constexpr std::uint16_t kLZW = 5, kJPEG = 7;
 
 class TIFFOptimizerTest : public ::testing::Test {
 protected:

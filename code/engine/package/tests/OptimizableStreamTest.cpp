@@ -122,7 +122,7 @@ TEST_F(OptimizableStreamTest, CancelStopsTheWholeFile) {
 
 TEST_F(OptimizableStreamTest, ItemCountAddsNestedPackagesInSixtyFourBits) {
     const std::int32_t big = std::numeric_limits<std::int32_t>::max();
-    scripts[package_kind::kWorkbook] = [big](TestPackage& p) { p.addScripted("book-pic", big); };
+    scripts[package_kind::kWorkbook] = [](TestPackage& p) { p.addScripted("book-pic", big); };
     auto package = outer(false, presentation);
     package->addScripted("p1", big);
     package->addScripted("p2", 7);

@@ -358,13 +358,14 @@ TEST(PDFDiagnosticsCorpus, DamagedPdfsEndInAnAnswer) {
             const std::u16string pdf = wide(f);
             const std::u16string folder = wide(dir.path());
             const bool opened = QVPDFDumpGeneralInfo(pdf.c_str(), wide(dir / "version.txt").c_str());
-            const bool any = QVPDFOptWriteImageInfoCSV(pdf.c_str(), wide(dir / "i.csv").c_str()) |
-                             QVPDFDumpImageInfo(pdf.c_str(), wide(dir / "d.txt").c_str()) |
-                             QVPDFDumpFontsInfo(pdf.c_str(), wide(dir / "f.txt").c_str()) |
-                             QVPDFDumpPieceInfo(pdf.c_str(), wide(dir / "p.txt").c_str()) |
-                             QVPDFDumpMarkedContentInfo(pdf.c_str(), folder.c_str()) |
-                             QVPDFExtractImages(pdf.c_str(), folder.c_str());
-            return opened || !any;
+            // Every export runs (no short cut): none may succeed where the document does not open.
+            const bool answers[] = {QVPDFOptWriteImageInfoCSV(pdf.c_str(), wide(dir / "i.csv").c_str()),
+                                    QVPDFDumpImageInfo(pdf.c_str(), wide(dir / "d.txt").c_str()),
+                                    QVPDFDumpFontsInfo(pdf.c_str(), wide(dir / "f.txt").c_str()),
+                                    QVPDFDumpPieceInfo(pdf.c_str(), wide(dir / "p.txt").c_str()),
+                                    QVPDFDumpMarkedContentInfo(pdf.c_str(), folder.c_str()),
+                                    QVPDFExtractImages(pdf.c_str(), folder.c_str())};
+            return opened || std::none_of(std::begin(answers), std::end(answers), [](bool a) { return a; });
         }));
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_TRUE(outcomes[i].get()) << files[i].filename().string() << ": exports succeed on a PDF that does not open";
