@@ -216,6 +216,69 @@ TEST_F(MainWindowTest, DroppedFilesAreOptimisedIntoTaggedCopies) {
     EXPECT_EQ(result, 0);
 }
 
+// The questions of Optimize on the real dialogs, answered with the keyboard: Enter takes the safe
+// default (No, Skip, No), Escape cancels; neither touches a file the user had.
+TEST_F(MainWindowTest, EnterAndEscapeInTheQuestionsOfOptimizeKeepTheUsersFiles) {
+    TRM_REQUIRE_CORPUS("images");
+    DesktopServices real = desktopServices();
+    real.taskDialogs = std::make_shared<QtTaskDialogHost>();
+    setDesktopServices(real);
+    const std::string picture = trmtest::readFile(trmtest::corpusDir() / "images/Neddy_Flyer_ft_HeatherRyan.jpg");
+    const std::u16string original = wide(work.path() / "docs/Neddy_Flyer_ft_HeatherRyan.jpg");
+    const std::u16string copy = wide(work.path() / "docs/Neddy_Flyer_ft_HeatherRyan (Trimora Copy).jpg");
+    const std::u16string gone = wide(work.path() / "gone");
+    auto settle = [&](OutputFinalizationMode mode, const std::u16string& singleFolder) {
+        put("docs/Neddy_Flyer_ft_HeatherRyan.jpg", picture);
+        put("docs/Neddy_Flyer_ft_HeatherRyan (Trimora Copy).jpg", "the user's own copy");
+        PPSettings settings(SettingsTypeDesktop, nullptr);
+        settings.setOutputFinalizationMode(mode);
+        settings.setSingleFolder(!singleFolder.empty());
+        settings.setBatchDirectory(singleFolder);
+        if (!singleFolder.empty())
+            settings.getFolderMRUList()->add(singleFolder);
+        settings.save();
+    };
+    const struct {
+        const char* name;
+        OutputFinalizationMode mode;
+        std::u16string singleFolder;
+        QString question;
+        std::size_t runsOnEnter;
+    } cases[] = {
+        {"replace warning", OutputReplaceOriginal, u"", u"Replace Original Files"_qs, 0},
+        {"Replace or Skip Files", OutputOptimizedCopy, u"", u"Replace or Skip Files"_qs, 1}, // a run that skips the file
+        {"missing single folder", OutputOptimizedCopy, gone, u"Trimora"_qs, 0},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Return ? ", Enter" : ", Escape"));
+            settle(c.mode, c.singleFolder);
+            windows.results.clear();
+            CTrimoraDlg window(*workflow);
+            runWindow(window, [&] {
+                window.addPath(original);
+                QString asked;
+                whenModal([&](QWidget& question) {
+                    asked = question.windowTitle();
+                    pressKey(question, key);
+                });
+                window.optimizeButton()->click();
+                EXPECT_EQ(asked, c.question);
+            });
+            EXPECT_EQ(windows.results.size(), key == Qt::Key_Return ? c.runsOnEnter : 0u);
+            if (!windows.results.empty()) {
+                ASSERT_EQ(windows.results[0].size(), 1u);
+                EXPECT_EQ(windows.results[0][0].status, OptimizeStatusCancelled); // skipped
+            }
+            EXPECT_TRUE(trmtest::readFile(qvutils::toUTF8(original)) == picture);
+            EXPECT_EQ(trmtest::readFile(qvutils::toUTF8(copy)), "the user's own copy");
+            const PPSettings after(SettingsTypeDesktop, nullptr);
+            EXPECT_EQ(after.getSingleFolder(), !c.singleFolder.empty()); // the folder stays chosen
+            EXPECT_EQ(after.getBatchDirectory(), c.singleFolder);
+        }
+    }
+}
+
 TEST_F(MainWindowTest, PlacementIsKeptBetweenStartsAndABadOneGivesTheDefault) {
     const QRect placed(40, 30, 700, 420);
     QSize defaultSize;

@@ -86,7 +86,8 @@ protected:
     }
 
 private:
-    void addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common, int defaultButton);
+    // The common buttons in the box; returns the one whose result is defaultButton (null if none).
+    QPushButton* addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common, int defaultButton);
 
     bool allowCancellation_;
     QCheckBox* verification_ = nullptr;
@@ -95,6 +96,7 @@ private:
 TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& content,
                                    const std::function<void(const std::u16string&)>& onLink)
     : QDialog(parent), allowCancellation_(content.allowCancellation) {
+    QPushButton* defaultButton = nullptr;
     setWindowTitle(QString::fromStdU16String(content.windowTitle));
     if (!allowCancellation_)
         setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -131,10 +133,8 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
         auto* link = new QCommandLinkButton(text.left(lineBreak), lineBreak < 0 ? QString() : text.mid(lineBreak + 1));
         const int id = button.id;
         connect(link, &QPushButton::clicked, this, [this, id] { done(id); });
-        if (id == content.defaultButton) {
-            link->setDefault(true);
-            link->setFocus();
-        }
+        if (id == content.defaultButton)
+            defaultButton = link;
         texts->addWidget(link);
     }
     QLabel* details = nullptr;
@@ -173,7 +173,8 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
     }
     row->addStretch(1);
     auto* box = new QDialogButtonBox;
-    addCommonButtons(*box, content.commonButtons, content.defaultButton);
+    if (QPushButton* common = addCommonButtons(*box, content.commonButtons, content.defaultButton))
+        defaultButton = common;
     row->addWidget(box);
     outer->addLayout(row);
 
@@ -185,9 +186,16 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
         outer->addWidget(richLabel(content.footer, onLink));
     }
     setMinimumWidth(460);
+    // Only now, with every button inside the dialog: a button made default or given the focus
+    // before it belongs to the dialog is forgotten when the dialog shows, and Enter then presses
+    // the first push button.
+    if (defaultButton) {
+        defaultButton->setDefault(true);
+        defaultButton->setFocus();
+    }
 }
 
-void TaskDialogWindow::addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common, int defaultButton) {
+QPushButton* TaskDialogWindow::addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common, int defaultButton) {
     const struct {
         bool on;
         QDialogButtonBox::StandardButton button;
@@ -197,17 +205,17 @@ void TaskDialogWindow::addCommonButtons(QDialogButtonBox& box, const TaskDialogC
         {common.no, QDialogButtonBox::No, kDialogNo},          {common.retry, QDialogButtonBox::Retry, kDialogRetry},
         {common.cancel, QDialogButtonBox::Cancel, kDialogCancel}, {common.close, QDialogButtonBox::Close, kDialogClose},
     };
+    QPushButton* found = nullptr;
     for (const auto& b : buttons) {
         if (!b.on)
             continue;
         QPushButton* button = box.addButton(b.button);
-        if (b.id == defaultButton) {
-            button->setDefault(true);
-            button->setFocus();
-        }
+        if (b.id == defaultButton)
+            found = button;
         const int id = b.id;
         connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
     }
+    return found;
 }
 
 } // namespace

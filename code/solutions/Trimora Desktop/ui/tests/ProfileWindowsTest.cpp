@@ -28,6 +28,7 @@
 #include "ui/profiles/PageSettingsOffice.h"
 #include "ui/profiles/PageSettingsPDF.h"
 #include "ui/profiles/TRMSettingsProfileSheet.h"
+#include "ui/taskdialog/QtTaskDialogHost.h"
 
 namespace {
 
@@ -288,6 +289,41 @@ TEST_F(ProfileWindows, ChooserOfCopiesShowsTheLocationRowAndRefusesAFolderThatIs
     ASSERT_EQ(services.fileDialogs->shown.size(), 1u);
     EXPECT_TRUE(services.fileDialogs->shown[0].pickFolders);
     EXPECT_EQ(services.fileDialogs->shown[0].folder, u"/tmp");
+}
+
+// The keyboard alone: Enter on the chooser is OK, which asks about the folder that is gone; Enter
+// there is No and Escape cancels, and either keeps the folder chosen; Escape ends the chooser.
+TEST_F(ProfileWindows, ChooserAndItsMissingFolderQuestionAnswerEnterAndEscape) {
+    DesktopServices real = desktopServices();
+    real.taskDialogs = std::make_shared<QtTaskDialogHost>();
+    setDesktopServices(real);
+    PPSettings settings(SettingsTypeShell, provider);
+    settings.setSingleFolder(true);
+    settings.setBatchDirectory(u"/nonexistent/out");
+    CChooseProfileDlg chooser(ShellActionOptimizedCopies, nullptr);
+    LocationDropdownController location(settings, chooser, chooser);
+    ProfileDropdownController profiles(settings, provider, chooser.profileListView());
+    chooser.setControllers(&location, &profiles);
+    std::vector<QString> asked;
+    whenModal([&](QWidget& window) {
+        for (const Qt::Key answer : {Qt::Key_Return, Qt::Key_Escape}) {
+            whenModal([&](QWidget& question) {
+                for (QLabel* label : question.findChildren<QLabel*>())
+                    if (label->text().contains(u"does not exist"_qs))
+                        asked.push_back(label->text());
+                pressKey(question, answer);
+            });
+            pressKey(window, Qt::Key_Return);
+            EXPECT_TRUE(chooser.isVisible());
+            EXPECT_EQ(chooser.locationList()->currentIndex(), 1);  // still the folder
+        }
+        pressKey(window, Qt::Key_Escape);
+    });
+    EXPECT_EQ(chooser.DoModal(), kDialogCancel);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(settings.getSingleFolder());
+    EXPECT_EQ(settings.getBatchDirectory(), u"/nonexistent/out");
+    EXPECT_EQ(settings.getFolderMRUList()->getFolders(), std::vector<std::u16string>{u"/nonexistent/out"});
 }
 
 TEST(StringRectFitTest, TextExactlyAsWideAsTheRectangleDoesNotFit) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,12 @@ void whenModalMatches(std::function<bool(QWidget&)> matches, std::function<void(
         step(*modal);
     });
     timer->start(50);
+}
+
+void pressKey(QWidget& window, Qt::Key key) {
+    QWindow* handle = window.window()->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QTest::keyClick(handle, key);
 }
 
 void screenshot(QWidget& window, const char* name) {

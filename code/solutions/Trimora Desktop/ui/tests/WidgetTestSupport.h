@@ -21,6 +21,10 @@ void whenModalIs(std::function<void(T&)> step) {
                      [step](QWidget& window) { step(dynamic_cast<T&>(window)); });
 }
 
+// Presses and releases the key as a user does: through the window system to the window, which
+// hands it to the widget that has the focus.
+void pressKey(QWidget& window, Qt::Key key);
+
 // With TRM_SCREENSHOT_DIR set (a developer under Xvfb), the window is saved as a picture.
 void screenshot(QWidget& window, const char* name);
 

@@ -17,6 +17,7 @@
 #include "strings/DesktopStringIds.h"
 #include "strings/DesktopStringResources.h"
 #include "taskdialog/ErrorTaskDlg.h"
+#include "taskdialog/TRMMessageBox.h"
 #include "taskdialog/TRMTaskDialog.h"
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
@@ -94,6 +95,58 @@ TEST_F(Widgets, TaskDialogWithoutCancellationIgnoresEscapeAndReportsItsCheckBox)
     });
     EXPECT_EQ(dialog.show(), kDialogNo);
     EXPECT_TRUE(dialog.verificationChecked);
+}
+
+// Enter and Escape pressed on the shown window, as the user presses them.
+TEST_F(Widgets, EnterAnswersTheDefaultButtonAndEscapeTheCancelInEveryKindOfDialog) {
+    const std::vector<TRMTaskDialogButton> none;
+    const std::vector<TRMTaskDialogButton> links{{-1, u"Replace\nthe files in destination", 180},
+                                                 {-1, u"Skip these files", 181},
+                                                 {-1, u"Keep both", 182}};
+    auto taskDialog = [&](const std::vector<TRMTaskDialogButton>& buttons, TaskDialogCommonButtons common, int defaultButton) {
+        return [&buttons, common, defaultButton] {
+            TRMTaskDialog dialog(WindowHandle(), IDS_ERROR_REPORT, IDS_ERROR_REPORT_INSTRUCTION, IDS_ERROR_REPORT_CONTENT, buttons);
+            dialog.footer = u"<a href=\"Save Profile.html#ReplaceOriginalRisk\">What's the risk?</a>";
+            dialog.mainIcon = TaskDialogIconWarning;
+            dialog.commonButtons = common;
+            dialog.defaultButton = defaultButton;
+            dialog.verificationText = u"Don't show this again";
+            return dialog.show();
+        };
+    };
+    auto messageBox = [](TaskDialogCommonButtons buttons, int defaultButton) {
+        return [buttons, defaultButton] { return showMessageBox(WindowHandle(), u"Go on?", TaskDialogIconQuestion, buttons, defaultButton); };
+    };
+    const struct {
+        const char* name;
+        std::function<int()> show;
+        int enter;
+    } cases[] = {
+        {"task dialog, Yes and No, No the default", taskDialog(none, {.cancel = false, .yes = true, .no = true}, kDialogNo), kDialogNo},
+        {"task dialog, Yes and No, Yes the default", taskDialog(none, {.cancel = false, .yes = true, .no = true}, kDialogYes), kDialogYes},
+        {"task dialog, OK and Cancel, Cancel the default", taskDialog(none, {.ok = true, .cancel = true}, kDialogCancel), kDialogCancel},
+        {"command links, the second the default", taskDialog(links, {.cancel = true}, 181), 181},
+        {"command links, the last the default", taskDialog(links, {.cancel = true}, 182), 182},
+        {"message box, Yes and No, No the default", messageBox({.cancel = false, .yes = true, .no = true}, kDialogNo), kDialogNo},
+        {"message box, Yes, No and Cancel, Yes the default", messageBox({.cancel = true, .yes = true, .no = true}, kDialogYes), kDialogYes},
+        {"message box, OK", messageBox({.ok = true, .cancel = false}, 0), kDialogOK},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Escape ? ", Escape" : ", Enter"));
+            bool pressed = false;
+            whenModal([&](QWidget& window) {
+                screenshot(window, "task-dialog-keys");
+                pressKey(window, key);
+                pressed = true;
+                // A key that answers nothing leaves the dialog open: close it so the test goes on.
+                if (window.isVisible())
+                    static_cast<QDialog&>(window).done(-1);
+            });
+            EXPECT_EQ(c.show(), key == Qt::Key_Escape ? kDialogCancel : c.enter);
+            EXPECT_TRUE(pressed);
+        }
+    }
 }
 
 TEST_F(Widgets, AboutShowsTitleAndVersionLargeAndOpensLegalNotices) {
