@@ -6,6 +6,8 @@
 
 #include <libimagequant.h>
 
+#include "engine/images/QuantizerThreads.h"
+
 namespace {
 
 struct Quantiser {
@@ -59,6 +61,7 @@ bool FastImage::quantizeToPalette() {
         return false;
     const bool sourceAlpha = colourType_ == kRGBA || hasColourKey_;
     try {
+        useOneQuantizerThread();
         Quantiser q;
         q.attr = liq_attr_create();
         if (q.attr == nullptr || liq_set_speed(q.attr, 1) != LIQ_OK)
