@@ -3,19 +3,25 @@
 
 usage: make_decks.py OUTDIR [NAME...]   (no NAME: all of them)
 
-  pictures-200.pptx   200 slides, each filled by its own 3-megapixel JPEG (2048 x 1536)
+  pictures-200.pptx   200 slides, each filled by its own 3-megapixel JPEG (2048 x 1536);
+                      pictures-50.pptx and pictures-100.pptx the same with 50 and 100 slides
+  screenshots-50.pptx 50 slides, each with its own 1920 x 1080 PNG screenshot shown at half the
+                      slide's width (resampled, then reduced to a palette)
   slide-xml.pptx      400 slides with 7.75 MB of slide XML (text boxes and tables) and 20
                       4-megapixel JPEGs, each shown at a quarter of the slide
 
-The pictures are cut with jpegtran from one 12-megapixel JPEG (written once with cjpeg), so
-every picture of a deck is different and the decks are made in seconds.
+The pictures are cut with jpegtran from one 12-megapixel JPEG (written once with cjpeg; package
+libjpeg-turbo-progs), and the screenshots from one large screen drawn here, so every picture of a
+deck is different and the decks are made in seconds.
 """
 import math
 import os
 import random
+import struct
 import subprocess
 import sys
 import zipfile
+import zlib
 
 NS = (' xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"'
       ' xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
@@ -61,6 +67,7 @@ def write_deck(path, slides, media):
     types = (XML + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
              '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
              '<Default Extension="xml" ContentType="application/xml"/><Default Extension="jpeg" ContentType="image/jpeg"/>'
+             '<Default Extension="png" ContentType="image/png"/>'
              '<Override PartName="/ppt/presentation.xml" ContentType="application/vnd.openxmlformats-officedocument.'
              'presentationml.presentation.main+xml"/><Override PartName="/ppt/slideMasters/slideMaster1.xml" '
              'ContentType="application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml"/>'
@@ -127,9 +134,63 @@ class Pictures:
                               check=True, stdout=subprocess.PIPE).stdout
 
 
-def pictures_200(path, pictures):
+class Screenshots:
+    """Different PNG screenshots of one size, cut from one large screen of windows, bars and text."""
+
+    WIDTH, HEIGHT = 3200, 2000
+
+    def __init__(self):
+        rng = random.Random(3)
+        w, h = self.WIDTH, self.HEIGHT
+        rows = [bytearray(bytes((236, 238, 242)) * w) for _ in range(h)]
+
+        def fill(x0, y0, x1, y1, colour):
+            x0, x1 = max(0, x0), min(w, x1)
+            for y in range(max(0, y0), min(h, y1)):
+                rows[y][3 * x0:3 * x1] = bytes(colour) * (x1 - x0)
+
+        for _ in range(60):  # windows with a title bar and lines of text
+            x, y = rng.randrange(w - 400), rng.randrange(h - 300)
+            cx, cy = rng.randrange(300, 900), rng.randrange(200, 700)
+            fill(x, y, x + cx, y + cy, (255, 255, 255))
+            fill(x, y, x + cx, y + 24, (40 + rng.randrange(60), 90 + rng.randrange(60), 160 + rng.randrange(60)))
+            for line in range(y + 36, y + cy - 14, 18):
+                pos = x + 12
+                while pos < x + cx - 60:
+                    word = rng.randrange(12, 60)
+                    fill(pos, line, pos + word, line + 9, (50, 50, 60) if rng.random() < 0.9 else (20, 90, 200))
+                    pos += word + 6
+        self.rows = [bytes(r) for r in rows]
+
+    def cut(self, width, height, n):
+        x, y = (n * 37) % (self.WIDTH - width), (n * 23) % (self.HEIGHT - height)
+        raw = b''.join(b'\0' + r[3 * x:3 * (x + width)] for r in self.rows[y:y + height])
+
+        def chunk(kind, data):
+            return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+        header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
+        return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 6)) +
+                chunk(b'IEND', b''))
+
+
+def screenshots_50(path, _pictures):
+    shots = Screenshots()
     slides, media = [], []
-    for i in range(200):
+    for i in range(50):
+        name = 'image%d.png' % (i + 1)
+        slides.append((picture(2, 'rId2', 0, 0, SLIDE_CX // 2, SLIDE_CY // 2), [('rId2', '../media/' + name)]))
+        media.append(('ppt/media/' + name, shots.cut(1920, 1080, i)))
+    write_deck(path, slides, media)
+
+
+def photos(count):
+    return lambda path, pictures: photo_deck(path, pictures, count)
+
+
+def photo_deck(path, pictures, count):
+    slides, media = [], []
+    for i in range(count):
         name = 'image%d.jpeg' % (i + 1)
         slides.append((picture(2, 'rId2', 0, 0, SLIDE_CX, SLIDE_CY), [('rId2', '../media/' + name)]))
         media.append(('ppt/media/' + name, pictures.cut(2048, 1536, i)))
@@ -157,7 +218,8 @@ def slide_xml(path, pictures):
     write_deck(path, slides, media)
 
 
-CASES = {'pictures-200.pptx': pictures_200, 'slide-xml.pptx': slide_xml}
+CASES = {'pictures-50.pptx': photos(50), 'pictures-100.pptx': photos(100), 'pictures-200.pptx': photos(200),
+         'slide-xml.pptx': slide_xml, 'screenshots-50.pptx': screenshots_50}
 
 
 def main(argv):
