@@ -36,8 +36,12 @@ bool QVPDFTag::readTag(const std::u16string& path) {
     const std::string_view all(text);
     if (!parseVersion(all.substr(0, first)) || !parseSettings(all.substr(first + 1, second - first - 1)))
         return false;
-    // An empty size is no size: it would read as a file of 0 bytes.
+    // An empty size counts as digits only and reads as 0.
     const std::string_view size = all.substr(second + 1);
+    if (size.empty()) {
+        fileSize = 0;
+        return true;
+    }
     return allDigits(size) && parseDigits(size, fileSize);
 }
 

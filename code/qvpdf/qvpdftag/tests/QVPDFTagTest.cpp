@@ -137,6 +137,33 @@ TEST_F(PDFTag, IndependentReadersSeeTheTag) {
     }
 }
 
+// The tag's size has one digit more than the size before it was written: the second pass
+// writes a longer number than the first, so only a third pass records the file's own size.
+TEST_F(PDFTag, RecordedSizeIsTheFilesWhenTheSizeGainsADigit) {
+    // Bytes no compression shortens, so each one of padding is one of the file.
+    auto padded = [&](std::size_t pad) {
+        std::string noise(pad, '\0');
+        std::uint32_t state = 1;
+        for (char& c : noise)
+            c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+        PdfBuilder b;
+        const int padding = b.addStream("", noise);
+        b.addPage("<< >>", "0 0 m 72 72 l S");
+        trmtest::writeFile(dir / "pad.pdf", b.build("/Padding " + trmtest::ref(padding)));
+        return std::filesystem::file_size(dir / "pad.pdf");
+    };
+    // What one write adds, then a file that many bytes below 10,000 that ends above it.
+    const std::uintmax_t small = padded(1000);
+    ASSERT_TRUE(QVPDFTagWrite(wide(dir / "pad.pdf").c_str(), settings, false));
+    const std::uintmax_t growth = std::filesystem::file_size(dir / "pad.pdf") - small;
+    const std::uintmax_t before = padded(1000 + (10000 - growth / 2) - small);
+    ASSERT_LT(before, 10000u);
+    ASSERT_TRUE(QVPDFTagWrite(wide(dir / "pad.pdf").c_str(), settings, false));
+    const std::uintmax_t after = std::filesystem::file_size(dir / "pad.pdf");
+    ASSERT_GE(after, 10000u) << "the size did not gain a digit";
+    EXPECT_EQ(read(dir / "pad.pdf").size, static_cast<std::int64_t>(after));
+}
+
 TEST_F(PDFTag, InfoEntryIsReadFirstAndEmptiedByTheWriter) {
     const auto file = pdf("info.pdf", {}, "<< /trmaTag (D9.0.0-2A9600-1000) /Title (Kept) >>");
     Read r = read(file);
@@ -168,7 +195,7 @@ TEST_F(PDFTag, TagTextsThatParseAndThatDoNot) {
         {"S10.2.7-FF0401-99", true, 10, 2, 7, true, 15, 260, true, true, true, 99},
         {"D9x.1.4-359600-1", true, 9, 1, 4, false, 5, 150, true, true, false, 1}, // other characters pass
         {"D9.1.4-359600-9223372036854775807", true, 9, 1, 4, false, 5, 150, true, true, false, INT64_MAX},
-        {"D9.1.4-359600-", false},    // an empty size is no size
+        {"D9.1.4-359600-", true, 9, 1, 4, false, 5, 150, true, true, false, 0}, // an empty size reads as 0
         {"D9.1-359600-1", false},     // two numbers
         {"D9.1.4.0-359600-1", false}, // four numbers
         {"D9.1.-359600-1", false},    // a "." at the end
