@@ -3,6 +3,7 @@
 // (horizontal pass). All weights are computed once per call; the inner loops are plain
 // multiply-adds over rows.
 #include "platform/imaging/Primitives.h"
+#include "platform/imaging/Resize_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,14 +25,7 @@ namespace {
 #define TRM_ROW_LOOP
 #endif
 
-// Which source samples one output sample covers, and with which weights (summing to 1).
-struct AxisWeights {
-    std::vector<int> start;
-    std::vector<int> count;
-    std::vector<int> offset; // into weights
-    std::vector<float> weights;
-    int sourceEnd = 0; // one past the last source index any output uses
-};
+using AxisWeights = detail::SuperSampler::AxisWeights;
 
 AxisWeights axisWeights(int sourceLength, int outputLength, double factor) {
     AxisWeights a;
@@ -159,20 +153,76 @@ void horizontalPass(const float* acc, float* out, const int* start, const float*
 
 } // namespace
 
-Status resizeSuper(ConstView src, View dst, double xFactor, double yFactor) {
-    if (src.data == nullptr || dst.data == nullptr)
+detail::SuperSampler::SuperSampler(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
+                                   int channels, double xFactor, double yFactor)
+    : rows_(axisWeights(sourceHeight, outputHeight, yFactor)), xIdentity_(xFactor == 1.0), channels_(channels),
+      outputWidth_(outputWidth) {
+    for (int n : rows_.count)
+        maxRowCount_ = std::max(maxRowCount_, n);
+    if (!xIdentity_)
+        columns_ = axisWeights(sourceWidth, outputWidth, xFactor);
+    // Only the source columns some output pixel covers are accumulated.
+    const int usedColumns = xIdentity_ ? outputWidth : columns_.sourceEnd;
+    rowLength_ = usedColumns * channels;
+    // Uniform tap count for the horizontal pass; the padding columns of acc stay zero.
+    if (!xIdentity_) {
+        for (int n : columns_.count)
+            taps_ = std::max(taps_, n);
+        padded_.assign(static_cast<std::size_t>(outputWidth) * taps_, 0.0f);
+        for (int x = 0; x < outputWidth; ++x)
+            std::copy_n(columns_.weights.begin() + columns_.offset[x], columns_.count[x],
+                        padded_.begin() + static_cast<std::ptrdiff_t>(x) * taps_);
+    }
+    acc_.assign(static_cast<std::size_t>(usedColumns + taps_) * channels, 0.0f);
+    out_.resize(static_cast<std::size_t>(outputWidth) * channels);
+}
+
+void detail::SuperSampler::outputRow(int y, const std::uint8_t* const* sourceRows, std::uint8_t* out) {
+    const float* w = rows_.weights.data() + rows_.offset[y];
+    const int rows = rows_.count[y];
+    int k = 0;
+    for (; k + 1 < rows; k += 2)
+        accumulateTwoRows(acc_.data(), sourceRows[k], sourceRows[k + 1], rowLength_, w[k], w[k + 1], k == 0);
+    if (k < rows)
+        accumulateRow(acc_.data(), sourceRows[k], rowLength_, w[k], k == 0);
+    if (xIdentity_) {
+        toBytes(acc_.data(), out, outputWidth_ * channels_);
+        return;
+    }
+    if (channels_ == 1)
+        horizontalPass<1>(acc_.data(), out_.data(), columns_.start.data(), padded_.data(), taps_, outputWidth_);
+    else if (channels_ == 3)
+        horizontalPass<3>(acc_.data(), out_.data(), columns_.start.data(), padded_.data(), taps_, outputWidth_);
+    else
+        horizontalPass<4>(acc_.data(), out_.data(), columns_.start.data(), padded_.data(), taps_, outputWidth_);
+    toBytes(out_.data(), out, outputWidth_ * channels_);
+}
+
+Status detail::checkResize(int sourceWidth, int sourceHeight, int channels, View dst, double xFactor,
+                          double yFactor, int& outputWidth, int& outputHeight) {
+    if (dst.data == nullptr)
         return Status::nullBuffer;
-    if (src.width <= 0 || src.height <= 0 || dst.width <= 0 || dst.height <= 0)
+    if (sourceWidth <= 0 || sourceHeight <= 0 || dst.width <= 0 || dst.height <= 0)
         return Status::badSize;
-    if (src.channels != dst.channels || (src.channels != 1 && src.channels != 3 && src.channels != 4))
+    if (channels != dst.channels || (channels != 1 && channels != 3 && channels != 4))
         return Status::badChannels;
-    if (src.stride < src.width * src.channels || dst.stride < dst.width * dst.channels)
+    if (dst.stride < dst.width * dst.channels)
         return Status::badSize;
     if (!(xFactor > 0.0) || !(yFactor > 0.0) || !std::isfinite(xFactor) || !std::isfinite(yFactor))
         return Status::badArgument;
-    const int outW = std::min(scaledLength(src.width, xFactor), dst.width);
-    const int outH = std::min(scaledLength(src.height, yFactor), dst.height);
-    if (outW <= 0 || outH <= 0)
+    outputWidth = std::min(scaledLength(sourceWidth, xFactor), dst.width);
+    outputHeight = std::min(scaledLength(sourceHeight, yFactor), dst.height);
+    return outputWidth > 0 && outputHeight > 0 ? Status::ok : Status::badSize;
+}
+
+Status resizeSuper(ConstView src, View dst, double xFactor, double yFactor) {
+    if (src.data == nullptr)
+        return Status::nullBuffer;
+    int outW = 0, outH = 0;
+    if (const Status s = detail::checkResize(src.width, src.height, src.channels, dst, xFactor, yFactor, outW, outH);
+        s != Status::ok)
+        return s;
+    if (src.stride < src.width * src.channels)
         return Status::badSize;
     const int c = src.channels;
 
@@ -180,48 +230,12 @@ Status resizeSuper(ConstView src, View dst, double xFactor, double yFactor) {
         return copy(src.sub({0, 0, outW, outH}), dst);
 
     try {
-        const AxisWeights yw = axisWeights(src.height, outH, yFactor);
-        const bool xIdentity = xFactor == 1.0;
-        AxisWeights xw;
-        if (!xIdentity)
-            xw = axisWeights(src.width, outW, xFactor);
-        // Only the source columns some output pixel covers are accumulated.
-        const int usedColumns = xIdentity ? outW : xw.sourceEnd;
-        const int rowLength = usedColumns * c;
-        // Uniform tap count for the horizontal pass; the padding columns of acc stay zero.
-        int taps = 1;
-        std::vector<float> padded;
-        if (!xIdentity) {
-            for (int n : xw.count)
-                taps = std::max(taps, n);
-            padded.assign(static_cast<std::size_t>(outW) * taps, 0.0f);
-            for (int x = 0; x < outW; ++x)
-                std::copy_n(xw.weights.begin() + xw.offset[x], xw.count[x],
-                            padded.begin() + static_cast<std::ptrdiff_t>(x) * taps);
-        }
-        std::vector<float> acc(static_cast<std::size_t>(usedColumns + taps) * c, 0.0f);
-        std::vector<float> out(static_cast<std::size_t>(outW) * c);
-
+        detail::SuperSampler sampler(src.width, src.height, outW, outH, c, xFactor, yFactor);
+        std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(sampler.maxRowCount()));
         for (int y = 0; y < outH; ++y) {
-            const float* w = yw.weights.data() + yw.offset[y];
-            const int rows = yw.count[y];
-            int k = 0;
-            for (; k + 1 < rows; k += 2)
-                accumulateTwoRows(acc.data(), src.row(yw.start[y] + k), src.row(yw.start[y] + k + 1),
-                                  rowLength, w[k], w[k + 1], k == 0);
-            if (k < rows)
-                accumulateRow(acc.data(), src.row(yw.start[y] + k), rowLength, w[k], k == 0);
-            if (xIdentity) {
-                toBytes(acc.data(), dst.row(y), outW * c);
-                continue;
-            }
-            if (c == 1)
-                horizontalPass<1>(acc.data(), out.data(), xw.start.data(), padded.data(), taps, outW);
-            else if (c == 3)
-                horizontalPass<3>(acc.data(), out.data(), xw.start.data(), padded.data(), taps, outW);
-            else
-                horizontalPass<4>(acc.data(), out.data(), xw.start.data(), padded.data(), taps, outW);
-            toBytes(out.data(), dst.row(y), outW * c);
+            for (int k = 0; k < sampler.rowCount(y); ++k)
+                rows[static_cast<std::size_t>(k)] = src.row(sampler.firstRow(y) + k);
+            sampler.outputRow(y, rows.data(), dst.row(y));
         }
     } catch (const std::bad_alloc&) {
         return Status::outOfMemory;

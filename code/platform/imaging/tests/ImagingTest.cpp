@@ -1,3 +1,4 @@
+#include "platform/imaging/BandResizer.h"
 #include "platform/imaging/Image.h"
 #include "platform/imaging/Primitives.h"
 
@@ -234,4 +235,62 @@ TEST(ImagingResize, RefusesBadArguments) {
     EXPECT_EQ(resizeSuper(src.constView(), dst.view(), 0.1, 1.0), Status::badSize); // trunc(0.4) = 0
     EXPECT_EQ(resizeSuper(src.constView(), grey.view(), 0.5, 0.5), Status::badChannels);
     EXPECT_EQ(resizeSuper(ConstView{}, dst.view(), 0.5, 0.5), Status::nullBuffer);
+}
+
+// Fed in bands of uneven heights, the band-wise resize writes exactly what the whole-picture one
+// writes, and so stays within half a level of the direct area average.
+TEST(ImagingBandResize, EqualsTheWholePictureResizeInAnyBands) {
+    struct Case {
+        int w, h, c;
+        double fx, fy;
+    } cases[] = {
+        {100, 80, 3, 0.37, 0.61}, {97, 13, 1, 0.1, 0.9},     {50, 50, 4, 0.333333, 0.25},
+        {7, 9, 3, 0.99, 0.5},     {300, 20, 1, 0.01, 0.05}, {5, 4, 4, 2.5, 1.7},
+        {64, 64, 1, 1.0 / 64, 1.0 / 64}, {33, 40, 3, 1.0, 0.3}, {40, 33, 3, 0.3, 1.0},
+        {31, 17, 1, 1.0, 1.0},
+    };
+    std::mt19937 rng(5);
+    for (const Case& k : cases) {
+        Image src = randomImage(k.w, k.h, k.c, unsigned(k.w * 17 + k.h));
+        const int ow = scaledLength(k.w, k.fx), oh = scaledLength(k.h, k.fy);
+        Image whole = Image::allocate(ow, oh, k.c);
+        ASSERT_EQ(resizeSuper(src.constView(), whole.view(), k.fx, k.fy), Status::ok);
+        for (int maxBand : {1, 3, 1000}) {
+            Image banded = Image::allocate(ow, oh, k.c);
+            BandResizer resizer(k.w, k.h, banded.view(), k.fx, k.fy);
+            ASSERT_EQ(resizer.status(), Status::ok);
+            for (int y = 0; y < k.h;) {
+                const int n = std::min(k.h - y, 1 + static_cast<int>(rng() % static_cast<unsigned>(maxBand)));
+                ASSERT_EQ(resizer.push(src.constView().sub({0, y, k.w, n})), Status::ok);
+                y += n;
+            }
+            EXPECT_EQ(resizer.rowsWritten(), oh);
+            EXPECT_TRUE(sameBytes(banded.constView(), whole.constView()))
+                << k.w << "x" << k.h << " by " << k.fx << "," << k.fy << " in bands up to " << maxBand;
+            double worst = 0;
+            for (int y = 0; y < oh; ++y)
+                for (int x = 0; x < ow; ++x)
+                    for (int ch = 0; ch < k.c; ++ch)
+                        worst = std::max(worst, std::abs(banded.row(y)[x * k.c + ch] -
+                                                         areaMean(src.constView(), k.fx, k.fy, x, y, ch)));
+            EXPECT_LE(worst, 0.501) << k.w << "x" << k.h;
+        }
+    }
+}
+
+TEST(ImagingBandResize, RefusesBadArgumentsAndRowsPastTheSource) {
+    Image dst = Image::allocate(4, 4, 3);
+    EXPECT_EQ(BandResizer(8, 8, dst.view(), 0.0, 0.5).status(), Status::badArgument);
+    EXPECT_EQ(BandResizer(8, 8, View{}, 0.5, 0.5).status(), Status::nullBuffer);
+    EXPECT_EQ(BandResizer(8, 1, dst.view(), 0.5, 0.5).status(), Status::badSize); // trunc(0.5) = 0
+    BandResizer resizer(8, 8, dst.view(), 0.5, 0.5);
+    Image band = randomImage(8, 5, 3, 12);
+    Image grey = randomImage(8, 2, 1, 13);
+    EXPECT_EQ(resizer.push(grey.constView()), Status::badChannels);
+    EXPECT_EQ(resizer.push(band.constView().sub({0, 0, 7, 5})), Status::badSize);
+    EXPECT_EQ(resizer.push(band.constView()), Status::ok);
+    EXPECT_EQ(resizer.push(band.constView()), Status::badSize); // 10 rows of 8
+    EXPECT_EQ(resizer.rowsReceived(), 5);
+    EXPECT_EQ(resizer.push(band.constView().sub({0, 0, 8, 3})), Status::ok);
+    EXPECT_EQ(resizer.rowsWritten(), 4);
 }
