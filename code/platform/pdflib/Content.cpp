@@ -110,6 +110,7 @@ private:
         if (subtype.isNameAndEquals("/Image")) {
             auto image = std::make_shared<Image::Data>();
             image->qpdf = page_->qpdf;
+            image->replaced = page_->replacedImages;
             image->object = xobject;
             image->dictionary = xobject.getDict();
             image->resources = resources_;

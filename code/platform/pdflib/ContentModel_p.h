@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,7 @@ std::string rewrittenBytes(const ParsedStream& stream);
 
 struct PageContent::State {
     QPDF* qpdf = nullptr;
+    std::shared_ptr<std::set<QPDFObjGen>> replacedImages; // the document's
     std::map<QPDFObjGen, std::shared_ptr<detail::ParsedStream>> streams;
     std::size_t elements = 0;
 

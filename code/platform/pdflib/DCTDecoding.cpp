@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -63,7 +64,8 @@ bool readHeader(Decompress& d, std::string_view data, int colorTransform, std::s
         return false;
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
-    d.cinfo.mem->max_memory_to_use = static_cast<long>(maxBytes);
+    if (maxBytes > 0)
+        d.cinfo.mem->max_memory_to_use = static_cast<long>(maxBytes);
     jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.data()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&d.cinfo, TRUE);
@@ -73,34 +75,65 @@ bool readHeader(Decompress& d, std::string_view data, int colorTransform, std::s
     return true;
 }
 
-bool readRows(Decompress& d, unsigned char* out, std::size_t rowBytes) {
+bool startDecompress(Decompress& d, int reduction) {
     if (setjmp(d.err.jump))
         return false;
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = static_cast<unsigned>(reduction);
     jpeg_start_decompress(&d.cinfo);
-    while (d.cinfo.output_scanline < d.cinfo.output_height) {
-        JSAMPROW row = out + static_cast<std::size_t>(d.cinfo.output_scanline) * rowBytes;
-        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1)
-            return false;
-    }
+    return true;
+}
+
+// Up to `count` rows into out, `got` the rows read.
+bool readScanlines(Decompress& d, JSAMPARRAY rows, int count, int& got) {
+    if (setjmp(d.err.jump))
+        return false;
+    got = static_cast<int>(jpeg_read_scanlines(&d.cinfo, rows, static_cast<JDIMENSION>(count)));
+    return true;
+}
+
+bool finishDecompress(Decompress& d) {
+    if (setjmp(d.err.jump))
+        return false;
     jpeg_finish_decompress(&d.cinfo);
     return true;
 }
 
+// Rows are handed on a few at a time.
+constexpr int kBandRows = 16;
+
 } // namespace
 
-std::string decodeDCT(std::string_view data, int colorTransform, std::size_t maxBytes) {
+std::optional<DCTHeader> readDCTHeader(std::string_view data) {
+    Decompress d;
+    if (data.empty() || !readHeader(d, data, -1, 0))
+        return std::nullopt;
+    return DCTHeader{d.cinfo.image_width, d.cinfo.image_height, d.cinfo.num_components};
+}
+
+void decodeDCT(std::string_view data, int colorTransform, int reduction, std::size_t maxBytes,
+               const std::function<void(std::string_view)>& rows) {
     Decompress d;
     if (data.empty() || !readHeader(d, data, colorTransform, maxBytes))
         throw Error(kErrorDamaged, "JPEG data cannot be read");
-    const std::uint64_t rowBytes =
-        std::uint64_t(d.cinfo.image_width) * static_cast<unsigned>(d.cinfo.num_components);
-    const std::uint64_t total = rowBytes * d.cinfo.image_height;
-    if (total > maxBytes)
-        throw Error(kErrorLimit, "JPEG image larger than allowed");
-    std::string samples(static_cast<std::size_t>(total), '\0');
-    if (!readRows(d, reinterpret_cast<unsigned char*>(samples.data()), static_cast<std::size_t>(rowBytes)))
+    if (!startDecompress(d, reduction))
         throw Error(kErrorDamaged, "JPEG data cannot be decoded");
-    return samples;
+    const std::uint64_t rowBytes =
+        std::uint64_t(d.cinfo.output_width) * static_cast<unsigned>(d.cinfo.output_components);
+    if (rowBytes * d.cinfo.output_height > maxBytes)
+        throw Error(kErrorLimit, "JPEG image larger than allowed");
+    std::vector<unsigned char> band(static_cast<std::size_t>(rowBytes) * kBandRows);
+    JSAMPROW pointers[kBandRows];
+    for (int i = 0; i < kBandRows; ++i)
+        pointers[i] = band.data() + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(i);
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        int got = 0;
+        if (!readScanlines(d, pointers, kBandRows, got) || got <= 0)
+            throw Error(kErrorDamaged, "JPEG data cannot be decoded");
+        rows(std::string_view(reinterpret_cast<const char*>(band.data()), static_cast<std::size_t>(rowBytes) * got));
+    }
+    if (!finishDecompress(d))
+        throw Error(kErrorDamaged, "JPEG data cannot be decoded");
 }
 
 } // namespace pdflib::detail

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace pdflib {
 struct Document::Impl {
     std::shared_ptr<QPDF> qpdf;
     std::vector<std::string> log;
+    // Image XObjects whose data was replaced (Image::replaceData).
+    std::shared_ptr<std::set<QPDFObjGen>> replacedImages = std::make_shared<std::set<QPDFObjGen>>();
 
     // Moves qpdf's collected warnings into the log, keeping the first kMaxLogLines.
     void collectWarnings();

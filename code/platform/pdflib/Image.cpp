@@ -17,6 +17,8 @@ namespace {
 // Past these the dictionary cannot describe a real image.
 constexpr std::int64_t kMaxDimension = std::int64_t(1) << 24;
 constexpr std::size_t kJPXHeaderBytes = 64 * 1024;
+// Where a JPEG's frame header is looked for; one past it (after large metadata) gets no reduction.
+constexpr std::size_t kJPEGHeaderBytes = 256 * 1024;
 
 const std::map<std::string, std::string>& keyAbbreviations() {
     static const std::map<std::string, std::string> names{{"/BPC", "/BitsPerComponent"},
@@ -237,52 +239,148 @@ std::uint64_t Image::decodedLength() const {
     return (rowBits + 7) / 8 * static_cast<std::uint64_t>(a.height);
 }
 
+namespace {
+
+// Passes on exactly `length` bytes: what comes past them is dropped, and what is missing at the
+// end is made up with zeros.
+class ExactLength {
+public:
+    ExactLength(std::uint64_t length, const std::function<void(std::string_view)>& sink)
+        : left_(length), sink_(sink) {}
+
+    void operator()(std::string_view piece) {
+        const std::uint64_t n = std::min<std::uint64_t>(piece.size(), left_);
+        if (n > 0)
+            sink_(piece.substr(0, static_cast<std::size_t>(n)));
+        left_ -= n;
+    }
+    void finish() {
+        static const std::string zeros(64 * 1024, '\0');
+        while (left_ > 0) {
+            const std::uint64_t n = std::min<std::uint64_t>(left_, zeros.size());
+            sink_(std::string_view(zeros.data(), static_cast<std::size_t>(n)));
+            left_ -= n;
+        }
+    }
+
+private:
+    std::uint64_t left_;
+    const std::function<void(std::string_view)>& sink_;
+};
+
+detail::CCITTParameters ccittParameters(QPDFObjectHandle parameters, int rows) {
+    detail::CCITTParameters p;
+    p.k = static_cast<int>(std::clamp<std::int64_t>(integerParameter(parameters, "/K", 0), -1, 1));
+    p.columns = static_cast<int>(
+        std::clamp<std::int64_t>(integerParameter(parameters, "/Columns", 1728), 0, kMaxDimension));
+    p.rows = rows;
+    p.encodedByteAlign = booleanParameter(parameters, "/EncodedByteAlign");
+    p.blackIs1 = booleanParameter(parameters, "/BlackIs1");
+    return p;
+}
+
+// The general-purpose filters of the chain and the one after them that qpdf does not undo.
+std::pair<std::vector<FilterStep>, FilterStep> splitChain(QPDFObjectHandle dictionary) {
+    std::vector<FilterStep> steps = filterChain(dictionary);
+    FilterStep special;
+    if (!steps.empty() && !isGeneralFilter(steps.back().name)) {
+        special = steps.back();
+        steps.pop_back();
+    }
+    for (const FilterStep& step : steps)
+        if (!isGeneralFilter(step.name))
+            throw Error(kErrorUnsupported, "image filter " + step.name.substr(1) + " not supported here");
+    if (!special.name.empty() && special.name != "/DCTDecode" && special.name != "/CCITTFaxDecode")
+        throw Error(kErrorUnsupported, "image filter " + special.name.substr(1) + " not supported here");
+    return {steps, special};
+}
+
+} // namespace
+
 std::string Image::samples() const {
-    return guarded([&] {
-        const std::uint64_t length = decodedLength();
+    std::string bytes;
+    if (const std::uint64_t length = decodedLength(); length <= kMaxDecodedImageBytes)
+        bytes.reserve(static_cast<std::size_t>(length));
+    streamSamples([&](std::string_view piece) { bytes.append(piece); });
+    return bytes;
+}
+
+void Image::streamSamples(const std::function<void(std::string_view)>& sink, int reduction) const {
+    guarded([&] {
+        const ImageAttributes a = attributes();
+        if (data_->external && data_->replaced && data_->replaced->count(data_->object.getObjGen()) != 0)
+            throw Error(kErrorReplaced, "image data was replaced in this session");
+        std::uint64_t length = decodedLength();
         if (length == 0)
             throw Error(kErrorDamaged, "image has no samples");
         if (length > kMaxDecodedImageBytes)
             throw Error(kErrorLimit, "image larger than allowed");
-        std::vector<FilterStep> steps = filterChain(data_->dictionary);
-        FilterStep special;
-        if (!steps.empty() && !isGeneralFilter(steps.back().name)) {
-            special = steps.back();
-            steps.pop_back();
+        const auto [steps, special] = splitChain(data_->dictionary);
+        if (reduction != 1) {
+            if (special.name != "/DCTDecode" || a.bitsPerComponent != 8 ||
+                (reduction != 2 && reduction != 4 && reduction != 8))
+                throw Error(kErrorUnsupported, "image cannot be decoded at a reduced size");
+            length = length / static_cast<std::uint64_t>(a.width) / static_cast<std::uint64_t>(a.height) *
+                     static_cast<std::uint64_t>(reducedLength(a.width, reduction)) *
+                     static_cast<std::uint64_t>(reducedLength(a.height, reduction));
         }
-        for (const FilterStep& step : steps)
-            if (!isGeneralFilter(step.name))
-                throw Error(kErrorUnsupported, "image filter " + step.name.substr(1) + " not supported here");
-
-        std::string bytes;
+        ExactLength exact(length, sink);
+        const std::function<void(std::string_view)> out = [&](std::string_view piece) { exact(piece); };
         if (data_->external && special.name.empty()) {
-            bytes = detail::readStream(data_->object, qpdf_dl_specialized, kMaxDecodedImageBytes);
+            detail::pipeStream(data_->object, qpdf_dl_specialized, kMaxDecodedImageBytes, out);
         } else {
             std::string raw = data_->external
                                   ? detail::readStream(data_->object, qpdf_dl_none, kMaxDecodedImageBytes)
                                   : data_->inlineData;
-            bytes = decodeGeneral(*data_->qpdf, std::move(raw), steps);
+            std::string bytes = decodeGeneral(*data_->qpdf, std::move(raw), steps);
+            if (special.name == "/DCTDecode")
+                detail::decodeDCT(bytes, static_cast<int>(integerParameter(special.parameters, "/ColorTransform", -1)),
+                                  reduction, kMaxDecodedImageBytes, out);
+            else if (special.name == "/CCITTFaxDecode")
+                out(detail::decodeCCITT(bytes, ccittParameters(special.parameters, a.height), kMaxDecodedImageBytes));
+            else
+                out(bytes);
         }
+        exact.finish();
+    });
+}
+
+void Image::replaceData(std::string encoded, const Object& filter, const Object& decodeParms) const {
+    guarded([&] {
+        if (!data_->external)
+            throw Error(kErrorGeneral, "an inline image has no stream");
+        QPDFObjectHandle stream = data_->object;
+        stream.replaceStreamData(std::move(encoded), detail::unwrap(filter), detail::unwrap(decodeParms));
+        if (data_->replaced)
+            data_->replaced->insert(stream.getObjGen());
+    });
+}
+
+int Image::sampleReduction(int minWidth, int minHeight) const {
+    try {
+        return reductionFor(minWidth, minHeight);
+    } catch (const Error&) {
+        return 1; // what cannot be told is decoded at full size
+    }
+}
+
+int Image::reductionFor(int minWidth, int minHeight) const {
+    return guarded([&] {
         const ImageAttributes a = attributes();
-        if (special.name == "/DCTDecode") {
-            bytes = detail::decodeDCT(
-                bytes, static_cast<int>(integerParameter(special.parameters, "/ColorTransform", -1)),
-                kMaxDecodedImageBytes);
-        } else if (special.name == "/CCITTFaxDecode") {
-            detail::CCITTParameters p;
-            p.k = static_cast<int>(
-                std::clamp<std::int64_t>(integerParameter(special.parameters, "/K", 0), -1, 1));
-            p.columns = static_cast<int>(std::clamp<std::int64_t>(
-                integerParameter(special.parameters, "/Columns", 1728), 0, kMaxDimension));
-            p.rows = a.height;
-            p.encodedByteAlign = booleanParameter(special.parameters, "/EncodedByteAlign");
-            p.blackIs1 = booleanParameter(special.parameters, "/BlackIs1");
-            bytes = detail::decodeCCITT(bytes, p, kMaxDecodedImageBytes);
-        } else if (!special.name.empty()) {
-            throw Error(kErrorUnsupported, "image filter " + special.name.substr(1) + " not supported here");
-        }
-        bytes.resize(static_cast<std::size_t>(length), '\0');
-        return bytes;
+        if (!data_->external || a.bitsPerComponent != 8 || (a.flags & kImageIsMask))
+            return 1;
+        const auto [steps, special] = splitChain(data_->dictionary);
+        if (special.name != "/DCTDecode" || !steps.empty())
+            return 1;
+        const std::optional<detail::DCTHeader> header =
+            detail::readDCTHeader(detail::readStreamPrefix(data_->object, kJPEGHeaderBytes));
+        if (!header || header->width != static_cast<std::uint32_t>(a.width) ||
+            header->height != static_cast<std::uint32_t>(a.height) || header->components != colorSpace().components())
+            return 1;
+        for (int reduction : {8, 4, 2})
+            if (reducedLength(a.width, reduction) >= minWidth && reducedLength(a.height, reduction) >= minHeight)
+                return reduction;
+        return 1;
     });
 }
 

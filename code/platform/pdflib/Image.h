@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pdflib/ColorSpace.h"
@@ -56,9 +58,32 @@ public:
     // kErrorDamaged when the data does not decode.
     std::string samples() const;
 
+    // The same samples handed to sink in order, in pieces of any length, as they are decoded:
+    // besides the stored data of a DCTDecode or CCITTFaxDecode image, no more than a band of rows
+    // is held (the general-purpose filters are streamed from the file). With a reduction of 2, 4
+    // or 8 (see sampleReduction) a DCTDecode image is decoded at that fraction of its size: the
+    // sink gets sampleWidth x sampleHeight pixels of 8 bits, each close to the mean of the pixels
+    // it stands for. Same errors as samples(); what the sink was given by then is to be dropped.
+    void streamSamples(const std::function<void(std::string_view)>& sink, int reduction = 1) const;
+    // The largest reduction (8, 4, 2, or 1 for none) that streamSamples can do for this image
+    // and that still gives at least minWidth x minHeight pixels: only 8-bit DCTDecode image
+    // XObjects whose JPEG has the dictionary's size and component count are reduced.
+    int sampleReduction(int minWidth, int minHeight) const;
+    // The size of the samples at a reduction: each side divided and rounded up.
+    static int reducedLength(int length, int reduction) { return (length + reduction - 1) / reduction; }
+
+    // Replaces an image XObject's data with bytes already encoded by the filter (a name, an
+    // array of names, or null for none). /Filter and /DecodeParms are set together, so no
+    // parameter of the old encoding stays behind; a null decodeParms removes the entry. From then
+    // on its samples, through any element of the document, throw kErrorReplaced: they are no
+    // longer the file's, and encoding them again would lose quality twice.
+    void replaceData(std::string encoded, const Object& filter, const Object& decodeParms) const;
+
     struct Data;
 
 private:
+    int reductionFor(int minWidth, int minHeight) const;
+
     explicit Image(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
     friend struct ImageAccess;
     std::shared_ptr<const Data> data_;

@@ -4,16 +4,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pdflib::detail {
 
-// DCTDecode. colorTransform: the /ColorTransform parameter, -1 when absent (the JPEG's own
-// markers decide). The samples come out in the JPEG's colour model (gray, RGB or CMYK), as PDF
-// defines the filter's output.
-std::string decodeDCT(std::string_view data, int colorTransform, std::size_t maxBytes);
+// DCTDecode, handing the rows to `rows` a band at a time. colorTransform: the /ColorTransform
+// parameter, -1 when absent (the JPEG's own markers decide). The samples come out in the JPEG's
+// colour model (gray, RGB or CMYK), as PDF defines the filter's output. reduction 1, 2, 4 or 8
+// decodes at that fraction of the size (each side rounded up), through libjpeg's scaled inverse
+// DCT. Progressive JPEGs are held whole by libjpeg while they decode.
+void decodeDCT(std::string_view data, int colorTransform, int reduction, std::size_t maxBytes,
+               const std::function<void(std::string_view)>& rows);
+
+struct DCTHeader {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int components = 0;
+};
+// The size and components of a JPEG, from its header (the data may end after it).
+std::optional<DCTHeader> readDCTHeader(std::string_view data);
 
 struct CCITTParameters {
     int k = 0;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <qpdf/QPDF.hh>
@@ -19,6 +20,8 @@ struct Image::Data {
     QPDFObjectHandle resources;  // names colour spaces of inline images
     std::string inlineData;      // between ID and EI
     bool external = false;
+    // The document's image XObjects whose data this session replaced.
+    std::shared_ptr<std::set<QPDFObjGen>> replaced;
     // The JPEG 2000 header once read: the attributes, the colour space and the decoded length
     // each ask for it, several times per image.
     mutable std::optional<std::optional<detail::JPXHeader>> jpxHeader;

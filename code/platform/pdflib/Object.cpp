@@ -199,13 +199,4 @@ std::string Object::decodedData(std::size_t maxBytes) const {
     return guarded([&] { return detail::readStream(unwrap(*this), qpdf_dl_specialized, maxBytes); });
 }
 
-void Object::replaceStreamData(std::string encoded, const Object& filter, const Object& decodeParms) {
-    guarded([&] {
-        QPDFObjectHandle& o = unwrap(*this);
-        if (!o.isStream())
-            throw Error(kErrorGeneral, "not a stream");
-        o.replaceStreamData(std::move(encoded), unwrap(filter), unwrap(decodeParms));
-    });
-}
-
 } // namespace pdflib

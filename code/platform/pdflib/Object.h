@@ -74,10 +74,6 @@ public:
     // Bytes with the general-purpose filters undone (Flate, LZW, RunLength, ASCIIHex, ASCII85 and
     // their predictors); throws for other filters, damaged data, or beyond maxBytes.
     std::string decodedData(std::size_t maxBytes) const;
-    // Replaces a stream's data with bytes already encoded by the filter (a name, an array of
-    // names, or null for none). /Filter and /DecodeParms are set together, so no parameter of the
-    // old encoding stays behind; a null decodeParms removes the entry.
-    void replaceStreamData(std::string encoded, const Object& filter, const Object& decodeParms);
 
     struct Handle;
 

@@ -72,6 +72,7 @@ std::unique_ptr<PageContent> Page::content() const {
     return guarded([&] {
         auto state = std::make_shared<PageContent::State>();
         state->qpdf = document_->impl_->qpdf.get();
+        state->replacedImages = document_->impl_->replacedImages;
         QPDFPageObjectHelper page(detail::unwrap(dictionary_));
         std::vector<std::shared_ptr<detail::ParsedStream>> streams;
         std::vector<QPDFObjGen> chain;

@@ -1,5 +1,7 @@
 #include "platform/pdflib/StreamReading_p.h"
 
+#include <limits>
+
 #include <qpdf/Pipeline.hh>
 
 #include "platform/pdflib/Error.h"
@@ -8,36 +10,36 @@ namespace pdflib::detail {
 
 namespace {
 
-// Keeps up to a cap of what it is given and counts everything.
+// Counts what it is given and passes it on, up to a cap.
 class CappedSink : public Pipeline {
 public:
-    CappedSink(std::size_t cap, bool keep, bool truncate = false)
-        : Pipeline("pdflib sink", nullptr), cap_(cap), keep_(keep), truncate_(truncate) {}
+    using Sink = std::function<void(std::string_view)>;
+
+    CappedSink(std::size_t cap, Sink sink, bool truncate = false)
+        : Pipeline("pdflib sink", nullptr), cap_(cap), sink_(std::move(sink)), truncate_(truncate) {}
 
     void write(unsigned char const* data, size_t length) override {
+        const std::size_t left = cap_ - static_cast<std::size_t>(count_);
         count_ += static_cast<std::int64_t>(length);
-        if (!keep_)
-            return;
-        if (length > cap_ - bytes_.size()) {
+        if (length > left) {
             exceeded_ = true;
-            if (truncate_)
-                bytes_.append(reinterpret_cast<const char*>(data), cap_ - bytes_.size());
+            if (truncate_ && sink_)
+                sink_(std::string_view(reinterpret_cast<const char*>(data), left));
             // qpdf turns this into a failed read, which stops it; exceeded_ tells the two apart.
             throw Error(kErrorLimit, "stream data larger than allowed");
         }
-        bytes_.append(reinterpret_cast<const char*>(data), length);
+        if (sink_)
+            sink_(std::string_view(reinterpret_cast<const char*>(data), length));
     }
     void finish() override {}
 
-    std::string takeBytes() { return std::move(bytes_); }
     std::int64_t count() const { return count_; }
     bool exceeded() const { return exceeded_; }
 
 private:
     std::size_t cap_;
-    bool keep_;
+    Sink sink_;
     bool truncate_;
-    std::string bytes_;
     std::int64_t count_ = 0;
     bool exceeded_ = false;
 };
@@ -54,34 +56,41 @@ bool hasFilters(QPDFObjectHandle& stream) {
 
 } // namespace
 
-std::string readStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes) {
+void pipeStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes,
+                const std::function<void(std::string_view)>& sink) {
     if (!stream.isStream())
         throw Error(kErrorDamaged, "object is not a stream");
-    CappedSink sink(maxBytes, true);
+    CappedSink capped(maxBytes, sink);
     bool filtered = false;
-    const bool ok = stream.pipeStreamData(&sink, &filtered, 0, level, true);
-    if (sink.exceeded())
+    const bool ok = stream.pipeStreamData(&capped, &filtered, 0, level, true);
+    if (capped.exceeded())
         throw Error(kErrorLimit, describe(stream, "stream data larger than allowed"));
     if (!ok)
         throw Error(kErrorDamaged, describe(stream, "stream data cannot be read"));
     if (level != qpdf_dl_none && !filtered && hasFilters(stream))
         throw Error(kErrorUnsupported, describe(stream, "stream filter not supported"));
-    return sink.takeBytes();
+}
+
+std::string readStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes) {
+    std::string bytes;
+    pipeStream(stream, level, maxBytes, [&](std::string_view piece) { bytes.append(piece); });
+    return bytes;
 }
 
 std::string readStreamPrefix(QPDFObjectHandle stream, std::size_t maxBytes) {
     if (!stream.isStream())
         throw Error(kErrorDamaged, "object is not a stream");
-    CappedSink sink(maxBytes, true, true);
+    std::string bytes;
+    CappedSink sink(maxBytes, [&](std::string_view piece) { bytes.append(piece); }, true);
     if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none, true) && !sink.exceeded())
         throw Error(kErrorDamaged, "stream data cannot be read");
-    return sink.takeBytes();
+    return bytes;
 }
 
 std::int64_t storedStreamLength(QPDFObjectHandle stream) {
     if (!stream.isStream())
         throw Error(kErrorDamaged, "object is not a stream");
-    CappedSink sink(0, false);
+    CappedSink sink(std::numeric_limits<std::size_t>::max(), nullptr);
     if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none, true))
         throw Error(kErrorDamaged, "stream data cannot be read");
     return sink.count();

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <qpdf/Constants.h>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -15,6 +17,11 @@ namespace pdflib::detail {
 // Throws Error: kErrorUnsupported when a filter is beyond that level, kErrorLimit past maxBytes,
 // kErrorDamaged when decoding fails.
 std::string readStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes);
+
+// The same bytes handed to sink in pieces as qpdf decodes them, none of them kept here. A sink
+// that throws makes the read fail as damaged.
+void pipeStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes,
+                const std::function<void(std::string_view)>& sink);
 
 // Up to the first maxBytes stored bytes (after decryption), without reading further.
 std::string readStreamPrefix(QPDFObjectHandle stream, std::size_t maxBytes);

@@ -95,6 +95,12 @@ struct PDFImageOptimizer::Work {
     bool indexed = false;
     bool expanded = false;
     Method method = Method::Unchanged;
+    // The re-sampling planned: to the target size, expanding a palette into its base.
+    bool resample = false;
+    std::string spaceName; // normalised, of the base for an Indexed image
+    std::string palette;
+    int paletteEntries = 0;
+    int baseComponents = 0;
 };
 
 PDFImageOptimizer::PDFImageOptimizer(bool allowJPEGConversion, bool allowResizing, int jpegQuality,
@@ -139,30 +145,45 @@ bool PDFImageOptimizer::reencode(const pdflib::Image& image, const ImageResizeDa
         work.components = work.space.components();
         work.indexed = work.space.family() == "Indexed";
         const bool fax = hasFilter(work.dictionary, "CCITTFaxDecode");
+        const bool raw = !work.dictionary.hasKey("Filter");
         // Raw samples that may neither shrink nor become JPEG are not even read.
-        if (!work.dictionary.hasKey("Filter") && !allowJPEGConversion_ && !allowResizing_)
+        if (raw && !allowJPEGConversion_ && !allowResizing_)
             return false;
         if (decodedLength == 0)
             return false;
         // Only whole-byte samples can be re-sampled; bi-level images are stored again as they are.
         if (attributes.bitsPerComponent != 8 && !fax)
             return false;
-        try {
-            work.samples = image.samples();
-        } catch (const pdflib::Error&) {
-            setText(record, &PDFImageLogRecord::getImageException);
-            return false;
-        }
         work.storedLength = work.stream.storedLength();
         if (fax) {
             // No JBIG2 encoder here: the samples are tried as Flate, at their own size.
             work.method = Method::Flate;
-        } else {
-            work.method = chooseMethod(work, decodedLength);
-            if (work.method == Method::Unchanged || !resample(work, record))
-                return false;
+        } else if (!planResample(work, record)) {
+            return false;
         }
-        changed = work.method == Method::JPEG ? encodeJPEG(work, record) : encodeFlate(work, record);
+        try {
+            // Raw samples are measured as Flate before they shrink; other pictures that shrink
+            // are decoded band by band into the re-sampler and never held whole.
+            if (raw || !work.resample) {
+                work.samples = image.samples();
+                if (!fax)
+                    work.method = chooseMethod(work, decodedLength);
+                if (work.method == Method::Unchanged)
+                    return false;
+                if (work.resample && !resample(work, record, [&](const auto& sink) {
+                        sink(work.samples);
+                        std::string().swap(work.samples);
+                    }))
+                    return false;
+            } else {
+                work.method = chooseMethod(work, decodedLength);
+                if (!resample(work, record, image))
+                    return false;
+            }
+        } catch (const pdflib::Error& e) {
+            return samplesUnreadable(e, record);
+        }
+        changed = work.method == Method::JPEG ? encodeJPEG(image, work, record) : encodeFlate(image, work, record);
         if (!changed) {
             if (record)
                 record->imageSizeAfter = 0;
@@ -181,6 +202,17 @@ bool PDFImageOptimizer::reencode(const pdflib::Image& image, const ImageResizeDa
         setText(record, &PDFImageLogRecord::generalException);
         return changed;
     }
+}
+
+bool PDFImageOptimizer::samplesUnreadable(const pdflib::Error& error, PDFImageLogRecord* record) {
+    // The image's data was already replaced: it was met before through another candidate.
+    if ((error.code() & 0xFFFF) == pdflib::kErrorReplaced) {
+        if (record)
+            record->repeated = true;
+        return true;
+    }
+    setText(record, &PDFImageLogRecord::getImageException);
+    return false;
 }
 
 PDFImageOptimizer::Method PDFImageOptimizer::chooseMethod(Work& work, std::uint64_t decodedLength) const {
@@ -202,7 +234,7 @@ PDFImageOptimizer::Method PDFImageOptimizer::chooseMethod(Work& work, std::uint6
     return Method::JPEG;
 }
 
-bool PDFImageOptimizer::resample(Work& work, PDFImageLogRecord* record) const {
+bool PDFImageOptimizer::planResample(Work& work, PDFImageLogRecord* record) const {
     if (allowResizing_) {
         work.targetWidth = std::min(work.targetWidth, work.width);
         work.targetHeight = std::min(work.targetHeight, work.height);
@@ -211,34 +243,46 @@ bool PDFImageOptimizer::resample(Work& work, PDFImageLogRecord* record) const {
         work.targetHeight = work.height;
     }
     const bool shrink = allowResizing_ && (work.targetWidth < work.width || work.targetHeight < work.height);
-    if (!work.indexed && !shrink)
+    work.resample = work.indexed || shrink;
+    if (!work.resample)
         return true;
-
-    std::string palette;
-    int entries = 0;
-    int baseComponents = 0;
-    std::string name;
-    if (work.indexed) {
-        const pdflib::ColorSpace base = work.space.base();
-        const std::string& family = base.family();
-        baseComponents = base.components();
-        const bool accepted = family == "DeviceRGB" || family == "DeviceCMYK" || family == "CalRGB" ||
-                              (family == "ICCBased" && baseComponents == 3);
-        if (!accepted) {
-            if (record)
-                record->colourspace = colorSpaceToText(work.space);
-            return false;
-        }
-        entries = work.space.highestIndex() + 1;
-        palette = work.space.colorTable();
-        name = normalizeColorSpaceName(family, baseComponents);
-        work.space = base;
-    } else {
-        name = normalizeColorSpaceName(work.space.family(), work.components);
+    if (!work.indexed) {
+        work.spaceName = normalizeColorSpaceName(work.space.family(), work.components);
+        return true;
     }
+    const pdflib::ColorSpace base = work.space.base();
+    const std::string& family = base.family();
+    work.baseComponents = base.components();
+    const bool accepted = family == "DeviceRGB" || family == "DeviceCMYK" || family == "CalRGB" ||
+                          (family == "ICCBased" && work.baseComponents == 3);
+    if (!accepted) {
+        if (record)
+            record->colourspace = colorSpaceToText(work.space);
+        return false;
+    }
+    work.paletteEntries = work.space.highestIndex() + 1;
+    work.palette = work.space.colorTable();
+    work.spaceName = normalizeColorSpaceName(family, work.baseComponents);
+    work.space = base;
+    return true;
+}
+
+bool PDFImageOptimizer::resample(Work& work, PDFImageLogRecord* record, const pdflib::Image& image) const {
+    // A JPEG much larger than its target is decoded at a fraction of its size, which its own
+    // inverse transform averages; the re-sampler then takes it the rest of the way.
+    const int reduction = work.indexed ? 1 : image.sampleReduction(work.targetWidth, work.targetHeight);
+    if (reduction > 1) {
+        work.width = pdflib::Image::reducedLength(work.width, reduction);
+        work.height = pdflib::Image::reducedLength(work.height, reduction);
+    }
+    return resample(work, record, [&](const auto& sink) { image.streamSamples(sink, reduction); });
+}
+
+bool PDFImageOptimizer::resample(Work& work, PDFImageLogRecord* record, const SampleSource& samples) const {
     std::string resized;
-    if (!resizeSamples(std::move(work.samples), work.width, work.height, work.targetWidth, work.targetHeight, name,
-                       work.indexed ? 1 : work.components, palette, entries, baseComponents, resized)) {
+    if (!resizeSamples(samples, work.width, work.height, work.targetWidth, work.targetHeight, work.spaceName,
+                       work.indexed ? 1 : work.components, work.palette, work.paletteEntries, work.baseComponents,
+                       resized)) {
         setText(record, &PDFImageLogRecord::resizeRawImageProblem);
         return false;
     }
@@ -248,12 +292,12 @@ bool PDFImageOptimizer::resample(Work& work, PDFImageLogRecord* record) const {
     work.height = work.targetHeight;
     if (work.indexed) {
         work.expanded = true;
-        work.components = baseComponents;
+        work.components = work.baseComponents;
     }
     return true;
 }
 
-bool PDFImageOptimizer::encodeJPEG(Work& work, PDFImageLogRecord* record) const {
+bool PDFImageOptimizer::encodeJPEG(const pdflib::Image& image, Work& work, PDFImageLogRecord* record) const {
     const std::string name = normalizeColorSpaceName(work.space.family(), work.components);
     const int colourType = pixelTypeForName(name);
     if (colourType < 0 || work.samples.empty())
@@ -277,11 +321,11 @@ bool PDFImageOptimizer::encodeJPEG(Work& work, PDFImageLogRecord* record) const 
         parameters = pdflib::Object::dictionary();
         parameters.put("ColorTransform", pdflib::Object::integer(1));
     }
-    work.stream.replaceStreamData(jpeg.take(), pdflib::Object::name("DCTDecode"), parameters);
+    image.replaceData(jpeg.take(), pdflib::Object::name("DCTDecode"), parameters);
     return true;
 }
 
-bool PDFImageOptimizer::encodeFlate(Work& work, PDFImageLogRecord* record) const {
+bool PDFImageOptimizer::encodeFlate(const pdflib::Image& image, Work& work, PDFImageLogRecord* record) const {
     if (work.samples.empty())
         return false;
     // Samples that were measured and not re-sampled since are not deflated a second time.
@@ -294,7 +338,7 @@ bool PDFImageOptimizer::encodeFlate(Work& work, PDFImageLogRecord* record) const
         if (!record->isClean())
             return false;
     }
-    work.stream.replaceStreamData(std::move(flate), pdflib::Object::name("FlateDecode"), pdflib::Object());
+    image.replaceData(std::move(flate), pdflib::Object::name("FlateDecode"), pdflib::Object());
     return true;
 }
 

@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <string>
 
+#include "qvpdf/pixels/PDFFastImage.h"
 #include "qvpdf/walk/PDFImageParser.h"
 #include "qvpdf/walk/ProgressCallback.h"
 
 namespace pdflib {
 class ColorSpace;
+class Error;
 class Image;
 class Object;
 } // namespace pdflib
@@ -43,9 +45,14 @@ private:
     Method chooseMethod(Work& work, std::uint64_t decodedLength) const;
     bool reencode(const pdflib::Image& image, const ImageResizeData& candidate, std::uint64_t decodedLength,
                   PDFImageLogRecord* record);
-    bool resample(Work& work, PDFImageLogRecord* record) const;
-    bool encodeJPEG(Work& work, PDFImageLogRecord* record) const;
-    bool encodeFlate(Work& work, PDFImageLogRecord* record) const;
+    // The step's answer when the samples cannot be read.
+    static bool samplesUnreadable(const pdflib::Error& error, PDFImageLogRecord* record);
+    // Target size and palette of the re-sampling, when it is due; false leaves the image alone.
+    bool planResample(Work& work, PDFImageLogRecord* record) const;
+    bool resample(Work& work, PDFImageLogRecord* record, const pdflib::Image& image) const;
+    bool resample(Work& work, PDFImageLogRecord* record, const SampleSource& samples) const;
+    bool encodeJPEG(const pdflib::Image& image, Work& work, PDFImageLogRecord* record) const;
+    bool encodeFlate(const pdflib::Image& image, Work& work, PDFImageLogRecord* record) const;
 
     bool allowJPEGConversion_;
     bool allowResizing_;

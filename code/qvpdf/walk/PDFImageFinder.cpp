@@ -43,6 +43,15 @@ int nearest(double x) {
     return static_cast<int>(std::clamp(r, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
+// The MD5 of the image's samples, read band by band so a large picture is never held whole.
+qvutils::ByteString sampleDigest(const pdflib::Image& image) {
+    MD5Digest md5;
+    image.streamSamples([&](std::string_view piece) { md5.update(piece.data(), piece.size()); });
+    std::uint8_t digest[16];
+    md5.final(digest);
+    return qvutils::ByteString(digest, sizeof digest);
+}
+
 bool isFaxImage(int bits, int components, const std::string& family) {
     return bits == 1 && components == 1 && family == "DeviceGray";
 }
@@ -154,17 +163,14 @@ std::shared_ptr<PDFImageParser::ImageResizeData> PDFImageFinder::candidateFor(co
     } else {
         known.image = std::make_shared<QVCosImageObj>(QVCosImageObj{image.object(), false});
         known.dims = std::make_shared<QVImageDims>(QVImageDims{width, height});
-        known.digest = std::make_shared<qvutils::ByteString>(MD5Digest::of(image.samples()));
-        Digest key;
-        std::copy(known.digest->begin(), known.digest->end(), key.begin());
-        if (const auto same = imagesByDigest_.find(key); same != imagesByDigest_.end()) {
+        known.digest = std::make_shared<qvutils::ByteString>();
+        const auto same = sameSamples(image, known);
+        if (same != imagesByDigest_.end()) {
             known.dims = same->second.dims;
             known.digest = same->second.digest;
             sharesSize = true;
             if (facts)
                 facts->omit = true;
-        } else {
-            imagesByDigest_.emplace(key, KnownImage{nullptr, known.dims, known.digest});
         }
         imagesByObject_.emplace(id, known);
     }
@@ -173,6 +179,26 @@ std::shared_ptr<PDFImageParser::ImageResizeData> PDFImageFinder::candidateFor(co
         known.dims->height = std::max(known.dims->height, height);
     }
     return std::make_shared<ImageResizeData>(ImageResizeData{known.image, known.dims, known.digest});
+}
+
+// Samples can only be equal when their lengths are, so an image is decoded for its digest only
+// once another of the same decoded length comes along: a picture like no other is not decoded
+// here at all.
+std::map<PDFImageFinder::Digest, PDFImageFinder::KnownImage>::iterator
+PDFImageFinder::sameSamples(const pdflib::Image& image, const KnownImage& known) {
+    const auto [first, isFirst] = firstOfLength_.try_emplace(image.decodedLength(), image, known);
+    if (isFirst)
+        return imagesByDigest_.end();
+    auto remember = [&](const pdflib::Image& which, const KnownImage& what) {
+        *what.digest = sampleDigest(which);
+        Digest key;
+        std::copy(what.digest->begin(), what.digest->end(), key.begin());
+        return imagesByDigest_.try_emplace(key, KnownImage{nullptr, what.dims, what.digest});
+    };
+    if (first->second.second.digest->empty())
+        remember(first->second.first, first->second.second);
+    const auto [same, isNew] = remember(image, known);
+    return isNew ? imagesByDigest_.end() : same;
 }
 
 bool PDFImageFinder::isCandidate(const pdflib::Image& image, PDFImageLogRecord* facts,

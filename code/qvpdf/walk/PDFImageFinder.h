@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pdflib/Image.h"
 #include "platform/pdflib/Matrix.h"
 #include "qvpdf/walk/PDFImageParser.h"
 #include "qvpdf/walk/ProgressCallback.h"
@@ -53,6 +54,8 @@ private:
     bool filtersAccepted(const pdflib::Image& image, int bits, int components, const std::string& family,
                          PDFImageLogRecord* record);
     bool oneBitAllowed(pdflib::Document& document);
+    // The first earlier image whose samples equal this one's, by their digests (end() when none).
+    std::map<Digest, KnownImage>::iterator sameSamples(const pdflib::Image& image, const KnownImage& known);
     std::shared_ptr<ImageResizeData> candidateFor(const pdflib::Image& image, const pdflib::Matrix& placement,
                                                   PDFImageLogRecord* record);
 
@@ -67,6 +70,8 @@ private:
     bool removeASCIIFilters_;
     std::map<pdflib::ObjectId, KnownImage> imagesByObject_;
     std::map<Digest, KnownImage> imagesByDigest_;
+    // The first image of each decoded length, whose digest is made only when a second comes.
+    std::map<std::uint64_t, std::pair<pdflib::Image, KnownImage>> firstOfLength_;
 };
 
 // The array has the expected numbers (reals compared as single-precision floats).

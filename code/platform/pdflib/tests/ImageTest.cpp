@@ -315,3 +315,56 @@ TEST_F(PdfImage, JpegColourModelsAndFiltersThatAreNotDecoded) {
 }
 
 } // namespace
+
+namespace {
+
+// A JPEG decoded at a half, a quarter and an eighth of its size: each pixel stays close to the
+// mean of the block it stands for (Pillow's box reduction of its own full decoding), and the
+// reduction is offered only where the JPEG is what the dictionary says.
+TEST_F(PdfImage, JpegDecodesAtAReducedSize) {
+    const Jpeg rgb = pillowJpeg("RGB", 203, 117, dir.path());
+    const fs::path jpg = dir.path() / "RGB.jpg";
+    PdfBuilder b;
+    const int i1 = b.addStream("/Type /XObject /Subtype /Image /Width 203 /Height 117 /ColorSpace /DeviceRGB "
+                               "/BitsPerComponent 8 /Filter /DCTDecode",
+                               rgb.file);
+    const int i2 = b.addStream("/Type /XObject /Subtype /Image /Width 200 /Height 117 /ColorSpace /DeviceRGB "
+                               "/BitsPerComponent 8 /Filter /DCTDecode",
+                               rgb.file);
+    const int i3 = b.addStream("/Type /XObject /Subtype /Image /Width 203 /Height 117 /ColorSpace /DeviceRGB "
+                               "/BitsPerComponent 8 /Filter /FlateDecode",
+                               trmtest::deflated(rgb.pixels));
+    const auto images = imagesOf(
+        b, "<< /XObject << /A " + ref(i1) + " /B " + ref(i2) + " /C " + ref(i3) + " >> >>", "/A Do /B Do /C Do");
+    EXPECT_EQ(images[0].sampleReduction(26, 15), 8);
+    EXPECT_EQ(images[0].sampleReduction(26, 16), 4);
+    EXPECT_EQ(images[0].sampleReduction(102, 10), 2);
+    EXPECT_EQ(images[0].sampleReduction(103, 10), 1);
+    EXPECT_EQ(images[1].sampleReduction(10, 10), 1) << "the JPEG is not the dictionary's size";
+    EXPECT_EQ(images[2].sampleReduction(10, 10), 1) << "not a JPEG";
+
+    std::string whole;
+    images[0].streamSamples([&](std::string_view piece) { whole.append(piece); });
+    EXPECT_EQ(whole, rgb.pixels);
+    for (int reduction : {2, 4, 8}) {
+        std::string reduced;
+        images[0].streamSamples([&](std::string_view piece) { reduced.append(piece); }, reduction);
+        const std::string script = "from PIL import Image\nimport sys\nsys.stdout.buffer.write(Image.open('" +
+                                   jpg.string() + "').reduce(" + std::to_string(reduction) + ").tobytes())\n";
+        const std::string oracle = trmtest::run({"/usr/bin/python3", "-c", script}).output;
+        ASSERT_EQ(reduced.size(), std::size_t(Image::reducedLength(203, reduction)) *
+                                      Image::reducedLength(117, reduction) * 3);
+        ASSERT_EQ(oracle.size(), reduced.size()) << reduction;
+        double total = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < reduced.size(); ++i) {
+            const int d = std::abs(static_cast<unsigned char>(reduced[i]) - static_cast<unsigned char>(oracle[i]));
+            total += d;
+            worst = std::max(worst, d);
+        }
+        EXPECT_LE(total / static_cast<double>(reduced.size()), 2.0) << reduction;
+        EXPECT_LE(worst, 24) << reduction;
+    }
+}
+
+} // namespace

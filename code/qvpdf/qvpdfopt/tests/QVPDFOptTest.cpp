@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
 #include "PdfBuilder.h"
 #include "TestSupport.h"
+#include "engine/images/FastImage.h"
 #include "engine/settings/IProgress.h"
+#include "platform/imaging/Primitives.h"
 #include "platform/os/Files.h"
 #include "platform/pdflib/Document.h"
 #include "platform/pdflib/Image.h"
@@ -202,6 +205,99 @@ TEST_F(PDFOpt, IndexedImagesBecomeTheirBase) {
     EXPECT_FALSE(im.hasKey("Decode"));
     EXPECT_EQ(im.get("Width").integerValue(), 100);
     EXPECT_EQ(im.get("Height").integerValue(), 50);
+}
+
+// Pictures are decoded and shrunk band by band, a JPEG at a fraction of its size when its target
+// is that small. What comes out is the whole picture's area average: as the whole-picture resize
+// makes it, and as Pillow's box filter does where the factors are whole numbers (a JPEG within
+// the loss of its re-encoding).
+TEST_F(PDFOpt, PicturesShrinkBandByBandToTheAverageOfTheWholePicture) {
+    struct Case {
+        const char* what;
+        int width, height;
+        const char* space;
+        const char* mode; // Pillow's
+        int components;
+        const char* shown; // the placement's scale in points, at 96 pixels per inch
+        int targetWidth, targetHeight;
+        bool jpeg;
+    } cases[] = {
+        {"RGB to a quarter", 800, 600, "/DeviceRGB", "RGB", 3, "150 0 0 112.5", 200, 150, false},
+        {"CMYK, one axis whole", 300, 240, "/DeviceCMYK", "CMYK", 4, "225 0 0 60", 300, 80, false},
+        {"gray by an odd factor", 777, 555, "/DeviceGray", "L", 1, "100 0 0 75", 133, 100, false},
+        {"JPEG through an eighth", 1600, 1200, "/DeviceRGB", "RGB", 3, "112.5 0 0 84", 150, 112, true},
+        {"JPEG through a half", 640, 480, "/DeviceGray", "L", 1, "180 0 0 135", 240, 180, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Flate pictures have sharp steps; JPEG ones are smooth, as photographs are.
+        const std::string samples = photo(c.width, c.height, c.components);
+        trmtest::writeFile(dir / "samples.raw", samples);
+        const std::string script =
+            "from PIL import Image\nimport sys\nw, h, mode, tw, th = " + std::to_string(c.width) + ", " +
+            std::to_string(c.height) + ", '" + c.mode + "', " + std::to_string(c.targetWidth) + ", " +
+            std::to_string(c.targetHeight) + "\n" +
+            (c.jpeg ? "g = Image.radial_gradient('L').resize((w, h))\n"
+                      "im = Image.merge('RGB', (g, g.rotate(90), g.transpose(Image.Transpose.FLIP_LEFT_RIGHT)))\n"
+                      "im = Image.blend(im, Image.effect_noise((w, h), 20).convert('RGB'), 0.1).convert(mode)\n"
+                      "im.save(sys.argv[2], 'JPEG', quality=92)\nim = Image.open(sys.argv[2])\n"
+                    : "im = Image.frombytes(mode, (w, h), open(sys.argv[1], 'rb').read())\n") +
+            "open(sys.argv[3], 'wb').write(im.resize((tw, th), Image.Resampling.BOX).tobytes())\n";
+        const trmtest::CommandResult r =
+            trmtest::run({"/usr/bin/python3", "-c", script, (dir / "samples.raw").string(),
+                          (dir / "picture.jpg").string(), (dir / "oracle.raw").string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        PdfBuilder b;
+        const int image = c.jpeg ? b.addStream(imageEntries(c.width, c.height, c.space, "/Filter /DCTDecode"),
+                                               trmtest::readFile(dir / "picture.jpg"))
+                                 : b.addStream(imageEntries(c.width, c.height, c.space, "/Filter /FlateDecode"),
+                                               trmtest::deflated(samples));
+        b.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>", "q " + std::string(c.shown) + " 0 0 cm /Im0 Do Q");
+        ASSERT_EQ(optimize(b.build(), false, true, false), PDFImageParser::kDone);
+
+        auto document = output();
+        const pdflib::Object im = outputImage(*document);
+        ASSERT_EQ(im.get("Width").integerValue(), c.targetWidth);
+        ASSERT_EQ(im.get("Height").integerValue(), c.targetHeight);
+        if (!c.jpeg) {
+            const std::string shrunk = im.decodedData(1 << 24);
+            // The whole-picture resize of the original samples, byte for byte.
+            imaging::Image whole = imaging::Image::allocate(c.targetWidth, c.targetHeight, c.components);
+            const imaging::ConstView source{reinterpret_cast<const std::uint8_t*>(samples.data()),
+                                            c.width * c.components, c.width, c.height, c.components};
+            ASSERT_EQ(imaging::resizeSuper(source, whole.view(), FastImage::computeScaleFactor(c.targetWidth, c.width),
+                                           FastImage::computeScaleFactor(c.targetHeight, c.height)),
+                      imaging::Status::ok);
+            std::string rows;
+            for (int y = 0; y < c.targetHeight; ++y)
+                rows.append(reinterpret_cast<const char*>(whole.row(y)),
+                            static_cast<std::size_t>(c.targetWidth) * c.components);
+            EXPECT_EQ(shrunk, rows);
+            if (c.width % c.targetWidth == 0 && c.height % c.targetHeight == 0) {
+                const std::string oracle = trmtest::readFile(dir / "oracle.raw");
+                ASSERT_EQ(shrunk.size(), oracle.size());
+                for (std::size_t i = 0; i < oracle.size(); ++i)
+                    ASSERT_LE(std::abs(static_cast<unsigned char>(shrunk[i]) - static_cast<unsigned char>(oracle[i])), 1)
+                        << i;
+            }
+            continue;
+        }
+        trmtest::writeFile(dir / "out.jpg", im.storedData(1 << 24));
+        const std::string shrunk = trmtest::run({"/usr/bin/python3", "-c",
+                                                 "from PIL import Image\nimport sys\n"
+                                                 "sys.stdout.buffer.write(Image.open(sys.argv[1]).tobytes())",
+                                                 (dir / "out.jpg").string()})
+                                       .output;
+        const std::string oracle = trmtest::readFile(dir / "oracle.raw");
+        ASSERT_EQ(shrunk.size(), oracle.size());
+        double squares = 0;
+        for (std::size_t i = 0; i < oracle.size(); ++i) {
+            const int d = static_cast<unsigned char>(shrunk[i]) - static_cast<unsigned char>(oracle[i]);
+            squares += d * d;
+        }
+        const double psnr = 10 * std::log10(255.0 * 255.0 * static_cast<double>(oracle.size()) / std::max(squares, 1.0));
+        EXPECT_GT(psnr, 33.0) << "re-encoding this grain as JPEG alone costs about 34 dB";
+    }
 }
 
 TEST_F(PDFOpt, PrivateDataAndPlacedContent) {
