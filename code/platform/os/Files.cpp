@@ -3,9 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <climits>
-#include <cctype>
 #include <random>
 
 #include <dirent.h>
@@ -16,11 +14,12 @@
 #include <unistd.h>
 
 #include "platform/os/FaultInjection.h"
+#include "platform/os/Files_p.h"
 #include "platform/os/Text.h"
 
 namespace os {
 
-namespace {
+namespace detail {
 
 Win32Error lastError(const std::string& path) {
     const int err = errno;
@@ -34,6 +33,45 @@ Win32Error lastError(const std::string& path) {
     }
     return win32FromErrno(err, folderMissing);
 }
+
+Win32Error writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        if (int err = takeFault(FaultPoint::Write)) {
+            errno = err;
+            return win32FromErrno(err);
+        }
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return win32FromErrno(errno);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return ERROR_SUCCESS_;
+}
+
+Win32Error writeAllAndSync(int fd, const char* data, std::size_t size) {
+    if (Win32Error e = writeAll(fd, data, size))
+        return e;
+    return ::fsync(fd) == 0 ? ERROR_SUCCESS_ : win32FromErrno(errno);
+}
+
+std::string parentOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace detail
+
+using detail::lastError;
+using detail::parentOf;
+using detail::writeAll;
+
+namespace {
 
 Win32Error failWith(FaultPoint point) {
     if (int err = takeFault(point)) {
@@ -52,13 +90,6 @@ std::u16string envFolder(const char* name, const char16_t* fallbackBelowHome) {
     if (value && *value == '/')
         return fromNativePath(value);
     return homeFolder() + fallbackBelowHome;
-}
-
-std::string parentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A name beside the target that nobody else uses, for write-then-rename.
@@ -100,30 +131,6 @@ mode_t modeForTarget(const std::string& target) {
     if (::stat(target.c_str(), &st) == 0)
         return st.st_mode & 07777;
     return 0666 & ~currentUmask();
-}
-
-Win32Error writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        if (int err = takeFault(FaultPoint::Write)) {
-            errno = err;
-            return win32FromErrno(err);
-        }
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return win32FromErrno(errno);
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return ERROR_SUCCESS_;
-}
-
-Win32Error writeAllAndSync(int fd, const char* data, std::size_t size) {
-    if (Win32Error e = writeAll(fd, data, size))
-        return e;
-    return ::fsync(fd) == 0 ? ERROR_SUCCESS_ : win32FromErrno(errno);
 }
 
 } // namespace
@@ -603,59 +610,5 @@ std::u16string desktopFolder() { return xdgUserDirectory("XDG_DESKTOP_DIR", u"/D
 std::u16string localAppDataFolder() { return envFolder("XDG_DATA_HOME", u"/.local/share"); }
 
 std::u16string startMenuFolder() { return localAppDataFolder() + u"/applications"; }
-
-Win32Error moveToTrash(std::u16string_view path) {
-    const std::u16string trash = localAppDataFolder() + u"/Trash";
-    if (Win32Error e = createDirectories(trash + u"/files"))
-        return e;
-    if (Win32Error e = createDirectories(trash + u"/info"))
-        return e;
-    std::u16string full(path);
-    const auto slash = full.find_last_of(u'/');
-    const std::u16string name = slash == std::u16string::npos ? full : full.substr(slash + 1);
-    const std::string nativeFull = nativePath(full);
-    char resolved[PATH_MAX];
-    const std::string original = ::realpath(nativeFull.c_str(), resolved) ? std::string(resolved) : nativeFull;
-    // Percent-encode the original path as the freedesktop trash format asks.
-    std::string encoded;
-    for (unsigned char c : original) {
-        if (std::isalnum(c) || std::strchr("/-_.~", c))
-            encoded += static_cast<char>(c);
-        else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            encoded += hex;
-        }
-    }
-    char when[32];
-    const time_t now = ::time(nullptr);
-    struct tm local;
-    ::localtime_r(&now, &local);
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &local);
-    for (int n = 1; n < 10000; ++n) {
-        const std::u16string entry = n == 1 ? name : name + u"." + fromNativePath(std::to_string(n));
-        const std::string infoPath = nativePath(trash + u"/info/" + entry + u".trashinfo");
-        int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return lastError(infoPath);
-        }
-        const std::string info = "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + when + "\n";
-        Win32Error e = writeAllAndSync(fd, info.data(), info.size());
-        ::close(fd);
-        if (e == ERROR_SUCCESS_) {
-            e = moveFileNoReplace(path, trash + u"/files/" + entry);
-            if (e == ERROR_ALREADY_EXISTS) {
-                ::unlink(infoPath.c_str());
-                continue;
-            }
-        }
-        if (e != ERROR_SUCCESS_)
-            ::unlink(infoPath.c_str());
-        return e;
-    }
-    return ERROR_FILE_EXISTS;
-}
 
 } // namespace os

@@ -100,10 +100,6 @@ std::u16string currentDirectory();
 // The running program's own file (/proc/self/exe); empty when it cannot be read.
 std::u16string programFile();
 
-// Moves a file or folder to the freedesktop Trash ($XDG_DATA_HOME/Trash, default
-// ~/.local/share/Trash), writing its .trashinfo record.
-Win32Error moveToTrash(std::u16string_view path);
-
 } // namespace os
 
 namespace os {

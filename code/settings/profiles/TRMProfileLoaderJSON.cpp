@@ -8,6 +8,7 @@
 
 #include "engine/errors/Exception.h"
 #include "platform/os/Files.h"
+#include "platform/os/Trash.h"
 #include "platform/os/Text.h"
 #include "settings/constants/ProfileStoreConstants.h"
 #include "settings/profiles/ProfileNameEscaping.h"

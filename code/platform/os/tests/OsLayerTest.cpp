@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include "SmallFileSystem.h"
 #include "TestSupport.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/os/Files.h"
 #include "platform/os/Process.h"
 #include "platform/os/Text.h"
+#include "platform/os/Trash.h"
 #include "platform/os/Win32Error.h"
 
 namespace {
@@ -163,18 +165,120 @@ TEST_F(OsFiles, WriteThroughSiblingKeepsModeAndLeavesNothingOnFailure) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no siblings left";
 }
 
-TEST_F(OsFiles, TrashKeepsFileAndRecordsOrigin) {
+// The record and what a user can see of the trash: the original's path and name come back, and
+// nobody else may list what was thrown away.
+TEST_F(OsFiles, HomeTrashRecordsTheOriginalPathPrivately) {
     ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
-    trmtest::writeFile(dir / "gone.txt", "x");
-    trmtest::writeFile(dir / "other" , "y");
-    ASSERT_EQ(os::moveToTrash(wide(dir / "gone.txt")), 0u);
-    trmtest::writeFile(dir / "gone.txt", "z");
-    ASSERT_EQ(os::moveToTrash(wide(dir / "gone.txt")), 0u);
+    trmtest::writeFile(dir / "Plan_trma.pptx", "x");
+    ASSERT_EQ(os::moveToTrash(wide(dir / "Plan_trma.pptx"), wide(dir / "Plan.pptx")), 0u);
+    trmtest::writeFile(dir / "gone txt", "z");
+    ASSERT_EQ(os::moveToTrash(wide(dir / "gone txt")), 0u);
+    trmtest::writeFile(dir / "gone txt", "w");
+    ASSERT_EQ(os::moveToTrash(wide(dir / "gone txt")), 0u);
     ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(trmtest::readFile(dir / "data/Trash/files/gone.txt"), "x");
-    EXPECT_EQ(trmtest::readFile(dir / "data/Trash/files/gone.txt.2"), "z");
-    const std::string info = trmtest::readFile(dir / "data/Trash/info/gone.txt.trashinfo");
-    EXPECT_NE(info.find("Path=" + (dir / "gone.txt").string()), std::string::npos) << info;
+    EXPECT_EQ(trmtest::readFile(dir / "data/Trash/files/Plan.pptx"), "x");
+    EXPECT_EQ(trmtest::readFile(dir / "data/Trash/files/gone txt"), "z");
+    EXPECT_EQ(trmtest::readFile(dir / "data/Trash/files/gone txt.2"), "w");
+    EXPECT_NE(trmtest::readFile(dir / "data/Trash/info/Plan.pptx.trashinfo")
+                  .find("[Trash Info]\nPath=" + (dir / "Plan.pptx").string() + "\nDeletionDate="),
+              std::string::npos);
+    EXPECT_NE(trmtest::readFile(dir / "data/Trash/info/gone txt.2.trashinfo").find("/gone%20txt\n"), std::string::npos);
+    for (const char* folder : {"data/Trash", "data/Trash/files", "data/Trash/info"})
+        EXPECT_EQ(std::filesystem::status(dir / folder).permissions(), std::filesystem::perms::owner_all) << folder;
+}
+
+TEST(OsTrash, TheFilesVolumeChoosesItsTrash) {
+    const std::u16string home = u"/home/u/.local/share/Trash";
+    struct Case {
+        os::TrashVolume volume;
+        std::vector<std::u16string> folders;
+    } cases[] = {
+        {{u"/", true, false}, {home}},
+        {{u"/home", true, true}, {home}}, // a shared trash on the home volume is not needed
+        {{u"/media/usb", false, false}, {u"/media/usb/.Trash-1000"}},
+        {{u"/media/usb", false, true}, {u"/media/usb/.Trash/1000", u"/media/usb/.Trash-1000"}},
+        {{u"/", false, false}, {u"/.Trash-1000"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::u16string> paths;
+        for (const os::TrashFolder& f : os::trashFoldersFor(c.volume, home, 1000)) {
+            paths.push_back(f.path);
+            EXPECT_EQ(f.topDir, c.volume.holdsHomeTrash ? u"" : c.volume.topDir);
+        }
+        EXPECT_EQ(paths, c.folders) << os::nativePath(c.volume.topDir);
+    }
+
+    const std::string mounts = "22 1 8:1 / / rw shared:1 - ext4 /dev/sda1 rw\n"
+                               "40 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n"
+                               "41 22 8:18 / /media/my\\040disk rw - ext4 /dev/sdb2 rw\n"
+                               "42 40 0:50 /sub /media/usb/inner rw - tmpfs tmpfs rw\n"
+                               "43 22 0:51 / /media/usb rw - tmpfs tmpfs rw\n";
+    const std::pair<std::u16string, std::u16string> lookups[] = {
+        {u"/home/u/doc.pdf", u"/"},
+        {u"/media/usb/doc.pdf", u"/media/usb"},
+        {u"/media/usbstick/doc.pdf", u"/"},
+        {u"/media/usb/inner/a/doc.pdf", u"/media/usb/inner"},
+        {u"/media/my disk/doc.pdf", u"/media/my disk"},
+        {u"/media/usb", u"/media/usb"},
+    };
+    for (const auto& [path, top] : lookups)
+        EXPECT_EQ(os::mountPointIn(mounts, path), top) << os::nativePath(path);
+}
+
+// A real second file system: what is thrown away there stays there.
+class OsTrashVolume : public OsFiles {
+protected:
+    void SetUp() override { ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1); }
+    void TearDown() override {
+        ::unsetenv("XDG_DATA_HOME");
+        OsFiles::TearDown();
+    }
+    // Trashes usb/docs/Plan_trma.pptx as usb/docs/Plan.pptx; its bytes name the case.
+    os::Win32Error trash(const std::string& bytes) {
+        std::filesystem::create_directories(usb.path() / "docs");
+        trmtest::writeFile(usb.path() / "docs/Plan_trma.pptx", bytes);
+        return os::moveToTrash(wide(usb.path() / "docs/Plan_trma.pptx"), wide(usb.path() / "docs/Plan.pptx"));
+    }
+    trmtest::SmallFileSystem usb{dir / "usb", 1 << 20};
+};
+
+TEST_F(OsTrashVolume, GoesToTheVolumesOwnTrash) {
+    TRM_REQUIRE_MOUNT(usb);
+    const std::string uid = std::to_string(::geteuid());
+    const auto own = usb.path() / (".Trash-" + uid);
+    ASSERT_EQ(trash("first"), 0u);
+    EXPECT_EQ(trmtest::readFile(own / "files/Plan.pptx"), "first");
+    EXPECT_NE(trmtest::readFile(own / "info/Plan.pptx.trashinfo").find("\nPath=docs/Plan.pptx\n"), std::string::npos);
+    for (const auto& folder : {own, own / "files", own / "info"})
+        EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Trash")) << "nothing is copied to the home volume";
+
+    // An administrator's shared trash: only a real folder with the sticky bit.
+    std::filesystem::create_directory(dir / "elsewhere");
+    std::filesystem::permissions(dir / "elsewhere", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    std::filesystem::create_directory_symlink(dir / "elsewhere", usb.path() / ".Trash");
+    ASSERT_EQ(trash("through a link"), 0u);
+    EXPECT_EQ(trmtest::readFile(own / "files/Plan.pptx.2"), "through a link");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "elsewhere"));
+    std::filesystem::remove(usb.path() / ".Trash");
+    std::filesystem::create_directory(usb.path() / ".Trash");
+    ASSERT_EQ(trash("not sticky"), 0u);
+    EXPECT_EQ(trmtest::readFile(own / "files/Plan.pptx.3"), "not sticky");
+    std::filesystem::permissions(usb.path() / ".Trash", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    ASSERT_EQ(trash("shared"), 0u);
+    EXPECT_EQ(trmtest::readFile(usb.path() / ".Trash" / uid / "files/Plan.pptx"), "shared");
+    EXPECT_NE(trmtest::readFile(usb.path() / ".Trash" / uid / "info/Plan.pptx.trashinfo").find("\nPath=docs/Plan.pptx\n"),
+              std::string::npos);
+    EXPECT_EQ(std::filesystem::status(usb.path() / ".Trash" / uid).permissions(), std::filesystem::perms::owner_all);
+}
+
+TEST_F(OsTrashVolume, NoTrashOfTheVolumeMeansTheFileStays) {
+    TRM_REQUIRE_MOUNT(usb);
+    // Someone else's folder, or no folder at all, where the user's trash would be.
+    trmtest::writeFile(usb.path() / (".Trash-" + std::to_string(::geteuid())), "not a folder");
+    EXPECT_NE(trash("kept"), 0u);
+    EXPECT_EQ(trmtest::readFile(usb.path() / "docs/Plan_trma.pptx"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(dir / "data/Trash/files/Plan.pptx"));
 }
 
 TEST(OsProcess, RunsWithoutShellAndReportsExit) {

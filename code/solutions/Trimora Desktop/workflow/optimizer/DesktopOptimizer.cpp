@@ -350,9 +350,11 @@ bool DesktopOptimizer::finishOutput(IReportOptimizationDone& sink) {
     if (placed.code != PlacementResult::Placed) {
         const PathReadWriteError error = finalizer.lastError();
         if (!finalizer.originalKeptAs().empty()) {
-            const std::u16string reason =
-                error.reasonText().empty() ? error.detail().getDescription() : error.reasonText();
-            result_->setResultText(formatMessage(loadString(IDS_ORIGINAL_KEPT_AS), {reason, finalizer.originalKeptAs()}));
+            result_->setResultText(formatMessage(loadString(IDS_ORIGINAL_KEPT_AS),
+                                                 {error.reasonOrDescription(), finalizer.originalKeptAs()}));
+            sink.setStatus(OptimizeStatusFailed);
+        } else if (placed.code == PlacementResult::NotTrashed) {
+            result_->setResultText(formatMessage(loadString(IDS_ORIGINAL_NOT_TRASHED), {error.reasonOrDescription()}));
             sink.setStatus(OptimizeStatusFailed);
         } else {
             reportPathError(error,

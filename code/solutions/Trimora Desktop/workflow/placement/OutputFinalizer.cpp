@@ -1,6 +1,7 @@
 #include "workflow/placement/OutputFinalizer.h"
 
 #include "platform/os/Files.h"
+#include "platform/os/Trash.h"
 #include "strings/DesktopStringIds.h"
 #include "workflow/filelist/FileToOptimize.h"
 #include "workflow/placement/OutputPathResolver.h"
@@ -58,12 +59,12 @@ PlacementResult OutputFinalizer::finalize(bool silent) {
         fail(IDS_CANNOT_WRITE_BACKUP);
         return {false, PlacementResult::BackupFailed};
     }
-    if (!output.empty() && !replaceOutput(output, mode, mode == OutputOptimizedCopy && keep == CollisionKeepBoth))
-        return {false, PlacementResult::CopyFailed};
-    return {false, PlacementResult::Placed};
+    if (output.empty())
+        return {false, PlacementResult::Placed};
+    return {false, replaceOutput(output, mode, mode == OutputOptimizedCopy && keep == CollisionKeepBoth)};
 }
 
-bool OutputFinalizer::replaceOutput(const std::u16string& output, int mode, bool failIfExists) {
+int OutputFinalizer::replaceOutput(const std::u16string& output, int mode, bool failIfExists) {
     std::u16string aside;
     if (mode == OutputReplaceOriginal) {
         // The original steps aside under a free sibling name, to the trash once the result is in
@@ -74,16 +75,27 @@ bool OutputFinalizer::replaceOutput(const std::u16string& output, int mode, bool
             lastResult_ = os::hresultFromWin32(static_cast<long>(err));
             lastText_.clear();
             lastMessageId_ = IDS_CANNOT_REPLACE_ORIGINAL;
-            return false;
+            return PlacementResult::CopyFailed;
         }
     }
     if (!files_.copyFileRetrying(resultPath_, output, failIfExists)) {
         fail(IDS_CANNOT_REPLACE_ORIGINAL);
         if (!aside.empty() && os::moveFileNoReplace(aside, output) != os::ERROR_SUCCESS_)
             originalKeptAs_ = aside;
-        return false;
+        return PlacementResult::CopyFailed;
     }
-    if (!aside.empty())
-        os::moveToTrash(aside); // the result is in place; a failure here leaves the old version beside it
-    return true;
+    if (aside.empty())
+        return PlacementResult::Placed;
+    // Restored from the trash, the old version comes back under its own name.
+    const os::Win32Error trashed = os::moveToTrash(aside, output);
+    if (trashed == os::ERROR_SUCCESS_)
+        return PlacementResult::Placed;
+    // No trash of its volume takes it: the original goes back in place of the result, and the
+    // user hears of it, rather than finding a copy of every original left beside its result.
+    lastResult_ = os::hresultFromWin32(static_cast<long>(trashed));
+    lastText_.clear();
+    lastMessageId_ = IDS_ORIGINAL_NOT_TRASHED;
+    if (os::moveFileReplace(aside, output) != os::ERROR_SUCCESS_)
+        originalKeptAs_ = aside;
+    return PlacementResult::NotTrashed;
 }

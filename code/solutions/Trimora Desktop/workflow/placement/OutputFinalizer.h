@@ -3,7 +3,8 @@
 // sent to the trash. Names already taken get a numbered name, or the run's collision answer
 // decides for those the Optimize command asked about. An original is never lost: a backup that
 // fails stops before the original is touched, a replacement that fails leaves (or puts back) the
-// original at its path, and a target that is the input itself is never written over.
+// original at its path, so does one whose old version no trash of its volume takes, and a target
+// that is the input itself is never written over.
 #pragma once
 
 #include <string>
@@ -22,6 +23,8 @@ struct PlacementResult {
         CopyFailed = 2,
         NoOutputPath = 3,
         NoBackupPath = 4,
+        // No trash of the original's volume took its old version: the original was put back.
+        NotTrashed = 5,
     };
     bool skipped = false;
     int code = Placed;
@@ -39,13 +42,14 @@ public:
     // silent: no backup is made (e-mail and Explorer runs that replace work copies).
     PlacementResult finalize(bool silent);
 
-    // After codes 1 and 2: what failed.
+    // After codes 1, 2 and 5: what failed.
     PathReadWriteError lastError() const { return PathReadWriteError(lastResult_, lastText_, lastMessageId_); }
     // Set when a failed replacement could not put the original back: where it is now.
     const std::u16string& originalKeptAs() const { return originalKeptAs_; }
 
 private:
-    bool replaceOutput(const std::u16string& output, int mode, bool failIfExists);
+    // The placement's code: placed, the copy failed, or the trash refused the old version.
+    int replaceOutput(const std::u16string& output, int mode, bool failIfExists);
     void fail(int messageId);
 
     std::u16string resultPath_;

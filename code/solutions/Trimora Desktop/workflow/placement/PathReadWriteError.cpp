@@ -21,4 +21,9 @@ std::u16string PathReadWriteError::reasonText() const {
     }
 }
 
+std::u16string PathReadWriteError::reasonOrDescription() const {
+    std::u16string reason = reasonText();
+    return reason.empty() ? detail_.getDescription() : reason;
+}
+
 std::u16string PathReadWriteError::message() const { return formatMessage(loadString(messageId_), {reasonText()}); }

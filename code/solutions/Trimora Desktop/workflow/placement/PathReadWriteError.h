@@ -20,6 +20,8 @@ public:
     // "file doesn't exist", "folder doesn't exist", "access denied", "file is open in another
     // program" or "file already exists"; empty for other causes.
     std::u16string reasonText() const;
+    // The reason text, or the error's own description for the other causes.
+    std::u16string reasonOrDescription() const;
     // The message formatted with the reason: "Cannot write backup file (access denied)".
     std::u16string message() const;
     const HRESULTErrorDetail& detail() const { return detail_; }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "OptimizerFixtures.h"
+#include "SmallFileSystem.h"
 #include "WorkflowFixture.h"
 #include "engine/images/ImageTagData.h"
 #include "settings/object/PPSettings.h"
@@ -161,6 +163,33 @@ TEST_F(OptimizerTest, CancellingAZipWritesNoArchive) {
     progress.cancel = true;
     EXPECT_EQ(optimize(copyOf("photos.zip")), OptimizeStatusCancelled);
     EXPECT_FALSE(os::exists(wide(work.path() / "docs/photos (Trimora Copy).zip")));
+}
+
+// A second drive (a USB stick): its originals go to its own trash, never beside the result; where
+// no trash of the drive can take one, it is not replaced.
+TEST_F(OptimizerTest, ReplacingOnAnotherDriveUsesThatDrivesTrash) {
+    trmtest::SmallFileSystem usb(work.path() / "usb", 8 << 20);
+    TRM_REQUIRE_MOUNT(usb);
+    settings.setOutputFinalizationMode(OutputReplaceOriginal);
+    const std::string original = trmtest::readFile(fixtures() / "photo.jpg");
+    const std::u16string input = put("usb/docs/photo.jpg", original);
+    EXPECT_EQ(optimize(input), OptimizeStatusOptimized) << os::nativePath(run->statusText);
+    EXPECT_LT(content(input).size(), original.size());
+    const auto trash = usb.path() / (".Trash-" + std::to_string(::geteuid()));
+    EXPECT_TRUE(trmtest::readFile(trash / "files/photo.jpg") == original);
+    EXPECT_NE(trmtest::readFile(trash / "info/photo.jpg.trashinfo").find("\nPath=docs/photo.jpg\n"), std::string::npos);
+
+    std::filesystem::remove_all(trash);
+    trmtest::writeFile(trash, "not a folder");
+    const std::u16string second = put("usb/docs/second.jpg", original);
+    EXPECT_EQ(optimize(second), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"The original file was not replaced: the trash of its drive cannot take it (access denied).");
+    EXPECT_TRUE(content(second) == original) << "the original, byte for byte";
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(usb.path() / "docs"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"photo.jpg", "second.jpg"}));
 }
 
 } // namespace

@@ -126,15 +126,20 @@ TEST_F(PlacementTest, ReplaceSendsTheOldVersionToTheTrash) {
     EXPECT_EQ(content("docs/Plan.pptx"), "result");
     EXPECT_EQ(content("docs/Plan_trma.pptx"), "someone else's");
     EXPECT_FALSE(exists("docs/Plan_trma(1).pptx"));
-    EXPECT_EQ(trmtest::readFile(dataHome() / "Trash/files/Plan_trma(1).pptx"), "original");
+    // Restored from the trash, it comes back as what it was.
+    EXPECT_EQ(trmtest::readFile(dataHome() / "Trash/files/Plan.pptx"), "original");
+    EXPECT_NE(trmtest::readFile(dataHome() / "Trash/info/Plan.pptx.trashinfo")
+                  .find("\nPath=" + (work.path() / "docs/Plan.pptx").string() + "\n"),
+              std::string::npos);
 }
 
-TEST_F(PlacementTest, AnOldVersionTheTrashRefusesStaysBesideTheResult) {
+TEST_F(PlacementTest, AnOriginalNoTrashTakesIsNotReplaced) {
     settings.setOutputFinalizationMode(OutputReplaceOriginal);
     os::injectFault(os::FaultPoint::CreateDirectory, EACCES, 10); // no trash folder can be made
-    EXPECT_EQ(place().code, PlacementResult::Placed);
-    EXPECT_EQ(content("docs/Plan.pptx"), "result");
-    EXPECT_EQ(content("docs/Plan_trma.pptx"), "original");
+    EXPECT_EQ(place().code, PlacementResult::NotTrashed);
+    EXPECT_EQ(lastMessage, u"The original file was not replaced: the trash of its drive cannot take it (access denied).");
+    EXPECT_EQ(content("docs/Plan.pptx"), "original");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "docs"), {}), 1) << "nothing beside it";
 }
 
 TEST_F(PlacementTest, FailuresNeverLoseOrChangeTheOriginal) {
