@@ -75,7 +75,7 @@ TEST_F(RibbonRunTest, OptimisedDocumentIsReopenedOrTheOriginalWhenNothingWasGain
 
         services.shell->opened.clear();
         DesktopWorkflowWindows windows;
-        CTRMWorkflow workflow(CommandLine::fromArguments(arguments), windows, nullptr);
+        CTRMWorkflow workflow(CommandLine::fromArguments(arguments, os::currentDirectory()), windows, nullptr);
         const std::u16string optimised =
             OutputPathResolver(*workflow.makeSettings(), LaunchedFromEmailClient(workflow)).optimizedCopyPath(document);
         bool listed = false, resultsShown = false;

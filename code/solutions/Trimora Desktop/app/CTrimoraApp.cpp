@@ -15,7 +15,6 @@
 #include "settings/profiles/TRMProfileLoaderJSON.h"
 #include "strings/DesktopStringIds.h"
 #include "taskdialog/ErrorTaskDlg.h"
-#include "utils/PathUtils.h"
 
 namespace {
 
@@ -27,11 +26,6 @@ constexpr std::array<std::u16string_view, 3> kEmailClientSwitches{u"/outlook", u
 constexpr std::array<std::u16string_view, 6> kShellOptimizeSwitches{
     u"/shelloptemail",  u"/shelloptzip",           u"/shelloptzip+email",
     u"/shelloptcopies", u"/shelloptbackupreplace", u"/shelloptreplaceoriginals"};
-
-// The running instance has another working folder: a relative path is made whole here.
-std::u16string absolutePath(const std::u16string& path) {
-    return path.starts_with(u'/') ? path : qvutils::join(os::currentDirectory(), path);
-}
 
 // Building the settings of the Explorer and desktop contexts performs their first use.
 void prepareProfileStore() {
@@ -68,7 +62,9 @@ bool CTrimoraApp::InitInstance(const std::vector<std::string>& arguments) {
 void CTrimoraApp::run(const std::vector<std::string>& arguments) {
     platform_.restart.registerForRestart();
     prepareProfileStore();
-    const CommandLine commandLine = CommandLine::fromArguments(arguments);
+    // Whole paths from here on: the running instance, the results and the file dialogs have other
+    // working folders.
+    const CommandLine commandLine = CommandLine::fromArguments(arguments, os::currentDirectory());
     const bool emailClient = std::any_of(kEmailClientSwitches.begin(), kEmailClientSwitches.end(),
                                          [&](std::u16string_view s) { return commandLine.hasSwitch(s); });
     if (!emailClient && handOverToRunningInstance(commandLine))
@@ -97,6 +93,6 @@ bool CTrimoraApp::handOverToRunningInstance(const CommandLine& commandLine) {
         return true;
     const AddFilesKind kind = commandLine.hasSwitch(kFilesSwitch) ? AddFilesKindListFile : AddFilesKindPath;
     for (const auto& file : commandLine.fileArguments())
-        channel.sendCopyData(kind, AddFilesCopyData::encode(absolutePath(file)));
+        channel.sendCopyData(kind, AddFilesCopyData::encode(file));
     return true;
 }

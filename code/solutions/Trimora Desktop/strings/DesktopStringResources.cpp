@@ -222,7 +222,6 @@ constexpr Row kTable[] = {
     {IDS_LIST_FILE_TOO_MANY_LINES, u"it holds more than %1 lines."},
     {IDS_LIST_FILE_LINE_TOO_LONG, u"a line is longer than %1 characters."},
     {IDS_LIST_FILE_NOT_UTF16, u"it is not a list of paths in UTF-16 text."},
-    {IDS_ARGUMENT_HAS_QUOTE, u"The command line cannot pass on the path %1: it contains a double quote."},
     {IDS_ARGUMENT_NOT_UTF8, u"The command line cannot pass on an argument that is not UTF-8 text: %1"},
     {IDS_WORK_FOLDER_FAILED, u"No work folder could be made in %1 (%2)."},
     {IDS_FILE_TOO_SMALL, u"File smaller than the minimum size set for optimization."},

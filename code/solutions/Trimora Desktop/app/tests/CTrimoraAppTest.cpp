@@ -108,12 +108,14 @@ TEST_F(CTrimoraAppTest, EmailClientStartsRunBesideTheInteractiveInstance) {
 TEST_F(CTrimoraAppTest, StartUpPreparesTheProcessAndTheRunDecidesTheExitCode) {
     FakeInstanceChannel channel;
     channel.desktop.clear();
+    // Any name a file system allows is one argument; a relative one is made whole at once.
     CTrimoraApp app(platform(channel), [](CTrimoraApp&, const CommandLine& a) {
         EXPECT_EQ(a.switches(), (std::vector<std::u16string>{u"/addin"}));
-        EXPECT_EQ(a.fileArguments(), (std::vector<std::u16string>{u"/OUTLOOK", u"/tmp/x.docx"}));
+        EXPECT_EQ(a.fileArguments(),
+                  (std::vector<std::u16string>{u"/OUTLOOK", u"/tmp/say \"hi\".docx", os::currentDirectory() + u"/x.docx"}));
         return 1002;
     });
-    EXPECT_FALSE(app.InitInstance({"Trimora", "/addin", "/OUTLOOK", "/tmp/x.docx"}));
+    EXPECT_FALSE(app.InitInstance({"Trimora", "/addin", "/OUTLOOK", "/tmp/say \"hi\".docx", "x.docx"}));
     EXPECT_EQ(app.ExitInstance(), 1002);
     EXPECT_EQ(channel.lockName, u"{501273A6-C01E-11DB-9F3D-005056C00008}-Win9x");
     EXPECT_EQ(restart.registrations, 1);
@@ -139,16 +141,16 @@ TEST_F(CTrimoraAppTest, AnEscapedErrorIsReportedAndNeverEndsAsDone) {
     crashing.InitInstance({"Trimora"});
     EXPECT_EQ(crashing.ExitInstance(), CTrimoraApp::kExitCodeFailed);
 
-    // An argument the command line cannot carry is a failure the user is told of.
+    // An argument that is no text cannot name a file: a failure the user is told of.
     CTrimoraApp refusing(platform(channel), [](CTrimoraApp&, const CommandLine&) { return 0; });
-    refusing.InitInstance({"Trimora", "/tmp/a\"b.pptx"});
+    refusing.InitInstance({"Trimora", "/tmp/a\xff.pptx"});
     EXPECT_EQ(refusing.ExitInstance(), CTrimoraApp::kExitCodeFailed);
 
     ASSERT_EQ(services.taskDialogs->shown.size(), 3u);
     EXPECT_EQ(services.taskDialogs->shown[0].expandedInformation, u"File not found");
     EXPECT_EQ(services.taskDialogs->shown[0].windowTitle, u"Error Report");
     EXPECT_EQ(services.taskDialogs->shown[1].expandedInformation, u"Unexpected exception.");
-    EXPECT_NE(services.taskDialogs->shown[2].expandedInformation.find(u"double quote"), std::u16string::npos);
+    EXPECT_NE(services.taskDialogs->shown[2].expandedInformation.find(u"not UTF-8"), std::u16string::npos);
 }
 
 } // namespace

@@ -19,9 +19,9 @@ protected:
         WorkflowFixture::SetUp();
         std::filesystem::create_directories(work.path() / "run");
         std::filesystem::create_directories(work.path() / "bin");
-        // A stand-in mail program that records what it is given.
+        // A stand-in mail program that records what it is given, each argument ended by a NUL.
         trmtest::writeFile(work.path() / "bin" / "xdg-email",
-                           "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                           "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"" +
                                (work.path() / "mail-args").string() + "\"\n");
         std::filesystem::permissions(work.path() / "bin" / "xdg-email", std::filesystem::perms::owner_all);
         saved_ = {env("XDG_RUNTIME_DIR"), env("QT_QPA_PLATFORM"), env("PATH")};
@@ -44,19 +44,34 @@ protected:
         return put(folder + "/" + std::filesystem::path(corpusPath).filename().string(),
                    trmtest::readFile(trmtest::corpusDir() / corpusPath));
     }
-    std::u16string list(const std::vector<std::u16string>& lines) {
-        const std::u16string path = put("lists/list.tmp", "");
-        EXPECT_EQ(writeListFile(path, lines), os::ERROR_SUCCESS_);
-        return path;
-    }
-    // The program's exit status (233-235 stand for 1001-1003).
-    int trimora(const std::vector<std::u16string>& arguments) {
-        std::vector<std::string> argv{TRIMORA_PROGRAM};
+    // The program's exit status (233-235 stand for 1001-1003; 124 when it still ran after two
+    // minutes, waiting for a user), started in the working folder given (the test's own when empty).
+    int trimora(const std::vector<std::u16string>& arguments, const std::filesystem::path& workingFolder = {}) {
+        std::vector<std::string> argv{"timeout", "--kill-after=10", "120"};
+        if (!workingFolder.empty())
+            argv.insert(argv.begin(), {"env", "-C", workingFolder.string()});
+        argv.push_back(TRIMORA_PROGRAM);
         for (const auto& a : arguments)
             argv.push_back(qvutils::toUTF8(a));
         const auto result = trmtest::run(argv);
         output = result.output;
         return result.exitCode;
+    }
+    // What the mail program was given, one argument each.
+    std::vector<std::string> mailed() const {
+        const std::string text = trmtest::readFile(work.path() / "mail-args");
+        std::vector<std::string> arguments;
+        for (std::size_t at = 0, end; (end = text.find('\0', at)) != std::string::npos; at = end + 1)
+            arguments.push_back(text.substr(at, end - at));
+        return arguments;
+    }
+    // The files attached, as "--attach FILE" pairs after "--utf8".
+    std::vector<std::filesystem::path> attached() const {
+        std::vector<std::filesystem::path> files;
+        const auto arguments = mailed();
+        for (std::size_t i = 1; i + 1 < arguments.size(); i += 2)
+            files.emplace_back(arguments[i + 1]);
+        return files;
     }
     static bool isWholeZip(const std::u16string& path) {
         return trmtest::run(
@@ -107,7 +122,7 @@ TEST_F(EndToEndTest, EmailClientLaunchesEndWithTheirExitStatus) {
             lines.insert(lines.begin(), c.zipped ? zip : u"NOCOMPRESSION");
             lines.push_back(u"ENDINPUT");
         }
-        EXPECT_EQ(trimora({qvutils::fromUTF8(c.launch), list(lines)}), c.status) << output;
+        EXPECT_EQ(trimora({qvutils::fromUTF8(c.launch), listFile(lines)}), c.status) << output;
         EXPECT_EQ(std::filesystem::exists(qvutils::toUTF8(zip)), c.zipped);
         if (c.zipped) {
             EXPECT_TRUE(isWholeZip(zip));
@@ -131,9 +146,109 @@ TEST_F(EndToEndTest, ExplorerLaunches) {
 
     // Optimise and e-mail: the mail program gets the optimised copies; the originals stay.
     EXPECT_EQ(trimora({u"/shelloptemail", files[0], files[1], files[2]}), 0) << output;
-    const std::string mailed = trmtest::readFile(work.path() / "mail-args");
-    EXPECT_EQ(std::count(mailed.begin(), mailed.end(), '\n'), 7) << mailed; // --utf8, 3 x --attach FILE
+    EXPECT_EQ(mailed().size(), 7u); // --utf8, 3 x --attach FILE
     EXPECT_EQ(fileSizeOf(files[2]), std::filesystem::file_size(trmtest::corpusDir() / kFiles[2]));
+}
+
+// The replace warning answered with the keyboard at the real program, on a virtual display: the
+// key goes through the X server to the window that has the focus, as a user's does. Enter is
+// "No": the program ends with 0 and every original is as it was, byte for byte.
+TEST_F(EndToEndTest, EnterInTheReplaceWarningKeepsTheOriginals) {
+    TRM_REQUIRE_CORPUS("office");
+    if (!trmtest::haveProgram("xvfb-run") || !trmtest::haveProgram("xdotool"))
+        GTEST_SKIP() << "xvfb-run and xdotool press the keys (scripts/install-deps installs them)";
+    PPSettings shell(SettingsTypeShell, nullptr);
+    shell.setSuppressProfilePrompt(true);
+    shell.save();
+    std::vector<std::string> argv{"timeout", "--kill-after=10", "120", "xvfb-run", "-a", "sh", "-c", R"(
+QT_QPA_PLATFORM=xcb "$0" /shelloptreplaceoriginals "$@" &
+program=$!
+window=$(xdotool search --sync --onlyvisible --name '^Replace Original Files$' | head -n 1)
+xdotool windowfocus --sync "$window" key Return
+wait "$program")",
+                                  TRIMORA_PROGRAM};
+    for (const char* file : kFiles)
+        argv.push_back(qvutils::toUTF8(copyOf(file, "docs")));
+    const auto result = trmtest::run(argv);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const char* file : kFiles) {
+        const auto name = std::filesystem::path(file).filename();
+        EXPECT_TRUE(trmtest::readFile(work.path() / "docs" / name) == trmtest::readFile(trmtest::corpusDir() / file)) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "docs"), {}), 3);
+}
+
+// One file given with an e-mail action is worked on as a copy, as a list of one is: the original
+// stays as it was and its optimised copy is what the mail program gets.
+TEST_F(EndToEndTest, ExplorerEmailActionsWithOneFileMailItsCopy) {
+    TRM_REQUIRE_CORPUS("images");
+    PPSettings shell(SettingsTypeShell, nullptr);
+    shell.setSuppressProfilePrompt(true);
+    shell.save();
+    const std::string picture = trmtest::readFile(trmtest::corpusDir() / kFiles[2]);
+    // The zips are mailed with the status that says so (1003).
+    const std::pair<const char16_t*, int> cases[] = {{u"/shelloptemail", 0}, {u"/shelloptzip+email", 235}, {u"/shellzip+email", 235}};
+    for (const auto& [action, status] : cases) {
+        SCOPED_TRACE(qvutils::toUTF8(action));
+        std::filesystem::remove(work.path() / "mail-args");
+        const std::u16string original = copyOf(kFiles[2], "one");
+        EXPECT_EQ(trimora({action, original}), status) << output;
+        EXPECT_TRUE(trmtest::readFile(qvutils::toUTF8(original)) == picture);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "one"), {}), 1); // nothing beside it
+        const auto files = attached();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_NE(files[0], qvutils::toUTF8(original));
+        EXPECT_EQ(files[0].string().rfind((work.path() / "tmp" / "TRM").string(), 0), 0u) << files[0]; // in the run's work folder
+    }
+}
+
+// Arguments arrive one by one: a name holding a line feed or a quote is one file of its own, and a
+// relative name is the file in the working folder. Only the files named are read or changed.
+TEST_F(EndToEndTest, AnyNameIsOneFileAndNothingElseIsTouched) {
+    TRM_REQUIRE_CORPUS("images");
+    PPSettings shell(SettingsTypeShell, nullptr);
+    shell.setSuppressProfilePrompt(true);
+    shell.save();
+    const std::string picture = trmtest::readFile(trmtest::corpusDir() / kFiles[2]);
+    const std::filesystem::path folder = work.path() / "cwd";
+    const std::vector<std::string> bystanders{"victim.jpg", "a"}; // what a split name would give
+    struct Case {
+        const char16_t* action;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {u"/shelloptbackupreplace", {"a\nvictim.jpg", "b.jpg"}}, // replaced in place, backed up beside
+        {u"/shelloptemail", {"say \"hi\".jpg"}},                  // mailed as a copy
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qvutils::toUTF8(c.action));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::vector<std::u16string> arguments{c.action};
+        for (const auto& name : c.named) {
+            trmtest::writeFile(folder / name, picture);
+            arguments.push_back(qvutils::fromUTF8(name));
+        }
+        for (const auto& name : bystanders)
+            trmtest::writeFile(folder / name, picture);
+        EXPECT_EQ(trimora(arguments, folder), 0) << output;
+
+        for (const auto& name : bystanders)
+            EXPECT_TRUE(trmtest::readFile(folder / name) == picture) << name;
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files += entry.is_regular_file();
+        const bool replaced = std::u16string(c.action) == u"/shelloptbackupreplace";
+        EXPECT_EQ(files, bystanders.size() + c.named.size() * (replaced ? 2 : 1)); // and their backups
+        for (const auto& name : c.named) {
+            EXPECT_EQ(std::filesystem::file_size(folder / name) < picture.size(), replaced) << name;
+        }
+        if (!replaced) {
+            const auto mail = attached();
+            ASSERT_EQ(mail.size(), 1u);
+            EXPECT_EQ(mail[0].filename(), c.named[0]);
+        }
+    }
 }
 
 } // namespace

@@ -270,8 +270,8 @@ int CTrimoraDlg::run() {
 void CTrimoraDlg::onAddFiles() {
     if (!workflow_.getCommandLineFile().empty())
         addFiles({workflow_.getCommandLineFile()}, false);
-    else if (!workflow_.getListFile().empty())
-        readListFile();
+    else
+        readListFile(); // the list file, or the file arguments taken as its lines
 }
 
 void CTrimoraDlg::addPath(const std::u16string& path) { addFiles({path}, false); }

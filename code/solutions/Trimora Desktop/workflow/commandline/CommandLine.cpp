@@ -6,6 +6,7 @@
 #include "settings/constants/SwitchTable.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
+#include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
 
 namespace {
@@ -53,24 +54,25 @@ CommandLine::CommandLine(std::u16string fullText) : fullText_(std::move(fullText
     }
 }
 
-CommandLine CommandLine::fromArguments(const std::vector<std::string>& arguments) {
-    std::u16string text;
+CommandLine CommandLine::fromArguments(const std::vector<std::string>& arguments, const std::u16string& workingFolder) {
+    CommandLine line;
     for (const std::string& argument : arguments) {
-        const std::u16string wide = qvutils::fromUTF8(argument);
-        if (wide.empty() && !argument.empty())
+        std::u16string token = qvutils::fromUTF8(argument);
+        if (token.empty() && !argument.empty())
             throw CommandLineException(new StringErrorDetail(
                 formatMessage(loadString(IDS_ARGUMENT_NOT_UTF8), {qvutils::fromUTF8Lenient(argument)})));
-        if (wide.find(u'"') != std::u16string::npos)
-            throw CommandLineException(
-                new StringErrorDetail(formatMessage(loadString(IDS_ARGUMENT_HAS_QUOTE), {wide})));
-        if (&argument != &arguments.front())
-            text += u' ';
-        if (wide.empty() || wide.find(u' ') != std::u16string::npos)
-            text += u'"' + wide + u'"';
+        if (!line.fullText_.empty())
+            line.fullText_ += u' ';
+        line.fullText_ += token.empty() || token.find(u' ') != std::u16string::npos ? u'"' + token + u'"' : token;
+        if (&argument == &arguments.front())
+            line.programPath_ = std::move(token);
+        else if (isKnownSwitch(token))
+            line.switches_.push_back(std::move(token));
         else
-            text += wide;
+            line.fileArguments_.push_back(token.empty() || token.starts_with(u'/') ? std::move(token)
+                                                                                   : qvutils::join(workingFolder, token));
     }
-    return CommandLine(std::move(text));
+    return line;
 }
 
 bool CommandLine::hasSwitch(std::u16string_view name) const {

@@ -17,12 +17,16 @@ TRM_DECLARE_EXCEPTION(CommandLineException, Exception, u"Command line refused");
 
 class CommandLine {
 public:
+    // Splits the text by the grammar above.
     explicit CommandLine(std::u16string fullText);
 
-    // The process arguments (UTF-8, the program first) as the one text the grammar reads: an
-    // argument that is empty or holds a blank is quoted. Throws CommandLineException for an
-    // argument that is not UTF-8 or holds a double quote, which no quoting could pass on.
-    static CommandLine fromArguments(const std::vector<std::string>& arguments);
+    // The process arguments (UTF-8, the program first), which arrive one by one: each is one
+    // token, whatever characters it holds (quotes, blanks, line feeds), and is never split again.
+    // A file argument that is a relative path is made whole against workingFolder, so every later
+    // use (a running instance, the results, the file dialogs) names the same file. fullText is
+    // the arguments joined by blanks, those that are empty or hold a blank quoted. Throws
+    // CommandLineException for an argument that is not UTF-8 text.
+    static CommandLine fromArguments(const std::vector<std::string>& arguments, const std::u16string& workingFolder);
 
     const std::u16string& fullText() const { return fullText_; }
     const std::u16string& programPath() const { return programPath_; }
@@ -33,6 +37,8 @@ public:
     bool hasSwitch(std::u16string_view name) const;
 
 private:
+    CommandLine() = default;
+
     std::u16string fullText_;
     std::u16string programPath_;
     std::vector<std::u16string> fileArguments_;

@@ -72,13 +72,6 @@ std::vector<std::u16string> readListFile(const std::u16string& path) {
     return lines; // a last line without its line feed is not read
 }
 
-os::Win32Error writeListFile(const std::u16string& path, const std::vector<std::u16string>& lines) {
-    std::u16string text;
-    for (const auto& line : lines)
-        text += line + u'\n';
-    return os::writeFileAtomically(path, qvutils::toUTF16LE(text));
-}
-
 os::Win32Error appendListFileLine(const std::u16string& path, const std::u16string& line) {
     std::FILE* file = os::openFile(path, "r+b");
     if (!file)

@@ -1,5 +1,5 @@
-// The list file through which the integrations and the command line hand paths to the desktop
-// program: UTF-16LE without byte-order mark, every line ended by one line feed (0A 00). When read,
+// The list file through which the integrations hand paths to the desktop program (they write it
+// with the launcher's createListFile): UTF-16LE without byte-order mark, every line ended by one line feed (0A 00). When read,
 // carriage returns are ignored, a last line without its line feed is not read, and lines that read
 // exactly "ENDINPUT" are skipped. Outlook's form puts the zip target (a path or "NOCOMPRESSION")
 // on the first line and a line "ENDINPUT" after the paths.
@@ -28,9 +28,6 @@ inline constexpr std::size_t kMaxListFileLineLength = 32767; // UTF-16 units, th
 // cannot be read, is too large, holds too many or too long lines, or is not UTF-16 text (an odd
 // size, a NUL character, an unpaired surrogate).
 std::vector<std::u16string> readListFile(const std::u16string& path);
-
-// Writes the lines in the list-file form (replacing the file as a whole).
-os::Win32Error writeListFile(const std::u16string& path, const std::vector<std::u16string>& lines);
 
 // Appends one result line (the text and its line feed) to the existing list file, as the Outlook
 // form takes them after "ENDINPUT". ERROR_SUCCESS_, or why the line was not written whole; a

@@ -47,8 +47,10 @@ CTRMWorkflow::CTRMWorkflow(const CommandLine& commandLine, IWorkflowWindows& win
                                     settingsType_ == SettingsTypeOutlookEnhancedIntegration;
         if (outlookOrNotes || commandLine.hasSwitch(kFilesSwitch))
             setListFile(files.front());
+        else if (files.size() == 1 && !isExplorerZipOrEmail())
+            commandLineFile_ = files.front();
         else
-            writeArgumentList(commandLine);
+            argumentList_ = files; // one file of an Explorer zip or e-mail action too: it needs its work copy
     }
     for (const auto& s : commandLine.switches())
         if (s.size() > kParentWindowSwitch.size() && s.starts_with(kParentWindowSwitch))
@@ -56,16 +58,6 @@ CTRMWorkflow::CTRMWorkflow(const CommandLine& commandLine, IWorkflowWindows& win
 }
 
 CTRMWorkflow::~CTRMWorkflow() = default;
-
-void CTRMWorkflow::writeArgumentList(const CommandLine& commandLine) {
-    const auto& files = commandLine.fileArguments();
-    if (files.size() == 1) {
-        commandLineFile_ = files.front();
-        return;
-    }
-    if (writeListFile(argumentList_.getPath(), files) == os::ERROR_SUCCESS_)
-        setListFile(argumentList_.getPath());
-}
 
 int CTRMWorkflow::run() {
     removeStaleWorkFolders();

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "engine/streams/TempFile.h"
 #include "fileicons/FileIconCache.h"
 #include "workflow/commandline/CommandLine.h"
 #include "workflow/run/IQVTaskbarProgress.h"
@@ -19,8 +18,7 @@
 class CTRMWorkflow : public ITRMWorkflow, public IQVTaskbarProgress {
 public:
     // Decides the launch from the command line. taskbar may be null (no taskbar progress); both
-    // must outlive the workflow. Throws TempFileCreationException when no temporary file can be
-    // made for the argument list.
+    // must outlive the workflow.
     CTRMWorkflow(const CommandLine& commandLine, IWorkflowWindows& windows, ITaskbarList* taskbar);
     ~CTRMWorkflow() override;
 
@@ -61,7 +59,6 @@ public:
     const RunList& runList() const { return run_; }
 
 private:
-    void writeArgumentList(const CommandLine& commandLine);
     bool isExplorerZipOrEmail() const;
     bool askToProfile();
     // Part of the file list (CTRMWorkflow_files.cpp).
@@ -79,7 +76,9 @@ private:
     SettingsType settingsType_ = SettingsTypeDesktop;
     LaunchMode launchMode_ = LaunchModeDesktop;
     ShellAction shellAction_ = ShellActionNone;
-    TempFile argumentList_;
+    // The file arguments that readFileList takes as the lines of a list file. They never go
+    // through a file: a name may hold a line feed, which would split it into other paths.
+    std::vector<std::u16string> argumentList_;
     std::u16string commandLineFile_;
     WindowHandle mainWindow_ = 0;
     WindowHandle parentWindow_ = 0;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/os/Files.h"
 #include "settings/constants/ExtensionTable.h"
@@ -130,7 +131,7 @@ std::vector<std::u16string> CTRMWorkflow::readFileList() {
         if (!outlook && isTemporaryListFile(listFile))
             os::deleteFile(listFile);
     });
-    std::vector<std::u16string> paths = readListFile(listFile);
+    std::vector<std::u16string> paths = listFile.empty() ? std::exchange(argumentList_, {}) : readListFile(listFile);
     if (outlook) {
         if (!paths.empty()) {
             run_.zipTarget = paths.front();

@@ -26,9 +26,10 @@ public:
     // Removes every entry with exactly this source path.
     virtual void removeFile(const std::u16string& path) = 0;
     virtual void clearFiles() = 0;
-    // The paths of the list file, prepared for the launch (Outlook's zip target taken off,
-    // Explorer zip and e-mail actions copied into a work folder). Throws ListFileException with a
-    // message for the user when the list file cannot be used.
+    // The paths of the list file, or without one the command line's file arguments (given
+    // once), prepared for the launch (Outlook's zip target taken off, Explorer zip and e-mail
+    // actions copied into a work folder). Throws ListFileException with a message for the user
+    // when the list file cannot be used.
     virtual std::vector<std::u16string> readFileList() = 0;
     virtual void setListFile(const std::u16string& path) = 0;
     virtual std::u16string getListFile() const = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "launcher/ListFile.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/os/Files.h"
 #include "settings/profiles/tests/UserFolders.h"
@@ -38,6 +39,12 @@ protected:
         return wide(path);
     }
     std::u16string tempFolder() const { return wide(work.path() / "tmp"); }
+    // A list file as the integrations write it: the launcher's, in the sandbox's temporary folder.
+    static std::u16string listFile(const std::vector<std::u16string>& lines) {
+        std::u16string path;
+        EXPECT_EQ(createListFile(lines, path), os::ERROR_SUCCESS_);
+        return path;
+    }
 
     trmtest::TempDir work;
 

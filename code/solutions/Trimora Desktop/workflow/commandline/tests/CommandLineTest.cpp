@@ -36,25 +36,26 @@ TEST(CommandLine, TokensQuotesAndSwitches) {
     }
 }
 
-TEST(CommandLine, ProcessArgumentsAreQuotedAsTheGrammarNeeds) {
+TEST(CommandLine, ProcessArgumentsAreOneTokenEachAndRelativePathsAreMadeWhole) {
     const CommandLine line = CommandLine::fromArguments(
-        {"/usr/bin/Trimora", "/shelloptcopies", "/home/u/Präsentation 1.pptx", "", "/home/u/b.pdf"});
-    EXPECT_EQ(line.fullText(), u"/usr/bin/Trimora /shelloptcopies \"/home/u/Präsentation 1.pptx\" \"\" /home/u/b.pdf");
+        {"/usr/bin/Trimora", "/shelloptcopies", "/home/u/Präsentation 1.pptx", "", "say \"hi\".pdf", "a\nb.docx"},
+        u"/home/u");
+    EXPECT_EQ(line.programPath(), u"/usr/bin/Trimora");
     EXPECT_EQ(line.switches(), Texts{u"/shelloptcopies"});
-    EXPECT_EQ(line.fileArguments(), (Texts{u"/home/u/Präsentation 1.pptx", u"", u"/home/u/b.pdf"}));
+    EXPECT_EQ(line.fileArguments(), (Texts{u"/home/u/Präsentation 1.pptx", u"", u"/home/u/say \"hi\".pdf", u"/home/u/a\nb.docx"}));
+    EXPECT_EQ(line.fullText(),
+              u"/usr/bin/Trimora /shelloptcopies \"/home/u/Präsentation 1.pptx\" \"\" \"say \"hi\".pdf\" a\nb.docx");
     EXPECT_TRUE(line.hasSwitch(u"/shelloptcopies"));
     EXPECT_FALSE(line.hasSwitch(u"/shelloptCopies"));
 }
 
-TEST(CommandLine, ArgumentsTheGrammarCannotCarryAreRefused) {
-    for (const std::string& bad : {std::string("/home/u/say \"hi\".pptx"), std::string("/home/u/\xff.pptx")}) {
-        try {
-            CommandLine::fromArguments({"Trimora", bad});
-            ADD_FAILURE() << bad;
-        } catch (const CommandLineException& e) {
-            ASSERT_NE(e.getDetail(), nullptr);
-            EXPECT_NE(e.getDetail()->getDescription().find(u"command line cannot pass on"), std::u16string::npos);
-        }
+TEST(CommandLine, ArgumentsThatAreNoTextAreRefused) {
+    try {
+        CommandLine::fromArguments({"Trimora", "/home/u/\xff.pptx"}, u"/home/u");
+        ADD_FAILURE();
+    } catch (const CommandLineException& e) {
+        ASSERT_NE(e.getDetail(), nullptr);
+        EXPECT_NE(e.getDetail()->getDescription().find(u"not UTF-8 text"), std::u16string::npos);
     }
 }
 

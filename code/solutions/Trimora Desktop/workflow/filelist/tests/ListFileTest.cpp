@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "TestSupport.h"
+#include "launcher/ListFile.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/os/Files.h"
 #include "utils/TextConversion.h"
@@ -50,12 +51,12 @@ TEST_F(ListFileTest, LinesAsTheIntegrationsWriteThem) {
         EXPECT_EQ(readListFile(put(c.text)), c.lines) << std::string(c.text.begin(), c.text.end());
 }
 
-TEST_F(ListFileTest, WrittenListsReadBack) {
-    const std::u16string path = os::fromNativePath((dir / "out.tmp").string());
+TEST_F(ListFileTest, ListsTheIntegrationsWriteReadBack) {
     const Texts lines{u"/home/u/Präsentation.pptx", u"", u"/tmp/😀.jpg"};
-    ASSERT_EQ(writeListFile(path, lines), os::ERROR_SUCCESS_);
-    EXPECT_EQ(trmtest::readFile(dir / "out.tmp"), qvutils::toUTF16LE(u"/home/u/Präsentation.pptx\n\n/tmp/😀.jpg\n"));
+    std::u16string path;
+    ASSERT_EQ(createListFile(lines, path), os::ERROR_SUCCESS_);
     EXPECT_EQ(readListFile(path), lines);
+    os::deleteFile(path);
 }
 
 TEST_F(ListFileTest, ResultLinesAreAppendedAfterTheListAndNeverCreateAFile) {

@@ -52,11 +52,6 @@ protected:
         return put("mail/" + as, trmtest::readFile(fixtures() / name));
     }
     std::u16string text(const std::string& as) { return put("mail/" + as, std::string(60000, 'x')); }
-    std::u16string listFile(const std::vector<std::u16string>& lines) {
-        const std::u16string path = put("lists/list.tmp", "");
-        EXPECT_EQ(writeListFile(path, lines), os::ERROR_SUCCESS_);
-        return path;
-    }
     static void configure(SettingsType type, const std::function<void(PPSettings&)>& change) {
         PPSettings settings(type, nullptr);
         change(settings);
@@ -468,6 +463,40 @@ TEST_F(ProgressRunTest, ExplorerActionsZipAndMailTheirCopies) {
     EXPECT_LT(fileSizeOf(sent[0]), photoBytes.size());
     EXPECT_EQ(qvutils::fileName(sent[1]), u"small.jpg");
     EXPECT_TRUE(std::filesystem::exists(qvutils::toUTF8(sent[1])));
+}
+
+// One file given with a zip or e-mail action takes the road of a list of one: it is worked on as
+// a copy in the run's work folder, and the original stays as it was with nothing beside it.
+TEST_F(ProgressRunTest, ExplorerZipAndEmailActionsWithOneFileWorkOnItsCopy) {
+    const std::string photoBytes = trmtest::readFile(fixtures() / "photo.jpg");
+    const std::u16string chosen = wide(work.path() / "out.zip");
+    windows.savePath = chosen;
+    const struct {
+        const char16_t* action;
+        bool intoChosenZip;
+    } cases[] = {{u"/shelloptemail", false}, {u"/shelloptzip", true}, {u"/shelloptzip+email", false},
+                 {u"/shellzip", true},       {u"/shellzip+email", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qvutils::toUTF8(c.action));
+        std::filesystem::remove_all(work.path() / "mail");
+        std::filesystem::remove(qvutils::toUTF8(chosen));
+        const std::u16string photo = copyOf("photo.jpg", "photo.jpg");
+        const std::size_t mails = services.email->messages.size();
+        launch(std::u16string(c.action) + u" " + photo);
+        ASSERT_EQ(workflow->fileCount(), 1);
+        EXPECT_NE(workflow->getFile(0)->sourcePath, photo);
+        EXPECT_EQ(run(), ProgressDone);
+        EXPECT_TRUE(trmtest::readFile(qvutils::toUTF8(photo)) == photoBytes);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "mail"), {}), 1);
+        if (c.intoChosenZip) {
+            EXPECT_EQ(zipEntries(chosen), std::vector<std::string>{"photo.jpg"});
+        } else {
+            ASSERT_EQ(services.email->messages.size(), mails + 1);
+            const auto attachments = services.email->messages.back().attachments;
+            ASSERT_EQ(attachments.size(), 1u);
+            EXPECT_TRUE(attachments[0].starts_with(workflow->runList().workFolder + u"/")) << qvutils::toUTF8(attachments[0]);
+        }
+    }
 }
 
 } // namespace

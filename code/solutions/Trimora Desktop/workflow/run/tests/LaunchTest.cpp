@@ -48,6 +48,13 @@ TEST_F(LaunchTest, SwitchTableListFileAndSingleFile) {
         {u"/shelloptzip+email /files /l.tmp", SettingsTypeShell, LaunchModeShell, ShellActionOptimizeZipEmail,
          GivenList, u"", 0},
         {u"/shellzip /d/a.pdf /d/b.pdf", SettingsTypeShell, LaunchModeShell, ShellActionZip, ArgumentList, u"", 0},
+        // One file of a zip or e-mail action is a list of one: it is worked on as a copy.
+        {u"/shelloptemail /d/a.pdf", SettingsTypeShell, LaunchModeShell, ShellActionOptimizeEmail, ArgumentList, u"", 0},
+        {u"/shelloptzip /d/a.pdf", SettingsTypeShell, LaunchModeShell, ShellActionOptimizeZip, ArgumentList, u"", 0},
+        {u"/shelloptzip+email /d/a.pdf", SettingsTypeShell, LaunchModeShell, ShellActionOptimizeZipEmail, ArgumentList,
+         u"", 0},
+        {u"/shellzip /d/a.pdf", SettingsTypeShell, LaunchModeShell, ShellActionZip, ArgumentList, u"", 0},
+        {u"/shellzip+email /d/a.pdf", SettingsTypeShell, LaunchModeShell, ShellActionZipEmail, ArgumentList, u"", 0},
         {u"/shellzip+email /files /l.tmp", SettingsTypeShell, LaunchModeShell, ShellActionZipEmail, GivenList, u"", 0},
         {u"/shelloptcopies /d/a.pptx", SettingsTypeShell, LaunchModeShell, ShellActionOptimizedCopies, NoList,
          u"/d/a.pptx", 0},
@@ -79,20 +86,39 @@ TEST_F(LaunchTest, SwitchTableListFileAndSingleFile) {
         case GivenList:
             EXPECT_EQ(workflow->getListFile(), line.fileArguments().front());
             break;
-        case ArgumentList:
-            EXPECT_EQ(readListFile(workflow->getListFile()), line.fileArguments());
-            EXPECT_TRUE(isTemporaryListFile(workflow->getListFile()));
+        case ArgumentList: // taken by readFileList, through no file
+            EXPECT_EQ(workflow->getListFile(), u"");
+            if (c.mode != LaunchModeShell) {
+                EXPECT_EQ(workflow->readFileList(), line.fileArguments());
+            }
             break;
         }
     }
 }
 
-TEST_F(LaunchTest, TheArgumentListGoesWithTheWorkflow) {
-    auto workflow = launch(u"T /d/a.pdf /d/b.pdf");
-    const std::u16string list = workflow->getListFile();
-    EXPECT_TRUE(os::exists(list));
-    workflow.reset();
-    EXPECT_FALSE(os::exists(list));
+// Arguments arrive one by one: any name the file system allows is one file, whatever it holds, and
+// a relative one names the file in the working folder. Nothing goes through a list file, where a
+// line feed would make two paths of one.
+TEST_F(LaunchTest, FileArgumentsAreTakenWholeAndMadeAbsolute) {
+    const std::u16string cwd = wide(work.path() / "cwd");
+    const std::vector<std::string> arguments{"Trimora",     "/shelloptcopies",  "a\nvictim.docx", "say \"hi\".pptx",
+                                             "/d/b c.pdf", "sub/../deck.pptx", "",                "/OUTLOOK"};
+    const CommandLine line = CommandLine::fromArguments(arguments, cwd);
+    const Texts files{cwd + u"/a\nvictim.docx", cwd + u"/say \"hi\".pptx", u"/d/b c.pdf", cwd + u"/sub/../deck.pptx", u"",
+                      u"/OUTLOOK"};
+    EXPECT_EQ(line.programPath(), u"Trimora");
+    EXPECT_EQ(line.switches(), Texts{u"/shelloptcopies"});
+    EXPECT_EQ(line.fileArguments(), files);
+
+    CTRMWorkflow workflow(line, windows, &taskbar);
+    EXPECT_EQ(workflow.getShellAction(), ShellActionOptimizedCopies);
+    EXPECT_EQ(workflow.getListFile(), u"");
+    EXPECT_EQ(workflow.readFileList(), files);
+    EXPECT_TRUE(workflow.readFileList().empty()); // given once
+    EXPECT_TRUE(std::filesystem::is_empty(work.path() / "tmp"));
+
+    const CommandLine one = CommandLine::fromArguments({"Trimora", "deck.pptx"}, cwd);
+    EXPECT_EQ(CTRMWorkflow(one, windows, &taskbar).getCommandLineFile(), cwd + u"/deck.pptx");
 }
 
 TEST_F(LaunchTest, ExplorerActionsAskForTheProfileFirst) {
