@@ -12,6 +12,8 @@
 #include <png.h>
 
 #include "engine/images/ImageExceptions.h"
+#include "engine/images/MetadataBudget.h"
+#include "engine/images/PNGMetadataLimits.h"
 #include "engine/streams/InputStream.h"
 #include "engine/streams/OutputStream.h"
 
@@ -81,21 +83,10 @@ void flushData(png_structp png) {
         png_error(png, "flush");
 }
 
-// The picture tag: a non-empty "trMa" chunk replaces the payload; every other chunk is left to
-// libpng.
-int readUserChunk(png_structp png, png_unknown_chunkp chunk) {
-    if (std::memcmp(chunk->name, kTagChunk, 4) != 0 || chunk->size == 0)
-        return 0;
-    auto* tag = static_cast<ImageTagData*>(png_get_user_chunk_ptr(png));
-    try {
-        tag->assign(chunk->data, static_cast<std::int32_t>(chunk->size));
-    } catch (...) {
-        return -1;
-    }
-    return 1;
-}
+// Text chunks and suggested palettes reach readUserChunk unparsed, so they are never inflated.
+const png_byte kUnreadChunks[] = "tEXt\0zTXt\0iTXt\0sPLT";
 
-enum ReadResult { readOk, readFailed, noPalette, sixteenBitKey, tooLarge };
+enum ReadResult { readOk, readFailed, noPalette, sixteenBitKey, tooLarge, metadataRefused };
 
 struct PngRead {
     png_structp png = nullptr;
@@ -116,6 +107,8 @@ struct PngRead {
     std::uint8_t key[4] = {0, 0, 0, 0};
     png_bytep profile = nullptr;
     png_uint_32 profileLength = 0;
+    MetadataBudget budget;
+    bool profileOverLimit = false;
 
     ~PngRead() {
         if (png != nullptr)
@@ -123,14 +116,43 @@ struct PngRead {
     }
 };
 
+void onReadWarning(png_structp png, png_const_charp message) {
+    if (isProfileOverLimit(png, message))
+        static_cast<PngRead*>(png_get_error_ptr(png))->profileOverLimit = true;
+}
+
+// Every ancillary chunk that libpng does not read itself comes here and counts into the budget.
+// A non-empty "trMa" chunk replaces the picture tag; the others are dropped, since nothing but the
+// tag is written back. Unknown critical chunks are left to libpng, which refuses them.
+int readUserChunk(png_structp png, png_unknown_chunkp chunk) {
+    if ((chunk->name[0] & 0x20) == 0)
+        return 0;
+    auto* r = static_cast<PngRead*>(png_get_user_chunk_ptr(png));
+    const bool isTag = std::memcmp(chunk->name, kTagChunk, 4) == 0 && chunk->size != 0;
+    if (!r->budget.take(isTag ? chunk->size : 0))
+        return -1;
+    if (isTag) {
+        try {
+            r->tag->assign(chunk->data, static_cast<std::int32_t>(chunk->size));
+        } catch (...) {
+            return -1;
+        }
+    }
+    return 1;
+}
+
 ReadResult readInfo(PngRead& r) {
     if (setjmp(png_jmpbuf(r.png)))
-        return readFailed;
+        return r.budget.exceeded() ? metadataRefused : readFailed;
     png_set_benign_errors(r.png, 1);
     png_set_sig_bytes(r.png, 8);
-    png_set_read_user_chunk_fn(r.png, r.tag, readUserChunk);
+    limitPNGMetadata(r.png);
+    png_set_read_user_chunk_fn(r.png, &r, readUserChunk);
     png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_IF_SAFE, nullptr, 0);
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kUnreadChunks, 4);
     png_read_info(r.png, r.info);
+    if (r.profileOverLimit)
+        return metadataRefused;
 
     int depth = 0, type = 0;
     png_get_IHDR(r.png, r.info, &r.width, &r.height, &depth, &type, nullptr, nullptr, nullptr);
@@ -187,7 +209,8 @@ ReadResult readInfo(PngRead& r) {
         r.profile = nullptr;
         r.profileLength = 0;
     }
-    return readOk;
+    // The profile is the one chunk libpng inflates for us.
+    return r.profile == nullptr || r.budget.take(r.profileLength) ? readOk : metadataRefused;
 }
 
 bool readRows(PngRead& r, png_bytepp rows) {
@@ -275,7 +298,7 @@ void FastImage::decodePNG(InputStream& stream) {
     PngRead r;
     r.io.in = &stream;
     r.tag = &tag_;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onReadWarning);
     if (r.png != nullptr) {
         r.info = png_create_info_struct(r.png);
         r.end = png_create_info_struct(r.png);
@@ -293,6 +316,8 @@ void FastImage::decodePNG(InputStream& stream) {
         throw std::u16string(u"Can't handle 16-bit PNG with simple transparency");
     case tooLarge:
         throw std::u16string(u"Picture too large");
+    case metadataRefused:
+        throw r.profileOverLimit ? MetadataBudget::kTooLarge : r.budget.refusal();
     case readFailed:
         if (r.io.failure)
             std::rethrow_exception(r.io.failure);
@@ -336,6 +361,8 @@ void FastImage::decodePNG(InputStream& stream) {
     if (!readRows(r, rows.data())) {
         if (r.io.failure)
             std::rethrow_exception(r.io.failure);
+        if (r.budget.exceeded())
+            throw r.budget.refusal();
         throw std::u16string(u"PNG read error");
     }
     dropOpaqueAlpha();

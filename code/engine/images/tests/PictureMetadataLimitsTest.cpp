@@ -1,0 +1,168 @@
+// Hostile picture metadata: what a picture's metadata may inflate to, and how many pieces of it are
+// read, is capped. Each case is a small generated file: a 1 GB text chunk or profile is 1 MB of
+// deflate data.
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "PictureTestSupport.h"
+#include "engine/images/ImageExceptions.h"
+#include "engine/images/MetadataBudget.h"
+
+using namespace pictest;
+
+namespace {
+
+std::uint64_t inflatedBytes = 0;
+
+} // namespace
+
+// Every inflate of the program passes here first (the dynamic linker finds the program's own
+// definition before zlib's), so a test can see how much libpng inflated for it.
+extern "C" int inflate(z_streamp stream, int flush) {
+    static const auto real = reinterpret_cast<int (*)(z_streamp, int)>(dlsym(RTLD_NEXT, "inflate"));
+    const uLong before = stream->total_out;
+    const int result = real(stream, flush);
+    inflatedBytes += stream->total_out - before;
+    return result;
+}
+
+namespace {
+
+constexpr int PNG = FastImage::kSourcePNG;
+constexpr std::uint64_t kGigabyte = std::uint64_t(1) << 30;
+
+std::string bigEndian32(std::uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string deflated(z_stream& z, const std::string& input, int flush) {
+    std::string out(input.size() + 1024, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    z.avail_in = static_cast<uInt>(input.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_NE(deflate(&z, flush), Z_STREAM_ERROR);
+    out.resize(out.size() - z.avail_out);
+    return out;
+}
+
+// A zlib stream that inflates to `prefix` and then `zeros` zero bytes (a multiple of 1 MiB): one
+// flushed block of 1 MiB of zeros, repeated, since zeros are all its matches can refer to.
+std::string zeroStream(const std::string& prefix, std::uint64_t zeros) {
+    constexpr std::size_t kPiece = 1 << 20;
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string stream = deflated(z, prefix + std::string(kPiece, '\0'), Z_SYNC_FLUSH);
+    const std::string block = deflated(z, std::string(kPiece, '\0'), Z_SYNC_FLUSH);
+    for (std::uint64_t done = 2 * kPiece; done <= zeros; done += kPiece)
+        stream += block;
+    std::string end = deflated(z, {}, Z_FINISH);
+    deflateEnd(&z);
+    // The checksum of the whole: zeros add the running sum once per byte to its upper half.
+    const uLong head = adler32(1, reinterpret_cast<const Bytef*>(prefix.data()), static_cast<uInt>(prefix.size()));
+    const std::uint64_t a = head & 0xFFFF, b = ((head >> 16) + zeros % 65521 * a) % 65521;
+    end.replace(end.size() - 4, 4, bigEndian32(static_cast<std::uint32_t>(b << 16 | a)));
+    return stream + end;
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+    return bigEndian32(static_cast<std::uint32_t>(data.size())) + type + data + bigEndian32(static_cast<std::uint32_t>(crc));
+}
+
+// rgb.png with the given chunks right after its header chunk.
+std::string pngWith(const std::string& chunks) {
+    std::string png = fixtureBytes("rgb.png");
+    return png.insert(8 + 25, chunks);
+}
+
+std::u16string refusalOf(const std::string& picture, int format) {
+    try {
+        decodeBytes(picture, format, true);
+    } catch (const RasterImageException& e) {
+        return e.getDetail() != nullptr ? e.getDetail()->getDescription() : u"no detail";
+    }
+    return u"decoded";
+}
+
+} // namespace
+
+TEST(PictureMetadataLimits, TheDeflateDataOfTheCasesIsWhatItClaims) {
+    const std::string stream = zeroStream("head", 8 << 20);
+    std::string out(std::size_t(9) << 20, 'x');
+    uLongf length = static_cast<uLongf>(out.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                         reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size())),
+              Z_OK);
+    EXPECT_EQ(length, 4u + (8u << 20));
+    EXPECT_EQ(out.compare(0, 4, "head"), 0);
+    EXPECT_EQ(out.find_first_not_of('\0', 4), std::size_t(length));
+}
+
+TEST(PictureMetadataLimits, TextChunksOfAGigabyteAreNeverInflated) {
+    const std::string text = zeroStream({}, kGigabyte);
+    const struct {
+        const char* name;
+        std::string chunk;
+    } cases[] = {
+        {"zTXt", pngChunk("zTXt", std::string("Comment\0\0", 9) + text)},
+        {"iTXt", pngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + text)},
+        // Many of them: each one used to be inflated up to libpng's own limit.
+        {"200 zTXt", [&] {
+             const std::string one = pngChunk("zTXt", std::string("Comment\0\0", 9) + zeroStream({}, 64 << 20));
+             std::string all;
+             for (int i = 0; i < 200; ++i)
+                 all += one;
+             return all;
+         }()},
+    };
+    for (const auto& c : cases) {
+        inflatedBytes = 0;
+        RasterImage image = decodeBytes(pngWith(c.chunk), PNG);
+        // The pixels (rgb.png is 40 x 24) and nothing of the text.
+        EXPECT_LT(inflatedBytes, 64u << 10) << c.name;
+        EXPECT_EQ(maxColourDifference(toRGBA(image.bitmap()), fixtureBytes("rgb.png.rgba")), 0) << c.name;
+    }
+}
+
+TEST(PictureMetadataLimits, PicturesPastTheCapsAreRefusedWithTheirReason) {
+    const struct {
+        const char* name;
+        std::string picture;
+        int format;
+        std::u16string refusal;
+    } cases[] = {
+        // A profile of 1 GB, which libpng used to drop silently (the colours would change).
+        {"1 GB iCCP", pngWith(pngChunk("iCCP", std::string("ICC\0\0", 5) + zeroStream(bigEndian32(1u << 30), kGigabyte))),
+         PNG, MetadataBudget::kTooLarge},
+        {"100,000 tEXt", [] {
+             std::string chunks;
+             for (int i = 0; i < 100000; ++i)
+                 chunks += pngChunk("tEXt", "Comment" + std::string(1, '\0') + std::to_string(i));
+             return pngWith(chunks);
+         }(),
+         PNG, MetadataBudget::kTooManyChunks},
+    };
+    for (const auto& c : cases) {
+        inflatedBytes = 0;
+        EXPECT_EQ(refusalOf(c.picture, c.format), c.refusal) << c.name;
+        EXPECT_LE(inflatedBytes, MetadataBudget::kMaxBytes) << c.name;
+    }
+}
+
+TEST(PictureMetadataLimits, MetadataWithinTheCapsStillTravels) {
+    // A thousand small chunks and the picture tag after them.
+    std::string chunks;
+    for (int i = 0; i < 999; ++i)
+        chunks += pngChunk("tEXt", "Comment" + std::string(1, '\0') + std::to_string(i));
+    chunks += pngChunk("trMa", "\x08\xab");
+    RasterImage png = decodeBytes(pngWith(chunks), PNG);
+    ASSERT_EQ(png.getMetadata().size(), 2);
+    EXPECT_EQ(png.getMetadata().data()[1], 0xab);
+}
