@@ -1,10 +1,14 @@
 // A 12-megapixel JPEG shown at 1280 x 960 pixels, optimised as a picture of a document is
-// (decode, resample, re-encode, files in and out), against the codec floor: decoding the whole
-// picture and encoding one of the output size, which any way of doing this job must pay.
-// Goal: the engine within 1.5 times the floor. On a busy machine compare instruction counts:
+// (decode, resample, re-encode, files in and out), against the codec floor: libjpeg's programs
+// decoding at the smallest scale M/8 that still leaves the shown size and encoding that picture,
+// `djpeg -scale 3/8 | cjpeg` (package libjpeg-turbo-progs; their CPU time is what the floor
+// reports). Goal: the engine within 1.5 times the floor. On a busy machine compare instruction
+// counts:
 //   valgrind --tool=callgrind --toggle-collect='OptimizableImage::optimize*' bench_picture --benchmark_filter=Engine
-//   valgrind --tool=callgrind --toggle-collect='*floorOnce*' bench_picture --benchmark_filter=Floor
+//   valgrind --tool=callgrind --trace-children=yes bench_picture --benchmark_filter=Floor
 // and divide each total by the iterations that run reports.
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,6 +24,8 @@
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/MemoryInputStream.h"
 #include "engine/streams/TempFile.h"
+#include "platform/os/Process.h"
+#include "platform/os/Files.h"
 
 namespace {
 
@@ -86,11 +92,6 @@ std::vector<std::uint8_t> photoBMP() {
     return b;
 }
 
-std::unique_ptr<FastImage> decode(const std::u16string& path, int format) {
-    FileInputStream in(path);
-    return std::make_unique<FastImage>(in, format, false);
-}
-
 void save(FastImage& picture, TempFile& file) {
     TempFileOutputStream out(file);
     picture.save(out, FastImage::kSaveJPEG);
@@ -125,23 +126,36 @@ void BM_EngineJPEG12MpShownAt1280x960(benchmark::State& state) {
     }
 }
 
-// Not inlined, so that an instruction count can be taken of it alone (valgrind --toggle-collect).
-[[gnu::noinline]] void floorOnce(const std::u16string& source, FastImage& small, TempFile& output) {
-    benchmark::DoNotOptimize(decode(source, FastImage::kSourceJPEG));
-    save(small, output);
+double childrenCPUSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void BM_FloorDecode12MpEncode1280x960(benchmark::State& state) {
-    const TempFilePtr source = photoJPEG();
-    std::unique_ptr<FastImage> small = decode(source->getPath(), FastImage::kSourceJPEG);
-    small->resample(kShownWidth, kShownHeight);
-    small->setJPEGQualityLevel(7);
-    TempFile output;
-    for (auto _ : state)
-        floorOnce(source->getPath(), *small, output);
+void BM_FloorDjpegScaledCjpeg(benchmark::State& state) {
+    const std::string source = os::nativePath(photoJPEG()->getPath());
+    // The smallest M/8 whose picture is at least the shown size.
+    int eighths = 1;
+    while ((kWidth * eighths + 7) / 8 < kShownWidth || (kHeight * eighths + 7) / 8 < kShownHeight)
+        ++eighths;
+    const TempFile decoded, encoded;
+    const std::string ppm = os::nativePath(decoded.getPath()), jpeg = os::nativePath(encoded.getPath());
+    const std::string scale = std::to_string(eighths) + "/8";
+    for (auto _ : state) {
+        const double start = childrenCPUSeconds();
+        const os::ProcessResult djpeg = os::runProcess("djpeg", {"djpeg", "-scale", scale, "-outfile", ppm, source});
+        const os::ProcessResult cjpeg = os::runProcess("cjpeg", {"cjpeg", "-outfile", jpeg, ppm});
+        if (djpeg.exitCode != 0 || cjpeg.exitCode != 0) {
+            state.SkipWithError("djpeg or cjpeg failed (package libjpeg-turbo-progs)");
+            break;
+        }
+        state.SetIterationTime(childrenCPUSeconds() - start);
+    }
+    state.SetLabel("djpeg -scale " + scale + " | cjpeg");
 }
 
 } // namespace
 
 BENCHMARK(BM_EngineJPEG12MpShownAt1280x960)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_FloorDecode12MpEncode1280x960)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FloorDjpegScaledCjpeg)->Unit(benchmark::kMillisecond)->UseManualTime();

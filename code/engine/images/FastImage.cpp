@@ -111,7 +111,10 @@ void FastImage::dropOpaqueAlpha() {
 
 void FastImage::crop(int x, int y, int width, int height) {
     try {
-        if (pixels_) {
+        if (deferred_) {
+            imaging::Rect& window = deferred_->window;
+            window = {window.x + x, window.y + y, width, height};
+        } else if (pixels_) {
             imaging::Image cropped = allocatePixels(colourType_, width, height);
             imaging::copy(pixels_->constView().sub({x, y, width, height}), cropped.view());
             takePixels(std::move(cropped));
@@ -201,6 +204,9 @@ void FastImage::resample(int width, int height) {
     // Factors first: a failed search must leave the picture as it was.
     const double fx = computeScaleFactor(width, width_);
     const double fy = computeScaleFactor(height, height_);
+    if (deferred_ && resampleDeferredJPEG(width, height, fx, fy))
+        return;
+    decodeDeferredPixels();
     expandPalette();
     colourKeyToAlpha();
     imaging::Image pixels = allocatePixels(colourType_, width, height);
@@ -247,6 +253,8 @@ std::uint32_t FastImage::getDataSize() const {
 
 void FastImage::save(trmaengine::OutputStream& stream, int format) {
     try {
+        if (format == kSavePNG || format == kSaveJPEG)
+            decodeDeferredPixels();
         if (format == kSavePNG)
             savePNG(stream);
         else if (format == kSaveJPEG)
@@ -265,6 +273,7 @@ std::unique_ptr<FastImage> FastImage::clone() const {
         copy->stride_ = stride_;
         copy->colourType_ = colourType_;
         copy->qualityLevel_ = qualityLevel_;
+        copy->deferred_ = deferred_;
         if (pixels_) {
             copy->pixels_ = pixels_;
             copy->hasColourKey_ = hasColourKey_;

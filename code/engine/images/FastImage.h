@@ -2,6 +2,12 @@
 // profile, picture tag and the metadata that must survive re-encoding. Built from a PNG, JPEG, TIFF
 // or BMP stream; cropped, resampled and palette-reduced; written as PNG or JPEG.
 //
+// A JPEG's pixels are decoded at their first use, and crops before that only move the window that
+// will be decoded. When that first use is a resample of a colour JPEG to at most half the size in
+// both directions, libjpeg decodes at the largest of 1/2, 1/4 and 1/8 that leaves exactly the new
+// size or at least one and a half times it, and area averaging does the rest (with the geometry of
+// the full picture).
+//
 // Failures are thrown as a fixed wide text (std::u16string) such as u"PNG read error"; stream
 // failures pass as the stream's IOException; CMYKJpegNotSupportedException and
 // FatalImageException as themselves. Decoding refuses pictures of more than kMaxPixels pixels
@@ -11,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/images/IJPEGCompressData.h"
@@ -73,6 +81,9 @@ public:
     // A copy that shares the bitmap with this picture (see pixels_).
     std::unique_ptr<FastImage> clone() const;
 
+    // Decodes the pixels of a JPEG left for their first use (the getters below give none before).
+    void decodeDeferredPixels();
+
     void setJPEGQualityLevel(int level) { qualityLevel_ = level; }
     int getBitDepth() const { return bitDepth_; }
     int getPaletteEntryCount() const { return static_cast<int>(palette_.size() / 4); }
@@ -112,6 +123,18 @@ private:
     void decodeJPEG(InputStream& stream);
     void decodeTIFF(InputStream& stream);
     void decodeBMP(InputStream& stream, bool alphaWanted);
+    // A JPEG whose pixels are not decoded yet: its bytes, its size, and the part of it this
+    // picture is.
+    struct DeferredJPEG {
+        std::shared_ptr<const std::string> bytes;
+        int width = 0;
+        int height = 0;
+        imaging::Rect window;
+    };
+    imaging::Image decodeDeferredJPEG(int scale) const;
+    // Resamples a deferred JPEG, decoded at a reduced scale where the new size allows; false when
+    // it does not (nothing done).
+    bool resampleDeferredJPEG(int width, int height, double xFactor, double yFactor);
     void savePNG(trmaengine::OutputStream& stream);
     void saveJPEG(trmaengine::OutputStream& stream);
     void releaseBuffers();
@@ -147,6 +170,7 @@ private:
     JPEGSegmentList keptSegments_;
     JPEGSegmentList extraSegments_;
     std::shared_ptr<JPEGMetadata> metadata_;
+    std::optional<DeferredJPEG> deferred_;
 
     friend struct FastImagePNG;
 };

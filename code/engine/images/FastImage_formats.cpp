@@ -7,32 +7,117 @@
 #include "engine/images/BMPReader.h"
 #include "engine/images/JPEGCodec.h"
 #include "engine/images/JPEGMetadata.h"
+#include "engine/images/MetadataBudget.h"
 #include "engine/images/TRMTIFFCodec.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/InputStream.h"
+#include "engine/streams/MemoryInputStream.h"
+#include "engine/streams/MemoryOutputStream.h"
 #include "engine/streams/StreamDecorators.h"
 #include "engine/streams/TempFile.h"
 #include "platform/imaging/Primitives.h"
 
+namespace {
+
+MemoryInputStream streamOver(const std::string& bytes) {
+    return MemoryInputStream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+// Whether the part [start, start + length) of a picture's side of `total` pixels, resampled to
+// `target` pixels, may be decoded at 1 / scale. The part must start on the grid of the scale and
+// end on it or at the picture's edge, so that the scaled pixels cover it exactly. And the scaled
+// pixels must map one to one onto the target, or each target pixel must average at least one and a
+// half of them: at fewer, the averages of whole scaled pixels stand for parts of them and the
+// result strays from the area average of the whole picture.
+bool decodableAt(int start, int length, int total, int target, int scale) {
+    const std::int64_t scaled = static_cast<std::int64_t>(target) * scale;
+    return start % scale == 0 && ((start + length) % scale == 0 || start + length == total) &&
+           (length == scaled || 2 * static_cast<std::int64_t>(length) >= 3 * scaled);
+}
+
+} // namespace
+
 void FastImage::decodeJPEG(InputStream& stream) {
-    if (keepMetadata_) {
-        const std::uint32_t position = stream.tell();
-        auto metadata = std::make_shared<JPEGMetadata>();
-        metadata->read(stream);
-        metadata_ = std::move(metadata);
-        stream.seek(static_cast<std::int32_t>(position), 0);
+    std::shared_ptr<const std::string> bytes;
+    {
+        MemoryOutputStream copy;
+        copyStream(stream, copy);
+        bytes = std::make_shared<const std::string>(copy.take());
     }
-    DecodedJPEG decoded;
-    JPEGCodec::decode(stream, decoded, kMaxPixels);
-    width_ = decoded.width;
-    height_ = decoded.height;
+    MetadataBudget budget;
+    JPEGCodec::countMetadata(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), budget);
+    if (budget.exceeded())
+        throw budget.refusal();
+    if (keepMetadata_) {
+        MemoryInputStream in = streamOver(*bytes);
+        auto metadata = std::make_shared<JPEGMetadata>();
+        metadata->read(in);
+        metadata_ = std::move(metadata);
+    }
+    JPEGHeader header;
+    MemoryInputStream in = streamOver(*bytes);
+    JPEGCodec::readHeader(in, header, kMaxPixels);
+    width_ = header.width;
+    height_ = header.height;
     bitDepth_ = 8;
-    colourType_ = decoded.colourType;
-    takePixels(std::move(decoded.pixels));
-    profile_ = std::move(decoded.profile);
-    tag_ = std::move(decoded.tag);
-    keptSegments_ = std::move(decoded.keptSegments);
-    extraSegments_ = std::move(decoded.extraSegments);
+    colourType_ = header.colourType;
+    profile_ = std::move(header.profile);
+    tag_ = std::move(header.tag);
+    keptSegments_ = std::move(header.keptSegments);
+    extraSegments_ = std::move(header.extraSegments);
+    deferred_ = DeferredJPEG{std::move(bytes), width_, height_, {0, 0, width_, height_}};
+}
+
+imaging::Image FastImage::decodeDeferredJPEG(int scale) const {
+    MemoryInputStream in = streamOver(*deferred_->bytes);
+    return JPEGCodec::decodePixels(in, deferred_->width, deferred_->height, colourType_, scale);
+}
+
+void FastImage::decodeDeferredPixels() {
+    if (!deferred_)
+        return;
+    imaging::Image whole = decodeDeferredJPEG(1);
+    const imaging::Rect& window = deferred_->window;
+    if (window.width == whole.width() && window.height == whole.height()) {
+        takePixels(std::move(whole));
+    } else {
+        imaging::Image part = allocatePixels(colourType_, window.width, window.height);
+        imaging::copy(whole.constView().sub(window), part.view());
+        takePixels(std::move(part));
+    }
+    deferred_.reset();
+}
+
+bool FastImage::resampleDeferredJPEG(int width, int height, double xFactor, double yFactor) {
+    // Grey and CMYK JPEGs are mostly scanned pages and print artwork, whose text the partly covered
+    // scaled pixels would blur: only colour pictures (photographs) are decoded at a scale.
+    if (colourType_ != kRGB)
+        return false;
+    const imaging::Rect& window = deferred_->window;
+    int scale = 8;
+    while (scale > 1 && !(decodableAt(window.x, window.width, deferred_->width, width, scale) &&
+                          decodableAt(window.y, window.height, deferred_->height, height, scale)))
+        scale /= 2;
+    if (scale == 1)
+        return false;
+    const imaging::Image scaled = decodeDeferredJPEG(scale);
+    // The window in scaled pixels; the last row and column may stand for fewer source pixels,
+    // which the factors (those of the full picture, times the scale) leave out.
+    const int x = window.x / scale, y = window.y / scale;
+    const imaging::Rect part{x, y, std::min((window.x + window.width + scale - 1) / scale, scaled.width()) - x,
+                             std::min((window.y + window.height + scale - 1) / scale, scaled.height()) - y};
+    imaging::Image pixels = allocatePixels(colourType_, width, height);
+    const imaging::Status status =
+        imaging::resizeSuper(scaled.constView().sub(part), pixels.view(), xFactor * scale, yFactor * scale);
+    if (status == imaging::Status::outOfMemory)
+        throw std::u16string(u"Out of memory");
+    if (status != imaging::Status::ok)
+        throw std::u16string(u"Resample failed");
+    takePixels(std::move(pixels));
+    deferred_.reset();
+    width_ = width;
+    height_ = height;
+    return true;
 }
 
 void FastImage::decodeTIFF(InputStream& stream) {

@@ -57,6 +57,8 @@ int depthFor(unsigned entries) {
 } // namespace
 
 bool FastImage::quantizeToPalette() {
+    if (colourType_ == kRGB)
+        decodeDeferredPixels();
     if ((colourType_ != kRGBA && colourType_ != kRGB) || !pixels_)
         return false;
     const bool sourceAlpha = colourType_ == kRGBA || hasColourKey_;

@@ -10,6 +10,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "engine/images/MetadataBudget.h"
 #include "engine/streams/InputStream.h"
 #include "engine/streams/OutputStream.h"
 
@@ -142,7 +143,8 @@ struct Decompress {
 
 enum HeaderResult { headerOk, headerFailed, headerTooLarge, headerUnknownColours };
 
-HeaderResult readHeader(Decompress& d, InputStream& stream, std::int64_t maxPixels) {
+// Reads the header; with saveMarkers, keeps the segments a re-encoding looks at.
+HeaderResult readHeaderStep(Decompress& d, InputStream& stream, bool saveMarkers) {
     d.cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = errorExit;
     d.err.pub.output_message = outputMessage;
@@ -160,12 +162,11 @@ HeaderResult readHeader(Decompress& d, InputStream& stream, std::int64_t maxPixe
     d.src.pub.term_source = termSource;
     d.cinfo.src = &d.src.pub;
 
-    for (int marker : {JPEG_APP0 + 2, JPEG_APP0, JPEG_APP0 + 1, JPEG_APP0 + 13})
-        jpeg_save_markers(&d.cinfo, marker, 0xFFFF);
+    if (saveMarkers)
+        for (int marker : {JPEG_APP0 + 2, JPEG_APP0, JPEG_APP0 + 1, JPEG_APP0 + 13})
+            jpeg_save_markers(&d.cinfo, marker, 0xFFFF);
     jpeg_read_header(&d.cinfo, TRUE);
-    if (static_cast<std::int64_t>(d.cinfo.image_width) * d.cinfo.image_height > maxPixels)
-        return headerTooLarge;
-    if (!jpeg_read_icc_profile(&d.cinfo, &d.icc, &d.iccLength)) {
+    if (saveMarkers && !jpeg_read_icc_profile(&d.cinfo, &d.icc, &d.iccLength)) {
         d.icc = nullptr;
         d.iccLength = 0;
     }
@@ -190,9 +191,15 @@ HeaderResult readHeader(Decompress& d, InputStream& stream, std::int64_t maxPixe
     return headerOk;
 }
 
-bool readPixels(Decompress& d, const imaging::Image& pixels) {
+bool tooLarge(const Decompress& d, std::int64_t maxPixels) {
+    return static_cast<std::int64_t>(d.cinfo.image_width) * d.cinfo.image_height > maxPixels;
+}
+
+bool readPixels(Decompress& d, int scale, const imaging::Image& pixels) {
     if (setjmp(d.err.jump))
         return false;
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = static_cast<unsigned>(scale);
     jpeg_start_decompress(&d.cinfo);
     if (static_cast<int>(d.cinfo.output_width) != pixels.width() ||
         static_cast<int>(d.cinfo.output_height) != pixels.height() ||
@@ -341,17 +348,13 @@ JPEGCodec::JPEGCodec(JPEGSegmentList extraSegments, JPEGSegmentList keptSegments
 
 JPEGCodec::~JPEGCodec() = default;
 
-void JPEGCodec::decode(InputStream& stream, DecodedJPEG& out, std::int64_t maxPixels) {
+void JPEGCodec::readHeader(InputStream& stream, JPEGHeader& out, std::int64_t maxPixels) {
     Decompress d;
-    switch (readHeader(d, stream, maxPixels)) {
-    case headerOk:
-        break;
-    case headerTooLarge:
+    const HeaderResult result = readHeaderStep(d, stream, true);
+    if (result == headerOk && tooLarge(d, maxPixels))
         throw std::u16string(u"Picture too large");
-    case headerFailed:
-    case headerUnknownColours:
+    if (result != headerOk)
         throw std::u16string(u"JPEG read error");
-    }
     out.width = static_cast<int>(d.cinfo.image_width);
     out.height = static_cast<int>(d.cinfo.image_height);
     out.colourType = d.colourType;
@@ -367,13 +370,47 @@ void JPEGCodec::decode(InputStream& stream, DecodedJPEG& out, std::int64_t maxPi
         else if (m->marker == JPEG_APP0 + 13 && d.colourType == 8)
             out.extraSegments.push_back(segmentOf(m));
     }
+}
 
-    const int channels = d.colourType == 0 ? 1 : d.colourType == 2 ? 3 : 4;
-    out.pixels = imaging::Image::allocate(out.width, out.height, channels);
-    if (!out.pixels)
+imaging::Image JPEGCodec::decodePixels(InputStream& stream, int width, int height, int colourType, int scale) {
+    // Ceiling division, as libjpeg sizes a scaled picture.
+    auto scaled = [scale](int length) { return (length + scale - 1) / scale; };
+    const int channels = colourType == 0 ? 1 : colourType == 2 ? 3 : 4;
+    imaging::Image pixels = imaging::Image::allocate(scaled(width), scaled(height), channels);
+    if (!pixels)
         throw std::u16string(u"Out of memory");
-    if (!readPixels(d, out.pixels))
+    // Segments are skipped this time, also those between the scans of a progressive picture.
+    Decompress d;
+    if (readHeaderStep(d, stream, false) != headerOk || d.colourType != colourType ||
+        !readPixels(d, scale, pixels))
         throw std::u16string(u"JPEG read error");
+    return pixels;
+}
+
+void JPEGCodec::countMetadata(const std::uint8_t* data, std::size_t size, MetadataBudget& budget) {
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) // start of image
+        return;
+    std::size_t pos = 2;
+    while (pos < size && data[pos] == 0xFF) {
+        while (pos < size && data[pos] == 0xFF) // fill bytes
+            ++pos;
+        if (pos >= size)
+            return;
+        const int marker = data[pos++];
+        if (marker == 0xDA || marker == 0xD9) // start of scan, end of image
+            return;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) // no length
+            continue;
+        if (size - pos < 2)
+            return;
+        const std::size_t length = std::size_t(data[pos]) << 8 | data[pos + 1];
+        if (length < 2)
+            return;
+        if ((marker >= JPEG_APP0 && marker <= JPEG_APP0 + 15) || marker == JPEG_COM)
+            if (!budget.take(length - 2))
+                return;
+        pos += length;
+    }
 }
 
 void JPEGCodec::encode(IJPEGCompressData& picture) {

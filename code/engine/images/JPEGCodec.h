@@ -15,12 +15,14 @@
 
 class InputStream;
 
-// What decoding yields: colour type 0 (grey), 2 (RGB) or 8 (CMYK) with 1, 3 or 4 channels.
-struct DecodedJPEG {
+class MetadataBudget;
+
+// What the header of a JPEG yields: colour type 0 (grey), 2 (RGB) or 8 (CMYK), decoded later with
+// 1, 3 or 4 channels.
+struct JPEGHeader {
     int width = 0;
     int height = 0;
     int colourType = 0;
-    imaging::Image pixels;
     std::shared_ptr<const std::vector<std::uint8_t>> profile;
     ImageTagData tag;
     JPEGSegmentList keptSegments;  // APP1 "Exif\0\0" and APP2 "FPXR\0", in file order
@@ -36,8 +38,15 @@ public:
     // Writes the picture to its output stream.
     void encode(IJPEGCompressData& picture);
 
-    // Refuses pictures of more than maxPixels pixels (u"Picture too large") before decoding them.
-    static void decode(InputStream& stream, DecodedJPEG& out, std::int64_t maxPixels);
+    // Reads the header and the segments before the image data; refuses pictures of more than
+    // maxPixels pixels (u"Picture too large").
+    static void readHeader(InputStream& stream, JPEGHeader& out, std::int64_t maxPixels);
+    // Decodes the pixels of a JPEG whose header was read, at 1 / scale of its size (scale 1, 2, 4
+    // or 8, libjpeg's scaled inverse DCT): ceil(width / scale) x ceil(height / scale) pixels.
+    static imaging::Image decodePixels(InputStream& stream, int width, int height, int colourType, int scale);
+    // Counts the application and comment segments before the image data into the budget. Stops at
+    // the first thing that is not a well-formed segment: libjpeg judges the rest.
+    static void countMetadata(const std::uint8_t* data, std::size_t size, MetadataBudget& budget);
 
 private:
     JPEGSegmentList extraSegments_;

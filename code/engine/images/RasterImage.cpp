@@ -121,6 +121,11 @@ void RasterImage::makePrivate() {
     value_->addReference();
 }
 
+const FastImage& RasterImage::bitmap() const {
+    translated([&] { value_->image->decodeDeferredPixels(); });
+    return *value_->image;
+}
+
 void RasterImage::setJPEGQuality(int level) {
     makePrivate();
     value_->image->setJPEGQualityLevel(level);

@@ -41,8 +41,8 @@ public:
     void resample(int width, int height);
     void save(trmaengine::OutputStream& stream, int format);
 
-    // The bitmap itself, read-only (for callers that inspect pixels).
-    const FastImage& bitmap() const { return *value_->image; }
+    // The bitmap itself, read-only (for callers that inspect pixels), its pixels decoded.
+    const FastImage& bitmap() const;
 
 private:
     struct InternalImage : RCObject {

@@ -33,7 +33,7 @@ extern "C" int inflate(z_streamp stream, int flush) {
 
 namespace {
 
-constexpr int PNG = FastImage::kSourcePNG;
+constexpr int PNG = FastImage::kSourcePNG, JPEG = FastImage::kSourceJPEG;
 constexpr std::uint64_t kGigabyte = std::uint64_t(1) << 30;
 
 std::string bigEndian32(std::uint32_t v) {
@@ -80,6 +80,18 @@ std::string pngChunk(const std::string& type, const std::string& data) {
 std::string pngWith(const std::string& chunks) {
     std::string png = fixtureBytes("rgb.png");
     return png.insert(8 + 25, chunks);
+}
+
+// rgb.jpg with `count` segments of the given marker and payload right after its start marker.
+std::string jpegWith(int marker, const std::string& payload, int count) {
+    std::string segment = {char(0xFF), char(marker), char((payload.size() + 2) >> 8), char(payload.size() + 2)};
+    segment += payload;
+    std::string segments;
+    segments.reserve(segment.size() * count);
+    for (int i = 0; i < count; ++i)
+        segments += segment;
+    std::string jpeg = fixtureBytes("rgb.jpg");
+    return jpeg.insert(2, segments);
 }
 
 std::u16string refusalOf(const std::string& picture, int format) {
@@ -148,6 +160,10 @@ TEST(PictureMetadataLimits, PicturesPastTheCapsAreRefusedWithTheirReason) {
              return pngWith(chunks);
          }(),
          PNG, MetadataBudget::kTooManyChunks},
+        // 30 MB of Photoshop segments: Exiv2 alone took seconds over them.
+        {"30 MB APP13", jpegWith(0xED, std::string("Photoshop 3.0\0", 14) + std::string(65000, '\0'), 484), JPEG,
+         MetadataBudget::kTooLarge},
+        {"2000 APP5", jpegWith(0xE5, "x", 2000), JPEG, MetadataBudget::kTooManyChunks},
     };
     for (const auto& c : cases) {
         inflatedBytes = 0;
@@ -165,4 +181,8 @@ TEST(PictureMetadataLimits, MetadataWithinTheCapsStillTravels) {
     RasterImage png = decodeBytes(pngWith(chunks), PNG);
     ASSERT_EQ(png.getMetadata().size(), 2);
     EXPECT_EQ(png.getMetadata().data()[1], 0xab);
+
+    // 6 MB of FlashPix segments, which travel with the picture.
+    RasterImage jpeg = decodeBytes(jpegWith(0xE2, std::string("FPXR\0", 5) + std::string(60000, 'f'), 100), JPEG, true);
+    EXPECT_EQ(jpeg.bitmap().getKeptSegments().size(), 100u);
 }
