@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/imaging/BufferPool_p.h"
+
 namespace imaging {
 
 namespace {
@@ -18,8 +20,12 @@ constexpr std::int64_t kRowAlignment = 64;
 // so a document of many pictures would keep the memory of all of them.
 constexpr std::size_t kMapFrom = std::size_t(256) << 10;
 
-void* obtain(std::size_t bytes) {
+// `capacity` receives the size of what was obtained: a pooled buffer may be larger than asked.
+void* obtain(std::size_t bytes, std::size_t& capacity) {
+    capacity = bytes;
     if (bytes >= kMapFrom) {
+        if (void* pooled = pool::take(bytes, capacity))
+            return pooled;
         void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED)
             return nullptr;
@@ -30,10 +36,11 @@ void* obtain(std::size_t bytes) {
     return posix_memalign(&memory, kRowAlignment, bytes) == 0 ? memory : nullptr;
 }
 
-void release(void* memory, std::size_t bytes) {
-    if (bytes >= kMapFrom)
-        ::munmap(memory, bytes);
-    else
+void release(void* memory, std::size_t capacity) {
+    if (capacity >= kMapFrom) {
+        if (!pool::keep(memory, capacity))
+            ::munmap(memory, capacity);
+    } else
         std::free(memory);
 }
 
@@ -46,7 +53,7 @@ Image::~Image() {
 Image::Image(Image&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), width_(std::exchange(other.width_, 0)),
       height_(std::exchange(other.height_, 0)), channels_(std::exchange(other.channels_, 0)),
-      stride_(std::exchange(other.stride_, 0)) {}
+      stride_(std::exchange(other.stride_, 0)), capacity_(std::exchange(other.capacity_, 0)) {}
 
 Image& Image::operator=(Image&& other) noexcept {
     if (this != &other) {
@@ -56,15 +63,17 @@ Image& Image::operator=(Image&& other) noexcept {
         height_ = std::exchange(other.height_, 0);
         channels_ = std::exchange(other.channels_, 0);
         stride_ = std::exchange(other.stride_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
 }
 
 void Image::reset() noexcept {
     if (data_ != nullptr)
-        release(data_, byteCount());
+        release(data_, capacity_);
     data_ = nullptr;
     width_ = height_ = channels_ = stride_ = 0;
+    capacity_ = 0;
 }
 
 int Image::strideFor(int width, int channels) noexcept {
@@ -83,9 +92,11 @@ Image Image::allocate(int width, int height, int channels) noexcept {
     const auto total = static_cast<unsigned __int128>(stride) * static_cast<unsigned>(height);
     if (total > static_cast<unsigned __int128>(std::numeric_limits<std::ptrdiff_t>::max()))
         return image;
-    void* memory = obtain(static_cast<std::size_t>(total));
+    std::size_t capacity = 0;
+    void* memory = obtain(static_cast<std::size_t>(total), capacity);
     if (memory == nullptr)
         return image;
+    image.capacity_ = capacity;
     image.data_ = static_cast<std::uint8_t*>(memory);
     image.width_ = width;
     image.height_ = height;

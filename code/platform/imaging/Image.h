@@ -1,6 +1,7 @@
 // Pixel buffers of 8-bit samples with 1, 3 or 4 interleaved channels, and views into them.
 // Rows are 64-byte aligned; the stride is chosen by the allocator. Buffers of a bitmap's size are
-// mapped directly, so that freeing one gives its memory back to the system. Nothing here throws: a buffer
+// mapped directly, so that freeing one gives its memory back to the system (or, while a
+// BufferPoolScope is open, to the next picture). Nothing here throws: a buffer
 // that cannot be allocated is simply empty, and operations report bad arguments by Status.
 #pragma once
 
@@ -95,6 +96,7 @@ private:
     int height_ = 0;
     int channels_ = 0;
     int stride_ = 0;
+    std::size_t capacity_ = 0; // bytes held, at least stride x height (see BufferPool.h)
 };
 
 } // namespace imaging

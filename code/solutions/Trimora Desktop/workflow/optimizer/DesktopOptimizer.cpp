@@ -12,6 +12,7 @@
 #include "engine/skip/OfficeTagSettingsImpl.h"
 #include "engine/skip/PDFTagSettingsImpl.h"
 #include "engine/skip/ShouldOptimizeFileExImpl.h"
+#include "platform/imaging/BufferPool.h"
 #include "platform/os/Files.h"
 #include "settings/constants/StringResources.h"
 #include "settings/object/Registry.h"
@@ -152,6 +153,8 @@ bool DesktopOptimizer::checkFileType(IReportOptimizationDone& sink) {
 // ---- the work ----
 
 void DesktopOptimizer::optimize(IReportOptimizationDone& sink, bool nested) {
+    // The pictures of one file reuse each other's pixel buffers; they go back when the file ends.
+    const imaging::BufferPoolScope pictureBuffers;
     const std::u16string originalInput = files_.getInputPath();
     // A converted stand-in never outlives the call: the result is placed for the file the user added.
     const qvutils::ScopeGuard restoreInput([&] { files_.setInputPath(originalInput); });
