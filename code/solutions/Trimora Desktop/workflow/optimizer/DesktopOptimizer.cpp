@@ -93,11 +93,12 @@ bool DesktopOptimizer::checkInputExists(IReportOptimizationDone& sink) {
 bool DesktopOptimizer::checkOutputPaths(IReportOptimizationDone& sink) {
     const OutputPathResolver resolver(settings_, launch_);
     const OutputFinalizationMode mode = resolver.outputMode();
-    // The batch directory receives copies and backups only; replacements stay beside the input.
-    const std::u16string folder = settings_.getSingleFolder() && mode != OutputReplaceOriginal
+    // The folder the placement writes to: the batch directory receives copies, and backups where
+    // one is made; results replace their input beside it (e-mail runs replace their copies there).
+    const bool backup = mode == OutputBackupAndReplace && !isSilentPlacement();
+    const std::u16string folder = settings_.getSingleFolder() && (mode == OutputOptimizedCopy || backup)
                                       ? settings_.getBatchDirectory()
                                       : qvutils::parent(files_.getInputPath());
-    const bool backup = mode == OutputBackupAndReplace;
     const int messageId = backup ? IDS_CANNOT_WRITE_BACKUP : IDS_CANNOT_WRITE_OPTIMIZED;
     const int codeMessageId = backup ? IDS_CANNOT_WRITE_BACKUP_CODE : IDS_CANNOT_WRITE_OPTIMIZED_CODE;
     const auto uuid = newUuidText();
@@ -320,6 +321,14 @@ bool DesktopOptimizer::originalUnchanged() const {
            info.modifiedNs == inputState_.modifiedNs;
 }
 
+bool DesktopOptimizer::isSilentPlacement() const {
+    const LaunchMode launch = launch_.getLaunchMode();
+    const ShellAction action = launch_.getShellAction();
+    return launch == LaunchModeEmailClient ||
+           (launch == LaunchModeShell &&
+            ((action >= ShellActionOptimizeEmail && action <= ShellActionZipEmail) || action == ShellActionReplaceOriginals));
+}
+
 bool DesktopOptimizer::finishOutput(IReportOptimizationDone& sink) {
     const OutputPathResolver resolver(settings_, launch_);
     const OutputFinalizationMode mode = resolver.outputMode();
@@ -332,14 +341,9 @@ bool DesktopOptimizer::finishOutput(IReportOptimizationDone& sink) {
     const bool haveTimes = (mode != OutputOptimizedCopy || settings_.getOriginalDatetime()) &&
                            os::fileInfo(files_.getInputPath(), times) == os::ERROR_SUCCESS_;
 
-    const LaunchMode launch = launch_.getLaunchMode();
-    const ShellAction action = launch_.getShellAction();
-    const bool silent = launch == LaunchModeEmailClient ||
-                        (launch == LaunchModeShell && ((action >= ShellActionOptimizeEmail && action <= ShellActionZipEmail) ||
-                                                       action == ShellActionReplaceOriginals));
     FileManager fileManager;
     OutputFinalizer finalizer(output_, fileManager, files_, settings_, launch_, collisions_);
-    const PlacementResult placed = finalizer.finalize(silent);
+    const PlacementResult placed = finalizer.finalize(isSilentPlacement());
     if (placed.code == PlacementResult::Placed && placed.skipped) {
         sink.setStatus(OptimizeStatusCancelled);
         return false;

@@ -89,6 +89,8 @@ private:
     bool writeTag(FormatJob& job, IReportOptimizationDone& sink);
     bool fixPackage(int detectedType, IReportOptimizationDone& sink);
     bool finishOutput(IReportOptimizationDone& sink);
+    // No backup is made: e-mail runs, and Explorer actions that work on copies or replace originals.
+    bool isSilentPlacement() const;
     bool originalUnchanged() const;
     void failReading(IReportOptimizationDone& sink, int reasonId);
     void reportPathError(const PathReadWriteError& error, int codeMessageId, IReportOptimizationDone& sink);

@@ -499,4 +499,21 @@ TEST_F(ProgressRunTest, ExplorerZipAndEmailActionsWithOneFileWorkOnItsCopy) {
     }
 }
 
+// An Explorer e-mail run optimises its copies in the work folder, where they lie, and makes no
+// backup: a "Single folder" that is gone is nothing it writes to.
+TEST_F(ProgressRunTest, ExplorerEmailRunsOptimiseWhateverTheSingleFolderIs) {
+    const std::u16string gone = wide(work.path() / "gone");
+    configure(SettingsTypeShell, [&](PPSettings& s) {
+        s.setSingleFolder(true);
+        s.setBatchDirectory(gone);
+    });
+    const std::u16string photo = copyOf("photo.jpg", "photo.jpg");
+    launch(u"/shelloptemail " + photo);
+    EXPECT_EQ(run(), ProgressDone);
+    EXPECT_EQ(file(0).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(0).statusText);
+    ASSERT_EQ(services.email->messages.size(), 1u);
+    EXPECT_LT(fileSizeOf(services.email->messages[0].attachments.at(0)), fileSizeOf(photo));
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "gone"));
+}
+
 } // namespace
