@@ -6,10 +6,12 @@
 class IShellOpen {
 public:
     virtual ~IShellOpen() = default;
-    // Opens a file path or an address ("mailto:...") with its default program; false when that
-    // program could not be started. Nothing is reported to the user.
+    // Opens a file path or an address ("mailto:...") with its default program; false when the
+    // desktop could not, and errorText() says why. Nothing is shown to the user here.
     virtual bool open(const std::u16string& target) = 0;
-    // Shows the folder that holds the path in the file manager with that file selected. Does
-    // nothing when the folder does not exist or the file manager cannot be reached.
-    virtual void openFileLocation(const std::u16string& path) = 0;
+    // Shows the folder that holds the path in the file manager with that file selected, or else
+    // opens the folder; false, with errorText(), when neither could be done.
+    virtual bool openFileLocation(const std::u16string& path) = 0;
+    // After a false answer: the reason, in English.
+    virtual std::u16string errorText() const = 0;
 };

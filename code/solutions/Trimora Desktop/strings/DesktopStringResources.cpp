@@ -231,6 +231,8 @@ constexpr Row kTable[] = {
     {IDS_ZIP_NOT_CREATED, u"The zip file %1 could not be created."},
     {IDS_FILES_NOT_ZIPPED, u"These files could not be put into the zip file %1:"},
     {IDS_ORIGINAL_NOT_TRASHED, u"The original file was not replaced: the trash of its drive cannot take it (%1)."},
+    {IDS_OPEN_FAILED, u"%1 could not be opened: %2."},
+    {IDS_LOCATION_NOT_SHOWN, u"The folder of %1 could not be shown: %2."},
     {IDS_PROFILE_NOT_SAVED, u"The profile \"%1\" could not be saved.\n%2"},
     {IDS_PROFILE_NOT_RENAMED, u"The profile \"%1\" could not be renamed to \"%2\". Your changes were saved under its old name."},
     {IDS_PROFILE_NOT_DELETED, u"The profile \"%1\" could not be moved to the trash."},

@@ -4,10 +4,10 @@
 
 #include "help/HelpTopics.h"
 #include "osinfo/OSInfo.h"
-#include "services/DesktopServices.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
+#include "taskdialog/DesktopOpen.h"
 #include "taskdialog/TRMTaskDialog.h"
 
 namespace {
@@ -79,6 +79,5 @@ void ErrorTaskDlg::show() {
         return;
     const OSInfo system;
     const std::u16string systemText = system.name() + u" " + system.kernel();
-    // Without a mail program nothing further happens.
-    desktopServices().shell->open(buildReportLink(loadString(IDS_VERSION_TEXT), systemText, errorText_));
+    openWithDesktop(parent_, buildReportLink(loadString(IDS_VERSION_TEXT), systemText, errorText_));
 }

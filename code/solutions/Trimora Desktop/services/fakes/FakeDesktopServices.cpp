@@ -5,7 +5,10 @@ bool RecordingShellOpen::open(const std::u16string& target) {
     return answer;
 }
 
-void RecordingShellOpen::openFileLocation(const std::u16string& path) { locations.push_back(path); }
+bool RecordingShellOpen::openFileLocation(const std::u16string& path) {
+    locations.push_back(path);
+    return answer;
+}
 
 void RecordingHelpViewer::displayTopic(WindowHandle owner, const std::u16string& helpFile, const std::u16string& topic) {
     calls.push_back({owner, helpFile, topic});

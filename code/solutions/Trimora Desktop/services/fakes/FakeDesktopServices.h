@@ -14,10 +14,12 @@
 
 struct RecordingShellOpen : IShellOpen {
     bool open(const std::u16string& target) override;
-    void openFileLocation(const std::u16string& path) override;
+    bool openFileLocation(const std::u16string& path) override;
+    std::u16string errorText() const override { return answer ? std::u16string() : failure; }
     std::vector<std::u16string> opened;
     std::vector<std::u16string> locations;
-    bool answer = true;
+    bool answer = true; // false: every call fails with the failure text
+    std::u16string failure = u"xdg-open was not found; it comes with the package xdg-utils";
 };
 
 struct RecordingHelpViewer : IHelpViewer {

@@ -1,7 +1,6 @@
 #include "services/linux/XdgEmailClient.h"
 
-#include "engine/errors/ErrorDetail.h"
-#include "platform/os/Process.h"
+#include "services/linux/XdgTool.h"
 #include "utils/TextConversion.h"
 
 namespace {
@@ -46,22 +45,7 @@ int XdgEmailClient::send(const EmailMessage& message) {
     if (!failed_.empty())
         return PathsNotRepresentable;
 
-    const std::string program = os::findProgram(kProgram);
-    if (program.empty())
-        return fail(u"xdg-email was not found; it comes with the package xdg-utils");
-    os::ChildProcess child;
-    if (const os::Win32Error err = child.start(program, argv, false))
-        return fail(u"xdg-email could not be started: " +
-                    HRESULTErrorDetail(os::hresultFromWin32(err)).getDescription());
-    os::ProcessResult result;
-    if (!child.wait(kWaitMs, result)) {
-        child.detach();
-        return Sent;
-    }
-    if (result.startError != os::ERROR_SUCCESS_)
-        return fail(u"xdg-email could not be waited for: " +
-                    HRESULTErrorDetail(os::hresultFromWin32(result.startError)).getDescription());
-    if (!result.exited)
-        return fail(u"xdg-email ended by signal " + qvutils::decimalText(result.signal));
-    return result.exitCode == 0 ? Sent : fail(exitText(result.exitCode));
+    if (std::u16string reason = runXdgTool(kProgram, argv, kWaitMs, exitText); !reason.empty())
+        return fail(std::move(reason));
+    return Sent;
 }

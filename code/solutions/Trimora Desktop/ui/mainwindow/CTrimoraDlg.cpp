@@ -35,6 +35,7 @@
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
 #include "strings/ProductVersion.h"
+#include "taskdialog/DesktopOpen.h"
 #include "taskdialog/TRMMessageBox.h"
 #include "ui/CDCStringRectFitTest.h"
 #include "ui/ProgramWindows.h"
@@ -415,7 +416,7 @@ void CTrimoraDlg::onCommand(int commandId) {
         break;
     case ID_OPEN_FILE_LOCATION:
         if (!contextPath_.empty())
-            desktopServices().shell->openFileLocation(contextPath_);
+            showLocationWithDesktop(windowHandle(), contextPath_);
         break;
     default:
         break;
@@ -491,8 +492,8 @@ void CTrimoraDlg::onRemove() {
 
 void CTrimoraDlg::openSelectedFiles() {
     for (ReportRecord* row : reportControl().selectedRows())
-        if (const auto* file = dynamic_cast<const CTRMOrigFileRecord*>(row))
-            desktopServices().shell->open(file->path());
+        if (const auto* file = dynamic_cast<const CTRMOrigFileRecord*>(row); file && !openWithDesktop(windowHandle(), file->path()))
+            return; // told once: the next file would meet the same cause
 }
 
 void CTrimoraDlg::showContextMenu(const QPoint& position) {

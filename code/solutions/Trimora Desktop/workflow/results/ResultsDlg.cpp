@@ -4,12 +4,12 @@
 #include "lists/CTrimoraCommandBarStateController.h"
 #include "lists/CommandIds.h"
 #include "platform/os/Files.h"
-#include "services/DesktopServices.h"
 #include "services/DialogIds.h"
 #include "settings/constants/StringResources.h"
 #include "settings/object/PPSettings.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
+#include "taskdialog/DesktopOpen.h"
 #include "taskdialog/TRMMessageBox.h"
 #include "workflow/email/EmailHandOff.h"
 #include "workflow/placement/OutputPathResolver.h"
@@ -106,7 +106,7 @@ void ResultsDlg::onCancel() {
     // A ribbon run hands its document back to the Office application.
     if (run_.launchMode == LaunchModeRibbonAddin && !run_.files.empty()) {
         const FileToOptimize& first = *run_.files.front();
-        desktopServices().shell->open(first.optimizedSize != 0 ? first.outputPath : first.sourcePath);
+        openWithDesktop(view_.handle(), first.optimizedSize != 0 ? first.outputPath : first.sourcePath);
     }
     view_.end(kDialogOK);
 }
@@ -181,22 +181,21 @@ bool ResultsDlg::runZip(const std::vector<std::u16string>& files, std::u16string
 
 void ResultsDlg::openOptimized() {
     for (const auto& entry : view_.selectedEntries())
-        if (entry->optimizedSize != 0)
-            desktopServices().shell->open(entry->outputPath);
+        if (entry->optimizedSize != 0 && !openWithDesktop(view_.handle(), entry->outputPath))
+            return; // told once: the next file would meet the same cause
 }
 
 void ResultsDlg::openOriginal() {
     for (const auto& entry : view_.selectedEntries())
-        if (entry->originalSize != 0)
-            desktopServices().shell->open(originalPathOf(*entry));
+        if (entry->originalSize != 0 && !openWithDesktop(view_.handle(), originalPathOf(*entry)))
+            return;
 }
 
 void ResultsDlg::openLocation(bool original) {
     const FileList selected = view_.selectedEntries();
     if (view_.selectedRowCount() != 1 || selected.size() != 1)
         return;
-    desktopServices().shell->openFileLocation(original ? originalPathOf(*selected.front())
-                                                       : selected.front()->outputPath);
+    showLocationWithDesktop(view_.handle(), original ? originalPathOf(*selected.front()) : selected.front()->outputPath);
 }
 
 void ResultsDlg::showWarning(int stringId) {

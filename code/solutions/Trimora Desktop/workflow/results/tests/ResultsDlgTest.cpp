@@ -234,6 +234,29 @@ TEST_F(ResultsDlgTest, OpeningFilesAndTheirFolders) {
     EXPECT_EQ(services.help->calls[0].owner, 42u);
 }
 
+// When the desktop cannot open a file (no opener installed, no program for its kind) the user is
+// told why, once for the command, in a box over the results.
+TEST_F(ResultsDlgTest, AnOpenThatFailsTellsTheUserWhy) {
+    auto first = file("a.pptx", OptimizeStatusOptimized, 40000, 10000);
+    auto second = file("b.pptx", OptimizeStatusOptimized, 40000, 10000);
+    ResultsDlg& results = dialog();
+    services.shell->answer = false;
+    const std::u16string reason = services.shell->failure;
+
+    results.onCommand(ID_OPEN);
+    EXPECT_EQ(services.shell->opened, std::vector{first->outputPath});
+    ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
+    EXPECT_EQ(services.taskDialogs->shown[0].content, first->outputPath + u" could not be opened: " + reason + u".");
+    EXPECT_EQ(services.taskDialogs->shown[0].icon, TaskDialogIconError);
+    EXPECT_EQ(services.taskDialogs->shown[0].windowTitle, u"Trimora");
+
+    view.select({second});
+    results.onCommand(ID_OPEN_OPTIMIZED_LOCATION);
+    ASSERT_EQ(services.taskDialogs->shown.size(), 2u);
+    EXPECT_EQ(services.taskDialogs->shown[1].content,
+              u"The folder of " + second->outputPath + u" could not be shown: " + reason + u".");
+}
+
 TEST_F(ResultsDlgTest, LeavingReopensTheRibbonDocumentOnlyOnExit) {
     auto first = file("a.pptx", OptimizeStatusNotReduced, 40000);
     file("b.pptx", OptimizeStatusOptimized, 40000, 10000);

@@ -1,0 +1,13 @@
+// The desktop's xdg tools (xdg-open, xdg-email), found in PATH and started with an argument vector.
+// They hand their target to the user's program and usually end at once; one still running after
+// waitMs (a program it started and waits for) counts as done and is left to run on.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Empty when the tool did its work; otherwise why not, in English. exitText gives the reason for
+// an exit status other than 0, in the tool's own terms. User-interface thread: it waits.
+std::u16string runXdgTool(const std::string& name, const std::vector<std::string>& argv, int waitMs,
+                          const std::function<std::u16string(int status)>& exitText);
