@@ -57,6 +57,12 @@ protected:
         output = result.output;
         return result.exitCode;
     }
+    // Explorer actions go straight to their run: the Explorer settings suppress the profile prompt.
+    static void suppressProfilePrompt() {
+        PPSettings shell(SettingsTypeShell, nullptr);
+        shell.setSuppressProfilePrompt(true);
+        shell.save();
+    }
     // What the mail program was given, one argument each.
     std::vector<std::string> mailed() const {
         const std::string text = trmtest::readFile(work.path() / "mail-args");
@@ -137,9 +143,7 @@ TEST_F(EndToEndTest, EmailClientLaunchesEndWithTheirExitStatus) {
 // one in the test's own process.
 TEST_F(EndToEndTest, ExplorerLaunches) {
     TRM_REQUIRE_CORPUS("office");
-    PPSettings shell(SettingsTypeShell, nullptr);
-    shell.setSuppressProfilePrompt(true);
-    shell.save();
+    suppressProfilePrompt();
     std::vector<std::u16string> files;
     for (const char* file : kFiles)
         files.push_back(copyOf(file, "docs"));
@@ -157,9 +161,7 @@ TEST_F(EndToEndTest, EnterInTheReplaceWarningKeepsTheOriginals) {
     TRM_REQUIRE_CORPUS("office");
     if (!trmtest::haveProgram("xvfb-run") || !trmtest::haveProgram("xdotool"))
         GTEST_SKIP() << "xvfb-run and xdotool press the keys (scripts/install-deps installs them)";
-    PPSettings shell(SettingsTypeShell, nullptr);
-    shell.setSuppressProfilePrompt(true);
-    shell.save();
+    suppressProfilePrompt();
     std::vector<std::string> argv{"timeout", "--kill-after=10", "120", "xvfb-run", "-a", "sh", "-c", R"(
 QT_QPA_PLATFORM=xcb "$0" /shelloptreplaceoriginals "$@" &
 program=$!
@@ -182,9 +184,7 @@ wait "$program")",
 // stays as it was and its optimised copy is what the mail program gets.
 TEST_F(EndToEndTest, ExplorerEmailActionsWithOneFileMailItsCopy) {
     TRM_REQUIRE_CORPUS("images");
-    PPSettings shell(SettingsTypeShell, nullptr);
-    shell.setSuppressProfilePrompt(true);
-    shell.save();
+    suppressProfilePrompt();
     const std::string picture = trmtest::readFile(trmtest::corpusDir() / kFiles[2]);
     // The zips are mailed with the status that says so (1003).
     const std::pair<const char16_t*, int> cases[] = {{u"/shelloptemail", 0}, {u"/shelloptzip+email", 235}, {u"/shellzip+email", 235}};
@@ -206,9 +206,7 @@ TEST_F(EndToEndTest, ExplorerEmailActionsWithOneFileMailItsCopy) {
 // relative name is the file in the working folder. Only the files named are read or changed.
 TEST_F(EndToEndTest, AnyNameIsOneFileAndNothingElseIsTouched) {
     TRM_REQUIRE_CORPUS("images");
-    PPSettings shell(SettingsTypeShell, nullptr);
-    shell.setSuppressProfilePrompt(true);
-    shell.save();
+    suppressProfilePrompt();
     const std::string picture = trmtest::readFile(trmtest::corpusDir() / kFiles[2]);
     const std::filesystem::path folder = work.path() / "cwd";
     const std::vector<std::string> bystanders{"victim.jpg", "a"}; // what a split name would give

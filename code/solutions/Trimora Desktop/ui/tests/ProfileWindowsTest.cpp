@@ -252,14 +252,31 @@ TEST_F(ProfileWindows, ChooserTakesTheProfileAndEndsWithCancelOnEscape) {
     EXPECT_EQ(runProfileChooser(ShellActionOptimizeZip, settings, provider), kDialogCancel);
 }
 
+// Explorer settings whose single folder is gone, made before anything reads them.
+struct GoneFolderSettings {
+    explicit GoneFolderSettings(const std::shared_ptr<ProfileProvider>& provider) : settings(SettingsTypeShell, provider) {
+        settings.setSingleFolder(true);
+        settings.setBatchDirectory(u"/nonexistent/out");
+    }
+    PPSettings settings;
+};
+
+// The chooser of "Create optimized copy" over them, with its two lists.
+struct CopiesChooser : GoneFolderSettings {
+    explicit CopiesChooser(const std::shared_ptr<ProfileProvider>& provider)
+        : GoneFolderSettings(provider), chooser(ShellActionOptimizedCopies, nullptr), location(settings, chooser, chooser),
+          profiles(settings, provider, chooser.profileListView()) {
+        chooser.setControllers(&location, &profiles);
+    }
+    CChooseProfileDlg chooser;
+    LocationDropdownController location;
+    ProfileDropdownController profiles;
+};
+
 TEST_F(ProfileWindows, ChooserOfCopiesShowsTheLocationRowAndRefusesAFolderThatIsGone) {
-    PPSettings settings(SettingsTypeShell, provider);
-    settings.setSingleFolder(true);
-    settings.setBatchDirectory(u"/nonexistent/out");
-    CChooseProfileDlg chooser(ShellActionOptimizedCopies, nullptr);
-    LocationDropdownController location(settings, chooser, chooser);
-    ProfileDropdownController profiles(settings, provider, chooser.profileListView());
-    chooser.setControllers(&location, &profiles);
+    CopiesChooser copies(provider);
+    PPSettings& settings = copies.settings;
+    CChooseProfileDlg& chooser = copies.chooser;
     services.taskDialogs->answers = {kDialogYes};
     whenModal([&](QWidget& window) {
         screenshot(window, "profile-chooser-copies");
@@ -297,13 +314,9 @@ TEST_F(ProfileWindows, ChooserAndItsMissingFolderQuestionAnswerEnterAndEscape) {
     DesktopServices real = desktopServices();
     real.taskDialogs = std::make_shared<QtTaskDialogHost>();
     setDesktopServices(real);
-    PPSettings settings(SettingsTypeShell, provider);
-    settings.setSingleFolder(true);
-    settings.setBatchDirectory(u"/nonexistent/out");
-    CChooseProfileDlg chooser(ShellActionOptimizedCopies, nullptr);
-    LocationDropdownController location(settings, chooser, chooser);
-    ProfileDropdownController profiles(settings, provider, chooser.profileListView());
-    chooser.setControllers(&location, &profiles);
+    CopiesChooser copies(provider);
+    PPSettings& settings = copies.settings;
+    CChooseProfileDlg& chooser = copies.chooser;
     std::vector<QString> asked;
     whenModal([&](QWidget& window) {
         for (const Qt::Key answer : {Qt::Key_Return, Qt::Key_Escape}) {
