@@ -1,7 +1,9 @@
 // Takes arbitrary bytes as an embedded TrueType font program, used by a simple font with an
-// encoding of its own and by an Identity-H CID font (whose CIDToGIDMap is the same bytes), with
-// text in both on a page and in a form; subsets the fonts, saves, and subsets the saved file again.
-// Seeds: TrueType fonts (small ones, such as the subsets this target writes).
+// encoding of its own and by an Identity-H CID font (whose CIDToGIDMap is the same bytes), and as
+// bare CFF programs (FontFile3 /Type1C under a Type1 font, /CIDFontType0C under a CIDFontType0),
+// with text in all of them on a page and in a form; subsets the fonts, saves, and subsets the
+// saved file again. Seeds: TrueType fonts and CFF programs (small ones, such as the subsets this
+// target writes).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,10 +29,24 @@ std::string pdfAround(const std::string& program) {
                           " /FontDescriptor " + trmtest::ref(descriptor) + " >>");
     const int composite = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /F /Encoding /Identity-H /DescendantFonts [" +
                                 trmtest::ref(cid) + "] >>");
-    const std::string fonts = "/Font << /S " + trmtest::ref(simple) + " /C " + trmtest::ref(composite) + " >>";
+    const int cffFile = b.addStream("/Subtype /Type1C", program);
+    const int cidFile = b.addStream("/Subtype /CIDFontType0C", program);
+    const int cffDescriptor =
+        b.add("<< /Type /FontDescriptor /FontName /G /Flags 4 /FontFile3 " + trmtest::ref(cffFile) + " >>");
+    const int cidDescriptor =
+        b.add("<< /Type /FontDescriptor /FontName /H /Flags 4 /FontFile3 " + trmtest::ref(cidFile) + " >>");
+    const int type1 = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /G /Encoding << /Differences [66 /B /eacute] "
+                            ">> /FontDescriptor " + trmtest::ref(cffDescriptor) + " >>");
+    const int cid0 = b.add("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /H /FontDescriptor " +
+                           trmtest::ref(cidDescriptor) + " >>");
+    const int composite0 = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /H /Encoding /Identity-H "
+                                 "/DescendantFonts [" + trmtest::ref(cid0) + "] >>");
+    const std::string fonts = "/Font << /S " + trmtest::ref(simple) + " /C " + trmtest::ref(composite) + " /T " +
+                              trmtest::ref(type1) + " /D " + trmtest::ref(composite0) + " >>";
     const int form = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "BT (ABCD\\200\\377) Tj ET");
     b.addPage("<< " + fonts + " /XObject << /X " + trmtest::ref(form) + " >> >>",
-              "BT /S 12 Tf (Hello, ABC) Tj /C 12 Tf <0000000100410102FFFF> Tj ET BT /S 9 Tf ET /X Do");
+              "BT /S 12 Tf (Hello, ABC) Tj /C 12 Tf <0000000100410102FFFF> Tj /T 9 Tf (ABC\\301) Tj /D 9 Tf "
+              "<0000006500660067FFFF> Tj ET BT /S 9 Tf ET /X Do");
     return b.build();
 }
 

@@ -80,11 +80,12 @@ public:
     // catalog has no page tree (its pages would be lost).
     void save(std::u16string_view path, const SaveOptions& options);
 
-    // Subsets the embedded TrueType font programs (FontFile2, and FontFile3 /OpenType with
-    // TrueType outlines) to the glyphs the pages' text shows, each glyph kept at its index so the
-    // content stays valid. A program used where its glyphs cannot be told (appearance streams,
-    // form defaults, Type3 glyphs, encodings without a known glyph mapping) stays as it is, and so
-    // does one whose subset is not smaller. Returns the number of programs replaced.
+    // Subsets the embedded TrueType, OpenType and CFF font programs (FontFile2, FontFile3
+    // /OpenType, /Type1C and /CIDFontType0C) to the glyphs the pages' text shows, each glyph kept
+    // at its index so the content stays valid. A program used where its glyphs cannot be told
+    // (appearance streams, form defaults, Type3 glyphs, encodings without a known glyph mapping)
+    // stays as it is, and so do Type 1 programs (FontFile) and one whose subset is not smaller.
+    // Returns the number of programs replaced.
     int subsetEmbeddedFonts();
 
     // The warnings qpdf gave so far (repairs, damaged objects), the first few hundred.

@@ -119,9 +119,39 @@ std::string withTable(const std::string& font, hb_tag_t tag, hb_blob_t* table) {
     return bytes;
 }
 
+constexpr hb_tag_t kCFFTag = HB_TAG('C', 'F', 'F', ' ');
+
+// A bare CFF as the OpenType font HarfBuzz reads: its "CFF " table and a "maxp" of version 0.5
+// (what CFF outlines need) with its glyph count.
+std::string wrapCFF(const std::string& cff, unsigned glyphs) {
+    const char maxp[6] = {0, 0, 0x50, 0, static_cast<char>(glyphs >> 8), static_cast<char>(glyphs & 0xFF)};
+    hb_face_t* builder = hb_face_builder_create();
+    hb_blob_t* table = hb_blob_create(cff.data(), static_cast<unsigned>(cff.size()), HB_MEMORY_MODE_READONLY,
+                                      nullptr, nullptr);
+    hb_face_builder_add_table(builder, kCFFTag, table);
+    hb_blob_destroy(table);
+    table = hb_blob_create(maxp, sizeof maxp, HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_builder_add_table(builder, HB_TAG('m', 'a', 'x', 'p'), table);
+    hb_blob_destroy(table);
+    std::string bytes = blobBytes(hb_face_reference_blob(builder));
+    hb_face_destroy(builder);
+    return bytes;
+}
+
+std::string tableOf(hb_face_t* face, hb_tag_t tag) {
+    return blobBytes(hb_face_reference_table(face, tag));
+}
+
 } // namespace
 
-FontProgram::FontProgram(std::string bytes) : bytes_(std::move(bytes)) {
+FontProgram::FontProgram(std::string bytes, Form form) : form_(form) {
+    if (form == Form::BareCFF) {
+        const CFFProgram cff(bytes);
+        if (cff.glyphCount() > 0xFFFF)
+            throw Error(kErrorUnsupported, "CFF font program with too many glyphs");
+        bytes = wrapCFF(bytes, cff.glyphCount());
+    }
+    bytes_ = std::move(bytes);
     blob_ = hb_blob_create_or_fail(bytes_.data(), static_cast<unsigned>(bytes_.size()), HB_MEMORY_MODE_READONLY,
                                    nullptr, nullptr);
     if (blob_)
@@ -132,7 +162,17 @@ FontProgram::FontProgram(std::string bytes) : bytes_(std::move(bytes)) {
         throw Error(kErrorUnsupported, "not a TrueType or OpenType font program");
     }
     font_ = hb_font_create(face_);
-    cmap_ = blobBytes(hb_face_reference_table(face_, HB_TAG('c', 'm', 'a', 'p')));
+    cmap_ = tableOf(face_, HB_TAG('c', 'm', 'a', 'p'));
+    if (!hasTrueTypeOutlines()) {
+        try {
+            cff_ = std::make_unique<CFFProgram>(tableOf(face_, kCFFTag));
+        } catch (...) {
+            hb_font_destroy(font_);
+            hb_face_destroy(face_);
+            hb_blob_destroy(blob_);
+            throw;
+        }
+    }
 }
 
 FontProgram::~FontProgram() {
@@ -213,8 +253,8 @@ std::string FontProgram::subset(const std::set<std::uint32_t>& glyphs, bool keep
     hb_subset_input_destroy(input);
     if (!result)
         return {};
-    std::string bytes = blobBytes(hb_face_reference_blob(result));
-    if (keepCmap && !bytes.empty()) {
+    std::string bytes = form_ == Form::BareCFF ? tableOf(result, kCFFTag) : blobBytes(hb_face_reference_blob(result));
+    if (keepCmap && !bytes.empty() && form_ == Form::OpenType) {
         hb_blob_t* cmap = hb_face_reference_table(face_, HB_TAG('c', 'm', 'a', 'p'));
         bytes = withTable(bytes, HB_TAG('c', 'm', 'a', 'p'), cmap);
         hb_blob_destroy(cmap);

@@ -1,6 +1,7 @@
-// Font subsetting: each embedded TrueType program keeps the glyphs that the pages' text can reach
-// through the font's codes, as a viewer maps them (ISO 32000-1, 9.6.6.4 for simple TrueType fonts,
-// 9.7.4.2 for CIDFontType2 fonts). Where a code's glyph cannot be told, the program stays whole.
+// Font subsetting: each embedded TrueType, OpenType or CFF program keeps the glyphs that the
+// pages' text can reach through the font's codes, as a viewer maps them (ISO 32000-1, 9.6.6 for
+// simple fonts, 9.7.4.2 for CIDFonts). Where a code's glyph cannot be told, the program stays
+// whole.
 #include <array>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Flate.hh>
 
+#include "platform/pdflib/CFFProgram_p.h"
 #include "platform/pdflib/Document.h"
 #include "platform/pdflib/Document_p.h"
 #include "platform/pdflib/FontProgram_p.h"
@@ -171,17 +173,96 @@ bool addSimpleGlyphs(const FontProgram& program, const FontUse& use, std::set<st
     return true;
 }
 
+// The name a standard encoding gives a code, as far as the names here go (codes 32 to 126), and
+// the other name WinAnsiEncoding and MacRomanEncoding give two of them.
+std::vector<std::string_view> baseEncodingNames(QPDFObjectHandle base, unsigned code) {
+    std::vector<std::string_view> names;
+    if (const std::string_view name = detail::standardEncodingName(code); !name.empty())
+        names.push_back(name);
+    if (!base.isNameAndEquals("/StandardEncoding") && (code == 0x27 || code == 0x60))
+        names.push_back(code == 0x27 ? "quotesingle" : "grave");
+    return names;
+}
+
+// A simple font over CFF outlines: each code's glyph by its name (the font's /Differences, its
+// named base encoding) or by the program's own encoding, which a viewer takes when the font
+// names no base or is symbolic. Every glyph a viewer may pick is kept.
+bool addCFFSimpleGlyphs(const FontProgram& program, const FontUse& use, std::set<std::uint32_t>& glyphs) {
+    const detail::CFFProgram& cff = *program.cff();
+    QPDFObjectHandle font = use.font;
+    GlyphNames names;
+    if (cff.isCIDKeyed() || !readDifferences(font, names))
+        return false;
+    QPDFObjectHandle encoding = font.getKey("/Encoding");
+    QPDFObjectHandle base = encoding.isDictionary() ? encoding.getKey("/BaseEncoding") : encoding;
+    const bool namedBase = isStandardEncodingName(base);
+    const bool builtInUsed = !namedBase || isSymbolic(font);
+    for (unsigned code = 0; code < 256; ++code) {
+        if (!use.codes[code])
+            continue;
+        addCodeGlyphs(program, code, glyphs); // an OpenType program's cmap, which some viewers read
+        if (const std::string& name = names[code]; !name.empty()) {
+            const auto named = program.namedGlyph(name);
+            if (!named)
+                return false;
+            glyphs.insert(*named);
+            continue;
+        }
+        bool known = false;
+        if (namedBase) {
+            const std::vector<std::string_view> candidates = baseEncodingNames(base, code);
+            for (std::string_view name : candidates)
+                if (const auto named = program.namedGlyph(name))
+                    glyphs.insert(*named);
+            known = !candidates.empty() && !builtInUsed;
+        }
+        if (builtInUsed && cff.encoding() == detail::CFFProgram::Encoding::Custom) {
+            if (const auto glyph = cff.customGlyph(code))
+                glyphs.insert(*glyph);
+            known = true;
+        } else if (builtInUsed && cff.encoding() == detail::CFFProgram::Encoding::Standard) {
+            const std::string_view name = detail::standardEncodingName(code);
+            if (const auto named = name.empty() ? std::nullopt : program.namedGlyph(name))
+                glyphs.insert(*named);
+            known = !name.empty();
+        }
+        if (!known)
+            return false;
+    }
+    return true;
+}
+
+// A CIDSet lists the glyphs present; PDF/A checks it, so such a font stays whole.
+bool hasCIDSet(QPDFObjectHandle cidFont) {
+    QPDFObjectHandle descriptor = cidFont.getKey("/FontDescriptor");
+    return descriptor.isDictionary() && descriptor.hasKey("/CIDSet");
+}
+
+bool isIdentityEncoded(QPDFObjectHandle font) {
+    QPDFObjectHandle encoding = font.getKey("/Encoding");
+    return encoding.isNameAndEquals("/Identity-H") || encoding.isNameAndEquals("/Identity-V");
+}
+
+// A CIDFontType0 font: CIDs are glyphs through a CID-keyed program's charset, and glyph indices
+// themselves in any other program.
+bool addCFFCIDGlyphs(const FontProgram& program, const FontUse& use, std::set<std::uint32_t>& glyphs) {
+    QPDFObjectHandle cidFont = detail::descendantFont(use.font);
+    if (!isIdentityEncoded(use.font) || !cidFont.getKey("/Subtype").isNameAndEquals("/CIDFontType0") ||
+        hasCIDSet(cidFont))
+        return false;
+    for (std::uint32_t cid = 0; cid < use.codes.size(); ++cid)
+        if (use.codes[cid])
+            if (const auto glyph = program.cff()->glyphForCID(cid))
+                glyphs.insert(*glyph);
+    return true;
+}
+
 bool addCIDGlyphs(const FontUse& use, std::set<std::uint32_t>& glyphs) {
     QPDFObjectHandle font = use.font;
-    QPDFObjectHandle encoding = font.getKey("/Encoding");
-    if (!encoding.isNameAndEquals("/Identity-H") && !encoding.isNameAndEquals("/Identity-V"))
+    if (!isIdentityEncoded(font))
         return false;
     QPDFObjectHandle cidFont = detail::descendantFont(font);
-    if (!cidFont.getKey("/Subtype").isNameAndEquals("/CIDFontType2"))
-        return false;
-    // A CIDSet lists the glyphs present; PDF/A checks it, so such a font stays whole.
-    if (QPDFObjectHandle descriptor = cidFont.getKey("/FontDescriptor");
-        descriptor.isDictionary() && descriptor.hasKey("/CIDSet"))
+    if (!cidFont.getKey("/Subtype").isNameAndEquals("/CIDFontType2") || hasCIDSet(cidFont))
         return false;
     QPDFObjectHandle map = cidFont.getKey("/CIDToGIDMap");
     std::string table;
@@ -209,27 +290,38 @@ std::string deflated(const std::string& bytes) {
     return std::string(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
 }
 
+// The glyphs the fonts that use a program reach; false when that cannot be told.
+bool addGlyphs(const FontProgram& program, const FontUse& use, std::set<std::uint32_t>& glyphs) {
+    QPDFObjectHandle font = use.font;
+    QPDFObjectHandle fontType = font.getKey("/Subtype");
+    if (program.hasTrueTypeOutlines()) {
+        if (fontType.isNameAndEquals("/TrueType"))
+            return addSimpleGlyphs(program, use, glyphs);
+        return fontType.isNameAndEquals("/Type0") && addCIDGlyphs(use, glyphs);
+    }
+    if (fontType.isNameAndEquals("/Type1"))
+        return addCFFSimpleGlyphs(program, use, glyphs);
+    return fontType.isNameAndEquals("/Type0") && addCFFCIDGlyphs(program, use, glyphs);
+}
+
 // Subsets one program for the fonts that use it; false when it stays as it is.
 bool subsetProgram(QPDFObjectHandle stream, const std::vector<const FontUse*>& uses) {
+    // FontFile2 has no subtype; FontFile3 names what it holds.
     QPDFObjectHandle subtype = stream.getDict().getKey("/Subtype");
-    if (!subtype.isNull() && !subtype.isNameAndEquals("/OpenType"))
+    const bool bareCFF = subtype.isNameAndEquals("/Type1C") || subtype.isNameAndEquals("/CIDFontType0C");
+    if (!subtype.isNull() && !subtype.isNameAndEquals("/OpenType") && !bareCFF)
         return false;
-    const FontProgram program(detail::readStream(stream, qpdf_dl_specialized, kMaxFontBytes));
-    // CFF outlines find their glyphs through the CFF's own charset and encoding.
-    if (!program.hasTrueTypeOutlines())
+    const FontProgram program(detail::readStream(stream, qpdf_dl_specialized, kMaxFontBytes),
+                              bareCFF ? FontProgram::Form::BareCFF : FontProgram::Form::OpenType);
+    if (!program.hasTrueTypeOutlines() && !program.cff())
         return false;
     std::set<std::uint32_t> glyphs = {0};
     bool simple = false;
     for (const FontUse* use : uses) {
         QPDFObjectHandle font = use->font;
-        QPDFObjectHandle fontType = font.getKey("/Subtype");
-        if (fontType.isNameAndEquals("/TrueType")) {
-            simple = true;
-            if (!addSimpleGlyphs(program, *use, glyphs))
-                return false;
-        } else if (!fontType.isNameAndEquals("/Type0") || !addCIDGlyphs(*use, glyphs)) {
+        simple = simple || !font.getKey("/Subtype").isNameAndEquals("/Type0");
+        if (!addGlyphs(program, *use, glyphs))
             return false;
-        }
     }
     const std::string subset = program.subset(glyphs, simple);
     if (subset.empty())

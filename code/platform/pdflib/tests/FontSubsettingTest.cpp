@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CffFont.h"
 #include "PdfBuilder.h"
 #include "TestSupport.h"
 #include "platform/os/Files.h"
@@ -84,9 +85,9 @@ protected:
         return trmtest::readFile(prefix.string() + ".pgm");
     }
 
-    static std::string widths() {
+    static std::string widths(int count = 95) {
         std::string w;
-        for (int i = 0; i < 95; ++i)
+        for (int i = 0; i < count; ++i)
             w += "600 ";
         return w;
     }
@@ -128,6 +129,102 @@ TEST_F(FontSubsetting, KeepsWhatTheTextShowsAndLeavesFontsUsedElsewhereWhole) {
         else
             EXPECT_GT(after * 2, before) << "the font was cut down";
         EXPECT_NE(trmtest::run({"pdffonts", output.string()}).output.find("DejaVuSans"), std::string::npos);
+    }
+}
+
+// The same text in CFF programs made from DejaVu Sans: CID-keyed and name-keyed bare CFF
+// (FontFile3 /CIDFontType0C, /Type1C) and an OpenType font with CFF outlines (/OpenType), under
+// CIDFontType0 and Type1 fonts. Codes find their glyphs through the CFF charset (CIDs), the
+// font's encoding and names, or the program's own encoding; where that cannot be told the
+// program stays whole.
+TEST_F(FontSubsetting, CffProgramsKeepWhatTheTextShows) {
+    const trmtest::CffFont cff = trmtest::makeCffFont(font);
+    ASSERT_FALSE(cff.bare.empty());
+    // DejaVu Sans: glyph = character - 29 for ASCII letters and signs.
+    auto cids = [](const std::string& text, bool keyed) {
+        std::string hex = "<";
+        for (unsigned char c : text) {
+            char code[8];
+            const std::uint32_t glyph = c - 29u;
+            std::snprintf(code, sizeof code, "%04X", keyed ? trmtest::CffFont::cidOf(glyph) : glyph);
+            hex += code;
+        }
+        return hex + ">";
+    };
+    struct CffCase {
+        const char* name;
+        const std::string* program;
+        const char* fileType; // FontFile3 /Subtype
+        const char* fontType; // "CID" for a Type0 font over a CIDFontType0, else the simple font's encoding
+        int flags;
+        std::string content;
+        bool cidSet;          // the descriptor lists the glyphs present
+        int expectedSubsets;
+        const char* pdffontsType;
+    } cases[] = {
+        {"cid-keyed", &cff.cidKeyed, "CIDFontType0C", "CID", 32,
+         "BT /F1 24 Tf 20 200 Td " + cids("Hello, World!", true) + " Tj ET", false, 1, "CID Type 0C"},
+        {"opentype cid", &cff.openType, "OpenType", "CID", 32,
+         "BT /F1 24 Tf 20 200 Td " + cids("Hello, World!", false) + " Tj ET", false, 1, "CID Type 0C"},
+        {"winansi", &cff.bare, "Type1C", "/WinAnsiEncoding", 32,
+         "BT /F1 24 Tf 20 200 Td (Hello, World! 'quoted') Tj ET", false, 1, "Type 1C"},
+        {"differences", &cff.bare, "Type1C",
+         "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [200 /eacute /Egrave] >>", 32,
+         "BT /F1 24 Tf 20 200 Td (Caf\\310 \\311t) Tj ET", false, 1, "Type 1C"},
+        {"built-in", &cff.bare, "Type1C", "", 4, "BT /F1 24 Tf 20 200 Td (Hello, World!) Tj ET", false, 1, "Type 1C"},
+        {"opentype simple", &cff.openType, "OpenType", "/WinAnsiEncoding", 32,
+         "BT /F1 24 Tf 20 200 Td (Hello, World!) Tj ET", false, 1, "Type 1C"},
+        // A code past ASCII that only WinAnsiEncoding names: not among the names known here.
+        {"upper half", &cff.bare, "Type1C", "/WinAnsiEncoding", 32, "BT /F1 24 Tf 20 200 Td (Caf\\351) Tj ET", false,
+         0, "Type 1C"},
+        {"cidset", &cff.cidKeyed, "CIDFontType0C", "CID", 32,
+         "BT /F1 24 Tf 20 200 Td " + cids("Hello", true) + " Tj ET", true, 0, "CID Type 0C"},
+    };
+    PdfBuilder blank;
+    blank.addPage("<< >>", "");
+    trmtest::writeFile(dir / "blank.pdf", blank.build());
+    for (const CffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfBuilder b;
+        const int file = b.addStream(std::string("/Subtype /") + c.fileType, *c.program);
+        const std::string cidSet = c.cidSet ? " /CIDSet " + trmtest::ref(b.addStream("", std::string(1024, '\xFF'))) : "";
+        const int descriptor = b.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags " + std::to_string(c.flags) +
+                                     " /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 "
+                                     "/CapHeight 700 /StemV 80 /FontFile3 " + trmtest::ref(file) + cidSet + " >>");
+        std::string fontObject;
+        if (std::string(c.fontType) == "CID") {
+            const int cid = b.add("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /DejaVuSans /CIDSystemInfo << "
+                                  "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 600 "
+                                  "/FontDescriptor " + trmtest::ref(descriptor) + " >>");
+            fontObject = "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                         "/DescendantFonts [" + trmtest::ref(cid) + "] >>";
+        } else {
+            fontObject = "<< /Type /Font /Subtype /Type1 /BaseFont /DejaVuSans /FirstChar 0 /LastChar 255 /Widths [" +
+                         widths(256) + "] " +
+                         (c.fontType[0] ? std::string("/Encoding ") + c.fontType + " " : std::string()) +
+                         "/FontDescriptor " + trmtest::ref(descriptor) + " >>";
+        }
+        const int f1 = b.add(fontObject);
+        b.addPage("<< /Font << /F1 " + trmtest::ref(f1) + " >> >>", c.content);
+        const std::filesystem::path original = dir / (std::string(c.name) + ".pdf");
+        trmtest::writeFile(original, b.build());
+        const std::filesystem::path output = dir / (std::string(c.name) + "-out.pdf");
+        {
+            auto document = Document::open(wide(original));
+            EXPECT_EQ(document->subsetEmbeddedFonts(), c.expectedSubsets);
+            document->save(wide(output), {});
+        }
+        EXPECT_EQ(trmtest::run({"qpdf", "--check", output.string()}).exitCode, 0);
+        EXPECT_EQ(rendered(output), rendered(original));
+        EXPECT_NE(rendered(original), rendered(dir / "blank.pdf")) << "the text is drawn";
+        const std::string fonts = trmtest::run({"pdffonts", output.string()}).output;
+        EXPECT_NE(fonts.find(c.pdffontsType), std::string::npos) << fonts;
+        const auto before = std::filesystem::file_size(original), after = std::filesystem::file_size(output);
+        // The fixture's programs are stored uncompressed, and saving compresses them.
+        if (c.expectedSubsets > 0)
+            EXPECT_LT(after * 20, before) << "the whole font is still there";
+        else
+            EXPECT_GT(after * 4, before) << "the font was cut down";
     }
 }
 
