@@ -173,6 +173,20 @@ Content detail::buildContent(const std::shared_ptr<PageContent::State>& page,
 
 Content::Content() : elements_(std::make_shared<std::vector<Element>>()) {}
 
+Element::Data::~Data() {
+    std::vector<std::shared_ptr<std::vector<Element>>> lists;
+    lists.push_back(ContentAccess::release(children));
+    while (!lists.empty()) {
+        const std::shared_ptr<std::vector<Element>> list = std::move(lists.back());
+        lists.pop_back();
+        if (!list || list.use_count() > 1)
+            continue; // still held elsewhere: its last holder lets it go
+        for (const Element& element : *list)
+            if (ContentAccess::handle(element).use_count() == 1)
+                lists.push_back(ContentAccess::release(ContentAccess::data(element).children));
+    } // each list goes here, its elements' children already taken
+}
+
 ElementType Element::type() const {
     return data_->type;
 }

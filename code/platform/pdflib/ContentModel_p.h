@@ -94,6 +94,10 @@ struct PageContent::State {
 };
 
 struct Element::Data {
+    // Lets the children go level by level, not by recursion: marked content may nest as deep as a
+    // page has elements.
+    ~Data();
+
     ElementType type = ElementType::Image;
     Matrix matrix;
     std::shared_ptr<PageContent::State> page;
@@ -113,6 +117,8 @@ struct ContentAccess {
         return Content(std::move(elements));
     }
     static Element::Data& data(const Element& element) { return *element.data_; }
+    static const std::shared_ptr<Element::Data>& handle(const Element& element) { return element.data_; }
+    static std::shared_ptr<std::vector<Element>> release(Content& content) { return std::move(content.elements_); }
     static std::unique_ptr<PageContent> pageContent(std::shared_ptr<PageContent::State> state,
                                                     Content content) {
         return std::unique_ptr<PageContent>(new PageContent(std::move(state), std::move(content)));

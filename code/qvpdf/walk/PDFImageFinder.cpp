@@ -87,8 +87,10 @@ bool PDFImageFinder::beginPage(const pdflib::Page& page) {
 void PDFImageFinder::pushState(const pdflib::Element& element) {
     const pdflib::Matrix m = element.matrix();
     const bool nonZero = m.a != 0 || m.b != 0 || m.c != 0 || m.d != 0 || m.e != 0 || m.f != 0;
+    // Each entry is the product of the matrices up to its level, so an image deep inside costs
+    // one product, not one per level.
     if (nonZero)
-        matrixStack_.push_back(m);
+        matrixStack_.push_back(matrixStack_.empty() ? m : m * matrixStack_.back());
     matrixPushed_.push_back(nonZero);
     ++depth_;
 }
@@ -106,11 +108,7 @@ bool PDFImageFinder::onImage(pdflib::Document& document, pdflib::Element& elemen
     const pdflib::Image image = element.image();
     const std::uint64_t length = image.decodedLength();
     const pdflib::Object cos = image.object();
-    // The stack runs outermost first, each matrix mapping its list into the one around it.
-    pdflib::Matrix placement;
-    for (const pdflib::Matrix& outer : matrixStack_)
-        placement = outer * placement;
-    const pdflib::Matrix full = element.matrix() * placement;
+    const pdflib::Matrix full = matrixStack_.empty() ? element.matrix() : element.matrix() * matrixStack_.back();
     const pdflib::ImageAttributes a = image.attributes();
 
     std::optional<PDFImageLogRecord> record;

@@ -62,7 +62,7 @@ private:
     double userUnit_ = 0;
     std::uint32_t depth_ = 0;
     int targetPpi_;
-    std::vector<pdflib::Matrix> matrixStack_;
+    std::vector<pdflib::Matrix> matrixStack_; // products of the non-zero matrices, innermost last
     std::vector<bool> matrixPushed_;
     int pdfxState_ = 0; // 0 not known yet, 1 PDF/X, 2 not
     ProgressCallback* progress_;

@@ -5,7 +5,6 @@
 #include "platform/pdflib/Error.h"
 #include "platform/pdflib/Page.h"
 #include "platform/pdflib/PageContent.h"
-#include "utils/ScopeGuard.h"
 
 namespace {
 
@@ -50,43 +49,62 @@ PDFImageParser::QVPDFResult PDFImageParser::walk(pdflib::Document& document) {
     return result_;
 }
 
+struct PDFImageParser::OpenList {
+    pdflib::Content content;
+    std::size_t next = 0;
+    bool nested = false; // entered through an element, whose state was pushed
+};
+
 void PDFImageParser::walkContent(pdflib::Document& document, const pdflib::Content& content) {
-    try {
-        for (std::size_t i = 0; i < content.size() && result_ == kDone; ++i) {
-            pdflib::Element element = content.at(i);
-            switch (element.type()) {
-            case pdflib::ElementType::Image:
-                if (onImage(document, element))
-                    contentChanged_ = true;
-                break;
-            case pdflib::ElementType::Form:
-                walkNested(document, element);
-                break;
-            case pdflib::ElementType::XObject:
-                walkXObject(document, element);
-                break;
-            case pdflib::ElementType::Container:
-                if (onContainer(document, element))
-                    contentChanged_ = true;
-                walkNested(document, element);
-                break;
-            }
+    std::vector<OpenList> open;
+    open.push_back({content});
+    while (!open.empty()) {
+        OpenList& list = open.back();
+        if (result_ != kDone || list.next == list.content.size()) {
+            leave(open);
+            continue;
         }
-    } catch (const pdflib::Error& error) {
-        keepError(error); // the rest of this list is skipped; the lists around it go on
+        pdflib::Element element = list.content.at(list.next++);
+        try {
+            step(document, element, open);
+        } catch (const pdflib::Error& error) {
+            keepError(error); // the rest of this list is skipped; the lists around it go on
+            leave(open);
+        }
     }
 }
 
-void PDFImageParser::walkXObject(pdflib::Document& document, const pdflib::Element& element) {
-    walkNested(document, element);
+void PDFImageParser::step(pdflib::Document& document, pdflib::Element& element, std::vector<OpenList>& open) {
+    switch (element.type()) {
+    case pdflib::ElementType::Image:
+        if (onImage(document, element))
+            contentChanged_ = true;
+        break;
+    case pdflib::ElementType::Container:
+        if (onContainer(document, element))
+            contentChanged_ = true;
+        enter(element, open);
+        break;
+    case pdflib::ElementType::Form:
+    case pdflib::ElementType::XObject:
+        enter(element, open);
+        break;
+    }
 }
 
-void PDFImageParser::walkNested(pdflib::Document& document, const pdflib::Element& element) {
+void PDFImageParser::enter(const pdflib::Element& element, std::vector<OpenList>& open) {
     pushState(element);
-    qvutils::ScopeGuard pop([this] { popState(); });
     try {
-        walkContent(document, element.content());
+        open.push_back({element.content(), 0, true});
     } catch (const pdflib::Error& error) {
+        popState();
         keepError(error); // the nested list could not be read
     }
+}
+
+void PDFImageParser::leave(std::vector<OpenList>& open) {
+    const bool nested = open.back().nested;
+    open.pop_back();
+    if (nested)
+        popState();
 }

@@ -81,9 +81,6 @@ protected:
     virtual bool onImage(pdflib::Document& document, pdflib::Element& image) = 0;
     virtual bool onContainer(pdflib::Document& document, pdflib::Element& container) { return false; }
 
-    void walkContent(pdflib::Document& document, const pdflib::Content& content);
-    void walkXObject(pdflib::Document& document, const pdflib::Element& element);
-
     void setResult(QVPDFResult result) { result_ = result; }
     PDFOptimizationLog* log() const { return log_; }
     Candidates& mutableCandidates() { return candidates_; }
@@ -91,8 +88,18 @@ protected:
     int pdfMinor() const { return pdfMinor_; }
 
 private:
-    // Pushes the state, walks what the element holds, pops the state, whatever happens inside.
-    void walkNested(pdflib::Document& document, const pdflib::Element& element);
+    struct OpenList;
+
+    // The page's list and every list nested in it, from a stack of open lists rather than by
+    // recursion: marked content may nest as deep as a page has elements.
+    void walkContent(pdflib::Document& document, const pdflib::Content& content);
+    // One element of the innermost open list; a form, XObject or container opens its own list.
+    void step(pdflib::Document& document, pdflib::Element& element, std::vector<OpenList>& open);
+    // Pushes the state and opens what the element holds; a list that cannot be read is an error
+    // of its own, after which the list holding the element goes on.
+    void enter(const pdflib::Element& element, std::vector<OpenList>& open);
+    // Closes the innermost list, popping the state its element pushed.
+    void leave(std::vector<OpenList>& open);
     void keepError(const pdflib::Error& error);
 
     QVPDFResult result_ = kDone;

@@ -327,6 +327,24 @@ TEST_F(PDFOpt, PrivateDataAndPlacedContent) {
     EXPECT_FALSE(opt->hiddenContentRemoved());
 }
 
+TEST_F(PDFOpt, DeeplyNestedMarkedContentIsWalkedWithoutRunningOutOfStack) {
+    // Deeper than the stack of a recursive walk allows, with the picture at the bottom.
+    constexpr int kDepth = 100000;
+    std::string content;
+    for (int i = 0; i < kDepth; ++i)
+        content += "/Span BMC\n";
+    content += "q 100 0 0 75 0 0 cm /Im0 Do Q\n";
+    for (int i = 0; i < kDepth; ++i)
+        content += "EMC\n";
+    PdfBuilder b;
+    const int image = b.addStream(imageEntries(400, 300, "/DeviceGray"), noise(400 * 300));
+    b.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>", content);
+    ASSERT_EQ(optimize(b.build()), PDFImageParser::kDone);
+    auto document = output();
+    EXPECT_EQ(outputImage(*document).get("Width").integerValue(), 133);
+    EXPECT_EQ(trmtest::run({"qpdf", "--check", (dir / "out.pdf").string()}).exitCode, 0);
+}
+
 TEST_F(PDFOpt, CancellingStopsWithoutSaving) {
     PdfBuilder b;
     const int image = b.addStream(imageEntries(64, 64, "/DeviceGray"), noise(64 * 64));
