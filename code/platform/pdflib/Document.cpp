@@ -11,6 +11,7 @@
 #include "platform/pdflib/Image.h"
 #include "platform/pdflib/Object_p.h"
 #include "platform/pdflib/Page.h"
+#include "platform/pdflib/RecursionLimits_p.h"
 #include "platform/pdflib/StreamReading_p.h"
 #include "platform/pdflib/XmpPacket_p.h"
 
@@ -24,6 +25,9 @@ namespace {
 
 constexpr std::size_t kMaxLogLines = 200;
 constexpr std::size_t kMaxXmpBytes = 16u << 20;
+// The most stack a linearising save may reserve; a document that would need more is saved as it
+// would be without linearisation.
+constexpr std::size_t kMaxLinearizationStack = std::size_t(512) << 20;
 
 // "1.7" -> {1, 7}; nothing usable gives {0, 0}.
 Version parseVersion(std::string_view text) {
@@ -120,6 +124,7 @@ std::unique_ptr<Document> Document::open(std::u16string_view path) {
         impl->qpdf->setSuppressWarnings(true);
         impl->qpdf->processFile(native.c_str(), nullptr);
         impl->qpdf->getRoot(); // a file without a catalog is no document
+        detail::checkPageTree(*impl->qpdf);
         impl->collectWarnings();
         return std::unique_ptr<Document>(new Document(std::move(impl)));
     });
@@ -251,14 +256,20 @@ void Document::save(std::u16string_view path, const SaveOptions& options) {
         if (options.removeASCIIFilters)
             removeLeadingASCIISteps(*impl_->qpdf);
         const bool objectStreams = version() >= Version{1, 5};
+        const std::size_t linearizationStack =
+            options.linearize ? detail::linearizationStackBytes(*impl_->qpdf) : 0;
+        const bool linearize = options.linearize && linearizationStack <= kMaxLinearizationStack;
         const os::Win32Error result = os::writeFileThroughSibling(path, [&](std::FILE* file) {
             QPDFWriter writer(*impl_->qpdf);
             writer.setOutputFile("output", file, false);
             writer.setDecodeLevel(options.removeASCIIFilters ? qpdf_dl_generalized : qpdf_dl_none);
             writer.setCompressStreams(true);
             writer.setObjectStreamMode(objectStreams ? qpdf_o_generate : qpdf_o_disable);
-            writer.setLinearization(options.linearize);
-            writer.write();
+            writer.setLinearization(linearize);
+            if (linearize)
+                detail::runWithStack(linearizationStack, [&] { writer.write(); });
+            else
+                writer.write();
             return os::ERROR_SUCCESS_;
         });
         impl_->collectWarnings();

@@ -35,17 +35,20 @@ void PdfBuilder::addPage(const std::string& resources, const std::string& conten
 }
 
 std::string PdfBuilder::build(const std::string& catalogEntries, const std::string& trailerEntries) {
-    const int pagesNumber = add("");
-    std::string kids;
-    for (const PageSpec& page : pages_) {
-        const int content = addStream("", page.content);
-        const int pageNumber =
-            add("<< /Type /Page /Parent " + ref(pagesNumber) + " /MediaBox [0 0 612 792] /Resources " +
-                page.resources + " /Contents " + ref(content) + " " + page.entries + " >>");
-        kids += ref(pageNumber) + " ";
+    int pagesNumber = pageTree_;
+    if (pagesNumber == 0) {
+        pagesNumber = add("");
+        std::string kids;
+        for (const PageSpec& page : pages_) {
+            const int content = addStream("", page.content);
+            const int pageNumber =
+                add("<< /Type /Page /Parent " + ref(pagesNumber) + " /MediaBox [0 0 612 792] /Resources " +
+                    page.resources + " /Contents " + ref(content) + " " + page.entries + " >>");
+            kids += ref(pageNumber) + " ";
+        }
+        objects_[static_cast<std::size_t>(pagesNumber - 1)] =
+            "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>";
     }
-    objects_[static_cast<std::size_t>(pagesNumber - 1)] =
-        "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>";
     const int catalog = add("<< /Type /Catalog /Pages " + ref(pagesNumber) + " " + catalogEntries + " >>");
 
     std::string out = "%PDF-" + version_ + "\n%\xE2\xE3\xCF\xD3\n";

@@ -19,6 +19,9 @@ public:
     void addPage(const std::string& resources, const std::string& content,
                  const std::string& pageEntries = {});
 
+    // The catalog's page tree is this object instead of one made of the pages added.
+    void setPageTree(int number) { pageTree_ = number; }
+
     // The file: the pages under one page tree, a catalog with the extra entries, and a trailer
     // with the extra entries (for example "/Info 5 0 R").
     std::string build(const std::string& catalogEntries = {}, const std::string& trailerEntries = {});
@@ -30,6 +33,7 @@ private:
     std::string version_;
     std::vector<std::string> objects_;
     std::vector<PageSpec> pages_;
+    int pageTree_ = 0;
 };
 
 // "n 0 R"

@@ -345,6 +345,39 @@ TEST_F(PDFOpt, DeeplyNestedMarkedContentIsWalkedWithoutRunningOutOfStack) {
     EXPECT_EQ(trmtest::run({"qpdf", "--check", (dir / "out.pdf").string()}).exitCode, 0);
 }
 
+// A file that claims to be linearised (its first object is a linearisation dictionary of its
+// length), with a chain of outline items.
+std::string linearizedWithOutline(int items) {
+    std::string pdf;
+    for (std::size_t length = 0; pdf.empty() || pdf.size() != length;) {
+        length = pdf.size();
+        PdfBuilder b("1.7");
+        b.add("<< /Linearized 1 /L " + std::to_string(length) + " >>");
+        const int first = b.add("<< /Type /Outlines /First 3 0 R /Last " + ref(2 + items) + " /Count " +
+                                std::to_string(items) + " >>") + 1;
+        for (int i = 0; i < items; ++i)
+            b.add("<< /Title (Chapter) /Parent 2 0 R" + (i + 1 < items ? " /Next " + ref(first + i + 1) : "") + " >>");
+        b.addPage("<< >>", "0 0 m 10 10 l S");
+        pdf = b.build("/Outlines 2 0 R");
+    }
+    return pdf;
+}
+
+TEST_F(PDFOpt, PageTreesAndOutlineChainsDeeperThanTheStackEndInAnAnswer) {
+    PdfBuilder deepTree;
+    int node = deepTree.add("<< /Type /Page /MediaBox [0 0 612 792] /Contents " +
+                            ref(deepTree.addStream("", "0 0 m 10 10 l S")) + " >>");
+    for (int i = 0; i < 50000; ++i)
+        node = deepTree.add("<< /Type /Pages /Kids [" + ref(node) + "] /Count 1 >>");
+    deepTree.setPageTree(node);
+    EXPECT_EQ(optimize(deepTree.build()), PDFImageParser::kCannotOpen);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+
+    // Linearising follows the chain one call deeper per item.
+    ASSERT_EQ(optimize(linearizedWithOutline(40000)), PDFImageParser::kDone);
+    EXPECT_TRUE(output()->isLinearized());
+}
+
 TEST_F(PDFOpt, CancellingStopsWithoutSaving) {
     PdfBuilder b;
     const int image = b.addStream(imageEntries(64, 64, "/DeviceGray"), noise(64 * 64));
