@@ -42,12 +42,13 @@ QPDFObjectHandle resourceOf(QPDFObjectHandle resources, const char* category, co
 class Builder {
 public:
     Builder(const std::shared_ptr<PageContent::State>& page, QPDFObjectHandle resources,
-            const std::vector<QPDFObjGen>& chain)
-        : page_(page), resources_(std::move(resources)), chain_(chain) {
+            std::shared_ptr<const std::vector<QPDFObjGen>> chain)
+        : page_(page), resources_(std::move(resources)), chain_(std::move(chain)) {
         lists_.push_back(std::make_shared<std::vector<Element>>());
     }
 
     void add(const std::shared_ptr<ParsedStream>& stream) {
+        page_->budget.readContent(stream->ops.size());
         for (const ParsedStream::Op& op : stream->ops) {
             switch (op.kind) {
             case ParsedStream::Save:
@@ -153,7 +154,7 @@ private:
 
     std::shared_ptr<PageContent::State> page_;
     QPDFObjectHandle resources_;
-    const std::vector<QPDFObjGen>& chain_;
+    std::shared_ptr<const std::vector<QPDFObjGen>> chain_;
     Matrix ctm_;
     std::vector<Matrix> saved_;
     std::size_t unsaved_ = 0;
@@ -164,8 +165,8 @@ private:
 
 Content detail::buildContent(const std::shared_ptr<PageContent::State>& page,
                              const std::vector<std::shared_ptr<ParsedStream>>& streams,
-                             QPDFObjectHandle resources, const std::vector<QPDFObjGen>& chain) {
-    Builder builder(page, std::move(resources), chain);
+                             QPDFObjectHandle resources, std::shared_ptr<const std::vector<QPDFObjGen>> chain) {
+    Builder builder(page, std::move(resources), std::move(chain));
     for (const auto& stream : streams)
         builder.add(stream);
     return builder.result();
@@ -212,14 +213,15 @@ Content Element::content() const {
         if (data_->type == ElementType::Image)
             return Content();
         const QPDFObjGen id = data_->xobject.getObjGen();
-        if (std::find(data_->chain.begin(), data_->chain.end(), id) != data_->chain.end())
+        const std::vector<QPDFObjGen>& above = *data_->chain;
+        if (std::find(above.begin(), above.end(), id) != above.end())
             return Content(); // already being drawn further up
-        if (data_->chain.size() >= kMaxFormNesting)
+        if (above.size() >= kMaxFormNesting)
             throw Error(kErrorLimit, "forms nested too deeply");
-        std::vector<QPDFObjGen> chain = data_->chain;
-        chain.push_back(id);
-        return detail::buildContent(data_->page, {data_->page->parsed(data_->xobject)}, data_->resources,
-                                    chain);
+        auto chain = std::make_shared<std::vector<QPDFObjGen>>(above);
+        chain->push_back(id);
+        return detail::buildContent(data_->page, {data_->page->streams.get(data_->xobject)}, data_->resources,
+                                    std::move(chain));
     });
 }
 
@@ -246,6 +248,7 @@ namespace {
 ParsedStream::Edit& editOf(Element::Data& data) {
     if (data.type != ElementType::Container)
         throw Error(kErrorGeneral, "not a container");
+    data.page->streams.hold(data.source); // kept until written, however large
     auto [edit, added] = data.source->edits.try_emplace(data.marked);
     if (added)
         edit->second.tag = data.source->marked[data.marked].tag;

@@ -13,7 +13,9 @@
 #include <qpdf/QPDF.hh>
 
 #include "platform/pdflib/Content.h"
+#include "platform/pdflib/Document_p.h"
 #include "platform/pdflib/PageContent.h"
+#include "platform/pdflib/ParsedStreams_p.h"
 
 namespace pdflib {
 
@@ -59,9 +61,10 @@ struct ParsedStream {
     };
 
     QPDFObjectHandle stream;
-    std::string bytes; // decoded
+    std::string bytes; // decoded; let go once parsed
     bool withText = false;
-    bool complete = false; // read to its end
+    bool complete = false;     // read to its end
+    std::size_t footprint = 0; // about what the tables below take
     std::vector<Op> ops;
     std::vector<Matrix> matrices;       // cm
     std::vector<std::string> names;     // Do, Tf, gs
@@ -73,23 +76,26 @@ struct ParsedStream {
 
 // Reads the operators of stream.bytes into the tables. Content that cannot be tokenised ends
 // the reading quietly (what came before is kept; the bytes stay as they are). Throws Error
-// (kErrorLimit) for a stream with more operators than a page may have elements many times over.
+// (kErrorLimit) for a stream whose tables would take more than kMaxParsedBytes.
 void parseContentStream(ParsedStream& stream);
+inline constexpr std::size_t kMaxParsedBytes = std::size_t(128) << 20;
 
-// The stream's bytes with the edited operators written anew.
-std::string rewrittenBytes(const ParsedStream& stream);
+// The stream's bytes (as it was parsed from) with the edited operators written anew.
+std::string rewrittenBytes(const ParsedStream& stream, const std::string& bytes);
 
 } // namespace detail
 
 struct PageContent::State {
-    QPDF* qpdf = nullptr;
+    explicit State(Document::Impl& document);
+
+    QPDF* qpdf;
     std::shared_ptr<std::set<QPDFObjGen>> replacedImages; // the document's
-    std::map<QPDFObjGen, std::shared_ptr<detail::ParsedStream>> streams;
+    detail::WorkBudget& budget;
+    detail::ParsedStreams streams;
     std::size_t elements = 0;
 
-    // The stream read and parsed once per page.
-    std::shared_ptr<detail::ParsedStream> parsed(QPDFObjectHandle stream);
-    // Counts elements handed out; throws past kMaxElementsPerPage.
+    // Counts an element handed out, against the page's kMaxElementsPerPage and the document's
+    // budget; throws past either.
     void count();
 };
 
@@ -104,7 +110,7 @@ struct Element::Data {
     std::optional<pdflib::Image> image;
     QPDFObjectHandle xobject;                     // forms and XObjects
     QPDFObjectHandle resources;                   // what names in the nested content resolve against
-    std::vector<QPDFObjGen> chain;                // streams drawing this element, outermost first
+    std::shared_ptr<const std::vector<QPDFObjGen>> chain; // streams drawing this element, outermost first
     std::shared_ptr<detail::ParsedStream> source; // containers: the stream holding the operator
     std::uint32_t marked = 0;
     QPDFObjectHandle properties;
@@ -131,7 +137,7 @@ namespace detail {
 // streams above, the streams themselves included.
 Content buildContent(const std::shared_ptr<PageContent::State>& page,
                      const std::vector<std::shared_ptr<ParsedStream>>& streams, QPDFObjectHandle resources,
-                     const std::vector<QPDFObjGen>& chain);
+                     std::shared_ptr<const std::vector<QPDFObjGen>> chain);
 
 } // namespace detail
 } // namespace pdflib

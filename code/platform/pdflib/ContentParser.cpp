@@ -20,7 +20,6 @@ using Token = QPDFTokenizer;
 
 constexpr std::size_t kMaxOperands = 6; // cm has the most that matter
 constexpr int kMaxNesting = 64;         // arrays and dictionaries among operands
-constexpr std::size_t kMaxOps = std::size_t(1) << 24;
 
 struct Operand {
     Token::token_type_e type;
@@ -149,8 +148,10 @@ private:
         operands_.push_back(std::move(operand));
     }
 
-    void add(ParsedStream::Kind kind, std::size_t index) {
-        if (stream_.ops.size() >= kMaxOps)
+    // The operator, and what it and its side-table entry take.
+    void add(ParsedStream::Kind kind, std::size_t index, std::size_t entryBytes = 0) {
+        stream_.footprint += sizeof(ParsedStream::Op) + entryBytes;
+        if (stream_.footprint > kMaxParsedBytes)
             throw Error(kErrorLimit, "content stream has too many operators");
         stream_.ops.push_back({kind, static_cast<std::uint32_t>(index)});
     }
@@ -169,7 +170,7 @@ private:
         } else if (op == "Do") {
             if (const Operand* name = operand(1); name && name->type == Token::tt_name) {
                 stream_.names.push_back(name->value);
-                add(ParsedStream::Draw, stream_.names.size() - 1);
+                add(ParsedStream::Draw, stream_.names.size() - 1, sizeof(std::string) + name->value.size());
             }
         } else if (op == "BMC" || op == "BDC") {
             beginMarked(op == "BDC", end);
@@ -187,7 +188,8 @@ private:
             if (!name || name->type != Token::tt_name)
                 return;
             stream_.names.push_back(name->value);
-            add(op == "Tf" ? ParsedStream::SetFont : ParsedStream::SetState, stream_.names.size() - 1);
+            add(op == "Tf" ? ParsedStream::SetFont : ParsedStream::SetState, stream_.names.size() - 1,
+                sizeof(std::string) + name->value.size());
         } else if (op == "Tj" || op == "'" || op == "\"" || op == "TJ") {
             const Operand* shown = operand(1);
             if (!shown)
@@ -197,8 +199,9 @@ private:
                 text = shown->value;
             else if (shown->type == Token::tt_array_open)
                 text = arrayStrings(*shown);
+            const std::size_t bytes = sizeof(std::string) + text.size();
             stream_.texts.push_back(std::move(text));
-            add(ParsedStream::ShowText, stream_.texts.size() - 1);
+            add(ParsedStream::ShowText, stream_.texts.size() - 1, bytes);
         }
     }
 
@@ -227,7 +230,7 @@ private:
             v[i] = number(o);
         }
         stream_.matrices.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
-        add(ParsedStream::Concat, stream_.matrices.size() - 1);
+        add(ParsedStream::Concat, stream_.matrices.size() - 1, sizeof(Matrix));
     }
 
     void beginMarked(bool withProperties, std::size_t end) {
@@ -245,8 +248,9 @@ private:
             m.propertiesEnd = properties->end;
             m.properties = parsedOperand(*properties);
         }
+        const std::size_t bytes = sizeof(MarkedOperator) + m.tag.size();
         stream_.marked.push_back(std::move(m));
-        add(ParsedStream::BeginMarked, stream_.marked.size() - 1);
+        add(ParsedStream::BeginMarked, stream_.marked.size() - 1, bytes);
     }
 
     QPDFObjectHandle parsedOperand(const Operand& o) const {
@@ -294,8 +298,9 @@ private:
         }
         if (!tokenizer_.readToken(input_, "inline image", true).isWord("EI"))
             return false;
+        const std::size_t bytes = sizeof(InlineImage) + data.size();
         stream_.inlineImages.push_back({dictionary, std::move(data)});
-        add(ParsedStream::DrawInline, stream_.inlineImages.size() - 1);
+        add(ParsedStream::DrawInline, stream_.inlineImages.size() - 1, bytes);
         return true;
     }
 
@@ -338,23 +343,21 @@ void parseContentStream(ParsedStream& stream) {
     Parser(stream).run();
 }
 
-std::string rewrittenBytes(const ParsedStream& stream) {
+std::string rewrittenBytes(const ParsedStream& stream, const std::string& bytes) {
     std::string out;
-    out.reserve(stream.bytes.size());
+    out.reserve(bytes.size());
     std::size_t at = 0;
     for (const auto& [index, edit] : stream.edits) {
         const MarkedOperator& m = stream.marked[index];
-        out.append(stream.bytes, at, m.begin - at);
+        out.append(bytes, at, m.begin - at);
         out += nameToken(edit.tag);
         if (m.hasProperties && edit.keepProperties)
-            out.append(" ")
-                .append(stream.bytes, m.propertiesBegin, m.propertiesEnd - m.propertiesBegin)
-                .append(" BDC");
+            out.append(" ").append(bytes, m.propertiesBegin, m.propertiesEnd - m.propertiesBegin).append(" BDC");
         else
             out += " BMC";
         at = m.end;
     }
-    out.append(stream.bytes, at, std::string::npos);
+    out.append(bytes, at, std::string::npos);
     return out;
 }
 

@@ -278,6 +278,10 @@ void Document::save(std::u16string_view path, const SaveOptions& options) {
     });
 }
 
+void Document::setWorkLimits(const WorkLimits& limits) {
+    impl_->budget.setLimits(limits);
+}
+
 std::vector<std::string> Document::warnings() const {
     impl_->collectWarnings();
     return impl_->log;

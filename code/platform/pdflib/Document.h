@@ -35,6 +35,18 @@ struct SaveOptions {
     bool removeASCIIFilters = false;
 };
 
+// What the content walks of one document may cost, all walks together: the elements handed out
+// (every placement of an image, form, other XObject or marked-content container, however often a
+// form is drawn) and the content gone through (bytes of content streams parsed, and operators of
+// a parsed stream replayed for another placement, one unit each). Past either, reading content
+// throws Error (kErrorLimit). The defaults let the optimiser's three walks through any real
+// document and end crafted ones (forms drawing each other twice per level, streams inflating to
+// hundreds of megabytes) within seconds.
+struct WorkLimits {
+    std::uint64_t placements = std::uint64_t(1) << 22;
+    std::uint64_t contentBytes = std::uint64_t(1) << 28;
+};
+
 class Document {
 public:
     // Throws Error: kErrorPassword when the document needs a password, kErrorFile when the file
@@ -87,6 +99,9 @@ public:
     // stays as it is, and so do Type 1 programs (FontFile) and one whose subset is not smaller.
     // Returns the number of programs replaced.
     int subsetEmbeddedFonts();
+
+    // Replaces the limits (what was spent so far stays spent).
+    void setWorkLimits(const WorkLimits& limits);
 
     // The warnings qpdf gave so far (repairs, damaged objects), the first few hundred.
     std::vector<std::string> warnings() const;

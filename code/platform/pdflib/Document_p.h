@@ -9,6 +9,7 @@
 #include <qpdf/QPDF.hh>
 
 #include "platform/pdflib/Document.h"
+#include "platform/pdflib/WorkBudget_p.h"
 
 namespace pdflib {
 
@@ -17,6 +18,7 @@ struct Document::Impl {
     std::vector<std::string> log;
     // Image XObjects whose data was replaced (Image::replaceData).
     std::shared_ptr<std::set<QPDFObjGen>> replacedImages = std::make_shared<std::set<QPDFObjGen>>();
+    detail::WorkBudget budget;
 
     // Moves qpdf's collected warnings into the log, keeping the first kMaxLogLines.
     void collectWarnings();

@@ -342,7 +342,7 @@ int Document::subsetEmbeddedFonts() {
         std::map<QPDFObjGen, std::vector<const FontUse*>> byProgram;
         std::unique_ptr<detail::FontUsage> usage;
         try {
-            usage = std::make_unique<detail::FontUsage>(*impl_->qpdf);
+            usage = std::make_unique<detail::FontUsage>(*impl_->qpdf, impl_->budget);
         } catch (const std::exception&) {
             return 0; // content that cannot be read whole: no font can be accounted for
         }

@@ -9,13 +9,12 @@
 #include "platform/pdflib/Error.h"
 #include "platform/pdflib/Font.h"
 #include "platform/pdflib/Object_p.h"
-#include "platform/pdflib/StreamReading_p.h"
+#include "platform/pdflib/WorkBudget_p.h"
 
 namespace pdflib::detail {
 
 namespace {
 
-constexpr std::size_t kMaxContentBytes = std::size_t(256) << 20;
 constexpr int kMaxFormDepth = 32;
 constexpr std::size_t kMaxFormWalks = 100000;
 constexpr std::size_t kMaxSavedStates = 4096;
@@ -55,24 +54,16 @@ QPDFObjectHandle fontProgram(QPDFObjectHandle font) {
     return QPDFObjectHandle::newNull();
 }
 
-const ParsedStream& FontUsage::read(QPDFObjectHandle stream) {
-    auto& slot = parsed_[stream.getObjGen()];
-    if (!slot) {
-        slot = std::make_shared<ParsedStream>();
-        slot->stream = stream;
-        slot->withText = true;
-        slot->bytes = readStream(stream, qpdf_dl_specialized, kMaxContentBytes);
-        parseContentStream(*slot);
-        if (!slot->complete)
-            throw Error(kErrorDamaged, "content stream cannot be read to its end");
-    }
-    return *slot;
+std::shared_ptr<ParsedStream> FontUsage::read(QPDFObjectHandle stream) {
+    std::shared_ptr<ParsedStream> parsed = parsed_.get(stream);
+    if (!parsed->complete)
+        throw Error(kErrorDamaged, "content stream cannot be read to its end");
+    return parsed;
 }
 
-FontUsage::FontUsage(QPDF& qpdf) : qpdf_(qpdf) {
+FontUsage::FontUsage(QPDF& qpdf, WorkBudget& budget) : qpdf_(qpdf), budget_(budget), parsed_(budget, true) {
     for (QPDFObjectHandle page : qpdf_.getAllPages())
         walkPage(page);
-    parsed_.clear();
     for (QPDFObjectHandle object : qpdf_.getAllObjects())
         scanObject(object, true, 0);
 }
@@ -92,7 +83,9 @@ void FontUsage::walkStreams(const std::vector<QPDFObjectHandle>& streams, QPDFOb
                             QPDFObjectHandle font, int depth) {
     std::vector<QPDFObjectHandle> saved;
     for (const QPDFObjectHandle& stream : streams) {
-        const ParsedStream& content = read(stream);
+        const std::shared_ptr<ParsedStream> parsed = read(stream);
+        const ParsedStream& content = *parsed;
+        budget_.readContent(content.ops.size());
         for (const ParsedStream::Op& op : content.ops) {
             switch (op.kind) {
             case ParsedStream::Save:

@@ -10,9 +10,12 @@
 
 #include <qpdf/QPDF.hh>
 
+#include "platform/pdflib/ParsedStreams_p.h"
+
 namespace pdflib::detail {
 
 struct ParsedStream;
+class WorkBudget;
 
 struct FontUse {
     QPDFObjectHandle font;   // the font dictionary
@@ -21,9 +24,10 @@ struct FontUse {
 
 class FontUsage {
 public:
-    // Walks every page's content and the forms it draws, then every other place fonts are named.
-    // Throws Error when content cannot be read to its end (nothing can then be told).
-    explicit FontUsage(QPDF& qpdf);
+    // Walks every page's content and the forms it draws, then every other place fonts are named,
+    // its work counted against the document's budget. Throws Error when content cannot be read to
+    // its end (nothing can then be told), or when the budget is spent.
+    FontUsage(QPDF& qpdf, WorkBudget& budget);
 
     // By font dictionary.
     const std::map<QPDFObjGen, FontUse>& uses() const { return uses_; }
@@ -31,8 +35,8 @@ public:
     const std::set<QPDFObjGen>& untouchable() const { return untouchable_; }
 
 private:
-    // The stream parsed once with its text operators; throws Error when it cannot be read whole.
-    const ParsedStream& read(QPDFObjectHandle stream);
+    // The stream parsed with its text operators; throws Error when it cannot be read whole.
+    std::shared_ptr<ParsedStream> read(QPDFObjectHandle stream);
     void walkPage(QPDFObjectHandle page);
     void walkStreams(const std::vector<QPDFObjectHandle>& streams, QPDFObjectHandle resources,
                      QPDFObjectHandle font, int depth);
@@ -43,7 +47,8 @@ private:
     void scanObject(QPDFObjectHandle object, bool topLevel, int depth);
 
     QPDF& qpdf_;
-    std::map<QPDFObjGen, std::shared_ptr<ParsedStream>> parsed_; // during the walk
+    WorkBudget& budget_;
+    ParsedStreams parsed_;
     std::map<QPDFObjGen, FontUse> uses_;
     std::set<QPDFObjGen> untouchable_;
     std::set<QPDFObjGen> pagesAndForms_; // whose resources the walk has accounted for

@@ -82,7 +82,7 @@ PDFImageParser::QVPDFResult QVPDFOpt::run(pdflib::Document& document, int jpegQu
     if (!logName.empty())
         log = std::make_unique<PDFOptimizationLog>(inputPath_, logName);
 
-    PDFEstimator estimator;
+    PDFEstimator estimator(&progress_);
     if (PDFImageParser::QVPDFResult r = walked(estimator, document); r != PDFImageParser::kDone)
         return r;
     const std::uint32_t total = estimator.imageBytes();

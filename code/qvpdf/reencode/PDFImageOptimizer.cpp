@@ -1,10 +1,8 @@
 #include "qvpdf/reencode/PDFImageOptimizer.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "engine/images/JPEGCodec.h"
-#include "engine/settings/IProgress.h"
 #include "engine/streams/MemoryOutputStream.h"
 #include "engine/streams/ZlibStreams.h"
 #include "platform/pdflib/Content.h"
@@ -105,19 +103,16 @@ struct PDFImageOptimizer::Work {
 
 PDFImageOptimizer::PDFImageOptimizer(bool allowJPEGConversion, bool allowResizing, int jpegQuality,
                                      ProgressCallback* progress, bool removeHiddenContent)
-    : allowJPEGConversion_(allowJPEGConversion), allowResizing_(allowResizing), jpegQuality_(jpegQuality),
-      progress_(progress), removeHiddenContent_(removeHiddenContent) {}
+    : PDFImageParser(progress), allowJPEGConversion_(allowJPEGConversion), allowResizing_(allowResizing),
+      jpegQuality_(jpegQuality), removeHiddenContent_(removeHiddenContent) {}
 
 bool PDFImageOptimizer::onImage(pdflib::Document&, pdflib::Element& element) {
     if (nextCandidate_ >= candidates().size())
         return false;
     const pdflib::Image image = element.image();
     const std::uint64_t decodedLength = image.decodedLength();
-    if (progress_ && progress_->progress &&
-        progress_->progress->advance(static_cast<int>(std::min<std::uint64_t>(decodedLength / 2, INT_MAX)), false)) {
-        setResult(kCancelled);
+    if (advance(decodedLength / 2))
         return false;
-    }
     PDFImageLogRecord* record = log() ? log()->nextRecord() : nullptr;
     const std::shared_ptr<ImageResizeData> candidate = candidates()[nextCandidate_++];
     if (!candidate || !candidate->image || !candidate->dims || candidate->image->processed)

@@ -58,7 +58,6 @@ private:
     bool allowResizing_;
     int jpegQuality_;
     std::size_t nextCandidate_ = 0;
-    ProgressCallback* progress_;
     bool removeHiddenContent_;
     bool hiddenContentFound_ = false;
     bool hiddenContentRemoved_ = false;

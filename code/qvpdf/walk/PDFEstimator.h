@@ -8,6 +8,8 @@
 
 class PDFEstimator : public PDFImageParser {
 public:
+    using PDFImageParser::PDFImageParser;
+
     // Wraps at 32 bits, as the progress range it feeds does.
     std::uint32_t imageBytes() const { return imageBytes_; }
 

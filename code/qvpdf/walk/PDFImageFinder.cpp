@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "engine/md4/MD5Digest.h"
-#include "engine/settings/IProgress.h"
 #include "platform/pdflib/ColorSpace.h"
 #include "platform/pdflib/Content.h"
 #include "platform/pdflib/Document.h"
@@ -75,7 +74,7 @@ std::int64_t imageSizeBefore(const pdflib::Object& cos, PDFImageLogRecord& recor
 } // namespace
 
 PDFImageFinder::PDFImageFinder(int targetPpi, bool removeASCIIFilters, ProgressCallback* progress)
-    : targetPpi_(targetPpi), progress_(progress),
+    : PDFImageParser(progress), targetPpi_(targetPpi),
       acceptedFilterChains_(std::begin(kAcceptedFilterChains), std::end(kAcceptedFilterChains)),
       removeASCIIFilters_(removeASCIIFilters) {}
 
@@ -140,9 +139,7 @@ bool PDFImageFinder::onImage(pdflib::Document& document, pdflib::Element& elemen
     if (record)
         log()->addRecord(std::move(*record));
 
-    if (progress_ && progress_->progress &&
-        progress_->progress->advance(static_cast<int>(std::min<std::uint64_t>(length / 2, INT_MAX)), false))
-        setResult(kCancelled);
+    advance(length / 2);
     return false;
 }
 

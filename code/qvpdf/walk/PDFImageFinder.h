@@ -65,7 +65,6 @@ private:
     std::vector<pdflib::Matrix> matrixStack_; // products of the non-zero matrices, innermost last
     std::vector<bool> matrixPushed_;
     int pdfxState_ = 0; // 0 not known yet, 1 PDF/X, 2 not
-    ProgressCallback* progress_;
     std::vector<std::string> acceptedFilterChains_;
     bool removeASCIIFilters_;
     std::map<pdflib::ObjectId, KnownImage> imagesByObject_;

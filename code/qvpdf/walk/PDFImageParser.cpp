@@ -1,5 +1,9 @@
 #include "qvpdf/walk/PDFImageParser.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "engine/settings/IProgress.h"
 #include "platform/pdflib/Content.h"
 #include "platform/pdflib/Document.h"
 #include "platform/pdflib/Error.h"
@@ -9,8 +13,18 @@
 namespace {
 
 constexpr std::size_t kMaxErrorText = 255;
+// Elements stepped between two asks for a cancel.
+constexpr std::size_t kPollInterval = 4096;
 
 } // namespace
+
+bool PDFImageParser::advance(std::uint64_t units) {
+    if (!progress_ || !progress_->progress)
+        return false;
+    if (progress_->progress->advance(static_cast<int>(std::min<std::uint64_t>(units, INT_MAX)), false))
+        result_ = kCancelled;
+    return result_ == kCancelled;
+}
 
 void PDFImageParser::keepError(const pdflib::Error& error) {
     libraryErrorCode_ = error.code() & 0xFFFF;
@@ -30,7 +44,7 @@ PDFImageParser::QVPDFResult PDFImageParser::walk(pdflib::Document& document) {
         keepError(error);
         return kLibraryError;
     }
-    for (int i = 0; i < pages && result_ == kDone; ++i) {
+    for (int i = 0; i < pages && result_ == kDone && !advance(0); ++i) {
         try {
             const pdflib::Page page = document.page(i);
             std::unique_ptr<pdflib::PageContent> content = page.content();
@@ -65,6 +79,11 @@ void PDFImageParser::walkContent(pdflib::Document& document, const pdflib::Conte
             continue;
         }
         pdflib::Element element = list.content.at(list.next++);
+        if (++stepsSincePoll_ == kPollInterval) {
+            stepsSincePoll_ = 0;
+            if (advance(0))
+                continue;
+        }
         try {
             step(document, element, open);
         } catch (const pdflib::Error& error) {

@@ -2,7 +2,9 @@
 // descending into forms, other XObjects and marked-content containers, with overridable steps
 // at each page, nesting level, image and container. A subclass stops the walk by setting a
 // result other than 0. A PDF library error inside a list skips the rest of that list; the page
-// is still finished and the walk then answers kLibraryError with the error kept.
+// is still finished and the walk then answers kLibraryError with the error kept. With a progress
+// handle the walk asks for a cancel at every page and every few thousand elements, so a pass
+// over content without images stops too; a cancel stops it with kCancelled.
 //
 // Contract: built, walked once and destroyed on the thread that owns the document.
 #pragma once
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/pdflib/Object.h"
+#include "qvpdf/walk/ProgressCallback.h"
 #include "utils/ByteString.h"
 
 namespace pdflib {
@@ -58,6 +61,7 @@ public:
     };
     using Candidates = std::vector<std::shared_ptr<ImageResizeData>>;
 
+    explicit PDFImageParser(ProgressCallback* progress = nullptr) : progress_(progress) {}
     virtual ~PDFImageParser() = default;
 
     QVPDFResult walk(pdflib::Document& document);
@@ -82,6 +86,9 @@ protected:
     virtual bool onContainer(pdflib::Document& document, pdflib::Element& container) { return false; }
 
     void setResult(QVPDFResult result) { result_ = result; }
+    // Reports work done to the progress sink; true, with the result set to kCancelled, when the
+    // user has cancelled.
+    bool advance(std::uint64_t units);
     PDFOptimizationLog* log() const { return log_; }
     Candidates& mutableCandidates() { return candidates_; }
     int pdfMajor() const { return pdfMajor_; }
@@ -102,6 +109,8 @@ private:
     void leave(std::vector<OpenList>& open);
     void keepError(const pdflib::Error& error);
 
+    ProgressCallback* progress_;
+    std::size_t stepsSincePoll_ = 0;
     QVPDFResult result_ = kDone;
     bool contentChanged_ = false;
     bool libraryErrorSeen_ = false;

@@ -379,12 +379,19 @@ TEST_F(PDFOpt, PageTreesAndOutlineChainsDeeperThanTheStackEndInAnAnswer) {
 }
 
 TEST_F(PDFOpt, CancellingStopsWithoutSaving) {
-    PdfBuilder b;
-    const int image = b.addStream(imageEntries(64, 64, "/DeviceGray"), noise(64 * 64));
-    b.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>", "q 10 0 0 10 0 0 cm /Im0 Do Q");
-    progress.cancelAt = 1;
-    EXPECT_EQ(optimize(b.build()), PDFImageParser::kCancelled);
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+    PdfBuilder withImage;
+    const int image = withImage.addStream(imageEntries(64, 64, "/DeviceGray"), noise(64 * 64));
+    withImage.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>", "q 10 0 0 10 0 0 cm /Im0 Do Q");
+    // No image to report progress at: the walks still ask.
+    PdfBuilder withoutImages;
+    for (int page = 0; page < 3; ++page)
+        withoutImages.addPage("<< >>", "0 0 m 10 10 l S");
+    for (PdfBuilder* b : {&withImage, &withoutImages}) {
+        progress.calls = 0;
+        progress.cancelAt = 1;
+        EXPECT_EQ(optimize(b->build()), PDFImageParser::kCancelled);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+    }
 }
 
 TEST_F(PDFOpt, DamageOutsideThePagesIsSavedAndAMissingPageTreeIsRefused) {

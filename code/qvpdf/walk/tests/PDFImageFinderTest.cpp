@@ -261,7 +261,7 @@ TEST_F(PDFFinder, RepeatsAndDuplicatesShareTheLargestSize) {
 TEST_F(PDFFinder, CancellingStopsAfterTheImageInHand) {
     PdfBuilder b;
     const int a = b.addStream(flateImage(2, 2, "/DeviceRGB"), trmtest::deflated(std::string(12, 'x')));
-    progress.cancelAt = 1;
+    progress.cancelAt = 2; // the page's ask for a cancel, then the first image
     EXPECT_EQ(find(b, "<< /XObject << /A " + ref(a) + " >> >>", "5 0 0 5 0 0 cm /A Do /A Do /A Do"),
               PDFImageParser::kCancelled);
     EXPECT_EQ(finder->candidates().size(), 1u);

@@ -114,6 +114,44 @@ TEST_F(PDFWalk, ALibraryErrorSkipsTheRestOfItsListOnly) {
     EXPECT_EQ(walker.libraryErrorText(), "image unreadable");
 }
 
+TEST_F(PDFWalk, OneBudgetBoundsAllWalksOfADocument) {
+    // Each form draws the next twice: 4094 placements on the page, and about as many operators
+    // replayed, from 135 bytes of content.
+    PdfBuilder b;
+    int form = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", "0 0 m 1 1 l S");
+    for (int level = 0; level < 10; ++level)
+        form = b.addStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /F " +
+                               ref(form) + " >> >>",
+                           "/F Do /F Do");
+    b.addPage("<< /XObject << /F " + ref(form) + " >> >>", "/F Do /F Do");
+    const std::string pdf = b.build();
+    struct Case {
+        const char* what;
+        pdflib::WorkLimits limits;
+        int walksThrough;
+    } cases[] = {
+        {"placements for one walk", {5000, 1 << 20}, 1},
+        {"placements for less than a walk", {4000, 1 << 20}, 0},
+        {"content for one walk", {1 << 20, 6000}, 1},
+        {"content for less than a walk", {1 << 20, 4000}, 0},
+    };
+    for (const Case& c : cases) {
+        trmtest::writeFile(dir / "w.pdf", pdf);
+        auto document = pdflib::Document::open(wide(dir / "w.pdf"));
+        document->setWorkLimits(c.limits);
+        for (int walk = 0; walk < 2; ++walk) {
+            PDFEstimator estimator;
+            if (walk < c.walksThrough) {
+                EXPECT_EQ(estimator.walk(*document), PDFImageParser::kDone) << c.what;
+                continue;
+            }
+            EXPECT_EQ(estimator.walk(*document), PDFImageParser::kLibraryError) << c.what << ", walk " << walk;
+            EXPECT_EQ(estimator.libraryErrorCode(), pdflib::kErrorLimit) << c.what;
+            EXPECT_EQ(estimator.libraryErrorText(), "the document's content takes more work than allowed") << c.what;
+        }
+    }
+}
+
 TEST_F(PDFWalk, DocumentsWithoutPagesAndPagesWithoutContent) {
     PdfBuilder empty;
     RecordingWalker walker;
