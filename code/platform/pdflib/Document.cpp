@@ -255,6 +255,11 @@ void Document::save(std::u16string_view path, const SaveOptions& options) {
             throw Error(kErrorDamaged, "the document's page tree is missing");
         if (options.removeASCIIFilters)
             removeLeadingASCIISteps(*impl_->qpdf);
+        // qpdf compresses the XMP packet of an encrypted file only; written as stored, as in any
+        // other file, the packet's length alone gives the file's (the optimisation tag records it).
+        QPDFObjectHandle metadata = impl_->qpdf->getRoot().getKey("/Metadata");
+        if (impl_->qpdf->isEncrypted() && metadata.isStream())
+            metadata.setFilterOnWrite(false);
         const bool objectStreams = version() >= Version{1, 5};
         const std::size_t linearizationStack =
             options.linearize ? detail::linearizationStackBytes(*impl_->qpdf) : 0;
@@ -266,6 +271,10 @@ void Document::save(std::u16string_view path, const SaveOptions& options) {
             writer.setCompressStreams(true);
             writer.setObjectStreamMode(objectStreams ? qpdf_o_generate : qpdf_o_disable);
             writer.setLinearization(linearize);
+            // qpdf drops the encryption of a file written with streams decoded; it is set again
+            // from the document's own, so method, permissions and keys stay as they were.
+            if (impl_->qpdf->isEncrypted())
+                writer.copyEncryptionParameters(*impl_->qpdf);
             if (linearize)
                 detail::runWithStack(linearizationStack, [&] { writer.write(); });
             else

@@ -88,7 +88,7 @@ public:
                         std::string_view value);
 
     // Saves the whole document: object streams from PDF 1.5 on, none before; unfiltered streams
-    // compressed; encryption kept as it was. Throws kErrorDamaged, writing nothing, when the
+    // compressed; encryption kept as it was (method, permissions and keys), whatever the options. Throws kErrorDamaged, writing nothing, when the
     // catalog has no page tree (its pages would be lost).
     void save(std::u16string_view path, const SaveOptions& options);
 

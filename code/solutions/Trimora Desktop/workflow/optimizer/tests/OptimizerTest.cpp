@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include "OptimizerFixtures.h"
+#include "PdfBuilder.h"
 #include "SmallFileSystem.h"
 #include "WorkflowFixture.h"
 #include "engine/images/ImageTagData.h"
@@ -157,6 +159,47 @@ TEST_F(OptimizerTest, ZipEntriesGoThroughTheSameTable) {
     // Zips inside zips stop at the nesting limit; the run ends with a status, not a crash.
     const int status = optimize(copyOf("nested.zip"));
     EXPECT_TRUE(status == OptimizeStatusOptimized || status == OptimizeStatusNotReduced) << status;
+}
+
+TEST_F(OptimizerTest, AnEncryptedPdfKeepsItsEncryption) {
+    // A picture of noise shown far smaller than stored: the copy is well over 10 KB smaller.
+    std::mt19937 random(5);
+    std::string noise(600 * 600, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random() & 0xFF);
+    trmtest::PdfBuilder b;
+    const int image = b.addStream("/Type /XObject /Subtype /Image /Width 600 /Height 600 /ColorSpace /DeviceGray "
+                                  "/BitsPerComponent 8",
+                                  noise);
+    b.addPage("<< /XObject << /Im0 " + trmtest::ref(image) + " >> >>", "q 100 0 0 100 0 0 cm /Im0 Do Q");
+    const std::u16string plain = put("docs/plain.pdf", b.build());
+    const struct {
+        const char* what;
+        std::vector<std::string> encryption;
+    } cases[] = {
+        {"128-bit AES, no printing or assembly", {"128", "--use-aes=y", "--print=none", "--assemble=n"}},
+        {"256-bit AES", {"256"}},
+        {"128-bit RC4", {"128", "--use-aes=n"}},
+    };
+    for (const auto& c : cases) {
+        const std::u16string input = wide(work.path() / "docs/locked.pdf");
+        std::filesystem::remove(work.path() / "docs/locked (Trimora Copy).pdf");
+        std::vector<std::string> command{"qpdf", "--allow-weak-crypto", "--encrypt", "", "owner"};
+        command.insert(command.end(), c.encryption.begin(), c.encryption.end());
+        command.insert(command.end(), {"--", os::nativePath(plain), os::nativePath(input)});
+        const auto encrypted = trmtest::run(command);
+        ASSERT_EQ(encrypted.exitCode, 0) << c.what << ": " << encrypted.output;
+
+        EXPECT_EQ(optimize(input), OptimizeStatusOptimized) << c.what << ": " << std::string(run->statusText.begin(), run->statusText.end());
+        // The user password opens both; the owner password is still the owner's.
+        for (const char* password : {"", "owner"}) {
+            const auto original = trmtest::run({"qpdf", std::string("--password=") + password, "--show-encryption-key",
+                                                "--show-encryption", os::nativePath(input)});
+            const auto copy = trmtest::run({"qpdf", std::string("--password=") + password, "--show-encryption-key",
+                                            "--show-encryption", os::nativePath(run->outputPath)});
+            EXPECT_EQ(copy.output, original.output) << c.what;
+        }
+    }
 }
 
 TEST_F(OptimizerTest, CancellingAZipWritesNoArchive) {
