@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "platform/os/Files.h"
@@ -48,6 +50,23 @@ bool isASCIIFilter(QPDFObjectHandle filter) {
         return false;
     const std::string name = filter.getName();
     return name == "/ASCII85Decode" || name == "/ASCIIHexDecode" || name == "/A85" || name == "/AHx";
+}
+
+// The object a parser warning names: qpdf describes it as "object N G".
+std::optional<QPDFObjGen> parsedObject(const std::string& description) {
+    constexpr std::string_view kPrefix = "object ";
+    if (description.compare(0, kPrefix.size(), kPrefix) != 0)
+        return std::nullopt;
+    const char* at = description.data() + kPrefix.size();
+    const char* end = description.data() + description.size();
+    int number = 0, generation = 0;
+    const auto first = std::from_chars(at, end, number);
+    if (first.ec != std::errc() || first.ptr == end || *first.ptr != ' ')
+        return std::nullopt;
+    const auto second = std::from_chars(first.ptr + 1, end, generation);
+    if (second.ec != std::errc() || second.ptr != end)
+        return std::nullopt;
+    return QPDFObjGen(number, generation);
 }
 
 // One filter as a name, several as an array; the parameters likewise, null when none has any.
@@ -101,9 +120,66 @@ void removeLeadingASCIISteps(QPDF& qpdf) {
 } // namespace
 
 void Document::Impl::collectWarnings() {
-    for (const QPDFExc& warning : qpdf->getWarnings())
+    for (const QPDFExc& warning : qpdf->getWarnings()) {
         if (log.size() < kMaxLogLines)
             log.push_back(warning.what());
+        // What the parser reports comes with where in the file it was; what later steps say about
+        // an object that is null (missing, say) does not.
+        if (warning.getErrorCode() == qpdf_e_damaged_pdf && warning.getFilePosition() > 0)
+            if (const std::optional<QPDFObjGen> id = parsedObject(warning.getObject()))
+                damaged.insert(*id);
+    }
+}
+
+bool Document::Impl::unreadable(QPDFObjectHandle object) {
+    if (!object.isIndirect() || !object.isNull())
+        return false;
+    collectWarnings();
+    // An object the file does not have at all is null by the rules, and nothing of it is lost.
+    const QPDFObjGen id = object.getObjGen();
+    return damaged.count(id) != 0 && qpdf->getXRefTable().count(id) != 0;
+}
+
+void Document::Impl::requireReadable(QPDFObjectHandle object, int pageIndex) {
+    if (unreadable(object))
+        throw Error(kErrorDamaged, "page " + std::to_string(pageIndex + 1) + " cannot be read: object " +
+                                       object.getObjGen().unparse(' ') + " is damaged");
+}
+
+void Document::Impl::requireReadablePage(QPDFObjectHandle page, int index) {
+    requireReadable(page, index);
+    if (!page.isDictionary())
+        return;
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    requireReadable(contents, index);
+    if (contents.isArray())
+        for (QPDFObjectHandle stream : contents.aitems())
+            requireReadable(stream, index);
+    requireReadableResources(QPDFPageObjectHelper(page).getAttribute("/Resources", false), index);
+}
+
+void Document::Impl::requireReadableResources(QPDFObjectHandle resources, int pageIndex) {
+    std::vector<QPDFObjectHandle> pending{resources}; // forms nest: no recursion
+    while (!pending.empty()) {
+        QPDFObjectHandle dictionary = pending.back();
+        pending.pop_back();
+        requireReadable(dictionary, pageIndex);
+        if (!dictionary.isDictionary() || (dictionary.isIndirect() && !readable.insert(dictionary.getObjGen()).second))
+            continue;
+        // Entries whose value reads as null are just what is looked for: not passed over.
+        for (auto [category, entries] : dictionary.getDictAsMap()) {
+            requireReadable(entries, pageIndex);
+            if (!entries.isDictionary())
+                continue;
+            for (auto [name, resource] : entries.getDictAsMap()) {
+                requireReadable(resource, pageIndex);
+                if (category == "/XObject" && resource.isStream() &&
+                    resource.getDict().getKey("/Subtype").isNameAndEquals("/Form") &&
+                    readable.insert(resource.getObjGen()).second)
+                    pending.push_back(resource.getDict().getKey("/Resources"));
+            }
+        }
+    }
 }
 
 QPDFObjectHandle Document::Impl::info() const {
@@ -253,6 +329,9 @@ void Document::save(std::u16string_view path, const SaveOptions& options) {
         // the file would be dropped from a document that is then written as if nothing happened.
         if (!impl_->qpdf->getRoot().getKey("/Pages").isDictionary())
             throw Error(kErrorDamaged, "the document's page tree is missing");
+        const std::vector<QPDFObjectHandle>& pages = impl_->pages();
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            impl_->requireReadablePage(pages[i], static_cast<int>(i));
         if (options.removeASCIIFilters)
             removeLeadingASCIISteps(*impl_->qpdf);
         // qpdf compresses the XMP packet of an encrypted file only; written as stored, as in any

@@ -53,6 +53,7 @@ void PageContent::writeBack() {
 std::unique_ptr<PageContent> Page::content() const {
     return guarded([&] {
         auto state = std::make_shared<PageContent::State>(*document_->impl_);
+        document_->impl_->requireReadablePage(detail::unwrap(dictionary_), index_);
         QPDFPageObjectHelper page(detail::unwrap(dictionary_));
         std::vector<std::shared_ptr<detail::ParsedStream>> streams;
         auto chain = std::make_shared<std::vector<QPDFObjGen>>();

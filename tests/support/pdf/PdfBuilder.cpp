@@ -30,8 +30,8 @@ int PdfBuilder::addStream(const std::string& dictionaryEntries, const std::strin
 }
 
 void PdfBuilder::addPage(const std::string& resources, const std::string& content,
-                         const std::string& pageEntries) {
-    pages_.push_back({resources, content, pageEntries});
+                         const std::string& pageEntries, const std::string& contentEntries) {
+    pages_.push_back({resources, content, pageEntries, contentEntries});
 }
 
 std::string PdfBuilder::build(const std::string& catalogEntries, const std::string& trailerEntries) {
@@ -40,7 +40,7 @@ std::string PdfBuilder::build(const std::string& catalogEntries, const std::stri
         pagesNumber = add("");
         std::string kids;
         for (const PageSpec& page : pages_) {
-            const int content = addStream("", page.content);
+            const int content = addStream(page.contentEntries, page.content);
             const int pageNumber =
                 add("<< /Type /Page /Parent " + ref(pagesNumber) + " /MediaBox [0 0 612 792] /Resources " +
                     page.resources + " /Contents " + ref(content) + " " + page.entries + " >>");

@@ -15,9 +15,10 @@ public:
     int add(std::string body);
     // Adds a stream object; /Length is added to the dictionary entries.
     int addStream(const std::string& dictionaryEntries, const std::string& data);
-    // Adds a page drawn by the content stream, with the resources (PDF source of a dictionary).
+    // Adds a page drawn by the content stream, with the resources (PDF source of a dictionary);
+    // the extra entries go into the page's dictionary and the content stream's.
     void addPage(const std::string& resources, const std::string& content,
-                 const std::string& pageEntries = {});
+                 const std::string& pageEntries = {}, const std::string& contentEntries = {});
 
     // The catalog's page tree is this object instead of one made of the pages added.
     void setPageTree(int number) { pageTree_ = number; }
@@ -28,7 +29,7 @@ public:
 
 private:
     struct PageSpec {
-        std::string resources, content, entries;
+        std::string resources, content, entries, contentEntries;
     };
     std::string version_;
     std::vector<std::string> objects_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "PdfBuilder.h"
@@ -13,6 +14,7 @@
 #include "platform/imaging/Primitives.h"
 #include "platform/os/Files.h"
 #include "platform/pdflib/Document.h"
+#include "platform/pdflib/Error.h"
 #include "platform/pdflib/Image.h"
 #include "platform/pdflib/Page.h"
 
@@ -376,6 +378,58 @@ TEST_F(PDFOpt, PageTreesAndOutlineChainsDeeperThanTheStackEndInAnAnswer) {
     // Linearising follows the chain one call deeper per item.
     ASSERT_EQ(optimize(linearizedWithOutline(40000)), PDFImageParser::kDone);
     EXPECT_TRUE(output()->isLinearized());
+}
+
+TEST_F(PDFOpt, WhatCannotBeReadIsRefusedNeverWrittenAsNull) {
+    // Nested deeper than qpdf parses: the whole object reads as null.
+    const std::string nested = " /Nest " + std::string(100000, '[') + std::string(100000, ']');
+    const std::string line = "0 0 m 10 10 l S";
+    const std::string image = imageEntries(2, 2, "/DeviceGray");
+    const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica";
+    const std::string form = "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Im1 ";
+    struct Case {
+        const char* what;
+        std::function<void(PdfBuilder&)> page;
+        bool refused;
+    } cases[] = {
+        {"page", [&](PdfBuilder& b) { b.addPage("<< >>", line, nested); }, true},
+        {"content stream", [&](PdfBuilder& b) { b.addPage("<< >>", line, "", nested); }, true},
+        {"picture", [&](PdfBuilder& b) {
+             b.addPage("<< /XObject << /Im0 " + ref(b.addStream(image + nested, "abcd")) + " >> >>", "/Im0 Do");
+         }, true},
+        {"font", [&](PdfBuilder& b) {
+             b.addPage("<< /Font << /F1 " + ref(b.add(font + nested + " >>")) + " >> >>", "BT /F1 9 Tf (x) Tj ET");
+         }, true},
+        {"picture of a form", [&](PdfBuilder& b) {
+             const int picture = b.addStream(image + nested, "abcd");
+             b.addPage("<< /XObject << /F " + ref(b.addStream(form + ref(picture) + " >> >>", "/Im1 Do")) + " >> >>",
+                       "/F Do");
+         }, true},
+        // Nothing is lost where the file itself says null.
+        {"object not in the file", [&](PdfBuilder& b) { b.addPage("<< /XObject << /Im0 99 0 R >> >>", "/Im0 Do"); },
+         false},
+        {"object written as null", [&](PdfBuilder& b) {
+             b.addPage("<< /Font << /F1 " + ref(b.add("null")) + " >> >>", "BT /F1 9 Tf (x) Tj ET");
+         }, false},
+    };
+    for (const Case& c : cases) {
+        PdfBuilder b;
+        c.page(b);
+        const std::string pdf = b.build();
+        std::filesystem::remove(dir / "out.pdf");
+        EXPECT_EQ(optimize(pdf), c.refused ? PDFImageParser::kLibraryError : PDFImageParser::kDone) << c.what;
+        EXPECT_EQ(std::filesystem::exists(dir / "out.pdf"), !c.refused) << c.what;
+        if (!c.refused)
+            continue;
+        int code = 0;
+        char text[256] = {};
+        opt->exception(code, text);
+        EXPECT_EQ(code, pdflib::kErrorDamaged) << c.what;
+        EXPECT_NE(std::string(text).find("page 1 cannot be read"), std::string::npos) << c.what << ": " << text;
+        // Any other save (the tag's) refuses the page too, rather than write it as null.
+        EXPECT_THROW(pdflib::Document::open(wide(dir / "in.pdf"))->save(wide(dir / "saved.pdf"), {}), pdflib::Error)
+            << c.what;
+    }
 }
 
 TEST_F(PDFOpt, CancellingStopsWithoutSaving) {
