@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <climits>
+#include <optional>
 #include <random>
 
 #include <dirent.h>
@@ -124,13 +125,27 @@ mode_t currentUmask() {
     return mask;
 }
 
-// The permission bits a file put at the target gets: those of the file there, else 0666 less the
-// umask.
-mode_t modeForTarget(const std::string& target) {
+// What a file put at the target gets: the bits and group of the file it replaces; for a new file
+// those of the file it stands for, when there is one, else 0666 less the umask.
+struct Permissions {
+    mode_t mode = 0;
+    std::optional<gid_t> group;
+};
+
+Permissions permissionsFor(const std::string& target, const std::string& source) {
     struct stat st;
     if (::stat(target.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    return 0666 & ~currentUmask();
+        return {static_cast<mode_t>(st.st_mode & 07777), st.st_gid};
+    if (!source.empty() && ::stat(source.c_str(), &st) == 0)
+        return {static_cast<mode_t>(st.st_mode & 0777), st.st_gid}; // no set-id bits on a new file
+    return {static_cast<mode_t>(0666 & ~currentUmask()), std::nullopt};
+}
+
+// The group only where the user may give it; the bits after it (a new group clears set-id bits).
+bool applyPermissions(const std::string& path, const Permissions& permissions) {
+    if (permissions.group)
+        (void)::chown(path.c_str(), static_cast<uid_t>(-1), *permissions.group);
+    return ::chmod(path.c_str(), permissions.mode) == 0;
 }
 
 } // namespace
@@ -263,7 +278,8 @@ Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to) {
     return ERROR_SUCCESS_;
 }
 
-Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists) {
+Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists,
+                    std::u16string_view permissionsFrom) {
     const std::string a = nativePath(from), b = nativePath(to);
     if (a.empty() || b.empty())
         return ERROR_INVALID_NAME;
@@ -301,7 +317,7 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
     if (::close(out) != 0 && result == ERROR_SUCCESS_)
         result = win32FromErrno(errno);
     if (result == ERROR_SUCCESS_) {
-        result = placeFile(fromNativePath(temp), to, !failIfExists);
+        result = placeFile(fromNativePath(temp), to, !failIfExists, permissionsFrom.empty() ? from : permissionsFrom);
         if (result == ERROR_ALREADY_EXISTS)
             result = ERROR_FILE_EXISTS;
     }
@@ -310,11 +326,12 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
     return result;
 }
 
-Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting) {
+Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting,
+                     std::u16string_view permissionsFrom) {
     const std::string from = nativePath(written), to = nativePath(target);
     if (from.empty() || to.empty())
         return ERROR_INVALID_NAME;
-    if (::chmod(from.c_str(), modeForTarget(to)) != 0)
+    if (!applyPermissions(from, permissionsFor(to, nativePath(permissionsFrom))))
         return lastError(from);
     return replaceExisting ? moveFileReplace(written, target) : moveFileNoReplace(written, target);
 }

@@ -42,16 +42,21 @@ Win32Error deleteFile(std::u16string_view path);
 Win32Error moveFileNoReplace(std::u16string_view from, std::u16string_view to);
 // Renames, replacing the target atomically when it exists.
 Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to);
-// Copies to a temporary sibling of the target, syncs it, then puts it in place as placeFile does
-// (so the copy has the mode of the file it replaces, or 0666 less the umask); with failIfExists
-// an existing target is an error (ERROR_FILE_EXISTS).
-Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+// Copies to a temporary sibling of the target, syncs it, then puts it in place as placeFile does,
+// the copy standing for permissionsFrom (the source itself when empty): a new copy takes its
+// permission bits and group, one that replaces a file keeps that file's. With failIfExists an
+// existing target is an error (ERROR_FILE_EXISTS).
+Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists,
+                    std::u16string_view permissionsFrom = {});
 // Puts a file that was written under a temporary name (private, 0600) at the target by renaming
 // it, replacing an existing target only when asked (ERROR_ALREADY_EXISTS otherwise). The file
-// first gets the permission bits it should have there: those of the file it replaces, so a file
-// rewritten in place keeps its mode, or 0666 less the umask for a new file. Every file the system
-// writes for a user goes into place through here or copyFile.
-Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting);
+// first gets the permissions it should have there: the bits and group of the file it replaces, so
+// a file rewritten in place keeps them; for a new file those of permissionsFrom (the file it
+// stands for: a copy's source) when given, else 0666 less the umask. The group is given only
+// where the user may. Every file the system writes for a user goes into place through here or
+// copyFile.
+Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting,
+                     std::u16string_view permissionsFrom = {});
 // mode: the permission bits asked for (less the umask); 0700 keeps a folder to its owner.
 Win32Error createDirectory(std::u16string_view path, unsigned mode = 0777);
 // Creates the folder and every missing parent.

@@ -118,30 +118,46 @@ TEST_F(OsFiles, AtomicWriteKeepsOldContentOnFailure) {
     EXPECT_EQ(trmtest::readFile(dir / "p.json"), "new");
 }
 
-// Temporary files are private (0600); what is put in place for a user must not stay so.
-TEST_F(OsFiles, PlacedFilesTakeTheModeOfWhatTheyReplaceOrTheUmask) {
+// Temporary files are private (0600); what is put in place for a user must not stay so. A copy
+// takes the bits and group of the file it comes from, a replaced file keeps its own, and a file
+// written anew gets 0666 less the umask.
+TEST_F(OsFiles, PlacedFilesTakeTheModeOfTheirSourceOrOfWhatTheyReplace) {
     auto mode = [&](const char* name) { return std::filesystem::status(dir / name).permissions(); };
-    auto chmodTo = [&](const char* name, std::filesystem::perms p) { std::filesystem::permissions(dir / name, p); };
+    auto group = [&](const char* name) {
+        struct stat st {};
+        ::stat((dir / name).c_str(), &st);
+        return st.st_gid;
+    };
     using P = std::filesystem::perms;
     const mode_t savedMask = ::umask(027);
     trmtest::writeFile(dir / "private", "bytes");
-    chmodTo("private", P::owner_read | P::owner_write);
+    std::filesystem::permissions(dir / "private", P::owner_read | P::owner_write);
     trmtest::writeFile(dir / "shared", "old");
-    chmodTo("shared", P::owner_read | P::owner_write | P::others_read);
+    std::filesystem::permissions(dir / "shared", P::owner_read | P::owner_write | P::group_read | P::others_read);
+    // A group of the user's own (root may give any).
+    const gid_t team = ::geteuid() == 0 ? 4242 : ::getegid();
+    ASSERT_EQ(::chown((dir / "private").c_str(), static_cast<uid_t>(-1), team), 0);
 
     EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "copy"), true), 0u);
-    EXPECT_EQ(mode("copy"), P::owner_read | P::owner_write | P::group_read);
+    EXPECT_EQ(mode("copy"), P::owner_read | P::owner_write);
+    EXPECT_EQ(group("copy"), team);
     EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "shared"), false), 0u);
-    EXPECT_EQ(mode("shared"), P::owner_read | P::owner_write | P::others_read);
+    EXPECT_EQ(mode("shared"), P::owner_read | P::owner_write | P::group_read | P::others_read);
+    EXPECT_NE(group("shared"), team);
+    // A result written elsewhere takes the bits of the document it stands for.
+    EXPECT_EQ(os::copyFile(wide(dir / "shared"), wide(dir / "result"), true, wide(dir / "private")), 0u);
+    EXPECT_EQ(mode("result"), P::owner_read | P::owner_write);
+    EXPECT_EQ(group("result"), team);
 
     EXPECT_EQ(os::writeFileAtomically(wide(dir / "new.json"), "{}"), 0u);
     EXPECT_EQ(mode("new.json"), P::owner_read | P::owner_write | P::group_read);
 
     std::u16string temp;
     ASSERT_EQ(os::getTempFileName(wide(dir.path()), u"trm", temp), 0u);
-    EXPECT_EQ(os::placeFile(temp, wide(dir / "shared"), false), os::ERROR_ALREADY_EXISTS);
-    EXPECT_EQ(os::placeFile(temp, wide(dir / "shared"), true), 0u);
-    EXPECT_EQ(mode("shared"), P::owner_read | P::owner_write | P::others_read);
+    EXPECT_EQ(os::placeFile(temp, wide(dir / "copy"), false), os::ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(os::placeFile(temp, wide(dir / "copy"), true), 0u);
+    EXPECT_EQ(mode("copy"), P::owner_read | P::owner_write);
+    EXPECT_EQ(group("copy"), team);
     ::umask(savedMask);
 }
 

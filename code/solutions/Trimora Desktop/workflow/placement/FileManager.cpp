@@ -11,20 +11,25 @@ constexpr auto kSharingWait = std::chrono::milliseconds(200);
 } // namespace
 
 bool FileManager::copyFile(const std::u16string& source, const std::u16string& destination, bool failIfExists) {
-    const os::Win32Error err = os::copyFile(source, destination, failIfExists);
-    lastError_ = HRESULTErrorDetail(os::hresultFromWin32(static_cast<long>(err)));
-    return err == os::ERROR_SUCCESS_;
+    return copy(source, destination, failIfExists, source);
 }
 
 bool FileManager::copyFileRetrying(const std::u16string& source, const std::u16string& destination,
-                                   bool failIfExists) {
+                                   bool failIfExists, const std::u16string& permissionsFrom) {
     for (int waits = 0;; ++waits) {
-        if (copyFile(source, destination, failIfExists))
+        if (copy(source, destination, failIfExists, permissionsFrom))
             return true;
         if (lastError_.getErrorCode() != os::hresultFromWin32(os::ERROR_SHARING_VIOLATION) || waits == kSharingRetries)
             return false;
         std::this_thread::sleep_for(kSharingWait);
     }
+}
+
+bool FileManager::copy(const std::u16string& source, const std::u16string& destination, bool failIfExists,
+                       const std::u16string& permissionsFrom) {
+    const os::Win32Error err = os::copyFile(source, destination, failIfExists, permissionsFrom);
+    lastError_ = HRESULTErrorDetail(os::hresultFromWin32(static_cast<long>(err)));
+    return err == os::ERROR_SUCCESS_;
 }
 
 bool FileManager::fileExists(const std::u16string& path) {

@@ -8,11 +8,13 @@
 class IFileManager {
 public:
     virtual ~IFileManager() = default;
-    // Copies the file (an existing destination is an error with failIfExists, else replaced).
+    // Copies the file (an existing destination is an error with failIfExists, else replaced). A new
+    // copy takes the source's permissions, a replaced destination keeps its own.
     virtual bool copyFile(const std::u16string& source, const std::u16string& destination, bool failIfExists) = 0;
-    // copyFile, tried again every 200 ms while the failure is a sharing violation (24 waits).
+    // copyFile, tried again every 200 ms while the failure is a sharing violation (24 waits); a new
+    // copy takes the permissions of permissionsFrom, the document the copied file stands for.
     virtual bool copyFileRetrying(const std::u16string& source, const std::u16string& destination,
-                                  bool failIfExists) = 0;
+                                  bool failIfExists, const std::u16string& permissionsFrom) = 0;
     // Something exists at the path; any error answers false.
     virtual bool fileExists(const std::u16string& path) = 0;
     virtual std::u16string documentsFolder() = 0;

@@ -78,7 +78,8 @@ int OutputFinalizer::replaceOutput(const std::u16string& output, int mode, bool 
             return PlacementResult::CopyFailed;
         }
     }
-    if (!files_.copyFileRetrying(resultPath_, output, failIfExists)) {
+    // The result stands for the original: a new file takes the original's permissions.
+    if (!files_.copyFileRetrying(resultPath_, output, failIfExists, aside.empty() ? names_.getInputPath() : aside)) {
         fail(IDS_CANNOT_REPLACE_ORIGINAL);
         if (!aside.empty() && os::moveFileNoReplace(aside, output) != os::ERROR_SUCCESS_)
             originalKeptAs_ = aside;

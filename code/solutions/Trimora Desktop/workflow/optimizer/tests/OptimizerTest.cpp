@@ -4,6 +4,9 @@
 #include <functional>
 #include <random>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "OptimizerFixtures.h"
 #include "PdfBuilder.h"
 #include "SmallFileSystem.h"
@@ -233,6 +236,37 @@ TEST_F(OptimizerTest, ReplacingOnAnotherDriveUsesThatDrivesTrash) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"photo.jpg", "second.jpg"}));
+}
+
+// Private documents stay private: copies and backups take the original's bits and group, and a
+// replaced original keeps its own.
+TEST_F(OptimizerTest, CopiesBackupsAndReplacementsKeepTheOriginalsPermissions) {
+    const gid_t team = ::geteuid() == 0 ? 4242 : ::getegid(); // a group the user may give
+    auto permissionsOf = [](const std::u16string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(os::nativePath(path).c_str(), &st), 0) << os::nativePath(path);
+        return std::pair<unsigned, gid_t>(st.st_mode & 07777, st.st_gid);
+    };
+    const struct {
+        OutputFinalizationMode mode;
+        unsigned perms;
+    } cases[] = {
+        {OutputOptimizedCopy, 0600}, {OutputOptimizedCopy, 0640}, {OutputBackupAndReplace, 0600},
+        {OutputReplaceOriginal, 0600}, {OutputReplaceOriginal, 0660},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::u16string input = copyOf("photo.jpg", "case" + std::to_string(++n) + ".jpg");
+        SCOPED_TRACE(os::nativePath(input));
+        ASSERT_EQ(::chmod(os::nativePath(input).c_str(), c.perms), 0);
+        ASSERT_EQ(::chown(os::nativePath(input).c_str(), static_cast<uid_t>(-1), team), 0);
+        settings.setOutputFinalizationMode(c.mode);
+        ASSERT_EQ(optimize(input), OptimizeStatusOptimized) << os::nativePath(run->statusText);
+        EXPECT_EQ(permissionsOf(run->outputPath), std::pair(c.perms, team));
+        if (c.mode == OutputBackupAndReplace) {
+            EXPECT_EQ(permissionsOf(run->backupPath), std::pair(c.perms, team));
+        }
+    }
 }
 
 } // namespace

@@ -187,7 +187,8 @@ TEST_F(PlacementTest, FailuresNeverLoseOrChangeTheOriginal) {
 TEST_F(PlacementTest, AnOriginalThatCannotGoBackIsNamedInTheMessage) {
     // The copy fails after something took the original's name, so the original cannot return.
     struct Intruded : FileManager {
-        bool copyFileRetrying(const std::u16string&, const std::u16string& destination, bool) override {
+        bool copyFileRetrying(const std::u16string&, const std::u16string& destination, bool,
+                              const std::u16string&) override {
             trmtest::writeFile(os::nativePath(destination), "someone else's");
             return false;
         }
@@ -232,7 +233,9 @@ TEST_F(PlacementTest, FreeNamesAndSiblingNames) {
 TEST_F(PlacementTest, NoFreeNumberLeftMeansNoPath) {
     struct Full : IFileManager {
         bool copyFile(const std::u16string&, const std::u16string&, bool) override { return true; }
-        bool copyFileRetrying(const std::u16string&, const std::u16string&, bool) override { return true; }
+        bool copyFileRetrying(const std::u16string&, const std::u16string&, bool, const std::u16string&) override {
+            return true;
+        }
         bool fileExists(const std::u16string&) override { return true; }
         std::u16string documentsFolder() override { return {}; }
         HRESULTErrorDetail lastError() const override { return HRESULTErrorDetail(0); }
