@@ -225,6 +225,19 @@ bool isSameFile(std::u16string_view a, std::u16string_view b) {
            sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino;
 }
 
+bool isWritableByUser(std::u16string_view path) {
+    if (failWith(FaultPoint::Stat))
+        return false;
+    const std::string native = nativePath(path);
+    struct stat st;
+    if (native.empty() || ::stat(native.c_str(), &st) != 0)
+        return false;
+    const uid_t user = ::geteuid();
+    if ((user == st.st_uid || user == 0) && (st.st_mode & S_IWUSR) == 0)
+        return false;
+    return ::access(native.c_str(), W_OK) == 0;
+}
+
 Win32Error setFileTimes(std::u16string_view path, std::int64_t modifiedNs, std::int64_t accessedNs) {
     const std::string native = nativePath(path);
     struct timespec times[2];

@@ -33,6 +33,11 @@ bool exists(std::u16string_view path);
 bool isDirectory(std::u16string_view path);
 // Both paths name one existing file (the same device and inode: also through links).
 bool isSameFile(std::u16string_view a, std::u16string_view b);
+// The user may change the file as its permissions mean it: for its owner (and root) the owner's
+// write bit decides, so a read-only file stays read-only for root too; for anyone else the
+// system's answer (group and other bits, a read-only mount). False when the file cannot be
+// looked at (through the Stat fault point).
+bool isWritableByUser(std::u16string_view path);
 
 // Sets modification and access times (nanoseconds since 1970).
 Win32Error setFileTimes(std::u16string_view path, std::int64_t modifiedNs, std::int64_t accessedNs);

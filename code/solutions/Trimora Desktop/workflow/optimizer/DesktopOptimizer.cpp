@@ -93,6 +93,11 @@ bool DesktopOptimizer::checkInputExists(IReportOptimizationDone& sink) {
 bool DesktopOptimizer::checkOutputPaths(IReportOptimizationDone& sink) {
     const OutputPathResolver resolver(settings_, launch_);
     const OutputFinalizationMode mode = resolver.outputMode();
+    if (resolver.refusesReplacing(files_.getInputPath())) {
+        reportPathError(PathReadWriteError::fromWin32(os::ERROR_ACCESS_DENIED, IDS_CANNOT_REPLACE_ORIGINAL),
+                        IDS_CANNOT_SAVE_OPTIMIZED_CODE, sink);
+        return false;
+    }
     // The folder the placement writes to: the batch directory receives copies, and backups where
     // one is made; results replace their input beside it (e-mail runs replace their copies there).
     const bool backup = mode == OutputBackupAndReplace && !isSilentPlacement();
@@ -322,11 +327,7 @@ bool DesktopOptimizer::originalUnchanged() const {
 }
 
 bool DesktopOptimizer::isSilentPlacement() const {
-    const LaunchMode launch = launch_.getLaunchMode();
-    const ShellAction action = launch_.getShellAction();
-    return launch == LaunchModeEmailClient ||
-           (launch == LaunchModeShell &&
-            ((action >= ShellActionOptimizeEmail && action <= ShellActionZipEmail) || action == ShellActionReplaceOriginals));
+    return launch_.worksOnCopies() || (launch_.isShellLaunch() && launch_.isShellReplaceOriginals());
 }
 
 bool DesktopOptimizer::finishOutput(IReportOptimizationDone& sink) {

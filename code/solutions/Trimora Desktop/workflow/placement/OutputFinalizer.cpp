@@ -26,6 +26,13 @@ PlacementResult OutputFinalizer::finalize(bool silent) {
     resolver.resolvePaths(input, output, backup);
     const OutputFinalizationMode mode = resolver.outputMode();
     int keep = CollisionKeepBoth;
+    // Refused before anything is written, so no backup is left beside it either.
+    if (resolver.refusesReplacing(input)) {
+        lastResult_ = os::E_ACCESSDENIED;
+        lastText_.clear();
+        lastMessageId_ = IDS_CANNOT_REPLACE_ORIGINAL;
+        return {false, PlacementResult::CopyFailed};
+    }
 
     if (mode == OutputReplaceOriginal) {
         backup.clear();

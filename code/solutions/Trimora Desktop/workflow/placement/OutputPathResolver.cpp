@@ -1,5 +1,6 @@
 #include "workflow/placement/OutputPathResolver.h"
 
+#include "platform/os/Files.h"
 #include "utils/PathUtils.h"
 
 OutputFinalizationMode OutputPathResolver::outputMode() const {
@@ -55,4 +56,8 @@ void OutputPathResolver::resolvePaths(const std::u16string& input, std::u16strin
         if (settings_.getSingleFolder())
             backupPath = relocateToBatchDirectory(backupPath);
     }
+}
+
+bool OutputPathResolver::refusesReplacing(const std::u16string& input) const {
+    return outputMode() != OutputOptimizedCopy && !launch_.worksOnCopies() && !os::isWritableByUser(input);
 }

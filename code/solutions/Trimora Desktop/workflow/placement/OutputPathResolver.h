@@ -29,6 +29,8 @@ public:
     std::u16string optimizedCopyPath(const std::u16string& input) const;
     // The path's file name in the batch directory when "Single folder" is on; else empty.
     std::u16string relocateToBatchDirectory(const std::u16string& path) const;
+    // A replace mode would write over a read-only original of the user's (never done).
+    bool refusesReplacing(const std::u16string& input) const;
 
 private:
     const IDesktopSettings& settings_;

@@ -51,6 +51,7 @@ protected:
         run->destinationState = destinationState;
         run->collisionAction = collisionAction;
         run->launchMode = launchMode;
+        run->shellAction = shellAction;
         DesktopOptimizer optimizer(*run, settings, *run, progress, *run, *run, *run, run->done, *run, *run, profile);
         if (optimizer.shouldOptimize(run->done))
             optimizer.optimize(run->done, false);
@@ -65,6 +66,7 @@ protected:
     int destinationState = 0;
     int collisionAction = 1;
     LaunchMode launchMode = LaunchModeDesktop;
+    ShellAction shellAction = ShellActionNone;
 };
 
 TEST_F(OptimizerTest, APhotoBecomesATaggedCopyWithTheOriginalsTime) {
@@ -267,6 +269,39 @@ TEST_F(OptimizerTest, CopiesBackupsAndReplacementsKeepTheOriginalsPermissions) {
             EXPECT_EQ(permissionsOf(run->backupPath), std::pair(c.perms, team));
         }
     }
+}
+
+// A read-only original is the user's "do not change": neither replace mode writes it, even for a
+// user (root) whom its mode would not stop. Copies of it are made, and copies a run made of its own
+// are optimised whatever they inherited.
+TEST_F(OptimizerTest, AReadOnlyOriginalIsNeverReplaced) {
+    const std::string original = trmtest::readFile(fixtures() / "photo.jpg");
+    for (const auto mode : {OutputBackupAndReplace, OutputReplaceOriginal}) {
+        const std::u16string input = copyOf("photo.jpg", "readonly" + std::to_string(mode) + "/photo.jpg");
+        ASSERT_EQ(::chmod(os::nativePath(input).c_str(), 0444), 0);
+        settings.setOutputFinalizationMode(mode);
+        EXPECT_EQ(optimize(input), OptimizeStatusFailed) << mode;
+        EXPECT_EQ(run->statusText, u"Cannot replace original file (access denied)") << mode;
+        EXPECT_TRUE(content(input) == original) << "byte for byte, mode " << mode;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(os::nativePath(input)).parent_path()), {}), 1)
+            << "no backup or work name left, mode " << mode;
+        struct stat st {};
+        ::stat(os::nativePath(input).c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+    }
+
+    settings.setOutputFinalizationMode(OutputOptimizedCopy);
+    const std::u16string input = copyOf("photo.jpg", "readonly/photo.jpg");
+    ASSERT_EQ(::chmod(os::nativePath(input).c_str(), 0444), 0);
+    EXPECT_EQ(optimize(input), OptimizeStatusOptimized);
+
+    // An Explorer e-mail action replaces the work copy it made, read-only like its original.
+    settings.setOutputFinalizationMode(OutputBackupAndReplace);
+    launchMode = LaunchModeShell;
+    shellAction = ShellActionOptimizeEmail;
+    const std::u16string copy = put("tmp/TRMwork/photo.jpg", original);
+    ASSERT_EQ(::chmod(os::nativePath(copy).c_str(), 0444), 0);
+    EXPECT_EQ(optimize(copy), OptimizeStatusOptimized) << os::nativePath(run->statusText);
 }
 
 } // namespace

@@ -184,6 +184,18 @@ TEST_F(PlacementTest, FailuresNeverLoseOrChangeTheOriginal) {
     }
 }
 
+// An original that became read-only after the run's checks: refused before a backup is written.
+TEST_F(PlacementTest, AReadOnlyOriginalIsRefusedBeforeAnythingIsWritten) {
+    std::filesystem::permissions(work.path() / "docs/Plan.pptx", std::filesystem::perms::owner_read);
+    for (const int mode : {OutputBackupAndReplace, OutputReplaceOriginal}) {
+        settings.setOutputFinalizationMode(mode);
+        EXPECT_EQ(place().code, PlacementResult::CopyFailed) << mode;
+        EXPECT_EQ(lastMessage, u"Cannot replace original file (access denied)");
+        EXPECT_EQ(content("docs/Plan.pptx"), "original");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "docs"), {}), 1) << mode;
+    }
+}
+
 TEST_F(PlacementTest, AnOriginalThatCannotGoBackIsNamedInTheMessage) {
     // The copy fails after something took the original's name, so the original cannot return.
     struct Intruded : FileManager {
