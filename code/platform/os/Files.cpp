@@ -225,6 +225,14 @@ bool isSameFile(std::u16string_view a, std::u16string_view b) {
            sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino;
 }
 
+std::u16string realPath(std::u16string_view path) {
+    const std::string native = nativePath(path);
+    char resolved[PATH_MAX];
+    if (native.empty() || !::realpath(native.c_str(), resolved))
+        return std::u16string(path);
+    return fromNativePath(resolved);
+}
+
 bool isWritableByUser(std::u16string_view path) {
     if (failWith(FaultPoint::Stat))
         return false;

@@ -33,6 +33,9 @@ bool exists(std::u16string_view path);
 bool isDirectory(std::u16string_view path);
 // Both paths name one existing file (the same device and inode: also through links).
 bool isSameFile(std::u16string_view a, std::u16string_view b);
+// The path with every link resolved (realpath): the file a link stands for. The path itself when
+// it cannot be resolved (a missing file, a loop).
+std::u16string realPath(std::u16string_view path);
 // The user may change the file as its permissions mean it: for its owner (and root) the owner's
 // write bit decides, so a read-only file stays read-only for root too; for anyone else the
 // system's answer (group and other bits, a read-only mount). False when the file cannot be

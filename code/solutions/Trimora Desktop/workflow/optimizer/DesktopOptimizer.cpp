@@ -99,11 +99,14 @@ bool DesktopOptimizer::checkOutputPaths(IReportOptimizationDone& sink) {
         return false;
     }
     // The folder the placement writes to: the batch directory receives copies, and backups where
-    // one is made; results replace their input beside it (e-mail runs replace their copies there).
+    // one is made; results replace their input's own file beside it (where a link points; e-mail
+    // runs replace their copies there).
     const bool backup = mode == OutputBackupAndReplace && !isSilentPlacement();
-    const std::u16string folder = settings_.getSingleFolder() && (mode == OutputOptimizedCopy || backup)
-                                      ? settings_.getBatchDirectory()
-                                      : qvutils::parent(files_.getInputPath());
+    const std::u16string input = files_.getInputPath();
+    const std::u16string folder =
+        settings_.getSingleFolder() && (mode == OutputOptimizedCopy || backup)
+            ? settings_.getBatchDirectory()
+            : qvutils::parent(mode == OutputOptimizedCopy ? input : OutputPathResolver::replacedFile(input));
     const int messageId = backup ? IDS_CANNOT_WRITE_BACKUP : IDS_CANNOT_WRITE_OPTIMIZED;
     const int codeMessageId = backup ? IDS_CANNOT_WRITE_BACKUP_CODE : IDS_CANNOT_WRITE_OPTIMIZED_CODE;
     const auto uuid = newUuidText();

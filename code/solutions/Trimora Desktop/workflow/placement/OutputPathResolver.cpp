@@ -43,7 +43,7 @@ void OutputPathResolver::resolvePaths(const std::u16string& input, std::u16strin
     const OutputFinalizationMode mode = outputMode();
     backupPath.clear();
     if (mode != OutputOptimizedCopy) {
-        outputPath = input;
+        outputPath = replacedFile(input);
     } else {
         outputPath = modifiedName(input, true);
         if (settings_.getSingleFolder())
@@ -52,11 +52,13 @@ void OutputPathResolver::resolvePaths(const std::u16string& input, std::u16strin
             outputPath.clear();
     }
     if (mode == OutputBackupAndReplace) {
-        backupPath = modifiedName(input, false);
+        backupPath = modifiedName(outputPath, false);
         if (settings_.getSingleFolder())
             backupPath = relocateToBatchDirectory(backupPath);
     }
 }
+
+std::u16string OutputPathResolver::replacedFile(const std::u16string& input) { return os::realPath(input); }
 
 bool OutputPathResolver::refusesReplacing(const std::u16string& input) const {
     return outputMode() != OutputOptimizedCopy && !launch_.worksOnCopies() && !os::isWritableByUser(input);

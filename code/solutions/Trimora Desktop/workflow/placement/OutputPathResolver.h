@@ -20,8 +20,9 @@ public:
         : settings_(settings), launch_(launch) {}
 
     OutputFinalizationMode outputMode() const;
-    // Output: the input itself (modes 0 and 2) or the copy name (mode 1, relocated in single-folder
-    // mode; empty when it equals the input). Backup: the backup name in mode 0, else empty.
+    // Output: the input's own file (modes 0 and 2) or the copy name (mode 1, relocated in
+    // single-folder mode; empty when it equals the input). Backup: the backup name of the input's
+    // own file in mode 0, else empty.
     void resolvePaths(const std::u16string& input, std::u16string& outputPath, std::u16string& backupPath) const;
     // The input's name with the copy or backup modifier, before or after its stem; no modifier when
     // "Keep original filenames" and "Single folder" are both on.
@@ -29,6 +30,8 @@ public:
     std::u16string optimizedCopyPath(const std::u16string& input) const;
     // The path's file name in the batch directory when "Single folder" is on; else empty.
     std::u16string relocateToBatchDirectory(const std::u16string& path) const;
+    // The file a replace mode writes for the input: the file a link points to, never the link.
+    static std::u16string replacedFile(const std::u16string& input);
     // A replace mode would write over a read-only original of the user's (never done).
     bool refusesReplacing(const std::u16string& input) const;
 

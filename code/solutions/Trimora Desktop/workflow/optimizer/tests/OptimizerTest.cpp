@@ -304,4 +304,40 @@ TEST_F(OptimizerTest, AReadOnlyOriginalIsNeverReplaced) {
     EXPECT_EQ(optimize(copy), OptimizeStatusOptimized) << os::nativePath(run->statusText);
 }
 
+// A link given as the file stays a link: the file it points to is optimised and replaced, its own
+// folder holds the backup and the trash takes its old version.
+TEST_F(OptimizerTest, ALinkStaysALinkAndItsFileIsReplaced) {
+    namespace fs = std::filesystem;
+    const std::string original = trmtest::readFile(fixtures() / "photo.jpg");
+    const struct {
+        OutputFinalizationMode mode;
+        const char* name;
+    } cases[] = {{OutputBackupAndReplace, "backup"}, {OutputReplaceOriginal, "replace"}, {OutputOptimizedCopy, "copy"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path real = os::nativePath(put(std::string("real/") + c.name + "/photo.jpg", original));
+        const fs::path link = work.path() / "links" / c.name / "photo.jpg";
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(fs::path("../../real") / c.name / "photo.jpg", link);
+        settings.setOutputFinalizationMode(c.mode);
+        ASSERT_EQ(optimize(wide(link)), OptimizeStatusOptimized) << os::nativePath(run->statusText);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), fs::path("../../real") / c.name / "photo.jpg");
+        if (c.mode == OutputOptimizedCopy) {
+            EXPECT_TRUE(trmtest::readFile(real) == original);
+            EXPECT_FALSE(fs::is_symlink(os::nativePath(run->outputPath)));
+            continue;
+        }
+        EXPECT_LT(trmtest::readFile(real).size(), original.size());
+        EXPECT_EQ(std::distance(fs::directory_iterator(link.parent_path()), {}), 1) << "nothing beside the link";
+        if (c.mode == OutputBackupAndReplace) {
+            EXPECT_TRUE(trmtest::readFile(real.parent_path() / "photo (Trimora Backup).jpg") == original);
+        } else {
+            EXPECT_TRUE(trmtest::readFile(dataHome() / "Trash/files/photo.jpg") == original);
+            EXPECT_NE(trmtest::readFile(dataHome() / "Trash/info/photo.jpg.trashinfo").find("Path=" + real.string() + "\n"),
+                      std::string::npos);
+        }
+    }
+}
+
 } // namespace
