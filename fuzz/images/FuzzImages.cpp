@@ -1,5 +1,6 @@
 // Decodes any bytes as a PNG, JPEG, TIFF or BMP picture (the first byte picks which), and when
 // that works runs the operations the optimiser applies and writes the result again.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         try {
             copy.save(out, 1);
+        } catch (const Exception&) {
+        }
+        // Uncropped and much smaller: a JPEG is decoded at a reduced scale.
+        RasterImage quarter = image;
+        quarter.resample(std::max(1, image.getWidth() / 4), std::max(1, image.getHeight() / 4));
+        try {
+            quarter.save(out, 2);
         } catch (const Exception&) {
         }
         try {
