@@ -2,9 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/imaging/BufferPool_p.h"
 
 namespace imaging {
@@ -16,20 +13,26 @@ struct Buffer {
     std::size_t capacity;
 };
 
+// Plain fields only, so that a buffer freed late in a thread's end still finds a usable pool.
 struct Pool {
     int scopes = 0;
-    // Oldest first; never more than kMaxBuffers, so no allocation happens while freeing.
-    std::vector<Buffer> buffers;
+    Buffer buffers[BufferPoolScope::kMaxBuffers + 1] = {}; // oldest first
+    std::size_t count = 0;
     std::size_t bytes = 0;
 
-    Pool() { buffers.reserve(BufferPoolScope::kMaxBuffers + 1); }
     ~Pool() { releaseAll(); }
 
     void releaseAll() {
-        for (const Buffer& b : buffers)
-            ::munmap(b.memory, b.capacity);
-        buffers.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            ::munmap(buffers[i].memory, buffers[i].capacity);
+        count = 0;
         bytes = 0;
+    }
+    void remove(std::size_t index) {
+        bytes -= buffers[index].capacity;
+        for (std::size_t i = index + 1; i < count; ++i)
+            buffers[i - 1] = buffers[i];
+        --count;
     }
 };
 
@@ -41,17 +44,17 @@ namespace pool {
 
 void* take(std::size_t bytes, std::size_t& capacity) noexcept {
     Pool& p = threadPool;
-    auto best = p.buffers.end();
-    for (auto it = p.buffers.begin(); it != p.buffers.end(); ++it)
-        if (it->capacity >= bytes && it->capacity / 2 <= bytes &&
-            (best == p.buffers.end() || it->capacity < best->capacity))
-            best = it;
-    if (best == p.buffers.end())
+    std::size_t best = p.count;
+    for (std::size_t i = 0; i < p.count; ++i) {
+        const std::size_t c = p.buffers[i].capacity;
+        if (c >= bytes && c / 2 <= bytes && (best == p.count || c < p.buffers[best].capacity))
+            best = i;
+    }
+    if (best == p.count)
         return nullptr;
-    void* memory = best->memory;
-    capacity = best->capacity;
-    p.bytes -= capacity;
-    p.buffers.erase(best);
+    void* memory = p.buffers[best].memory;
+    capacity = p.buffers[best].capacity;
+    p.remove(best);
     return memory;
 }
 
@@ -59,12 +62,11 @@ bool keep(void* memory, std::size_t capacity) noexcept {
     Pool& p = threadPool;
     if (p.scopes == 0 || capacity > BufferPoolScope::kMaxBytes)
         return false;
-    p.buffers.push_back({memory, capacity});
+    p.buffers[p.count++] = {memory, capacity};
     p.bytes += capacity;
-    while (p.buffers.size() > BufferPoolScope::kMaxBuffers || p.bytes > BufferPoolScope::kMaxBytes) {
-        ::munmap(p.buffers.front().memory, p.buffers.front().capacity);
-        p.bytes -= p.buffers.front().capacity;
-        p.buffers.erase(p.buffers.begin());
+    while (p.count > BufferPoolScope::kMaxBuffers || p.bytes > BufferPoolScope::kMaxBytes) {
+        ::munmap(p.buffers[0].memory, p.buffers[0].capacity);
+        p.remove(0);
     }
     return true;
 }
@@ -81,7 +83,7 @@ BufferPoolScope::~BufferPoolScope() {
 }
 
 std::size_t BufferPoolScope::pooledBuffers() {
-    return threadPool.buffers.size();
+    return threadPool.count;
 }
 
 } // namespace imaging
