@@ -16,6 +16,7 @@
 #include "strings/ProductVersion.h"
 #include "ui/ProgramWindows.h"
 #include "ui/dialogs/ModernFileDialog.h"
+#include "ui/icons/ApplicationIcon.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
 #include "workflow/run/CTRMWorkflow.h"
 
@@ -33,6 +34,9 @@ int runWorkflow(CTrimoraApp& app, const CommandLine& commandLine) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(kProgramName.data(), static_cast<qsizetype>(kProgramName.size())));
+    // The application entry the install puts into the menu (Wayland names the window's program by it).
+    QGuiApplication::setDesktopFileName(QStringLiteral("trimora"));
+    installApplicationIcon();
     setStringResources(std::make_shared<DesktopStringResources>());
     const auto shell = std::make_shared<XdgShellOpen>();
     setDesktopServices({shell, std::make_shared<XdgHelpViewer>(*shell), std::make_shared<QtFileDialogs>(),

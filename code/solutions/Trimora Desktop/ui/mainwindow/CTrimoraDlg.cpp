@@ -125,7 +125,6 @@ CTrimoraDlg::CTrimoraDlg(ITRMWorkflow& workflow)
       profiles_(new QComboBox), edit_(new QPushButton(u"E&dit..."_qs)), saveList_(new QComboBox),
       locationLabel_(new QLabel), locations_(new QComboBox), optimize_(new QPushButton(u"&Optimize"_qs)) {
     setWindowTitle(QString::fromStdU16String(formatMessage(loadString(IDS_PRODUCT_TITLE), {kMajorVersionText})));
-    setWindowIcon(QIcon::fromTheme(u"trimora"_qs));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setAcceptDrops(true);
     dropTarget_.addListener(&reportControl());

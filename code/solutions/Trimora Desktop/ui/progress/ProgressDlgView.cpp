@@ -40,7 +40,6 @@ ProgressDlgView::ProgressDlgView(ProgressDlg& dialog, QWidget* parent)
     layout->addWidget(fileName_);
     layout->addWidget(bar_);
     layout->addLayout(buttons);
-    setWindowIcon(QIcon::fromTheme(u"trimora"_qs));
     connect(cancel_, &QPushButton::clicked, this, [this] { dialog_.onCancelButton(); });
     connect(sendOriginals_, &QPushButton::clicked, this, [this] { dialog_.onSendOriginals(); });
     connect(&timer_, &QTimer::timeout, this, [this] { dialog_.onTimer(); });

@@ -35,7 +35,6 @@ ResultsDlgView::ResultsDlgView(ResultsRun run, IResultsDlgPositioner* positioner
     : CTRMDialogWithCommandBar(parent, false, true), presenter_(*this, std::move(run)),
       restart_(new QPushButton(u"&Restart"_qs)), exit_(new QPushButton(u"E&xit"_qs)) {
     setWindowTitle(u"Results"_qs);
-    setWindowIcon(QIcon::fromTheme(u"trimora"_qs));
     resize(kInitialSize);
     initCommandBars();
     QMenu* file = menuBar()->addMenu(u"&File"_qs);
