@@ -1,8 +1,9 @@
 #include "extension/CExtension.h"
 
+#include <algorithm>
+
 #include "extension/ShellCommandTree.h"
 #include "extension/ShellStringTable.h"
-#include "extension/SupportedExtensions.h"
 #include "extension/TRMShellCommandSubmenu.h"
 #include "platform/os/Files.h"
 
@@ -30,10 +31,15 @@ bool CExtension::selectionHasNoFolder() const {
     return true;
 }
 
+bool CExtension::selectionHasSupportedFile() const {
+    return std::any_of(paths_.begin(), paths_.end(),
+                       [this](const std::u16string& path) { return supportedFiles_.isSupportedFile(path); });
+}
+
 os::HRESULT CExtension::QueryContextMenu(ContextMenu& menu, std::size_t insertionIndex, unsigned firstId) {
     if (!selectionHasNoFolder())
         return 0;
-    Insertion at{firstId, firstId, hasSupportedExtension(paths_)};
+    Insertion at{firstId, firstId, selectionHasSupportedFile()};
     unsigned inserted = 0;
     if (!insertMenuItems(menu, makeShellCommandTree(), at, insertionIndex, inserted))
         return 0;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "extension/ContextMenu.h"
+#include "extension/SupportedFileTest.h"
 #include "extension/TRMShellCommand.h"
 #include "extension/WarningBox.h"
 #include "platform/os/Win32Error.h"
@@ -21,6 +22,9 @@ class CExtension {
 public:
     // The icon-theme name of the popups' icon.
     static constexpr std::string_view kMenuIconName = "trimora";
+
+    // The host's rule for supported files; it must outlive the extension.
+    explicit CExtension(const ISupportedFileTest& supportedFiles) : supportedFiles_(supportedFiles) {}
 
     // Takes the selected paths in selection order. E_INVALIDARG when there are none (the earlier
     // selection stays) or when a path is empty (the paths before it stay).
@@ -52,7 +56,9 @@ private:
     bool insertMenuItems(ContextMenu& menu, const Commands& commands, Insertion& at, std::size_t position,
                          unsigned& inserted);
     bool selectionHasNoFolder() const;
+    bool selectionHasSupportedFile() const;
 
+    const ISupportedFileTest& supportedFiles_;
     std::vector<std::u16string> paths_;
     std::map<unsigned, std::shared_ptr<TRMShellCommand>> verbs_;
 };

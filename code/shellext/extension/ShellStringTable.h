@@ -16,6 +16,14 @@ enum ShellStringId : int {
     IDS_ZIP_EMAIL = 119,
     IDS_CREATE_COPIES = 120,
     IDS_BACKUP_REPLACE = 121,
+    // Why trimora-shell refuses a selection (the file managers offer every command there).
+    IDS_REFUSED_FOLDER = 130,
+    IDS_REFUSED_NO_SUPPORTED_FILE = 131,
+    IDS_REFUSED_SUPPORTED_FILE = 132,
+    IDS_REFUSED_LINE_BREAK = 133,   // followed by the name
+    IDS_REFUSED_NOT_TEXT = 134,     // followed by the name
+    IDS_REFUSED_NOT_LOCAL = 135,    // followed by the address
+    IDS_REFUSED_NOTHING_SELECTED = 136,
 };
 
 std::u16string loadShellString(int id);

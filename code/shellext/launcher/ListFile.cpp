@@ -8,10 +8,6 @@
 
 namespace {
 
-bool fitsOnOneLine(const std::u16string& line) {
-    return line.find_first_of(std::u16string_view(u"\n\r\0", 3)) == std::u16string::npos;
-}
-
 os::Win32Error writeLines(const std::u16string& path, const std::vector<std::u16string>& lines) {
     std::string bytes;
     for (const auto& line : lines) {
@@ -33,7 +29,7 @@ os::Win32Error writeLines(const std::u16string& path, const std::vector<std::u16
 os::Win32Error createListFile(const std::vector<std::u16string>& lines, std::u16string& path) {
     path.clear();
     for (const auto& line : lines)
-        if (!fitsOnOneLine(line))
+        if (!fitsInListFile(line))
             return os::ERROR_INVALID_PARAMETER;
     std::u16string created;
     if (const os::Win32Error e = os::getTempFileName(os::tempDirectory(), u"qvs", created);
@@ -45,4 +41,8 @@ os::Win32Error createListFile(const std::vector<std::u16string>& lines, std::u16
     }
     path = created;
     return os::ERROR_SUCCESS_;
+}
+
+bool fitsInListFile(std::u16string_view line) {
+    return line.find_first_of(std::u16string_view(u"\n\r\0", 3)) == std::u16string_view::npos;
 }

@@ -11,7 +11,10 @@
 // byte-order mark, carriage return or terminator. The caller chooses the lines (the paths, or
 // the Outlook form with its zip target and "ENDINPUT"); after a successful start the file
 // belongs to the desktop program.
-// A line holding a line feed, carriage return or NUL would be read back as other lines or
-// another path, so it is refused (ERROR_INVALID_PARAMETER) before anything is created. On any
-// failure nothing is left behind and path is empty.
+// A line that does not fit on one line (fitsInListFile) is refused (ERROR_INVALID_PARAMETER)
+// before anything is created. On any failure nothing is left behind and path is empty.
 os::Win32Error createListFile(const std::vector<std::u16string>& lines, std::u16string& path);
+
+// False for a text holding a line feed, carriage return or NUL, which would be read back as other
+// lines or another path.
+bool fitsInListFile(std::u16string_view line);

@@ -68,6 +68,10 @@ void LaunchTest::setExePathValue(bool machine, std::uint32_t type, const std::st
 
 void LaunchTest::useDesktopProgram(const std::string& program) {
     setUserExePath(program);
+    recordMail();
+}
+
+void LaunchTest::recordMail() {
     fs::create_directories(root() / "run");
     fs::create_directories(root() / "bin");
     fs::permissions(root() / "run", fs::perms::owner_all); // Qt takes no other runtime folder

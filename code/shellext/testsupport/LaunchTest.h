@@ -29,9 +29,12 @@ protected:
     void setExePathValue(bool machine, std::uint32_t type, const std::string& bytes);
     // The stand-in program, with a fresh record folder for its next run.
     std::string standIn();
-    // The real desktop program as "EXEPath", run offscreen; mail it hands over goes to a
-    // recording xdg-email whose arguments land in mailRecord().
+    // The real desktop program as "EXEPath", run offscreen with recordMail().
     void useDesktopProgram(const std::string& program);
+    // A desktop program started from here runs offscreen, in a runtime folder of the test's own;
+    // mail it hands over goes to a recording xdg-email whose arguments, one a line, land in
+    // mailRecord().
+    void recordMail();
     std::filesystem::path mailRecord() const { return dir_.path() / "mail-args"; }
     // Waits (up to ten seconds) for the stand-in's record; nothing when it never came.
     std::optional<Record> waitForRecord() const;

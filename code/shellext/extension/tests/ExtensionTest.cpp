@@ -2,10 +2,10 @@
 
 #include "LaunchTest.h"
 #include "extension/CExtension.h"
-#include "extension/SupportedExtensions.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/os/Text.h"
 #include "platform/registry/RegistryTypes.h"
+#include "settings/constants/ExtensionTable.h"
 
 namespace {
 
@@ -50,30 +50,10 @@ std::vector<std::string> describe(const ContextMenu& menu) {
     return lines;
 }
 
-TEST(SupportedExtensions, TheMenusOwnListComparedWithoutCase) {
-    const std::pair<const char16_t*, bool> cases[] = {
-        {u"/home/u/REPORT.PDF", true},
-        {u"/a/b.JPG", true},
-        {u"/a/b.jfi", true},
-        {u"/a/b.jfif", false},
-        {u"/a/b.ppam", true},
-        {u"/a/b.xlam", true},
-        {u"/a/b.TiFf", true},
-        {u"/a/b.txt", false},
-        {u".pdf", true},
-        {u"pdf", false},
-        {u"/a/pdf", false},
-        {u"/a/b.pdf.txt", false},
-        {u"a.ppt", true},
-        {u"/a/b.pptx", true},
-        {u"/a/b.docm", true},
-        {u"/a/b.xltm", true},
-    };
-    for (const auto& [path, supported] : cases)
-        EXPECT_EQ(hasSupportedExtension({path}), supported) << utf8(path);
-    EXPECT_TRUE(hasSupportedExtension({u"/a/notes.txt", u"/a/b.zip"}));
-    EXPECT_FALSE(hasSupportedExtension({}));
-}
+// The host's knowledge of file types, in memory: the program's extensions.
+struct ByExtension : ISupportedFileTest {
+    bool isSupportedFile(const std::u16string& path) const override { return isSupportedExtension(path); }
+};
 
 class ExtensionTest : public LaunchTest {
 protected:
@@ -86,7 +66,8 @@ protected:
         return menu;
     }
 
-    CExtension extension_;
+    ByExtension types_;
+    CExtension extension_{types_};
     RecordingWarningBox box_;
 };
 

@@ -1,28 +1,17 @@
+#include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <thread>
 
-#include <unistd.h>
-
 #include "LaunchTest.h"
-#include "extension/CExtension.h"
-#include "extension/ShellCommandTree.h"
-#include "extension/SupportedExtensions.h"
-#include "extension/TRMShellCommandSubmenu.h"
-#include "launcher/InstalledExePath.h"
+#include "ShellTestFiles.h"
+#include "host/NautilusScripts.h"
 #include "platform/os/Text.h"
 #include "settings/object/PPSettings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string utf8(const std::u16string& text) {
-    return os::utf16ToUtf8(text).value_or("<bad>");
-}
 
 class TrimoraShellTest : public LaunchTest {
 protected:
@@ -32,8 +21,8 @@ protected:
         argv.insert(argv.end(), files.begin(), files.end());
         return trmtest::run(argv);
     }
-    std::string file(const std::string& name) {
-        trmtest::writeFile(root() / name, "x");
+    std::string file(const std::string& name, const std::string& bytes = "x") {
+        trmtest::writeFile(root() / name, bytes);
         return (root() / name).string();
     }
 };
@@ -41,6 +30,7 @@ protected:
 TEST_F(TrimoraShellTest, EachActionStartsTheDesktopProgramWithItsSwitch) {
     const std::string pdf = file("Q3 Report.PDF");
     const std::string text = file("notes \u00fc.txt");
+    const std::string picture = file("scan.jfif", shelltest::kJpegBytes); // a JPEG by its content
     struct Case {
         const char* action;
         std::vector<std::string> files;
@@ -50,7 +40,7 @@ TEST_F(TrimoraShellTest, EachActionStartsTheDesktopProgramWithItsSwitch) {
         {"copies", {pdf, text}, {"/shelloptcopies"}},
         {"backup-replace", {pdf}, {"/shelloptbackupreplace"}},
         {"replace-originals", {pdf}, {"/shelloptreplaceoriginals"}},
-        {"optimize-zip", {pdf}, {"/shelloptzip"}},
+        {"optimize-zip", {picture}, {"/shelloptzip"}},
         {"optimize-email", {pdf}, {"/shelloptemail"}},
         {"optimize-zip-email", {text, pdf}, {"/shelloptzip+email"}},
         {"add", {pdf}, {}},
@@ -87,9 +77,13 @@ TEST_F(TrimoraShellTest, RelativeNamesAreHandedOverAsFullPaths) {
     EXPECT_EQ(listLines(*record->list), std::vector<std::string>{(root() / "a.pdf").string()});
 }
 
-TEST_F(TrimoraShellTest, RefusesWhatTheMenuWouldNotOffer) {
+// What the file managers offer may not fit the command (GNOME Files offers every script for any
+// selection; KDE finds types by content): the user is told why, nothing is started.
+TEST_F(TrimoraShellTest, RefusesWhatTheCommandDoesNotTakeAndSaysWhy) {
     fs::create_directories(root() / "folder");
     setUserExePath(standIn());
+    const std::string zipped = "Trimora optimizes the selected files: choose one of its optimize commands";
+    const std::string other = "None of the selected files is one that Trimora optimizes";
     struct Case {
         const char* action;
         std::vector<std::string> files;
@@ -98,10 +92,15 @@ TEST_F(TrimoraShellTest, RefusesWhatTheMenuWouldNotOffer) {
     const Case cases[] = {
         {"optimise", {file("a.pdf")}, "usage: trimora-shell ACTION FILE..."},
         {"copies", {}, "usage"},
-        {"zip", {file("a.pdf")}, "\"zip\" is not offered for the selected files"},
-        {"copies", {file("a.txt")}, "not offered"},
-        {"add", {file("a.pdf"), (root() / "folder").string()}, "not offered"},
-        {"add", {std::string("/tmp/\xff\xfe.pdf")}, "not a UTF-8 file name"},
+        {"zip", {file("a.pdf")}, zipped.c_str()},
+        {"copies", {file("a.txt")}, other.c_str()},
+        // Zip archives to the MIME database, but no file the program optimises.
+        {"copies", {file("story.odt", shelltest::kZipBytes), file("book.epub", shelltest::kZipBytes)}, other.c_str()},
+        // A JPEG without an extension: the program takes files by their extension.
+        {"copies", {file("photo", shelltest::kJpegBytes)}, other.c_str()},
+        {"add", {file("a.pdf"), (root() / "folder").string()}, "take files, not folders"},
+        {"add", {std::string("/tmp/\xff\xfe.pdf")}, "is not valid text"},
+        {"copies", {file("a\nvictim.pdf")}, "holds a line break, which Trimora's list of files cannot carry"},
         {"add", {""}, "an empty file name"},
     };
     for (const auto& c : cases) {
@@ -112,6 +111,10 @@ TEST_F(TrimoraShellTest, RefusesWhatTheMenuWouldNotOffer) {
     }
     EXPECT_FALSE(fs::exists(root() / "record1")); // nothing was started
     EXPECT_TRUE(tempFiles().empty());
+    // The zip commands are the ones offered for OpenDocument files.
+    const auto result = shell("zip", {(root() / "story.odt").string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(waitForRecord());
 }
 
 TEST_F(TrimoraShellTest, ALaunchThatFailsIsReportedAndLeavesNoListFile) {
@@ -123,6 +126,58 @@ TEST_F(TrimoraShellTest, ALaunchThatFailsIsReportedAndLeavesNoListFile) {
               std::string::npos)
         << result.output;
     EXPECT_TRUE(tempFiles().empty());
+}
+
+// GNOME Files runs a script of the user's scripts folder with the selection as file URIs, one a
+// line; escapes keep a line break or a blank inside a name.
+TEST_F(TrimoraShellTest, GnomeFilesScriptsRunTheCommandOnTheSelectedFiles) {
+    const auto installed = trmtest::run({TRM_SHELL_PROGRAM, "--install-scripts"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    const fs::path scripts = root() / ".local/share/nautilus/scripts/Trimora";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scripts)) {
+        names.push_back(entry.path().filename().string());
+        EXPECT_TRUE((entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none) << names.back();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Add to Trimora", "Back up and replace original",
+                                               "Create optimized copy", "Optimize and email",
+                                               "Optimize and email (zipped)", "Optimize and zip", "Replace original",
+                                               "Send to mail recipient (zipped)", "Send to zip file..."}));
+
+    const std::string report = file("Q3 R\u00e9port.pdf");
+    const std::string notes = file("notes.txt");
+    struct Case {
+        const char* script;
+        std::string uris;
+        int status;
+        std::vector<std::string> listed; // empty: nothing started
+        const char* says;
+    };
+    const std::string folder = "file://" + root().string();
+    const Case cases[] = {
+        {"Create optimized copy", folder + "/Q3%20R%C3%A9port.pdf\n" + folder + "/notes.txt\n", 0, {report, notes}, ""},
+        {"Send to zip file...", "file://localhost" + root().string() + "/notes.txt", 0, {notes}, ""},
+        {"Create optimized copy", folder + "/notes.txt", 2, {}, "None of the selected files"},
+        {"Create optimized copy", folder + "/a%0Avictim.pdf", 2, {}, "holds a line break"},
+        {"Create optimized copy", "sftp://host/a.pdf", 2, {}, "Only files on this computer"},
+        {"Create optimized copy", "", 2, {}, "No file is selected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script + (" " + c.uris));
+        const std::string program = standIn();
+        setUserExePath(program);
+        ::setenv("NAUTILUS_SCRIPT_SELECTED_URIS", c.uris.c_str(), 1);
+        const auto result = trmtest::run({(scripts / c.script).string()});
+        ::unsetenv("NAUTILUS_SCRIPT_SELECTED_URIS");
+        EXPECT_EQ(result.exitCode, c.status) << result.output;
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
+        const auto record = c.listed.empty() ? std::nullopt : waitForRecord();
+        EXPECT_EQ(record.has_value(), !c.listed.empty());
+        if (record && record->list) {
+            EXPECT_EQ(listLines(*record->list), c.listed);
+        }
+    }
 }
 
 // The menu in front of the real desktop program: "Optimize and E-mail" hands optimised copies to
@@ -162,135 +217,6 @@ TEST_F(TrimoraShellTest, OptimizeAndEmailReachesTheMailProgramThroughTheDesktopP
         EXPECT_EQ(trmtest::readFile(originals[i]),
                   trmtest::readFile(trmtest::corpusDir() / (i == 0 ? "images" : "office") /
                                     fs::path(originals[i]).filename()));
-}
-
-// A desktop entry file: group -> key -> value.
-using DesktopFile = std::map<std::string, std::map<std::string, std::string>>;
-
-DesktopFile readDesktopFile(const fs::path& path) {
-    DesktopFile groups;
-    std::ifstream in(path);
-    std::string line, group;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (line.front() == '[')
-            group = line.substr(1, line.size() - 2);
-        else if (const auto eq = line.find('='); eq != std::string::npos)
-            groups[group][line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return groups;
-}
-
-std::string withoutAccessKey(const std::u16string& caption) {
-    std::string text;
-    for (char c : utf8(caption))
-        if (c != '&')
-            text += c;
-    return text;
-}
-
-// Supported extensions whose types in the shared MIME database are all missing from types (a
-// list ending in ";"); extensions the database does not know are left out.
-std::vector<std::string> extensionsWithoutType(const std::string& types) {
-    std::ifstream globs("/usr/share/mime/globs2");
-    std::multimap<std::string, std::string> typesOf; // extension -> MIME type
-    std::string line;
-    while (std::getline(globs, line)) {
-        std::istringstream fields(line);
-        std::string weight, type, glob;
-        if (std::getline(fields, weight, ':') && std::getline(fields, type, ':') &&
-            std::getline(fields, glob, ':') && glob.rfind("*.", 0) == 0)
-            typesOf.emplace(glob.substr(2), type);
-    }
-    std::set<std::string> missing;
-    for (const auto& [extension, type] : typesOf) {
-        if (extension.find('.') != std::string::npos ||
-            !hasSupportedExtension({u"/a/b." + os::utf8ToUtf16Lenient(extension)}))
-            continue;
-        const auto [from, to] = typesOf.equal_range(extension);
-        bool covered = false;
-        for (auto it = from; it != to; ++it)
-            covered = covered || (";" + types).find(";" + it->second + ";") != std::string::npos;
-        if (!covered)
-            missing.insert(extension);
-    }
-    return {missing.begin(), missing.end()};
-}
-
-class InstallTest : public TrimoraShellTest {
-protected:
-    // Installs the component into a fresh prefix (a blank in it, as users have).
-    fs::path install() {
-        const fs::path prefix = root() / "my prefix";
-        const auto result = trmtest::run({TRM_CMAKE_COMMAND, "--install", TRM_BUILD_DIR, "--component",
-                                          "shellext", "--prefix", prefix.string()});
-        EXPECT_EQ(result.exitCode, 0) << result.output;
-        return prefix;
-    }
-
-    // The menu files' actions for these commands, in menu order, with names and commands.
-    void expectActions(const DesktopFile& entry, const TRMShellCommandSubmenu::Children& commands,
-                       const std::string& program) {
-        std::string actions;
-        for (const auto& command : commands) {
-            actions += command->action() + ";";
-            const auto& group = entry.at("Desktop Action " + command->action());
-            EXPECT_EQ(group.at("Name"), withoutAccessKey(command->caption()));
-            EXPECT_EQ(group.at("Exec"), "\"" + program + "\" " + command->action() + " %F");
-        }
-        EXPECT_EQ(entry.at("Desktop Entry").at("Actions"), actions);
-    }
-};
-
-TEST_F(InstallTest, InstallsTheProgramTheMenuFilesAndTheMachinesExePath) {
-    const fs::path prefix = install();
-    const std::string program = (prefix / "bin/trimora-shell").string();
-    ASSERT_TRUE(fs::exists(program));
-    EXPECT_EQ(utf8(readInstalledExePath()), (prefix / "bin/Trimora").string());
-
-    ASSERT_TRUE(trmtest::haveProgram("desktop-file-validate"));
-    const fs::path application = prefix / "share/applications/trimora-shell.desktop";
-    const auto validated = trmtest::run({"desktop-file-validate", application.string()});
-    EXPECT_EQ(validated.exitCode, 0) << validated.output;
-    EXPECT_EQ(validated.output, "");
-
-    const auto tree = makeShellCommandTree();
-    const auto& optimise = static_cast<const TRMShellCommandSubmenu&>(*tree[0]);
-    const auto& zip = static_cast<const TRMShellCommandSubmenu&>(*tree[1]);
-    TRMShellCommandSubmenu::Children all = optimise.children();
-    all.insert(all.end(), zip.children().begin(), zip.children().end());
-
-    const DesktopFile app = readDesktopFile(application);
-    expectActions(app, all, program);
-    EXPECT_EQ(app.at("Desktop Entry").at("Exec"), "\"" + program + "\" add %F");
-    EXPECT_EQ(app.at("Desktop Entry").at("Name"), withoutAccessKey(optimise.caption()));
-    EXPECT_EQ(app.at("Desktop Entry").at("Icon"), CExtension::kMenuIconName);
-
-    const DesktopFile kdeOptimise =
-        readDesktopFile(prefix / "share/kio/servicemenus/trimora-optimize.desktop");
-    const DesktopFile kdeZip = readDesktopFile(prefix / "share/kio/servicemenus/trimora-zip.desktop");
-    expectActions(kdeOptimise, optimise.children(), program);
-    expectActions(kdeZip, zip.children(), program);
-    for (const auto* menu : {&kdeOptimise, &kdeZip}) {
-        EXPECT_EQ(menu->at("Desktop Entry").at("X-KDE-Submenu"), withoutAccessKey(optimise.caption()));
-        EXPECT_EQ(menu->at("Desktop Entry").at("X-KDE-Protocols"), "file");
-    }
-    // The optimise submenu is for the supported types, the zip submenu for every other file.
-    const std::string types = app.at("Desktop Entry").at("MimeType");
-    EXPECT_EQ(kdeOptimise.at("Desktop Entry").at("MimeType"), types);
-    EXPECT_EQ(kdeZip.at("Desktop Entry").at("ExcludeServiceTypes"), types);
-    EXPECT_EQ(kdeZip.at("Desktop Entry").at("MimeType"), "all/allfiles;");
-    EXPECT_EQ(extensionsWithoutType(types), std::vector<std::string>{});
-    EXPECT_TRUE(fs::status(prefix / "share/kio/servicemenus/trimora-zip.desktop").permissions() >=
-                fs::perms::owner_exec);
-
-    // The installed program works from its new place.
-    file("a.pdf");
-    setUserExePath(standIn());
-    const auto result = shell("add", {(root() / "a.pdf").string()}, program);
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_TRUE(waitForRecord());
 }
 
 } // namespace

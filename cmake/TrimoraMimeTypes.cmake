@@ -1,0 +1,100 @@
+# The file types the optimise commands take, as the shared MIME database names them: one type per
+# extension of the program's own table (settings/constants/ExtensionTable.h). The file managers'
+# menus list exactly these types, and trimora-shell decides by them too (host/MimeTypeRule.cpp).
+set(TRM_OPTIMISED_MIME_TYPES
+  application/vnd.ms-powerpoint
+  application/vnd.openxmlformats-officedocument.presentationml.presentation
+  application/vnd.ms-powerpoint.presentation.macroEnabled.12
+  application/vnd.openxmlformats-officedocument.presentationml.template
+  application/vnd.ms-powerpoint.template.macroEnabled.12
+  application/vnd.openxmlformats-officedocument.presentationml.slideshow
+  application/vnd.ms-powerpoint.slideshow.macroEnabled.12
+  application/msword
+  application/msword-template
+  application/vnd.openxmlformats-officedocument.wordprocessingml.document
+  application/vnd.ms-word.document.macroEnabled.12
+  application/vnd.openxmlformats-officedocument.wordprocessingml.template
+  application/vnd.ms-word.template.macroEnabled.12
+  application/vnd.ms-excel
+  application/vnd.openxmlformats-officedocument.spreadsheetml.sheet
+  application/vnd.ms-excel.sheet.macroEnabled.12
+  application/vnd.openxmlformats-officedocument.spreadsheetml.template
+  application/vnd.ms-excel.template.macroEnabled.12
+  image/jpeg
+  application/zip
+  application/pdf
+  image/png
+  image/tiff)
+
+# Types that the file managers take for one of the types above (the shared MIME database makes
+# them subclasses: OpenDocument files and EPUB books are zip archives, camera raw files TIFF
+# pictures) but that the program does not optimise. The optimise menu leaves them out and the zip
+# menu offers them. A test checks the list against the database.
+set(TRM_DERIVED_OTHER_MIME_TYPES
+  application/epub+zip
+  application/oxps
+  application/vnd.android.package-archive
+  application/vnd.apple.keynote
+  application/vnd.apple.numbers
+  application/vnd.apple.pages
+  application/vnd.apple.pkpass
+  application/vnd.comicbook+zip
+  application/vnd.google-earth.kmz
+  application/vnd.ms-excel.addin.macroEnabled.12
+  application/vnd.ms-excel.sheet.binary.macroEnabled.12
+  application/vnd.ms-powerpoint.slide.macroEnabled.12
+  application/vnd.ms-visio.drawing.macroEnabled.main+xml
+  application/vnd.ms-visio.drawing.main+xml
+  application/vnd.ms-visio.stencil.macroEnabled.main+xml
+  application/vnd.ms-visio.stencil.main+xml
+  application/vnd.ms-visio.template.macroEnabled.main+xml
+  application/vnd.ms-visio.template.main+xml
+  application/vnd.ms-xpsdocument
+  application/vnd.oasis.opendocument.chart
+  application/vnd.oasis.opendocument.chart-template
+  application/vnd.oasis.opendocument.database
+  application/vnd.oasis.opendocument.formula
+  application/vnd.oasis.opendocument.formula-template
+  application/vnd.oasis.opendocument.graphics
+  application/vnd.oasis.opendocument.graphics-template
+  application/vnd.oasis.opendocument.image
+  application/vnd.oasis.opendocument.presentation
+  application/vnd.oasis.opendocument.presentation-template
+  application/vnd.oasis.opendocument.spreadsheet
+  application/vnd.oasis.opendocument.spreadsheet-template
+  application/vnd.oasis.opendocument.text
+  application/vnd.oasis.opendocument.text-master
+  application/vnd.oasis.opendocument.text-template
+  application/vnd.oasis.opendocument.text-web
+  application/vnd.openofficeorg.extension
+  application/vnd.openxmlformats-officedocument.presentationml.slide
+  application/vnd.sun.xml.calc
+  application/vnd.sun.xml.calc.template
+  application/vnd.sun.xml.draw
+  application/vnd.sun.xml.draw.template
+  application/vnd.sun.xml.impress
+  application/vnd.sun.xml.impress.template
+  application/vnd.sun.xml.math
+  application/vnd.sun.xml.writer
+  application/vnd.sun.xml.writer.global
+  application/vnd.sun.xml.writer.template
+  application/vnd.youtube.yt
+  application/x-java-archive
+  application/x-wwf
+  application/x-xpinstall
+  application/x-zip-compressed-fb2
+  image/openraster
+  image/x-adobe-dng
+  image/x-canon-cr2
+  image/x-kodak-dcr
+  image/x-kodak-k25
+  image/x-kodak-kdc
+  image/x-nikon-nef
+  image/x-nikon-nrw
+  image/x-pentax-pef
+  image/x-sony-arw
+  image/x-sony-sr2
+  image/x-sony-srf
+  image/x-tiff-multipage
+  model/3mf
+  video/x-mjpeg)

@@ -1,0 +1,275 @@
+// cmake --install into a scratch prefix, and what a user then has: the programs and libraries, the
+// application entry, the icon, KDE's service menus and the registry; a menu action run through the
+// installed trimora-shell with the installed desktop program.
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <QMimeDatabase>
+
+#include "LaunchTest.h"
+#include "extension/ShellCommandTree.h"
+#include "extension/ShellStringTable.h"
+#include "extension/TRMShellCommandSubmenu.h"
+#include "host/OptimisedMimeTypes.h"
+#include "launcher/InstalledExePath.h"
+#include "platform/os/Text.h"
+#include "platform/registry/Key.h"
+#include "platform/registry/ValueBytes.h"
+#include "settings/constants/ExtensionTable.h"
+#include "settings/object/PPSettings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8(const std::u16string& text) { return os::utf16ToUtf8(text).value_or("<bad>"); }
+
+// A desktop entry file: group -> key -> value.
+using DesktopFile = std::map<std::string, std::map<std::string, std::string>>;
+
+DesktopFile readDesktopFile(const fs::path& path) {
+    DesktopFile groups;
+    std::ifstream in(path);
+    std::string line, group;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[')
+            group = line.substr(1, line.size() - 2);
+        else if (const auto eq = line.find('='); eq != std::string::npos)
+            groups[group][line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return groups;
+}
+
+std::set<std::string> splitList(const std::string& list) {
+    std::set<std::string> items;
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ';');)
+        if (!item.empty())
+            items.insert(item);
+    return items;
+}
+
+std::string withoutAccessKey(const std::u16string& caption) {
+    std::string text = utf8(caption);
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    return text;
+}
+
+// Width and height from a PNG's header.
+std::pair<int, int> pngSize(const fs::path& path) {
+    const std::string bytes = trmtest::readFile(path);
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return {0, 0};
+    auto number = [&](std::size_t at) {
+        int n = 0;
+        for (std::size_t i = at; i < at + 4; ++i)
+            n = n << 8 | static_cast<unsigned char>(bytes[i]);
+        return n;
+    };
+    return {number(16), number(20)};
+}
+
+std::optional<std::string> machineText(std::u16string_view key, std::u16string_view name) {
+    const auto text = registry::readTerminatedText(registry::RootKey::LocalMachine, key, name, 2048);
+    return text ? std::optional(utf8(*text)) : std::nullopt;
+}
+
+class InstallTest : public LaunchTest {
+protected:
+    // Installs everything into a fresh prefix (a blank in it, as users have). The machine hive is
+    // the test's (XDG_CONFIG_DIRS).
+    fs::path install() {
+        const fs::path prefix = root() / "my prefix";
+        const auto result = trmtest::run({TRM_CMAKE_COMMAND, "--install", TRM_BUILD_DIR, "--prefix", prefix.string()});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return prefix;
+    }
+
+    // The service menu's actions: named and ordered by their keys as the commands are in the menu.
+    static void expectActions(const DesktopFile& menu, const TRMShellCommandSubmenu::Children& commands,
+                              const std::string& program) {
+        const std::string keys = menu.at("Desktop Entry").at("Actions");
+        std::vector<std::string> inOrder;
+        for (std::istringstream in(keys); std::getline(in, inOrder.emplace_back(), ';');)
+            ;
+        inOrder.pop_back();
+        ASSERT_EQ(inOrder.size(), commands.size()) << keys;
+        EXPECT_TRUE(std::is_sorted(inOrder.begin(), inOrder.end())) << keys; // KDE sorts them by key
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const auto& group = menu.at("Desktop Action " + inOrder[i]);
+            EXPECT_EQ(group.at("Name"), withoutAccessKey(commands[i]->caption()));
+            EXPECT_EQ(group.at("Exec"), "\"" + program + "\" " + commands[i]->action() + " %F");
+        }
+        EXPECT_EQ(menu.at("Desktop Entry").at("X-KDE-Submenu"), "Trimora");
+        EXPECT_EQ(menu.at("Desktop Entry").at("Icon"), "trimora");
+        EXPECT_EQ(menu.at("Desktop Entry").at("X-KDE-Protocols"), "file");
+    }
+
+    // A photograph-like JPEG, saved at the highest quality: what the optimiser makes smaller.
+    fs::path photo(const std::string& name) {
+        const fs::path path = root() / "docs" / name;
+        fs::create_directories(path.parent_path());
+        const auto made = trmtest::run({"/usr/bin/python3", "-c",
+                                        "import sys\nfrom PIL import Image\ns = (1600, 1200)\n"
+                                        "Image.merge('RGB', [Image.effect_noise(s, 30), Image.linear_gradient('L').resize(s),"
+                                        " Image.radial_gradient('L').resize(s)]).save(sys.argv[1], quality=100)",
+                                        path.string()});
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return path;
+    }
+};
+
+TEST_F(InstallTest, InstallsEveryDeliverableTheApplicationEntryTheIconAndTheRegistry) {
+    const fs::path prefix = install();
+    for (const char* file : {"bin/Trimora", "bin/trimora-shell", "bin/TRMANotesHelper", "lib/libqvpdfopt.so",
+                             "lib/libqvpdftag.so", "lib/libQVEmailTagCodec64.so", "lib/trimora/libTrimletOutlook.so",
+                             "lib/trimora/libTRMMenuAddin.so", "lib/trimora/libTRMAOfficeRibbonAddin.so"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+    // The program finds its libraries from its new place.
+    const auto libraries = trmtest::run({"ldd", (prefix / "bin/Trimora").string()});
+    EXPECT_NE(libraries.output.find((prefix / "bin/../lib/libqvpdfopt.so").string()), std::string::npos)
+        << libraries.output;
+
+    ASSERT_TRUE(trmtest::haveProgram("desktop-file-validate"));
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(prefix / "share/applications")) {
+        const auto validated = trmtest::run({"desktop-file-validate", entry.path().string()});
+        EXPECT_EQ(validated.exitCode, 0) << validated.output;
+        EXPECT_EQ(validated.output, "");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    const DesktopFile application = readDesktopFile(prefix / "share/applications/trimora.desktop");
+    const auto& entry = application.at("Desktop Entry");
+    EXPECT_EQ(entry.at("Exec"), "\"" + (prefix / "bin/Trimora").string() + "\" %F");
+    EXPECT_EQ(entry.at("Icon"), "trimora");
+    EXPECT_EQ(splitList(entry.at("MimeType")),
+              std::set<std::string>(std::begin(kOptimisedMimeTypes), std::end(kOptimisedMimeTypes)));
+
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string size = std::to_string(side) + "x" + std::to_string(side);
+        EXPECT_EQ(pngSize(prefix / "share/icons/hicolor" / size / "apps/trimora.png"), std::make_pair(side, side));
+    }
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps/trimora.svg"));
+
+    EXPECT_EQ(utf8(readInstalledExePath()), (prefix / "bin/Trimora").string());
+    EXPECT_EQ(machineText(u"SOFTWARE\\Alderwyn\\Trimora", u"NotesAddinPath"),
+              (prefix / "lib/trimora/libTRMMenuAddin.so").string());
+    registry::Key users;
+    EXPECT_EQ(registry::Key::open(registry::RootKey::LocalMachine, u"SOFTWARE\\Alderwyn\\Trimora\\NotesUsers", true, users),
+              os::ERROR_SUCCESS_);
+}
+
+// KDE matches a listed type and every type derived from it (OpenDocument files are zip archives
+// to the MIME database): the optimise menu excludes the derived types, the zip menus offer them.
+TEST_F(InstallTest, KdeServiceMenusOfferExactlyTheTypesTheCommandsTakeInMenuOrder) {
+    const fs::path prefix = install();
+    const std::string program = (prefix / "bin/trimora-shell").string();
+    const fs::path menus = prefix / "share/kio/servicemenus";
+    const DesktopFile optimise = readDesktopFile(menus / "trimora-optimize.desktop");
+    const DesktopFile zip = readDesktopFile(menus / "trimora-zip.desktop");
+    const DesktopFile zipDerived = readDesktopFile(menus / "trimora-zip-derived.desktop");
+    const auto tree = makeShellCommandTree();
+    expectActions(optimise, static_cast<const TRMShellCommandSubmenu&>(*tree[0]).children(), program);
+    for (const auto* menu : {&zip, &zipDerived})
+        expectActions(*menu, static_cast<const TRMShellCommandSubmenu&>(*tree[1]).children(), program);
+    EXPECT_TRUE((fs::status(menus / "trimora-zip.desktop").permissions() & fs::perms::owner_exec) != fs::perms::none);
+
+    const std::set<std::string> listed(std::begin(kOptimisedMimeTypes), std::end(kOptimisedMimeTypes));
+    std::set<std::string> derived;
+    const QMimeDatabase database;
+    for (const QMimeType& type : database.allMimeTypes())
+        if (!listed.contains(type.name().toStdString()) &&
+            std::any_of(listed.begin(), listed.end(), [&](const std::string& t) { return type.inherits(QString::fromStdString(t)); }))
+            derived.insert(type.name().toStdString());
+    EXPECT_TRUE(derived.contains("application/vnd.oasis.opendocument.text"));
+    EXPECT_EQ(splitList(optimise.at("Desktop Entry").at("MimeType")), listed);
+    EXPECT_EQ(splitList(optimise.at("Desktop Entry").at("ExcludeServiceTypes")), derived);
+    EXPECT_EQ(zip.at("Desktop Entry").at("MimeType"), "all/allfiles;");
+    EXPECT_EQ(splitList(zip.at("Desktop Entry").at("ExcludeServiceTypes")), listed);
+    EXPECT_EQ(splitList(zipDerived.at("Desktop Entry").at("MimeType")), derived);
+
+    // The listed types are those of the program's extensions, each of them used.
+    std::set<std::string> ofExtensions;
+    for (const auto& row : extensionTable)
+        for (const QMimeType& type : database.mimeTypesForFileName(QStringLiteral("a.") + QString::fromStdU16String(std::u16string(row.extension))))
+            ofExtensions.insert(type.name().toStdString());
+    for (const auto& type : listed)
+        EXPECT_TRUE(ofExtensions.contains(type)) << type;
+}
+
+// The user's path: a menu entry's command run by the file manager, the installed trimora-shell,
+// the installed program (offscreen), a recording mail program.
+TEST_F(InstallTest, AMenuActionRunsTheInstalledDesktopProgram) {
+    const fs::path prefix = install();
+    recordMail();
+    PPSettings settings(SettingsTypeShell, nullptr);
+    settings.setSuppressProfilePrompt(true);
+    settings.save();
+    const fs::path original = photo("holiday photo.jpg");
+    const std::string bytes = trmtest::readFile(original);
+    const std::string shell = (prefix / "bin/trimora-shell").string();
+
+    // The program inherits trimora-shell's output, so the run ends when the program does.
+    auto result = trmtest::run({shell, "copies", original.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const fs::path copy = root() / "docs" / "holiday photo (Trimora Copy).jpg";
+    ASSERT_TRUE(fs::exists(copy)) << result.output;
+    EXPECT_LT(fs::file_size(copy), bytes.size());
+    EXPECT_EQ(trmtest::run({"/usr/bin/python3", "-c", "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).load()",
+                            copy.string()})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(trmtest::readFile(original) == bytes);
+
+    result = trmtest::run({shell, "optimize-email", original.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::vector<std::string> attached;
+    std::istringstream lines(trmtest::readFile(mailRecord()));
+    for (std::string line, previous; std::getline(lines, line); previous = line)
+        if (previous == "--attach")
+            attached.push_back(line);
+    ASSERT_EQ(attached.size(), 1u) << trmtest::readFile(mailRecord());
+    EXPECT_EQ(fs::path(attached[0]).filename(), original.filename());
+    EXPECT_EQ(fs::path(attached[0]).parent_path().parent_path(), tempFolder());
+    EXPECT_LT(fs::file_size(attached[0]), bytes.size());
+    EXPECT_TRUE(trmtest::readFile(original) == bytes);
+
+    // A day later the mail program has long read the attachments: the next run removes them.
+    const fs::path mailFolder = fs::path(attached[0]).parent_path();
+    fs::last_write_time(mailFolder, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    fs::remove(mailRecord());
+    result = trmtest::run({shell, "optimize-email", original.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(fs::exists(mailRecord()));
+    EXPECT_FALSE(fs::exists(mailFolder));
+}
+
+// The installed program's window shows the icon on a virtual display (_NET_WM_ICON is what task
+// bars and window switchers draw).
+TEST_F(InstallTest, TheInstalledProgramsWindowCarriesTheIcon) {
+    if (!trmtest::haveProgram("xvfb-run") || !trmtest::haveProgram("xdotool") || !trmtest::haveProgram("xprop"))
+        GTEST_SKIP() << "xvfb-run, xdotool and xprop look at the window (scripts/install-deps installs them)";
+    const fs::path prefix = install();
+    fs::create_directories(root() / "run");
+    fs::permissions(root() / "run", fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (root() / "run").c_str(), 1);
+    const auto result = trmtest::run({"timeout", "--kill-after=10", "120", "xvfb-run", "-a", "sh", "-c", R"(
+QT_QPA_PLATFORM=xcb "$0" &
+program=$!
+window=$(xdotool search --sync --onlyvisible --name '^Trimora Desktop' | head -n 1)
+xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)'
+kill "$program")",
+                                      (prefix / "bin/Trimora").string()});
+    EXPECT_NE(result.output.find("Icon (16 x 16)"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Icon (128 x 128)"), std::string::npos) << result.output;
+}
+
+} // namespace
