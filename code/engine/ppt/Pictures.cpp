@@ -1,5 +1,7 @@
 #include "engine/ppt/Pictures.h"
 
+#include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "engine/errors/Exception.h"
@@ -23,23 +25,30 @@ void Pictures::load(Document& document) {
     if (!isOpen())
         return;
     StoreEntryList& entries = document.pictureStoreEntries();
+    std::unordered_map<std::uint32_t, Blip*> atOffset;
     for (const auto& entry : entries) {
         if (!entry->isInUse())
             continue;
+        const std::uint32_t offset = entry->getDelayOffset();
+        if (const auto known = atOffset.find(offset); known != atOffset.end()) {
+            entry->setBlip(known->second);
+            continue;
+        }
         auto blip = std::make_unique<Blip>();
         try {
-            blip->readHeader(input_, entry->getDelayOffset());
+            blip->readHeader(input_, offset);
         } catch (const IOException&) {
-            continue; // nothing readable at its offset: the entry has no picture
+            continue; // nothing readable at its offset
         }
+        entry->setBlip(blip.get());
+        atOffset.emplace(offset, blip.get());
         blips_.push_back(std::move(blip));
     }
-    // Shapes join the picture their entry finds, which for entries sharing an identifier is the
-    // first of them: every shape of a shared picture then counts for its crop and size.
+    matchByIdentifier(entries);
+    // Shapes join the picture of their entry: every shape of a shared picture then counts for its
+    // crop and size.
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i]->isInUse())
-            continue;
-        Blip* blip = findBlip(*entries[i]);
+        Blip* blip = entries[i]->isInUse() ? entries[i]->blip() : nullptr;
         if (!blip)
             continue;
         for (const auto& shape : document.shapes())
@@ -48,23 +57,36 @@ void Pictures::load(Document& document) {
     }
 }
 
-Blip* Pictures::findBlip(FileBlipStoreEntry& entry) {
-    if (entry.blip())
-        return entry.blip();
-    for (const auto& blip : blips_) {
-        if (blip->matchesUid(entry.getUid()) || blip->startsAt(entry.getDelayOffset())) {
-            entry.setBlip(blip.get());
-            return blip.get();
-        }
+void Pictures::matchByIdentifier(StoreEntryList& entries) {
+    // The picture each identifier confirms, null when it confirms several.
+    std::map<Blip::Uid, Blip*> confirmed;
+    for (const auto& entry : entries) {
+        Blip* blip = entry->isInUse() ? entry->blip() : nullptr;
+        if (!blip || !blip->matchesUid(entry->getUid()))
+            continue;
+        Blip::Uid uid;
+        std::copy_n(entry->getUid(), uid.size(), uid.begin());
+        if (const auto [it, added] = confirmed.emplace(uid, blip); !added && it->second != blip)
+            it->second = nullptr;
     }
-    return nullptr;
+    for (const auto& entry : entries) {
+        if (!entry->isInUse() || entry->blip())
+            continue;
+        Blip::Uid uid;
+        std::copy_n(entry->getUid(), uid.size(), uid.begin());
+        if (const auto it = confirmed.find(uid); it != confirmed.end() && it->second)
+            entry->setBlip(it->second);
+    }
 }
+
+Blip* Pictures::findBlip(const FileBlipStoreEntry& entry) const { return entry.blip(); }
 
 void Pictures::write(OLEStorage& output, Document& document) {
     create(output);
     OLEStreamOutputStream out(*this);
     std::uint64_t offset = 0;
-    // Entries that find the same picture (same identifier, or same offset) share its one record.
+    // Entries that find the same picture (their foDelay was the same) share its one record; equal
+    // identifiers and sizes alone do not make pictures the same.
     std::unordered_map<const Blip*, std::uint32_t> written;
     for (const auto& entry : document.pictureStoreEntries()) {
         Blip* blip = entry->isInUse() ? findBlip(*entry) : nullptr;

@@ -6,7 +6,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 
+#include "BlipPictures.h"
 #include "DrawingBytes.h"
 #include "OleTestFiles.h"
 #include "PresentationBytes.h"
@@ -64,13 +67,29 @@ std::string slide(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& sh
     return container(kSlide, {container(kDrawing, {container(odraw::kDgContainer, {spgr})})});
 }
 
+// A PNG store entry: identifier (16 times the byte), size of its picture record and where that
+// record lies in "Pictures".
+std::string storeEntry(char uid, std::uint32_t size, std::uint32_t delay) {
+    return atom(odraw::kFBSE, std::string(1, '\x06') + std::string(1, '\x06') + std::string(16, uid) + u16le(0) +
+                                  u32le(size) + u32le(1) + u32le(delay) + std::string(4, '\0'),
+                6, 2);
+}
+
+std::string storeOf(const std::string& entries) {
+    return container(odraw::kDggContainer, {container(odraw::kBStoreContainer, {entries})});
+}
+
+// Entries without pictures.
 std::string store(int entries) {
     std::string fbse;
     for (int i = 0; i < entries; ++i)
-        fbse += atom(odraw::kFBSE, std::string(1, '\x06') + std::string(1, '\x06') + std::string(16, char('a' + i)) +
-                                       u16le(0) + u32le(100) + u32le(1) + u32le(0xFFFFFFFF) + std::string(4, '\0'),
-                     6, 2);
-    return container(odraw::kDggContainer, {container(odraw::kBStoreContainer, {fbse})});
+        fbse += storeEntry(char('a' + i), 100, 0xFFFFFFFF);
+    return storeOf(fbse);
+}
+
+// A PNG picture record of "Pictures" with the identifier (16 times the byte).
+std::string pngRecord(char uid, const std::string& png) {
+    return atom(odraw::kBlipPNG, std::string(16, uid) + "\xFF" + png, 0x6E0);
 }
 
 std::string compressed(const std::string& data) {
@@ -94,12 +113,20 @@ std::string inflated(const std::string& body) {
 
 class PresentationTest : public ::testing::Test {
 protected:
-    // A presentation of the given persistence objects (id 1 first), without pictures.
-    fs::path make(const Edit& objects, const std::string& name) {
+    static void SetUpTestSuite() { pictures.make(); }
+    static void TearDownTestSuite() { pictures.remove(); }
+    static std::string picture(const std::string& name) { return pictures(name); }
+
+    // A presentation of the given persistence objects (id 1 first), with the "Pictures" stream
+    // when one is given.
+    fs::path make(const Edit& objects, const std::string& name, const std::string& picturesStream = {}) {
         const Presentation p = save({objects});
         const fs::path path = dir.path() / name;
-        oletest::makeFile(path, {{"Current User", currentUser(p.currentEdit, "Ann", true)},
-                                 {"PowerPoint Document", p.stream}});
+        std::vector<std::pair<std::string, std::string>> elements{
+            {"Current User", currentUser(p.currentEdit, "Ann", true)}, {"PowerPoint Document", p.stream}};
+        if (!picturesStream.empty())
+            elements.push_back({"Pictures", picturesStream});
+        oletest::makeFile(path, elements);
         return path;
     }
     std::string bytesOf(const fs::path& path) {
@@ -137,8 +164,11 @@ protected:
         document.input().read(body.data(), r.length());
         return body;
     }
+    static drawingtest::BlipPictures pictures;
     trmtest::TempDir dir;
 };
+
+drawingtest::BlipPictures PresentationTest::pictures;
 
 TEST(SlideFit, TheSlideKeepsItsAspectOnTheScreen) {
     struct Case {
@@ -261,6 +291,54 @@ TEST_F(PresentationTest, EmbeddedPresentationsAreWrittenBackInnermostFirst) {
     // What is not a presentation, or not compressed, is written as it was.
     EXPECT_EQ(storageBody(out, 3), compressed("not a compound file"));
     EXPECT_EQ(storageBody(out, 4), bytesOf(middle));
+}
+
+TEST_F(PresentationTest, PicturesWithEqualIdentifiersKeepTheirOwnRecords) {
+    // Identifier zero in record and entry, as some writers leave it, on two different pictures;
+    // entry 4 shares the first picture's record; entries 5 and 6 name no record, 5 with the one
+    // identifier that a single picture carries, 6 with the one that two pictures share.
+    const std::string records[] = {pngRecord('\0', picture("photo.png")), pngRecord('\0', picture("strip.png")),
+                                   pngRecord('c', picture("alpha.png"))};
+    std::string stream;
+    std::vector<std::uint32_t> at;
+    for (const std::string& r : records) {
+        at.push_back(static_cast<std::uint32_t>(stream.size()));
+        stream += r;
+    }
+    const auto size = [&](int i) { return static_cast<std::uint32_t>(records[i].size()); };
+    const auto nowhere = static_cast<std::uint32_t>(stream.size() + 100);
+    const std::string entries = storeEntry('\0', size(0), at[0]) + storeEntry('\0', size(1), at[1]) +
+                                storeEntry('c', size(2), at[2]) + storeEntry('\0', size(0), at[0]) +
+                                storeEntry('c', size(2), nowhere) + storeEntry('\0', size(0), nowhere);
+    const fs::path in = make({{1, documentContainer(storeOf(entries))}, {2, slide({{1, 0}, {2, 0}, {3, 0}, {4, 0}})}},
+                             "zero-ids.ppt", stream);
+    const fs::path out = dir.path() / "zero-ids.out.ppt";
+    optimize(in, out, Settings{});
+    EXPECT_LT(fs::file_size(out), fs::file_size(in));
+
+    // "N OFFSET FORMAT WIDTH HEIGHT" per entry in use, from the independent reader.
+    const auto script = trmtest::sourceDir() / "code/engine/ppt/tests/ppt_pictures.py";
+    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), out.string(), "--shown"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::istringstream lines(r.output);
+    std::map<int, std::pair<std::uint32_t, std::string>> shown;
+    for (std::string line; std::getline(lines, line) && line.rfind("pictures", 0) != 0;) {
+        std::istringstream fields(line);
+        int entry = 0;
+        std::uint32_t offset = 0;
+        std::string format, width, height;
+        fields >> entry >> offset >> format >> width >> height;
+        shown[entry] = {offset, width + "x" + height};
+    }
+    EXPECT_EQ(r.output.substr(r.output.rfind("pictures")), "pictures 5 embedded 0\n");
+    ASSERT_EQ(shown.size(), 5u) << r.output;
+    EXPECT_EQ(shown[1].second, "400x300");
+    EXPECT_EQ(shown[2].second, "33x10");
+    EXPECT_EQ(shown[3].second, "200x100");
+    EXPECT_EQ(shown[4], shown[1]);
+    EXPECT_EQ(shown[5], shown[3]);
+    EXPECT_NE(shown[1].first, shown[2].first);
+    EXPECT_NE(shown[2].first, shown[3].first);
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
-"""ppt_pictures.py FILE: an independent check of a PowerPoint 97-2003 file's picture store.
+"""ppt_pictures.py FILE [--shown]: an independent check of a PowerPoint 97-2003 file's picture store.
 
 Reads the newest persistence objects through olefile (with ppt_objects.py) and checks that every
 picture store entry in use (FBSE with a BLIP type, a reference count and an offset) names a BLIP
 record of the "Pictures" stream whose size and identifier are the entry's, and that every
 compressed embedded storage (ExOleObjStg, instance 1) inflates to the size it states and holds a
-compound file. Prints "pictures N embedded M" or the first problem, and exits 1 on a problem."""
-import struct, sys, zlib
+compound file. Prints "pictures N embedded M" or the first problem, and exits 1 on a problem.
+With --shown, first one line per entry in use: "N OFFSET FORMAT WIDTH HEIGHT" of its JPEG or PNG
+picture as PIL reads it."""
+import io, struct, sys, zlib
 import olefile
+from PIL import Image
 from ppt_objects import newest_objects
 
 def records(doc, start, end):
@@ -18,7 +21,17 @@ def records(doc, start, end):
         yield pos, vi, rec_type, length
         pos += 8 if (vi & 0xF) == 0xF and rec_type != 0x0428 else 8 + length
 
-def main(path):
+def shown(record):
+    """FORMAT WIDTH HEIGHT of a JPEG or PNG record (one or two identifiers, then a tag byte)."""
+    instance = struct.unpack_from('<H', record)[0] >> 4
+    data = record[8 + (32 if instance & 1 else 16) + 1:]
+    try:
+        im = Image.open(io.BytesIO(data))
+        return '%s %d %d' % (im.format, im.size[0], im.size[1])
+    except Exception:
+        return 'unreadable'
+
+def main(path, show):
     ole = olefile.OleFileIO(path)
     doc, newest, _ = newest_objects(ole)
     offsets = sorted(newest.values())
@@ -43,6 +56,8 @@ def main(path):
                     return f'entry {in_use}: size {size}, record {blen + 8}'
                 if pictures[delay + 8:delay + 24] != uid and pictures[delay + 24:delay + 40] != uid:
                     return f'entry {in_use}: identifier differs'
+                if show:
+                    print(in_use, delay, shown(pictures[delay:delay + 8 + blen]))
             elif rec_type == 0x1011 and (vi >> 4) == 1:
                 stated, = struct.unpack_from('<I', body)
                 data = zlib.decompress(body[4:])
@@ -53,6 +68,6 @@ def main(path):
     return None
 
 if __name__ == '__main__':
-    problem = main(sys.argv[1])
+    problem = main(sys.argv[1], '--shown' in sys.argv[2:])
     if problem:
         sys.exit(problem)
