@@ -72,13 +72,15 @@ void WordDocument::readDrawings() {
     while (at + 8 <= end) {
         Record dg;
         dg.readHeaderAt(in, static_cast<std::uint32_t>(at));
-        if (dg.type() != odraw::kDgContainer || !dg.isContainer() || dg.bodyEnd() >= end)
+        if (dg.type() != odraw::kDgContainer || !dg.isContainer() || dg.bodyEnd() > end)
             break;
         auto drawing = std::make_unique<Drawing>();
         drawing->position = static_cast<std::uint32_t>(at);
         drawing->totalSize = dg.length() + 8;
         drawing->records.readTree(in, drawing->position);
-        drawing->trailingByte = table_->u8At(static_cast<std::uint32_t>(dg.bodyEnd()));
+        // The last drawing ends exactly where DggInfo does, without a next drawing's kind.
+        if (dg.bodyEnd() < end)
+            drawing->trailingByte = table_->u8At(static_cast<std::uint32_t>(dg.bodyEnd()));
         drawings_.push_back(std::move(drawing));
         at = dg.bodyEnd() + 1;
     }
@@ -105,10 +107,11 @@ void WordDocument::writeTableStream() {
         for (const auto& drawing : drawings_) {
             for (std::size_t i = 0; i < drawing->records.size(); ++i)
                 drawing->records[i].write(out, in, true);
-            out.write(drawing->trailingByte);
+            if (drawing->trailingByte)
+                out.write(*drawing->trailingByte);
         }
         const Drawing& last = *drawings_.back();
-        tableShiftFrom_ = last.position + last.totalSize + 1;
+        tableShiftFrom_ = last.position + last.totalSize + (last.trailingByte ? 1 : 0);
         tableShift_ = std::int64_t(table_->outputPosition()) - tableShiftFrom_;
         table_->copyFrom(tableShiftFrom_);
     }

@@ -34,6 +34,15 @@ struct Field {
     std::uint8_t flt = 0;  // field type of a begin
 };
 
+// The drawing layer: PNG pictures stored in "WordDocument" after the property page, and the
+// drawings of DggInfo, each a list of the store pictures (from 1) its shapes show. DggInfo comes
+// last in the table stream, followed by afterDrawings.
+struct DrawingLayer {
+    std::vector<std::string> pictures;
+    std::vector<std::vector<std::uint32_t>> drawings;
+    std::string afterDrawings;
+};
+
 struct Doc {
     std::string text;  // one byte per character in the file unless unicode
     bool unicode = false;
@@ -45,6 +54,7 @@ struct Doc {
     std::uint16_t flags = 0x0200;  // the table stream is "1Table"
     std::uint16_t dopFlags = 0;
     std::map<std::string, std::string> extra;  // further elements (oletest::makeFile paths)
+    DrawingLayer drawing;
 };
 
 struct Built {
@@ -56,6 +66,42 @@ struct Built {
 
 inline void put32(std::string& s, std::uint32_t at, std::uint32_t v) { s.replace(at, 4, u32le(v)); }
 inline void put16(std::string& s, std::uint32_t at, std::uint16_t v) { s.replace(at, 2, u16le(v)); }
+
+// A drawing: FDG, then the group of its shapes, each showing one store picture.
+inline std::string wordDrawing(std::uint16_t number, const std::vector<std::uint32_t>& pibs) {
+    std::string shapes = spContainer({atom(odraw::kFSPGR, rect(0, 0, 0, 0), 0, 1), fsp(number * 1024, 0x5)});
+    for (std::size_t j = 0; j < pibs.size(); ++j)
+        shapes += spContainer({fsp(number * 1024 + 1 + static_cast<std::uint32_t>(j), 0xA00),
+                               fopt({{odraw::kPib | odraw::kBlipIdFlag, pibs[j]}}), atom(odraw::kClientAnchor, u32le(0))});
+    const auto count = static_cast<std::uint32_t>(pibs.size() + 1);
+    return container(odraw::kDgContainer,
+                     {atom(0xF008, u32le(count) + u32le(number * 1024 + count - 1), number),
+                      header(0xF, 0, odraw::kSpgrContainer, static_cast<std::uint32_t>(shapes.size())) + shapes});
+}
+
+// Appends the pictures to the main stream (cbMac after them) and DggInfo to the table stream.
+inline void addDrawingLayer(std::string& m, std::string& t, std::uint32_t dggInfoPair, const DrawingLayer& layer) {
+    std::string entries;
+    for (std::size_t i = 0; i < layer.pictures.size(); ++i) {
+        const std::string uid(16, char(0x21 + i));
+        const std::string blip = atom(odraw::kBlipPNG, uid + "\xFF" + layer.pictures[i], 0x6E0);
+        entries += atom(odraw::kFBSE, std::string{char(6), char(6)} + uid + u16le(0) +
+                                          u32le(static_cast<std::uint32_t>(blip.size())) + u32le(1) +
+                                          u32le(static_cast<std::uint32_t>(m.size())) + u32le(0),
+                        6, 2);
+        m += blip;
+    }
+    put32(m, 64, static_cast<std::uint32_t>(m.size())); // cbMac
+    const auto pictures = static_cast<std::uint32_t>(layer.pictures.size());
+    std::string dggInfo = container(odraw::kDggContainer,
+                                    {atom(0xF006, u32le(3072) + u32le(2) + u32le(pictures) + u32le(1)),
+                                     container(odraw::kBStoreContainer, {entries}, static_cast<std::uint16_t>(pictures))});
+    for (std::size_t k = 0; k < layer.drawings.size(); ++k)
+        dggInfo += std::string(1, char(k == 0 ? 0 : 1)) + wordDrawing(static_cast<std::uint16_t>(k + 1), layer.drawings[k]);
+    put32(m, dggInfoPair, static_cast<std::uint32_t>(t.size()));
+    put32(m, dggInfoPair + 4, static_cast<std::uint32_t>(dggInfo.size()));
+    t += dggInfo + layer.afterDrawings;
+}
 
 inline Built build(const Doc& d) {
     Built b;
@@ -123,6 +169,8 @@ inline Built build(const Doc& d) {
         put32(m, b.fcLcbPosition(16), fc);
         put32(m, b.fcLcbPosition(16) + 4, static_cast<std::uint32_t>(t.size()) - fc);
     }
+    if (!d.drawing.pictures.empty())
+        addDrawingLayer(m, t, b.fcLcbPosition(50), d.drawing);
     return b;
 }
 

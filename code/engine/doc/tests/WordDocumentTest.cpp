@@ -266,6 +266,40 @@ TEST_F(WordDocumentTest, InlinePictureIsResampledToItsShownSizeAndItsRecordRebui
     }
 }
 
+TEST_F(WordDocumentTest, PicturesOfTheLastDrawingOfDggInfoAreResampled) {
+    // Word ends the last drawing exactly where DggInfo ends. Shapes without an anchor entry show
+    // their picture one inch square: 96 x 96 pixels.
+    TestSettings settings;
+    settings.jpeg = false;
+    const std::string photo = picture("photo.png");
+    struct Case {
+        const char* what;
+        DrawingLayer layer;
+    };
+    const std::vector<Case> cases{
+        {"one drawing", {{photo}, {{1}}, ""}},
+        {"the picture only in the last of two drawings", {{photo}, {{}, {1}}, ""}},
+        {"DggInfo followed by more of the table", {{photo}, {{}, {1}}, "more of the table"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc d;
+        d.text = "A\r";
+        d.drawing = c.layer;
+        const Built b = write(dir / "in.doc", d);
+        EXPECT_EQ(optimize(settings), "");
+        const std::string main = out(u"WordDocument"), table = out(u"1Table");
+        EXPECT_LT(main.size(), b.main.size());
+        // The table keeps its length and what follows DggInfo.
+        ASSERT_EQ(table.size(), b.table.size());
+        EXPECT_EQ(table.substr(table.size() - c.layer.afterDrawings.size()), c.layer.afterDrawings);
+        const std::size_t fbse = table.find(std::string("\x62\x00\x07\xF0", 4));
+        ASSERT_NE(fbse, std::string::npos);
+        const std::uint32_t delay = le::u32(reinterpret_cast<const std::uint8_t*>(table.data()) + fbse + 8 + 28);
+        EXPECT_EQ(pngSize(main.substr(delay + 25)), std::make_pair(96u, 96u));
+    }
+}
+
 TEST_F(WordDocumentTest, WideTextKeepsItsPicturesAndText) {
     Doc d = inlinePicture(pictureRecord(picture("photo.png"), 1440, 1080));
     d.unicode = true;
