@@ -25,6 +25,7 @@ public:
     static constexpr std::uint16_t kMSODRAWINGGROUP = 0x00EB;
     static constexpr std::uint16_t kMSODRAWING = 0x00EC;
     static constexpr std::uint16_t kOBJ = 0x005D;
+    static constexpr std::uint16_t kTXO = 0x01B6;
     // A flattened OBJ keeps ftCmo and the two sub-records after it, then an ftEnd.
     static constexpr std::uint16_t kFlattenedObjSize = 38;
 

@@ -20,6 +20,9 @@ constexpr std::uint64_t kMaxStreamSize = 0x7FFFFFFF;
 constexpr std::uint32_t kIndexPositionsOffset = 12;
 constexpr std::uint32_t kExtSstEntriesOffset = 2;
 constexpr std::uint32_t kExtSstEntrySize = 8;
+constexpr std::uint32_t kTxoTextLengthOffset = 10;
+constexpr std::uint32_t kTxoRunsSizeOffset = 12;
+constexpr std::uint8_t kWideCharacters = 0x01;
 
 [[noreturn]] void lengthError() { throw IOException(new StringErrorDetail(u"Record length error")); }
 
@@ -140,11 +143,41 @@ void WorkBook::noteRecord(std::size_t index) {
     noteDrawingRecord(index, substream);
 }
 
+// A text box's text object: the TXO, then CONTINUE records holding its text (each beginning with
+// a byte telling whether its characters take one or two bytes), then its formatting runs. Mostly
+// one record each, but a long text goes on in more.
+bool WorkBook::noteTextObject(const BIFFRecord& r, Substream& s) {
+    if (r.isType(BIFFRecord::kTXO)) {
+        s.textLeft = r.size() >= kTxoTextLengthOffset + 2 ? le::u16(r.data() + kTxoTextLengthOffset) : 0;
+        s.runsLeft = s.textLeft > 0 && r.size() >= kTxoRunsSizeOffset + 2 ? le::u16(r.data() + kTxoRunsSizeOffset) : 0;
+        return true;
+    }
+    if (!r.isType(BIFFRecord::kCONTINUE)) {
+        s.textLeft = s.runsLeft = 0; // its records follow it at once, or are missing
+        return false;
+    }
+    if (s.textLeft == 0 && s.runsLeft == 0)
+        return false;
+    if (s.textLeft > 0) {
+        const std::uint32_t width = r.size() > 0 && (r.data()[0] & kWideCharacters) ? 2 : 1;
+        const std::uint32_t characters = r.size() > 0 ? (r.size() - 1u) / width : 0;
+        s.textLeft -= std::min(s.textLeft, characters);
+    } else {
+        s.runsLeft -= std::min<std::uint32_t>(s.runsLeft, r.size());
+    }
+    return true;
+}
+
 // Drawing pieces: a drawing goes on in MSODRAWING records (and CONTINUE records right after a
-// piece, or after a shape's OBJ) until its first container is complete; the drawing group in
-// MSODRAWINGGROUP or CONTINUE records right after each other.
+// piece, after a shape's OBJ, or after a text box's text object) until its first container is
+// complete; the drawing group in MSODRAWINGGROUP or CONTINUE records right after each other.
 void WorkBook::noteDrawingRecord(std::size_t index, Substream& s) {
     const BIFFRecord& r = records_[index];
+    if (noteTextObject(r, s)) {
+        s.lastWasPiece = false;
+        s.lastType = BIFFRecord::kTXO;
+        return;
+    }
     BIFFDrawing* current = s.drawing >= 0 ? drawings_[std::size_t(s.drawing)].get() : nullptr;
     const bool open = current && !current->isComplete();
     const bool group = r.isType(BIFFRecord::kMSODRAWINGGROUP);
@@ -160,7 +193,8 @@ void WorkBook::noteDrawingRecord(std::size_t index, Substream& s) {
         }
         piece = true;
     } else if (r.isType(BIFFRecord::kCONTINUE) && open &&
-               (s.lastWasPiece || (!current->isGroup() && s.lastType == BIFFRecord::kOBJ))) {
+               (s.lastWasPiece ||
+                (!current->isGroup() && (s.lastType == BIFFRecord::kOBJ || s.lastType == BIFFRecord::kTXO)))) {
         piece = true;
     } else if (r.isType(BIFFRecord::kOBJ) && current && !current->isGroup()) {
         current->noteObject(index);

@@ -59,6 +59,10 @@ private:
         std::int32_t drawing = -1; // the drawing being joined
         bool lastWasPiece = false;
         std::uint16_t lastType = 0;
+        // What the CONTINUE records after a text box's TXO still have to hold of its text
+        // (characters) and formatting runs (bytes).
+        std::uint32_t textLeft = 0;
+        std::uint32_t runsLeft = 0;
     };
 
     void readStream(OLEStorage& storage);
@@ -68,6 +72,8 @@ private:
     void endSubstream();
     void noteRecord(std::size_t index);
     void noteDrawingRecord(std::size_t index, Substream& substream);
+    // TXO and the CONTINUE records of its text: true for those records.
+    static bool noteTextObject(const BIFFRecord& r, Substream& substream);
     void readDrawings();
     void visitObjects(OLEStorage& storage, std::vector<std::u16string>& names, bool collectOnly);
     std::uint32_t newPosition(std::uint32_t old, const std::vector<std::uint32_t>& newPositions) const;

@@ -2,6 +2,7 @@
 // joined over their OBJ records, and embedded objects flattened with every stream position kept.
 #include <gtest/gtest.h>
 
+#include "BlipPictures.h"
 #include "DrawingBytes.h"
 #include "OleTestFiles.h"
 #include "XlsBytes.h"
@@ -187,6 +188,98 @@ TEST(WorkBook, ObjectWithUnexpectedLayoutIsListedButNotCut) {
     EXPECT_TRUE(run.embedded);
     EXPECT_FALSE(run.flattened);
     EXPECT_EQ(std::count(run.elements.begin(), run.elements.end(), "MBD00000007/"), 1);
+}
+
+// The records of a workbook stream: (type, bytes with the header).
+std::vector<std::pair<std::uint16_t, std::string>> recordsOf(const std::string& stream) {
+    std::vector<std::pair<std::uint16_t, std::string>> out;
+    for (std::size_t at = 0; at + 4 <= stream.size();) {
+        const auto* h = reinterpret_cast<const std::uint8_t*>(stream.data()) + at;
+        const std::size_t size = 4 + le::u16(h + 2);
+        EXPECT_LE(at + size, stream.size());
+        out.push_back({le::u16(h), stream.substr(at, size)});
+        at += size;
+    }
+    return out;
+}
+
+TEST(WorkBook, DrawingGoesOnAfterATextBoxsTextObject) {
+    drawingtest::BlipPictures pictures;
+    pictures.make();
+    trmtest::TempDir dir;
+    // The drawing group: one PNG picture inside its store entry.
+    const std::string blip = odr(0x06E0, 0xF01E, std::string(16, '\x11') + "\xFF" + pictures("strip.png"));
+    const std::string fbse = odr(0x0062, 0xF007,
+                                 std::string{char(6), char(6)} + std::string(16, '\x11') + u16(0) +
+                                     u32(std::uint32_t(blip.size())) + u32(1) + u32(0) + u32(0) + blip);
+    const std::string dgg = container(0xF000, odr(0x0000, 0xF006, u32(2050) + u32(2) + u32(3) + u32(1)) +
+                                                  odr(0x001F, 0xF001, fbse));
+    // The sheet's drawing: a text box, then a picture cropped by a quarter at the left.
+    const std::string anchor = u16(0) + u16(1) + u16(0) + u16(0) + u16(0) + u16(3) + u16(0) + u16(4) + u16(0);
+    const std::string patriarch =
+        container(0xF004, odr(0x0001, 0xF009, std::string(16, '\0')) + odr(0x0002, 0xF00A, u32(1024) + u32(0x005)));
+    const std::string textBox =
+        container(0xF004, odr(0x0002 | (202 << 4), 0xF00A, u32(1025) + u32(0xA00)) + odr(0x0003, 0xF00B, "") +
+                              odr(0x0000, 0xF010, anchor) + odr(0x0000, 0xF011, "") + odr(0x0000, 0xF00D, ""));
+    const std::string picture = container(
+        0xF004, odr(0x0002 | (75 << 4), 0xF00A, u32(1026) + u32(0xA00)) +
+                    drawingtest::fopt({{odraw::kPib | odraw::kBlipIdFlag, 1}, {odraw::kCropFromLeft, 0x4000}}) +
+                    odr(0x0000, 0xF010, anchor) + odr(0x0000, 0xF011, ""));
+    const std::string dg = container(0xF002, odr(0x0010, 0xF008, u32(3) + u32(1026)) +
+                                                 container(0xF003, patriarch + textBox + picture));
+    // Cut after the text box's ClientData (its OBJ follows) and after its ClientTextbox (its TXO).
+    const std::size_t second = dg.size() - picture.size() - 8, third = dg.size() - picture.size();
+    const std::string textBoxObj = sub(0x15, u16(6) + u16(1) + u16(0x6011) + std::string(12, '\0')) + sub(0x00, "");
+    const std::string runs = u16(0) + u16(0) + u32(0) + u16(10) + u16(0) + u32(0);
+    const std::string text = rec(0x003C, std::string(1, '\0') + "Sales 2003");
+    struct Case {
+        const char* what;
+        std::string textObject; // TXO and its CONTINUE records
+        std::uint16_t goesOn;   // the record that carries the drawing on
+    };
+    const Case cases[] = {
+        {"text in one record, then CONTINUE", txo(10, 16) + text + rec(0x003C, runs), 0x003C},
+        {"text in two records, then CONTINUE",
+         txo(10, 16) + rec(0x003C, std::string(1, '\0') + "Sale") +
+             rec(0x003C, "\x01" + std::string("s\0 \0" "2\0" "0\0" "0\0" "3\0", 12)) + rec(0x003C, runs),
+         0x003C},
+        {"no text, then CONTINUE", txo(0, 0), 0x003C},
+        {"text, then MSODRAWING", txo(10, 16) + text + rec(0x003C, runs), 0x00EC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sheet = bof() + rec(0x00EC, dg.substr(0, second)) + rec(0x005D, textBoxObj) +
+                                  rec(0x00EC, dg.substr(second, third - second)) + c.textObject +
+                                  rec(c.goesOn, dg.substr(third)) + rec(0x005D, ftCmo() + sub(0x00, "")) + eof();
+        const std::string globalsTail = rec(0x00EB, dgg) + eof();
+        const std::uint32_t sheetAt = std::uint32_t(bof().size() + boundsheet(0).size() + globalsTail.size());
+        const std::string stream = bof() + boundsheet(sheetAt) + globalsTail + sheet;
+        const Outcome run = optimize(dir.path(), {{"Workbook", stream}}, false);
+        EXPECT_EQ(checkStructure(dir.path() / "objects-out.xls"), "");
+
+        // The same records in the same order; only the drawing group (its picture smaller), the
+        // sheet's position in BOUNDSHEET (checked above) and the piece holding the picture's
+        // property table (its crop rewritten) differ.
+        const auto before = recordsOf(stream), after = recordsOf(run.workbook);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].first, before[i].first) << i;
+            if (before[i].first == 0x00EB)
+                EXPECT_LT(after[i].second.size(), before[i].second.size());
+            else if (before[i].first == 0x0085 || i + 3 == before.size())
+                EXPECT_EQ(after[i].second.size(), before[i].second.size());
+            else
+                EXPECT_EQ(after[i].second, before[i].second) << i;
+        }
+        // The drawing joined from its three pieces is whole; the picture's crop is now 0.
+        const std::string last = after[after.size() - 3].second.substr(4);
+        const std::string joined = after[5].second.substr(4) + after[7].second.substr(4) + last;
+        EXPECT_EQ(le::u32(reinterpret_cast<const std::uint8_t*>(joined.data()) + 4) + 8, joined.size());
+        const std::size_t crop = last.find(u16(odraw::kCropFromLeft));
+        ASSERT_NE(crop, std::string::npos);
+        EXPECT_EQ(le::u32(reinterpret_cast<const std::uint8_t*>(last.data()) + crop + 2), 0u);
+    }
+    pictures.remove();
 }
 
 } // namespace

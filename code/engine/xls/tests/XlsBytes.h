@@ -38,4 +38,9 @@ inline std::string objData(std::uint32_t id, const std::string& progId, std::uin
     return ftCmo() + sub(0x07, u16(0xFFFF)) + sub(0x08, u16(pioFlags)) + sub(0x09, formula + u32(id)) + sub(0x00, "");
 }
 
+// A text box's TXO: its text length and the size of its formatting runs.
+inline std::string txo(std::uint16_t textLength, std::uint16_t runsSize) {
+    return rec(0x01B6, u16(0x0212) + u16(0) + std::string(6, '\0') + u16(textLength) + u16(runsSize) + u16(0) + u16(0));
+}
+
 } // namespace xlstest
