@@ -1,6 +1,7 @@
 #include "engine/ole/OLEStream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "engine/errors/Exception.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::uint32_t kFirstChunk = 0xFFFFFF;
 constexpr std::uint32_t kChunk = 0x10000;
+constexpr std::uint32_t kWindow = 0x10000;
 
 } // namespace
 
@@ -41,6 +43,9 @@ bool OLEStream::open(OLEStorage& storage, const std::u16string& name) {
         return false;
     input_ = std::move(s);
     inputSize_ = info.size;
+    position_ = 0;
+    windowStart_ = 0;
+    windowSize_ = 0;
     return true;
 }
 
@@ -57,14 +62,45 @@ std::uint32_t OLEStream::read(void* buffer, std::uint32_t count, std::uint32_t* 
         *outCount = 0;
     if (count == 0)
         return 0;
+    in();
+    auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t got = 0;
-    if (HRESULT hr = in().read(buffer, count, &got); hr != S_OK)
-        fail(hr, u"reading stream");
+    if (count >= kWindow) {
+        got = readInput(position_, out, count);
+    } else {
+        // At most two windows: the rest of this one and the start of the next.
+        while (got < count) {
+            const std::uint64_t at = position_ + got;
+            if ((at < windowStart_ || at >= windowStart_ + windowSize_) && !fillWindow(at))
+                break;
+            const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - got, windowStart_ + windowSize_ - at));
+            std::memcpy(out + got, window_.data() + (at - windowStart_), n);
+            got += n;
+        }
+    }
     if (got == 0)
         fail(0, u"reading 0 bytes from stream");
+    position_ += got;
     if (outCount)
         *outCount = got;
     return got;
+}
+
+std::uint32_t OLEStream::readInput(std::uint64_t position, void* buffer, std::uint32_t count) {
+    if (HRESULT hr = in().seek(static_cast<std::int64_t>(position), 0, nullptr); hr != S_OK)
+        fail(hr, u"setting seek pointer");
+    std::uint32_t got = 0;
+    if (HRESULT hr = in().read(buffer, count, &got); hr != S_OK)
+        fail(hr, u"reading stream");
+    return got;
+}
+
+bool OLEStream::fillWindow(std::uint64_t position) {
+    if (window_.empty())
+        window_.resize(kWindow);
+    windowStart_ = position;
+    windowSize_ = position < inputSize_ ? readInput(position, window_.data(), kWindow) : 0;
+    return windowSize_ > 0;
 }
 
 void OLEStream::write(const void* buffer, std::uint32_t count) {
@@ -76,14 +112,20 @@ void OLEStream::write(const void* buffer, std::uint32_t count) {
         fail(hr, u"writing stream");
 }
 
+void OLEStream::setOutputSize(std::uint32_t size) {
+    if (HRESULT hr = out().setSize(size); hr != S_OK)
+        fail(hr, u"setting stream size");
+}
+
 void OLEStream::writeAt(const void* buffer, std::uint32_t position, std::uint32_t count) {
     seekOutput(position, 0);
     write(buffer, count);
 }
 
 void OLEStream::seek(std::uint32_t position, int origin) {
-    if (HRESULT hr = in().seek(position, origin, nullptr); hr != S_OK)
-        fail(hr, u"setting seek pointer");
+    in();
+    const std::uint64_t base = origin == 1 ? position_ : origin == 2 ? inputSize_ : 0;
+    position_ = base + position;
 }
 
 void OLEStream::seekOutput(std::uint32_t position, int origin) {
@@ -92,10 +134,8 @@ void OLEStream::seekOutput(std::uint32_t position, int origin) {
 }
 
 std::uint32_t OLEStream::position() {
-    std::uint64_t pos = 0;
-    if (HRESULT hr = in().seek(0, 1, &pos); hr != S_OK)
-        fail(hr, u"getting seek pointer");
-    return static_cast<std::uint32_t>(pos);
+    in();
+    return static_cast<std::uint32_t>(position_);
 }
 
 std::uint32_t OLEStream::outputPosition() {
@@ -113,12 +153,11 @@ std::uint32_t OLEStream::copyRange(std::uint32_t position, std::uint32_t count) 
     std::uint32_t chunk = static_cast<std::uint32_t>(buffer.size());
     std::uint32_t remaining = count;
     while (remaining > 0) {
-        std::uint32_t got = 0;
-        if (HRESULT hr = in().read(buffer.data(), std::min(remaining, chunk), &got); hr != S_OK)
-            fail(hr, u"reading stream");
+        const std::uint32_t got = readInput(position_, buffer.data(), std::min(remaining, chunk));
         if (got == 0)
             fail(0, u"read 0 bytes");
         write(buffer.data(), got);
+        position_ += got;
         remaining -= got;
         chunk = std::min<std::uint32_t>(kChunk, static_cast<std::uint32_t>(buffer.size()));
     }
@@ -129,10 +168,9 @@ void OLEStream::copyRest(std::uint32_t position) {
     seek(position, 0);
     std::vector<std::uint8_t> buffer(kChunk);
     for (;;) {
-        std::uint32_t got = 0;
-        if (HRESULT hr = in().read(buffer.data(), kChunk, &got); hr != S_OK)
-            fail(hr, u"reading stream");
+        const std::uint32_t got = readInput(position_, buffer.data(), kChunk);
         write(buffer.data(), got);
+        position_ += got;
         if (got < kChunk)
             break;
     }

@@ -1,9 +1,13 @@
 // One named stream of a document on both sides: the input in the source compound file and the
 // output in the output file. Positions and counts are 32-bit, as the document formats use them.
+//
+// Small reads are served from a window of the input read ahead in one piece: record walks read
+// millions of 8-byte headers, and each would otherwise be a read of the file.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/olestorage/Storage.h"
 
@@ -26,6 +30,9 @@ public:
     std::uint32_t read(void* buffer, std::uint32_t count, std::uint32_t* outCount = nullptr);
     // Writes all bytes at the output position; IOException "writing stream" otherwise.
     void write(const void* buffer, std::uint32_t count);
+    // Sizes the output before it is written: a large stream then goes to its temporary file at
+    // once instead of growing in memory first. IOException "setting stream size" on failure.
+    void setOutputSize(std::uint32_t size);
     // Moves the output to position and writes there; the output position stays after the bytes.
     void writeAt(const void* buffer, std::uint32_t position, std::uint32_t count);
     // origin 0 start, 1 current, 2 end; the position is unsigned, so never a backward move.
@@ -48,8 +55,16 @@ public:
 private:
     olestorage::Stream& in();
     olestorage::Stream& out();
+    // Reads up to count bytes of the input at position, past the window.
+    std::uint32_t readInput(std::uint64_t position, void* buffer, std::uint32_t count);
+    // The window holds the input from position on (false at the end of the input).
+    bool fillWindow(std::uint64_t position);
 
     olestorage::StreamPtr input_;
     olestorage::StreamPtr output_;
     std::uint64_t inputSize_ = 0;
+    std::uint64_t position_ = 0; // of the input
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
+    std::uint32_t windowSize_ = 0;
 };

@@ -64,6 +64,39 @@ TEST_F(OLEStreamTest, ReadsUntilTheEndThenThrows) {
     EXPECT_EQ(a.tell(), 3u);
 }
 
+TEST_F(OLEStreamTest, ReadsAcrossTheReadAheadWindowGiveTheStreamsBytes) {
+    const std::string in = pattern(3 * 65536);
+    OLEStream s;
+    ASSERT_TRUE(s.open(*storage_, u"S"));
+    struct Step {
+        std::uint32_t seekTo; // UINT32_MAX: read on from where the last read ended
+        std::uint32_t count;
+        std::uint32_t expected;
+    };
+    const Step steps[] = {
+        {0, 8, 8},                          // fills the window
+        {65536 - 3, 8, 8},                  // the end of one window and the start of the next
+        {UINT32_MAX, 65536, 65536},         // as large as the window: read past it
+        {70000, 100, 100},                  // back into a window already passed
+        {2 * 65536 - 4, 65536, 65536},      // large, from inside the window
+        {3 * 65536 - 5, 16, 5},             // short at the end of the stream
+    };
+    std::uint32_t position = 0;
+    for (const Step& step : steps) {
+        if (step.seekTo != UINT32_MAX)
+            s.seek(position = step.seekTo, 0);
+        std::string buffer(step.count, '\0');
+        EXPECT_EQ(s.read(buffer.data(), step.count), step.expected) << position;
+        EXPECT_TRUE(buffer.substr(0, step.expected) == in.substr(position, step.expected)) << position;
+        position += step.expected;
+        EXPECT_EQ(s.position(), position);
+    }
+    char byte = 0;
+    EXPECT_EQ(ioMessage([&] { s.read(&byte, 1); }), u"I/O exception [HRESULT(0) - reading 0 bytes from stream]");
+    s.seek(10, 2); // past the end
+    EXPECT_EQ(ioMessage([&] { s.read(&byte, 1); }), u"I/O exception [HRESULT(0) - reading 0 bytes from stream]");
+}
+
 TEST_F(OLEStreamTest, CopiesRangesAndTheRest) {
     {
         OLEStream s;
