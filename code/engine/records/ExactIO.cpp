@@ -9,6 +9,7 @@
 
 namespace {
 constexpr std::uint32_t kPiece = 0x10000;
+constexpr std::uint32_t kSmallPiece = 0x400;
 }
 
 void readExact(InputStream& stream, void* buffer, std::uint32_t count, const char16_t* what) {
@@ -22,11 +23,14 @@ void copyExact(InputStream& source, std::uint64_t position, std::uint32_t count,
     if (position + count > source.tell())
         throw IOException(new StringErrorDetail(what));
     source.seek(static_cast<std::int32_t>(position), 0);
-    std::vector<std::uint8_t> piece(std::min(count, kPiece));
+    // Most bodies are small: they need no allocation of their own.
+    std::uint8_t small[kSmallPiece];
+    std::vector<std::uint8_t> large(count > kSmallPiece ? std::min(count, kPiece) : 0);
+    std::uint8_t* piece = large.empty() ? small : large.data();
     while (count > 0) {
         const std::uint32_t n = std::min(count, kPiece);
-        readExact(source, piece.data(), n, what);
-        out.write(piece.data(), n);
+        readExact(source, piece, n, what);
+        out.write(piece, n);
         count -= n;
     }
 }

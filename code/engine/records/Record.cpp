@@ -16,9 +16,18 @@ namespace {
 } // namespace
 
 Record::Record(std::uint32_t headerWord, std::uint32_t length, const std::uint8_t* body)
-    : versionInstance_(static_cast<std::uint16_t>(headerWord)),
-      type_(static_cast<std::uint16_t>(headerWord >> 16)), length_(length), replacementBody_(body),
-      replacementSize_(length) {}
+    : length_(length), versionInstance_(static_cast<std::uint16_t>(headerWord)),
+      type_(static_cast<std::uint16_t>(headerWord >> 16)) {
+    setReplacementBody(body, length);
+}
+
+Record::~Record() = default;
+
+Record::Replacement& Record::replacement() {
+    if (!replacement_)
+        replacement_ = std::make_unique<Replacement>();
+    return *replacement_;
+}
 
 void Record::readHeader(InputStream& stream) {
     std::uint8_t h[kHeaderSize];
@@ -28,10 +37,7 @@ void Record::readHeader(InputStream& stream) {
     length_ = le::u32(h + 4);
     bodyPosition_ = stream.tell();
     processed_ = false;
-    replacementFile_.reset();
-    replacementBody_ = nullptr;
-    replacementSize_ = 0;
-    sizePrefix_ = 0;
+    replacement_.reset();
 }
 
 void Record::readHeaderAt(InputStream& stream, std::uint32_t position) {
@@ -40,29 +46,30 @@ void Record::readHeaderAt(InputStream& stream, std::uint32_t position) {
 }
 
 void Record::setReplacementBody(const std::uint8_t* body, std::uint32_t size) {
-    replacementBody_ = body;
-    replacementSize_ = size;
+    replacement().body = body;
+    replacement().size = size;
 }
 
 TempFile& Record::replacementFile() {
-    if (!replacementFile_)
-        replacementFile_ = std::make_shared<TempFile>();
-    return *replacementFile_;
+    TempFilePtr& file = replacement().file;
+    if (!file)
+        file = std::make_shared<TempFile>();
+    return *file;
 }
 
 bool Record::compressReplacementFile() {
-    if (!replacementFile_)
+    if (!hasReplacementFile())
         return false;
     try {
         auto compressed = std::make_shared<TempFile>();
         {
-            FileInputStream in(replacementFile_->getPath());
+            FileInputStream in(replacement_->file->getPath());
             TempFileOutputStream file(*compressed);
             ZlibOutputStream out(&file);
             copyStream(in, out);
             out.close();
         }
-        replacementFile_ = std::move(compressed);
+        replacement_->file = std::move(compressed);
         return true;
     } catch (const Exception&) {
         return false;
@@ -85,18 +92,18 @@ std::uint32_t Record::write(trmaengine::OutputStream& out, InputStream& source, 
     if (length != 0 && length < h)
         overrun();
     const std::uint32_t n = length != 0 ? length - h : length_;
-    if (replacementBody_) {
+    if (hasReplacementBody()) {
         // A piece of a rebuilt body (base is how much of it was written before) comes from its place.
-        if (std::uint64_t(base) + n > replacementSize_)
+        if (std::uint64_t(base) + n > replacement_->size)
             overrun();
-        out.write(replacementBody_ + base, n);
-    } else if (replacementFile_) {
+        out.write(replacement_->body + base, n);
+    } else if (hasReplacementFile()) {
         if (instance() == 1) {
             std::uint8_t prefix[4];
-            le::put32(prefix, sizePrefix_);
+            le::put32(prefix, replacement_->sizePrefix);
             out.write(prefix, 4);
         }
-        FileInputStream in(replacementFile_->getPath());
+        FileInputStream in(replacement_->file->getPath());
         copyStream(in, out);
     } else {
         copyExact(source, std::uint64_t(base) + bodyPosition_, n, out, u"Record length overrun");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/streams/TempFile.h"
 
@@ -26,7 +27,7 @@ public:
     // bits) and length; its body is the `length` bytes at `body`, which must stay valid and hold
     // them until the record is written.
     Record(std::uint32_t headerWord, std::uint32_t length, const std::uint8_t* body);
-    virtual ~Record() = default;
+    ~Record();
     Record(const Record&) = delete;
     Record& operator=(const Record&) = delete;
 
@@ -55,18 +56,22 @@ public:
     void setInstance(std::uint16_t instance) {
         versionInstance_ = static_cast<std::uint16_t>((versionInstance_ & 0xF) | (instance << 4));
     }
-    void setDepth(std::int32_t depth) { depth_ = depth; }
+    // Depths stay far below 2^15 (RecordList::kMaxDepth).
+    void setDepth(std::int32_t depth) { depth_ = static_cast<std::int16_t>(depth); }
     void setProcessed(bool processed) { processed_ = processed; }
-    void setSizePrefix(std::uint32_t prefix) { sizePrefix_ = prefix; }
+    void setSizePrefix(std::uint32_t prefix) { replacement().sizePrefix = prefix; }
 
     // The body comes from `size` bytes of memory the caller keeps valid until the record is written.
     void setReplacementBody(const std::uint8_t* body, std::uint32_t size);
-    bool hasReplacementBody() const { return replacementBody_ != nullptr; }
+    bool hasReplacementBody() const { return replacement_ && replacement_->body; }
     // The record's own temporary file, made empty on first use; once it exists it is the body.
     TempFile& replacementFile();
-    bool hasReplacementFile() const { return static_cast<bool>(replacementFile_); }
+    bool hasReplacementFile() const { return replacement_ && replacement_->file; }
     // Deletes the file: the body comes from the source again.
-    void releaseReplacementFile() { replacementFile_.reset(); }
+    void releaseReplacementFile() {
+        if (replacement_)
+            replacement_->file.reset();
+    }
     // Deflates the replacement file (zlib, default level) into a new file that replaces it. False
     // (and the old file kept) on any failure.
     bool compressReplacementFile();
@@ -81,14 +86,21 @@ public:
                         std::uint32_t base = 0, std::uint32_t length = 0);
 
 private:
+    // What only rebuilt records need, kept apart: a stream's records are millions, read as they
+    // are, and each is only as large as its header fields.
+    struct Replacement {
+        TempFilePtr file;
+        const std::uint8_t* body = nullptr;
+        std::uint32_t size = 0;
+        std::uint32_t sizePrefix = 0;
+    };
+    Replacement& replacement();
+
     std::uint32_t bodyPosition_ = 0;
-    std::int32_t depth_ = 0;
+    std::uint32_t length_ = 0;
     std::uint16_t versionInstance_ = 0;
     std::uint16_t type_ = 0;
-    std::uint32_t length_ = 0;
+    std::int16_t depth_ = 0;
     bool processed_ = false;
-    TempFilePtr replacementFile_;
-    const std::uint8_t* replacementBody_ = nullptr;
-    std::uint32_t replacementSize_ = 0;
-    std::uint32_t sizePrefix_ = 0;
+    std::unique_ptr<Replacement> replacement_;
 };

@@ -23,17 +23,35 @@ void addToLength(Record& r, std::int64_t delta) {
 } // namespace
 
 std::size_t RecordList::append(std::unique_ptr<Record> record) {
-    records_.push_back(std::move(record));
+    given_.push_back(std::move(record));
+    records_.push_back(given_.back().get());
     if (indexValid_)
-        index_[records_.back().get()] = records_.size() - 1;
+        index_[records_.back()] = records_.size() - 1;
     return records_.size() - 1;
+}
+
+Record& RecordList::appendRead(InputStream& stream, std::optional<std::uint32_t> position) {
+    Record& r = read_.emplace_back();
+    try {
+        if (position)
+            r.readHeaderAt(stream, *position);
+        else
+            r.readHeader(stream);
+    } catch (...) {
+        read_.pop_back();
+        throw;
+    }
+    records_.push_back(&r);
+    if (indexValid_)
+        index_[&r] = records_.size() - 1;
+    return r;
 }
 
 std::optional<std::size_t> RecordList::indexOf(const Record& record) const {
     if (!indexValid_) {
         index_.clear();
         for (std::size_t i = 0; i < records_.size(); ++i)
-            index_[records_[i].get()] = i;
+            index_[records_[i]] = i;
         indexValid_ = true;
     }
     auto it = index_.find(&record);
@@ -43,25 +61,20 @@ std::optional<std::size_t> RecordList::indexOf(const Record& record) const {
 }
 
 std::size_t RecordList::readTree(InputStream& stream, std::uint32_t position) {
-    auto first = std::make_unique<Record>();
-    first->readHeaderAt(stream, position);
+    const std::size_t start = records_.size();
+    const Record* last = &appendRead(stream, position);
     // What the records read so far leave of the first record's body.
-    std::int64_t remaining = first->isContainer() ? first->length() : 0;
-    const Record* last = first.get();
-    const std::size_t start = append(std::move(first));
+    std::int64_t remaining = last->isContainer() ? last->length() : 0;
     while (remaining > 0) {
         if (!last->isContainer()) {
             if (last->bodyEnd() > 0xFFFFFFFFu)
                 fail(u"Record length overrun");
             stream.seek(static_cast<std::int32_t>(last->bodyEnd()), 0);
         }
-        auto next = std::make_unique<Record>();
-        next->readHeader(stream);
+        last = &appendRead(stream, std::nullopt);
         remaining -= Record::kHeaderSize;
-        if (!next->isContainer())
-            remaining -= next->length();
-        last = next.get();
-        append(std::move(next));
+        if (!last->isContainer())
+            remaining -= last->length();
     }
     if (remaining != 0)
         fail(u"Record length overrun");
@@ -168,14 +181,16 @@ void RecordList::replaceAtoms(std::size_t position, std::size_t count,
     std::int64_t delta = 0;
     for (std::size_t i = position; i < position + count; ++i)
         delta -= sizeOf(*records_[i]);
+    std::vector<Record*> added;
     for (auto& r : records) {
         delta += sizeOf(*r);
         r->setDepth(depth);
+        added.push_back(r.get());
+        given_.push_back(std::move(r));
     }
     adjustAncestors(position, depth, delta);
     const auto at = records_.begin() + static_cast<std::ptrdiff_t>(position);
     records_.erase(at, at + static_cast<std::ptrdiff_t>(count));
-    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(position),
-                    std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(position), added.begin(), added.end());
     changed();
 }

@@ -3,12 +3,15 @@
 // (assignDepths), which every structural operation below relies on; lengths are kept consistent:
 // a container's length is the sum of 8 + length over its direct children.
 //
-// Records are owned by the list and keep their addresses while they are in it. Everything read
-// from a file is checked: children that run past their container, and nesting deeper than
-// kMaxDepth, throw IOException; the walks never leave the list.
+// Records are owned by the list and keep their addresses as long as the list lives (a record taken
+// out of it is kept until then). Records read from a stream are held in blocks, not one
+// allocation each: a stream may hold millions. Everything read from a file is checked: children
+// that run past their container, and nesting deeper than kMaxDepth, throw IOException; the walks
+// never leave the list.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -70,8 +73,12 @@ private:
     // Adds delta to every container enclosing a record of the given depth at position.
     void adjustAncestors(std::size_t position, std::int32_t depth, std::int64_t delta);
     void changed() { indexValid_ = false; }
+    // Reads a header at position (or where the stream is) into a new last record.
+    Record& appendRead(InputStream& stream, std::optional<std::uint32_t> position);
 
-    std::vector<std::unique_ptr<Record>> records_;
+    std::vector<Record*> records_;
+    std::deque<Record> read_;                    // read from a stream
+    std::vector<std::unique_ptr<Record>> given_; // given to the list
     mutable std::unordered_map<const Record*, std::size_t> index_;
     mutable bool indexValid_ = false;
 };
