@@ -9,6 +9,7 @@
 #include "engine/ole/OLEStreamOutputStream.h"
 #include "engine/records/ExactIO.h"
 #include "engine/records/LittleEndian.h"
+#include "engine/streams/BufferedOutputStream.h"
 
 namespace {
 
@@ -162,7 +163,10 @@ std::uint32_t Document::newUserEditOffset() const {
 void Document::write(OLEStorage& output) {
     const std::uint32_t directoryOffset = newPersistDirectoryOffset();
     create(output);
-    OLEStreamOutputStream out(*this);
+    const std::uint32_t size = checked32(std::uint64_t(newUserEditOffset()) + Record::kHeaderSize + kUserEditSize);
+    oleStream().setOutputSize(size);
+    OLEStreamOutputStream stream(*this);
+    BufferedOutputStream out(&stream);
     std::vector<std::size_t> order(persist_.count());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -197,4 +201,7 @@ void Document::write(OLEStorage& output) {
     le::put32(atom.data() + kPersistIdSeed, persist_.highestId());
     out.write(header, sizeof header);
     out.write(atom.data(), kUserEditSize);
+    out.flush();
+    if (oleStream().outputPosition() != size)
+        fail(u"Record length overrun");
 }

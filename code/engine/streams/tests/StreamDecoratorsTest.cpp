@@ -4,6 +4,7 @@
 
 #include "StreamTestUtil.h"
 #include "engine/errors/Exception.h"
+#include "engine/streams/BufferedOutputStream.h"
 #include "engine/streams/MemoryInputStream.h"
 
 using namespace streamtest;
@@ -198,4 +199,22 @@ TEST(OutputStreamDecorator, PassesWritesOnAndClosesTheWrappedStreamWhenDestroyed
     }
     EXPECT_EQ(target.closes, 2);
     EXPECT_EQ(target.bytes, "abc");
+}
+
+TEST(BufferedOutputStream, PassesWritesOnInOrderAndInLargePieces) {
+    StringOutputStream sink;
+    const std::string big = data(40);
+    {
+        BufferedOutputStream out(&sink, 16);
+        for (int i = 0; i < 5; ++i)
+            out.write("abc", 3); // 15 bytes held
+        out.write(std::uint8_t('d'));
+        out.write("e", 1);  // the buffer was full: 16 bytes go on
+        out.write(big.data(), 40); // "e" first, then the large write at once
+        out.write("xyz", 3);
+        EXPECT_EQ(sink.writes, (std::vector<std::uint32_t>{16, 1, 40}));
+        out.close();
+    }
+    EXPECT_EQ(sink.bytes, "abcabcabcabcabcde" + big + "xyz");
+    EXPECT_EQ(sink.closes, 2); // by close(), then by the decorator's destructor
 }
