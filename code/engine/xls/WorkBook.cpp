@@ -8,7 +8,9 @@
 #include "engine/officedrawing/Blip.h"
 #include "engine/officedrawing/FileBlipStoreEntry.h"
 #include "engine/ole/OLEStorage.h"
+#include "engine/ole/OLEStreamOutputStream.h"
 #include "engine/records/LittleEndian.h"
+#include "engine/streams/BufferedOutputStream.h"
 #include "engine/versioncheck/OldVersion.h"
 #include "engine/xls/BIFFDrawing.h"
 #include "engine/xls/WorkSheet.h"
@@ -26,12 +28,12 @@ constexpr std::uint8_t kWideCharacters = 0x01;
 
 [[noreturn]] void lengthError() { throw IOException(new StringErrorDetail(u"Record length error")); }
 
-void emit(std::vector<std::uint8_t>& out, std::uint16_t type, const std::uint8_t* data, std::size_t size) {
+void emit(trmaengine::OutputStream& out, std::uint16_t type, const std::uint8_t* data, std::size_t size) {
     std::uint8_t header[BIFFRecord::kHeaderSize];
     le::put16(header, type);
     le::put16(header + 2, static_cast<std::uint16_t>(size));
-    out.insert(out.end(), header, header + sizeof header);
-    out.insert(out.end(), data, data + size);
+    out.write(header, sizeof header);
+    out.write(data, static_cast<std::uint32_t>(size));
 }
 
 } // namespace
@@ -67,8 +69,19 @@ void WorkBook::readStream(OLEStorage& storage) {
     }
 }
 
+// At least as many records as will be read: a workbook may hold millions, and a list grown by
+// doubling would hold room for up to twice as many.
+std::size_t WorkBook::countRecords() const {
+    const std::size_t size = bytes_.size();
+    std::size_t count = 0;
+    for (std::size_t position = 0; position + BIFFRecord::kHeaderSize <= size; ++count)
+        position += BIFFRecord::kHeaderSize + le::u16(bytes_.data() + position + 2);
+    return count;
+}
+
 void WorkBook::readRecords() {
     const std::uint32_t size = static_cast<std::uint32_t>(bytes_.size());
+    records_.reserve(countRecords());
     std::uint32_t position = 0;
     for (;;) {
         if (size - position < BIFFRecord::kHeaderSize)
@@ -123,8 +136,6 @@ void WorkBook::endSubstream() {
 }
 
 void WorkBook::noteRecord(std::size_t index) {
-    drawingOf_.push_back(-1);
-    pieceOf_.push_back(0);
     if (open_.empty())
         return;
     Substream& substream = open_.back();
@@ -200,8 +211,8 @@ void WorkBook::noteDrawingRecord(std::size_t index, Substream& s) {
         current->noteObject(index);
     }
     if (piece) {
-        drawingOf_[index] = s.drawing;
-        pieceOf_[index] = static_cast<std::uint32_t>(current->pieces().size());
+        drawingPieces_.push_back(
+            {index, static_cast<std::uint32_t>(s.drawing), static_cast<std::uint32_t>(current->pieces().size())});
         current->addPiece(index, r);
     }
     s.lastWasPiece = piece;
@@ -218,38 +229,70 @@ void WorkBook::save(OLEStorage& output) {
         else
             drawing->rewriteShapes();
     }
-    std::vector<std::uint8_t> out;
-    out.reserve(bytes_.size());
-    std::vector<std::uint32_t> newPositions(records_.size());
+    std::uint32_t end = 0;
+    const std::vector<std::uint32_t> newPositions = layOut(end);
+    oleStream().setOutputSize(end);
+    OLEStreamOutputStream stream(*this);
+    BufferedOutputStream out(&stream);
+    auto piece = drawingPieces_.begin();
     for (std::size_t i = 0; i < records_.size(); ++i) {
-        if (out.size() > kMaxStreamSize)
-            throw IOException(new StringErrorDetail(u"Workbook stream too large"));
-        newPositions[i] = static_cast<std::uint32_t>(out.size());
-        const BIFFRecord& r = records_[i];
-        if (drawingOf_[i] >= 0 && drawings_[std::size_t(drawingOf_[i])]->isRewritten()) {
-            const BIFFDrawing& drawing = *drawings_[std::size_t(drawingOf_[i])];
-            const auto& pieces = drawing.newPieces();
-            if (drawing.isGroup()) {
-                if (pieceOf_[i] == 0)
-                    for (const auto& piece : pieces)
-                        emit(out, piece.type, piece.data.data(), piece.data.size());
-            } else {
-                const auto& piece = pieces[pieceOf_[i]];
-                emit(out, piece.type, piece.data.data(), piece.data.size());
-            }
-        } else if (r.isFlattened()) {
-            // ftCmo and the two sub-records after it, then an ftEnd.
-            std::uint8_t data[BIFFRecord::kFlattenedObjSize] = {};
-            std::copy(r.data(), r.data() + BIFFRecord::kFlattenedObjSize - 4, data);
-            emit(out, r.type(), data, sizeof data);
-        } else {
-            emit(out, r.type(), r.data(), r.size());
-        }
+        const bool isPiece = piece != drawingPieces_.end() && piece->record == i;
+        writeRecord(out, i, isPiece ? &*piece : nullptr, newPositions);
+        piece += isPiece ? 1 : 0;
     }
-    if (out.size() > kMaxStreamSize)
-        throw IOException(new StringErrorDetail(u"Workbook stream too large"));
-    correctPositions(out, newPositions);
-    write(out.data(), static_cast<std::uint32_t>(out.size()));
+    out.flush();
+    if (oleStream().outputPosition() != end)
+        lengthError();
+}
+
+std::vector<std::uint32_t> WorkBook::layOut(std::uint32_t& end) const {
+    std::vector<std::uint32_t> newPositions(records_.size());
+    std::uint64_t at = 0;
+    auto piece = drawingPieces_.begin();
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        newPositions[i] = static_cast<std::uint32_t>(at);
+        const BIFFRecord& r = records_[i];
+        std::uint64_t size = BIFFRecord::kHeaderSize + r.writtenSize();
+        if (piece != drawingPieces_.end() && piece->record == i) {
+            const BIFFDrawing& drawing = *drawings_[piece->drawing];
+            if (drawing.isRewritten()) {
+                size = 0;
+                for (std::size_t k = 0; k < drawing.newPieces().size(); ++k)
+                    if (drawing.isGroup() ? piece->piece == 0 : k == piece->piece)
+                        size += BIFFRecord::kHeaderSize + drawing.newPieces()[k].data.size();
+            }
+            ++piece;
+        }
+        at += size;
+        if (at > kMaxStreamSize)
+            throw IOException(new StringErrorDetail(u"Workbook stream too large"));
+    }
+    end = static_cast<std::uint32_t>(at);
+    return newPositions;
+}
+
+void WorkBook::writeRecord(trmaengine::OutputStream& out, std::size_t i, const DrawingPiece* piece,
+                           const std::vector<std::uint32_t>& newPositions) const {
+    const BIFFRecord& r = records_[i];
+    if (piece && drawings_[piece->drawing]->isRewritten()) {
+        const BIFFDrawing& drawing = *drawings_[piece->drawing];
+        const auto& pieces = drawing.newPieces();
+        if (!drawing.isGroup())
+            emit(out, pieces[piece->piece].type, pieces[piece->piece].data.data(), pieces[piece->piece].data.size());
+        else if (piece->piece == 0)
+            for (const auto& p : pieces)
+                emit(out, p.type, p.data.data(), p.data.size());
+    } else if (r.isFlattened()) {
+        // ftCmo and the two sub-records after it, then an ftEnd.
+        std::uint8_t data[BIFFRecord::kFlattenedObjSize] = {};
+        std::copy(r.data(), r.data() + BIFFRecord::kFlattenedObjSize - 4, data);
+        emit(out, r.type(), data, sizeof data);
+    } else if (r.isType(BIFFRecord::kBOUNDSHEET) || r.isType(BIFFRecord::kINDEX) || r.isType(BIFFRecord::kEXTSST)) {
+        const std::vector<std::uint8_t> data = correctedPositions(r, newPositions);
+        emit(out, r.type(), data.data(), data.size());
+    } else {
+        emit(out, r.type(), r.data(), r.size());
+    }
 }
 
 std::uint32_t WorkBook::newPosition(std::uint32_t old, const std::vector<std::uint32_t>& newPositions) const {
@@ -263,21 +306,18 @@ std::uint32_t WorkBook::newPosition(std::uint32_t old, const std::vector<std::ui
 
 // BOUNDSHEET points at a sheet's BOF, INDEX at DEFCOLWIDTH and the DBCELL records, EXTSST into
 // the shared strings: each stream position follows the record it points into.
-void WorkBook::correctPositions(std::vector<std::uint8_t>& out, const std::vector<std::uint32_t>& newPositions) const {
-    const auto fix = [&](std::size_t i, std::uint32_t offset) {
-        std::uint8_t* p = out.data() + newPositions[i] + BIFFRecord::kHeaderSize + offset;
-        le::put32(p, newPosition(le::u32(p), newPositions));
-    };
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        const BIFFRecord& r = records_[i];
-        if (r.isType(BIFFRecord::kBOUNDSHEET) && r.size() >= 4) {
-            fix(i, 0);
-        } else if (r.isType(BIFFRecord::kINDEX)) {
-            for (std::uint32_t at = kIndexPositionsOffset; at + 4 <= r.size(); at += 4)
-                fix(i, at);
-        } else if (r.isType(BIFFRecord::kEXTSST)) {
-            for (std::uint32_t at = kExtSstEntriesOffset; at + kExtSstEntrySize <= r.size(); at += kExtSstEntrySize)
-                fix(i, at);
-        }
+std::vector<std::uint8_t> WorkBook::correctedPositions(const BIFFRecord& r,
+                                                       const std::vector<std::uint32_t>& newPositions) const {
+    std::vector<std::uint8_t> data(r.data(), r.data() + r.size());
+    const auto fix = [&](std::uint32_t offset) { le::put32(data.data() + offset, newPosition(le::u32(data.data() + offset), newPositions)); };
+    if (r.isType(BIFFRecord::kBOUNDSHEET) && r.size() >= 4) {
+        fix(0);
+    } else if (r.isType(BIFFRecord::kINDEX)) {
+        for (std::uint32_t at = kIndexPositionsOffset; at + 4 <= r.size(); at += 4)
+            fix(at);
+    } else if (r.isType(BIFFRecord::kEXTSST)) {
+        for (std::uint32_t at = kExtSstEntriesOffset; at + kExtSstEntrySize <= r.size(); at += kExtSstEntrySize)
+            fix(at);
     }
+    return data;
 }

@@ -4,7 +4,8 @@
 // them, embedded objects flattened into their pictures when asked, and the stream written again
 // with every stream position that points into it (BOUNDSHEET, INDEX, EXTSST) corrected.
 //
-// The whole stream is read into memory once; drawings and records refer into that buffer.
+// The whole stream is read into memory once; drawings and records refer into that buffer. The new
+// stream is laid out first and then written as it goes, not built in memory.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@
 #include "engine/officedrawing/DrawingShapes.h"
 #include "engine/ole/Stream.h"
 #include "engine/xls/BIFFRecord.h"
+
+namespace trmaengine {
+class OutputStream;
+}
 
 class BIFFDrawing;
 class Blip;
@@ -65,7 +70,14 @@ private:
         std::uint32_t runsLeft = 0;
     };
 
+    struct DrawingPiece {
+        std::size_t record;
+        std::uint32_t drawing;
+        std::uint32_t piece; // its number in the drawing
+    };
+
     void readStream(OLEStorage& storage);
+    std::size_t countRecords() const;
     void readRecords();
     bool endsStream(std::uint32_t next) const;
     void beginSubstream();
@@ -76,8 +88,15 @@ private:
     static bool noteTextObject(const BIFFRecord& r, Substream& substream);
     void readDrawings();
     void visitObjects(OLEStorage& storage, std::vector<std::u16string>& names, bool collectOnly);
+    // Where each record goes in the new stream, and its end.
+    std::vector<std::uint32_t> layOut(std::uint32_t& end) const;
+    // What the record at i writes in the new stream (none for the later pieces of a rewritten
+    // drawing group, written with its first).
+    void writeRecord(trmaengine::OutputStream& out, std::size_t i, const DrawingPiece* piece,
+                     const std::vector<std::uint32_t>& newPositions) const;
     std::uint32_t newPosition(std::uint32_t old, const std::vector<std::uint32_t>& newPositions) const;
-    void correctPositions(std::vector<std::uint8_t>& out, const std::vector<std::uint32_t>& newPositions) const;
+    // The data of a BOUNDSHEET, INDEX or EXTSST record with its stream positions moved.
+    std::vector<std::uint8_t> correctedPositions(const BIFFRecord& r, const std::vector<std::uint32_t>& newPositions) const;
 
     std::vector<std::uint8_t> bytes_;
     std::vector<BIFFRecord> records_;
@@ -88,9 +107,8 @@ private:
     int bofCount_ = 0;
     bool encrypted_ = false;
     std::vector<std::unique_ptr<BIFFDrawing>> drawings_;
-    // Per record: the drawing it is a piece of (-1: none) and the piece's number.
-    std::vector<std::int32_t> drawingOf_;
-    std::vector<std::uint32_t> pieceOf_;
+    // The records that are pieces of a drawing, in stream order.
+    std::vector<DrawingPiece> drawingPieces_;
     StoreEntryList storeEntries_;
     std::vector<std::unique_ptr<Blip>> blips_;
     std::set<std::int32_t> acrobat_; // store indices shown by previews of PDF documents
