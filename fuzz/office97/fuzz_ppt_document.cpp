@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a PowerPoint 97-2003 presentation's record streams: the input is a
-// 16-bit length, that many bytes of "Current User", and the "PowerPoint Document" stream. The
-// streams go into a compound file, which goes through the presentation driver as the workflow runs
-// it: embedded presentations, embedded objects (flattened for odd sizes), the drawing, and the
-// presentation written back. Seeds: make_seeds.py.
+// 16-bit length, that many bytes of "Current User", and the "PowerPoint Document" stream, whose
+// bytes also stand as the "Pictures" stream (picture store entries point into it). The streams go
+// into a compound file, which goes through the presentation driver as the workflow runs it:
+// embedded presentations, embedded objects (flattened for odd sizes), the drawing, the pictures,
+// and the presentation written back. Seeds: make_seeds.py.
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (createStorage(in, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, root) != S_OK ||
             !writeStream(*root, u"Current User", data + 2, userSize) ||
             !writeStream(*root, u"PowerPoint Document", data + 2 + userSize, size - 2 - userSize) ||
+            !writeStream(*root, u"Pictures", data + 2 + userSize, size - 2 - userSize) ||
             root->commit() != S_OK)
             return 0;
     }

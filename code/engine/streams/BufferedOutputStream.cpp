@@ -12,6 +12,8 @@ void BufferedOutputStream::write(std::uint8_t byte) {
 }
 
 void BufferedOutputStream::write(const void* buffer, std::uint32_t count) {
+    if (count == 0)
+        return; // an empty piece may come without any memory behind it
     if (count > buffer_.size() - used_)
         flush();
     if (count >= buffer_.size()) {

@@ -210,6 +210,7 @@ TEST(BufferedOutputStream, PassesWritesOnInOrderAndInLargePieces) {
             out.write("abc", 3); // 15 bytes held
         out.write(std::uint8_t('d'));
         out.write("e", 1);  // the buffer was full: 16 bytes go on
+        out.write(nullptr, 0);
         out.write(big.data(), 40); // "e" first, then the large write at once
         out.write("xyz", 3);
         EXPECT_EQ(sink.writes, (std::vector<std::uint32_t>{16, 1, 40}));
