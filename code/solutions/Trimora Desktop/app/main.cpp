@@ -5,6 +5,7 @@
 #include "app/CTrimoraApp.h"
 #include "app/DesktopWorkflowWindows.h"
 #include "services/DesktopServices.h"
+#include "services/linux/LauncherEntryTaskbar.h"
 #include "services/linux/LocalInstanceChannel.h"
 #include "services/linux/SessionEndNotice.h"
 #include "services/linux/SessionRestartRegistration.h"
@@ -22,10 +23,15 @@
 
 namespace {
 
+// The application entry the install puts into the menu (trimora.desktop): Wayland names the
+// windows' program by it, task bars find the launcher whose progress they draw by it.
+QString applicationEntryName() { return QStringLiteral("trimora"); }
+
 int runWorkflow(CTrimoraApp& app, const CommandLine& commandLine) {
     DesktopWorkflowWindows windows;
     windows.setHandOverInbox(&app.handOverInbox());
-    CTRMWorkflow workflow(commandLine, windows, nullptr);
+    LauncherEntryTaskbar taskbar(QDBusConnection::sessionBus(), applicationEntryName() + u".desktop"_qs);
+    CTRMWorkflow workflow(commandLine, windows, &taskbar);
     return workflow.run();
 }
 
@@ -34,8 +40,7 @@ int runWorkflow(CTrimoraApp& app, const CommandLine& commandLine) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(kProgramName.data(), static_cast<qsizetype>(kProgramName.size())));
-    // The application entry the install puts into the menu (Wayland names the window's program by it).
-    QGuiApplication::setDesktopFileName(QStringLiteral("trimora"));
+    QGuiApplication::setDesktopFileName(applicationEntryName());
     installApplicationIcon();
     setStringResources(std::make_shared<DesktopStringResources>());
     const auto shell = std::make_shared<XdgShellOpen>();

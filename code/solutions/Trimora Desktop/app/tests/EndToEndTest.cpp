@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 
+#include <QCoreApplication>
+
+#include "SessionBus.h"
 #include "WorkflowFixture.h"
 #include "settings/object/PPSettings.h"
 #include "utils/TextConversion.h"
@@ -247,6 +250,41 @@ TEST_F(EndToEndTest, AnyNameIsOneFileAndNothingElseIsTouched) {
             EXPECT_EQ(mail[0].filename(), c.named[0]);
         }
     }
+}
+
+// The run's progress shows on the program's launcher in the task bar: the program sends the
+// launcher entry's signals on the session bus it was started with, from the first step to the
+// end of the run.
+TEST_F(EndToEndTest, TheRunsProgressReachesTheTaskBar) {
+    TRM_REQUIRE_CORPUS("images");
+    int argc = 1;
+    char name[] = "end_to_end_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    SessionBus bus;
+    if (!bus.started())
+        GTEST_SKIP() << bus.reason();
+    suppressProfilePrompt();
+    const std::u16string photo = copyOf(kFiles[2], "docs");
+    const std::string saved = env("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    EXPECT_EQ(trimora({u"/shelloptcopies", photo}), 0) << output;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+
+    const auto updates = bus.updatesUntil([](const SessionBus::Update& u) { return u.progressVisible == false; });
+    ASSERT_GE(updates.size(), 2u);
+    double last = 0;
+    for (std::size_t i = 0; i + 1 < updates.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(updates[i].applicationUri, "application://trimora.desktop");
+        EXPECT_EQ(updates[i].progressVisible, true);
+        ASSERT_TRUE(updates[i].progress.has_value());
+        EXPECT_GE(*updates[i].progress, last);
+        last = *updates[i].progress;
+    }
+    EXPECT_DOUBLE_EQ(last, 1.0);
+    EXPECT_EQ(updates.back().applicationUri, "application://trimora.desktop");
+    EXPECT_EQ(updates.back().progressVisible, false); // the run is over
 }
 
 } // namespace

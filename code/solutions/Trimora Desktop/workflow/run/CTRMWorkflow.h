@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "fileicons/FileIconCache.h"
+#include "services/ITaskbarList.h"
 #include "workflow/commandline/CommandLine.h"
 #include "workflow/run/IQVTaskbarProgress.h"
 #include "workflow/run/ITRMWorkflow.h"
 #include "workflow/run/IWorkflowWindows.h"
-#include "workflow/run/ITaskbarList.h"
 #include "workflow/run/RunList.h"
 
 class CTRMWorkflow : public ITRMWorkflow, public IQVTaskbarProgress {

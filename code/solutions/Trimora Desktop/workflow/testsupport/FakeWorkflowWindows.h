@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "services/ITaskbarList.h"
 #include "workflow/run/IQVTaskbarProgress.h"
-#include "workflow/run/ITaskbarList.h"
 #include "workflow/run/IWorkflowWindows.h"
 
 class FakeWorkflowWindows : public IWorkflowWindows {

@@ -1,15 +1,15 @@
-// The desktop's taskbar as a platform service: progress shown on a window's button. The views
-// implement it (the window's progress hint, or nothing where the desktop has none).
+// The desktop's taskbar: the run's progress shown on the program's button. Where the desktop
+// shows none, nothing is shown. User-interface thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "workflow/run/WorkflowCodes.h"
+#include "services/WindowHandle.h"
 
 class ITaskbarList {
 public:
     virtual ~ITaskbarList() = default;
-    // Normal progress, done of total.
+    // Normal progress, done of total, on the button of the window's program.
     virtual void setProgressValue(WindowHandle window, std::uint64_t done, std::uint64_t total) = 0;
     // No progress shown.
     virtual void clearProgress(WindowHandle window) = 0;
