@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +55,26 @@ bool haveProgram(const std::string& name);
 // The entry names of the zip in order, read by Python's zipfile after it checked every entry's
 // CRC. A zip that cannot be read or has a damaged entry fails the test (and gives no names).
 std::vector<std::string> zipEntryNames(const std::filesystem::path& zip);
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 // Calls job(i) once for every i below count, on up to four threads (fewer on smaller machines).
 void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& job);

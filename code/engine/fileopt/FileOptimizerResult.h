@@ -12,12 +12,14 @@ struct FileOptimizerResult {
     static constexpr std::int32_t kOptimized = 0;
     static constexpr std::int32_t kNotSmaller = 1;
     static constexpr std::int32_t kFailed = 2;
+    // The user cancelled while the file was worked on; nothing was written.
+    static constexpr std::int32_t kCancelled = 3;
     static constexpr std::int32_t kTIFFAlreadyCompressed = 1000;
     static constexpr std::int32_t kTIFFUnsupportedTags = 1001;
     static constexpr std::size_t kMaxMessageLength = 2048;
 
     std::int32_t code = kOptimized;
-    // Empty unless code is kFailed or higher; never longer than kMaxMessageLength.
+    // Empty unless code is kFailed or a TIFF refusal; never longer than kMaxMessageLength.
     std::u16string message;
 
     static FileOptimizerResult make(std::int32_t code, std::u16string_view message = {}) {

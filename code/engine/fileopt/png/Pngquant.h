@@ -1,19 +1,17 @@
-// Runs the pngquant program (found in PATH) with an argument vector, without a shell.
+// pngquant run in the calling process: re-quantises one PNG file to a palette of at most 256
+// colours (with alpha) through libimagequant, as the pngquant program would with the same options.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "engine/fileopt/png/PngquantOptions.h"
 
 namespace qvng {
 
-struct PngquantRun {
-    bool started = false;
-    int exitCode = -1; // -1 when it did not start or ended by a signal
-    int signal = 0;
-    std::string output; // what it wrote to its standard output and error
-};
-
-// argv[0] is passed to the program as its name.
-PngquantRun runPngquant(const std::vector<std::string>& argv);
+// Runs the quantisation that options describe (filled by pngquant_parse_options) and returns
+// pngquant's exit code; options->failure says why when it is neither kPngquantSuccess nor
+// kPngquantNotSmaller. The input is never written to, unless it is also the output; on any code
+// but kPngquantSuccess and kPngquantCantWrite (when it may be cut short) the output file is left
+// as it was. Nothing is thrown. Calls on different threads do not share state; options->progress
+// is called on the calling thread.
+int pngquant_main(PngquantOptions* options);
 
 } // namespace qvng

@@ -1,9 +1,7 @@
 // Shared pieces of the whole-file optimiser tests.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "TestSupport.h"
@@ -16,9 +14,16 @@ class CountingProgress : public qvng::IProgress {
 public:
     void complete() override { ++completes; }
     void addWork(int units, bool isFinal) override { added += units; }
-    bool advance(int units, bool isFinal) override { return false; }
+    // Answers "cancelled" from the cancelAfter-th call on (never when 0).
+    bool advance(int units, bool isFinal) override {
+        advanced += units;
+        return cancelAfter > 0 && ++calls >= cancelAfter;
+    }
     int completes = 0;
     int added = 0;
+    int advanced = 0;
+    int calls = 0;
+    int cancelAfter = 0;
 };
 
 inline std::u16string wide(const std::filesystem::path& p) { return os::fromNativePath(p.string()); }
@@ -31,25 +36,5 @@ inline std::string python(const std::string& code) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return r.output;
 }
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 } // namespace fileopttest

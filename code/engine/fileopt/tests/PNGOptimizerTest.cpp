@@ -1,11 +1,15 @@
 #include "engine/fileopt/png/PNGOptimizer.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "FileOptTestUtil.h"
+#include "GradientPng.h"
 
 using namespace fileopttest;
 namespace fs = std::filesystem;
@@ -43,7 +47,7 @@ TEST_F(PNGOptimizerTest, QuantisesAPictureIntoASmallerValidPng) {
     EXPECT_EQ(result.code, 0);
     EXPECT_TRUE(result.message.empty());
     EXPECT_EQ(progress.completes, 1);
-    EXPECT_EQ(progress.added, 0);
+    EXPECT_EQ(progress.added, 100);
     ASSERT_GT(sizeOf(dir / "out.png"), 0u);
     EXPECT_LT(sizeOf(dir / "out.png"), sizeOf(dir / "photo.png"));
     EXPECT_EQ(python("from PIL import Image\n"
@@ -65,12 +69,12 @@ TEST_F(PNGOptimizerTest, AnInputNamedLikeAnOptionIsReadAsAFile) {
     EXPECT_GT(sizeOf(dir / "out.png"), 0u);
 }
 
-// The Part's text, then pngquant's own reason and the file, as the error model words a detail.
-TEST_F(PNGOptimizerTest, PngquantFailuresNameTheReasonAndTheFile) {
+// The Part's text, then why and the file, as the error model words a detail.
+TEST_F(PNGOptimizerTest, FailuresNameTheReasonAndTheFile) {
     trmtest::writeFile(dir / "text.png", "this is not a PNG file");
     const std::pair<fs::path, std::u16string> cases[] = {
-        {dir / "text.png", u"cannot decode image text.png (exit code 25)"},
-        {dir / "missing.png", u"cannot open " + wide(dir / "missing.png") + u" for reading (exit code 2)"},
+        {dir / "text.png", u"not a readable PNG file: Not a PNG file (exit code 25)"},
+        {dir / "missing.png", u"cannot be opened: No such file or directory (exit code 2)"},
     };
     for (const auto& [input, reason] : cases) {
         const auto result = optimize(input);
@@ -80,43 +84,42 @@ TEST_F(PNGOptimizerTest, PngquantFailuresNameTheReasonAndTheFile) {
     EXPECT_EQ(progress.completes, 2);
 }
 
-TEST_F(PNGOptimizerTest, PassesTheFixedArgumentVectorAndMapsOtherExitCodesToFailure) {
-    // A stand-in pngquant that records its arguments and answers 99.
-    const fs::path bin = dir / "bin";
-    fs::create_directory(bin);
-    trmtest::writeFile(bin / "pngquant", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (dir / "args").string() +
-                                             "\"\nexit 99\n");
-    fs::permissions(bin / "pngquant", fs::perms::owner_all);
-    const ScopedEnv path("PATH", bin.string());
-
-    const auto result = optimize(dir / "photo.png");
-    EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(result.message, u"pngquant returned unexpected exit code [[exit code 99," + wide(dir / "photo.png") + u"]]");
-    EXPECT_EQ(progress.completes, 1);
-    EXPECT_EQ(trmtest::readFile(dir / "args"), "--force\n--speed\n1\n--skip-if-larger\n--output\n" +
-                                                   (dir / "out.png").string() + "\n--\n" +
-                                                   (dir / "photo.png").string() + "\n");
+// pngquant runs in the program's own process: no pngquant program is needed.
+TEST_F(PNGOptimizerTest, NeedsNoPngquantProgram) {
+    const trmtest::ScopedEnv path("PATH", (dir / "empty").string());
+    EXPECT_EQ(optimize(dir / "photo.png").code, 0);
+    EXPECT_GT(sizeOf(dir / "out.png"), 0u);
 }
 
-// A whole PNG file gets the pixel cap of pictures inside documents: pngquant would hold a
-// 400-megapixel picture several times over (tests/hostile makes a real one of 440 KB; the header
-// is all that is read here).
-TEST_F(PNGOptimizerTest, APictureBeyondThePixelCapIsNotHandedToPngquant) {
+// Progress moves on through the run, and a cancel stops it with nothing written.
+TEST_F(PNGOptimizerTest, ReportsProgressAndStopsWhenCancelled) {
+    EXPECT_EQ(optimize(dir / "photo.png").code, 0);
+    EXPECT_EQ(progress.added, 100);
+    EXPECT_GT(progress.advanced, 50);
+    EXPECT_LE(progress.advanced, 100);
+
+    trmtest::writeFile(dir / "out.png", "");
+    progress.calls = 0;
+    progress.cancelAfter = 1;
+    const auto result = optimize(dir / "photo.png");
+    EXPECT_EQ(result.code, qvng::FileOptimizerResult::kCancelled);
+    EXPECT_TRUE(result.message.empty());
+    EXPECT_EQ(sizeOf(dir / "out.png"), 0u);
+    EXPECT_EQ(progress.completes, 2);
+}
+
+// A whole PNG file gets the pixel cap of pictures inside documents, checked on the header before
+// anything is allocated (tests/hostile makes a real one of 440 KB; the header is all that is read
+// here).
+TEST_F(PNGOptimizerTest, APictureBeyondThePixelCapIsRefused) {
     python("import struct, zlib\n"
            "def chunk(k, d): return struct.pack('>I', len(d)) + k + d + struct.pack('>I', zlib.crc32(k + d))\n"
            "open('" + (dir / "huge.png").string() + "', 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + "
            "chunk(b'IHDR', struct.pack('>IIBBBBB', 20000, 20000, 8, 0, 0, 0, 0)) + chunk(b'IEND', b''))\n");
-    const fs::path bin = dir / "bin";
-    fs::create_directory(bin);
-    trmtest::writeFile(bin / "pngquant", "#!/bin/sh\ntouch \"" + (dir / "ran").string() + "\"\n");
-    fs::permissions(bin / "pngquant", fs::perms::owner_all);
-    const ScopedEnv path("PATH", bin.string());
-
     const auto result = optimize(dir / "huge.png");
     EXPECT_EQ(result.code, 2);
     EXPECT_EQ(result.message, u"PNG file too large [[the picture has 400000000 pixels, more than 134217728," +
                                   wide(dir / "huge.png") + u"]]");
-    EXPECT_FALSE(fs::exists(dir / "ran"));
     EXPECT_EQ(progress.completes, 1);
 }
 
@@ -137,4 +140,50 @@ TEST_F(PNGOptimizerTest, NamesOutsideTheAnsiCodePageAreOptimised) {
     EXPECT_EQ(refused.code, 2);
     EXPECT_EQ(refused.message, u"Failed to convert path \"" + bad + u"\" to UTF-8");
     EXPECT_EQ(progress.completes, 1);
+}
+
+namespace {
+
+// The user's cancel arrives from another thread at any moment; advance answers it at the next poll.
+class CancellableProgress : public qvng::IProgress {
+public:
+    void complete() override {}
+    void addWork(int, bool) override {}
+    bool advance(int units, bool) override {
+        done += units;
+        return cancelled;
+    }
+    std::atomic<int> done{0};
+    std::atomic<bool> cancelled{false};
+};
+
+} // namespace
+
+// A 132-megapixel picture (the largest a PNG may have is 134) stops within a second of the cancel,
+// whether it comes while the file is read or while its colours are gathered, and nothing is
+// written.
+TEST_F(PNGOptimizerTest, ALargePictureStopsWithinASecondOfTheCancel) {
+    writeGradientPng(dir / "large.png", 12000, 11000);
+    for (const int point : {3, 20}) {
+        SCOPED_TRACE(point);
+        CancellableProgress cancellable;
+        std::atomic<bool> finished{false};
+        std::chrono::steady_clock::time_point cancelledAt;
+        std::thread user([&] {
+            while (cancellable.done < point && !finished)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Between two polls rather than right on one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            cancelledAt = std::chrono::steady_clock::now();
+            cancellable.cancelled = true;
+        });
+        qvng::PNGOptimizer optimizer;
+        const auto result = optimizer.run(wide(dir / "large.png").c_str(), wide(dir / "out.png").c_str(), cancellable);
+        const auto endedAt = std::chrono::steady_clock::now();
+        finished = true;
+        user.join();
+        EXPECT_EQ(result.code, qvng::FileOptimizerResult::kCancelled);
+        EXPECT_LT(endedAt - cancelledAt, std::chrono::seconds(1));
+        EXPECT_EQ(sizeOf(dir / "out.png"), 0u);
+    }
 }

@@ -236,6 +236,9 @@ bool optimizePNGorTIFF(FormatJob& job) {
     case qvng::FileOptimizerResult::kNotSmaller:
         fail(job, 0, OptimizeStatusNotReduced);
         return false;
+    case qvng::FileOptimizerResult::kCancelled:
+        fail(job, 0, OptimizeStatusCancelled);
+        return false;
     case qvng::FileOptimizerResult::kTIFFAlreadyCompressed:
         fail(job, IDS_TIFF_ALREADY_COMPRESSED);
         return false;

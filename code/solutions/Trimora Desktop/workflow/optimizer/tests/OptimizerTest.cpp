@@ -207,6 +207,21 @@ TEST_F(OptimizerTest, AnEncryptedPdfKeepsItsEncryption) {
     }
 }
 
+// PNG files are quantised in the program's own process: no pngquant program is needed, and a
+// cancel stops the picture's quantisation with no copy written.
+TEST_F(OptimizerTest, APngIsQuantisedInProcessAndStopsWhenCancelled) {
+    const std::u16string input = copyOf("photo.png");
+    {
+        const trmtest::ScopedEnv path("PATH", (work.path() / "no-programs").string());
+        EXPECT_EQ(optimize(input), OptimizeStatusOptimized) << std::string(run->statusText.begin(), run->statusText.end());
+        EXPECT_TRUE(os::exists(wide(work.path() / "docs/photo (Trimora Copy).png")));
+    }
+    os::deleteFile(wide(work.path() / "docs/photo (Trimora Copy).png"));
+    progress.cancel = true;
+    EXPECT_EQ(optimize(input), OptimizeStatusCancelled);
+    EXPECT_FALSE(os::exists(wide(work.path() / "docs/photo (Trimora Copy).png")));
+}
+
 TEST_F(OptimizerTest, CancellingAZipWritesNoArchive) {
     progress.cancel = true;
     EXPECT_EQ(optimize(copyOf("photos.zip")), OptimizeStatusCancelled);
