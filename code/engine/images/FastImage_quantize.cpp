@@ -1,4 +1,5 @@
-// Palette reduction of FastImage through libimagequant (the only file that includes it).
+// Palette reduction of FastImage through libimagequant (with PaletteQuantiser of the PNG file
+// optimiser, the only files that include it).
 #include "engine/images/FastImage.h"
 
 #include <cstring>

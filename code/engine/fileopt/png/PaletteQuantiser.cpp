@@ -5,6 +5,8 @@
 
 #include <libimagequant.h>
 
+#include "engine/images/QuantizerThreads.h"
+
 namespace qvng {
 
 namespace {
@@ -52,6 +54,7 @@ int liqProgress(float percent, void* context) {
 
 PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, const std::uint8_t* rgba, int width,
                                                     int height, const std::function<bool(float)>& progress) {
+    useOneQuantizerThread();
     Owned<liq_attr> attr(liq_attr_create());
     if (!attr) {
         failure_ = "out of memory";

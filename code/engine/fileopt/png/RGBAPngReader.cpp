@@ -12,6 +12,8 @@
 #include <png.h>
 
 #include "engine/images/FastImage.h"
+#include "engine/images/MetadataBudget.h"
+#include "engine/images/PNGMetadataLimits.h"
 #include "platform/os/Files.h"
 #include "platform/os/Win32Error.h"
 #include "utils/TextConversion.h"
@@ -20,14 +22,15 @@ namespace qvng {
 
 namespace {
 
-// libpng is told to hand these over as they are stored: chunks that say how the colours show (cICP
-// is not known to libpng 1.6), then metadata that does not depend on the pixel encoding.
+// Carried: chunks that say how the colours show (cICP is not known to libpng 1.6), then metadata
+// that does not depend on the pixel encoding.
 const png_byte kCarriedChunks[] = "gAMA\0cHRM\0sRGB\0iCCP\0cICP\0pHYs\0tEXt\0zTXt\0iTXt\0eXIf\0oFFs\0sCAL";
 constexpr int kCarriedChunkCount = 12;
 constexpr int kColourChunkCount = 5;
-// Tied to the old pixel encoding, or untrue for the new copy: skipped unread.
-const png_byte kDroppedChunks[] = "bKGD\0hIST\0sBIT\0sPLT\0pCAL\0tIME";
-constexpr int kDroppedChunkCount = 6;
+// The ancillary chunks libpng 1.6 knows, other than tRNS: all of them are handed over unread.
+const png_byte kKnownChunks[] =
+    "gAMA\0cHRM\0sRGB\0iCCP\0pHYs\0tEXt\0zTXt\0iTXt\0eXIf\0oFFs\0sCAL\0bKGD\0hIST\0sBIT\0sPLT\0pCAL\0tIME";
+constexpr int kKnownChunkCount = 17;
 
 bool listed(const png_byte* names, int count, const png_byte* name) {
     for (int i = 0; i < count; ++i)
@@ -47,22 +50,15 @@ bool carried(const png_byte* name, bool keepMetadata) {
 // Rows read between two progress calls.
 constexpr std::size_t kPixelsPerStep = std::size_t(1) << 20;
 
-struct ErrorText {
-    char text[200] = {};
-};
-
-void onError(png_structp png, png_const_charp message) {
-    auto* error = static_cast<ErrorText*>(png_get_error_ptr(png));
-    std::snprintf(error->text, sizeof error->text, "%s", message);
-    png_longjmp(png, 1);
-}
-void onWarning(png_structp, png_const_charp) {}
-
 struct PngRead {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::FILE* file = nullptr;
-    ErrorText error;
+    char error[200] = {};
+    bool keepMetadata = true;
+    std::vector<PngChunk>* chunks = nullptr;
+    MetadataBudget budget;
+    bool metadataOverLimit = false; // a chunk libpng would not hold: kept, it would be lost
     ~PngRead() {
         if (png != nullptr)
             png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
@@ -71,6 +67,41 @@ struct PngRead {
     }
 };
 
+void onError(png_structp png, png_const_charp message) {
+    auto* r = static_cast<PngRead*>(png_get_error_ptr(png));
+    std::snprintf(r->error, sizeof r->error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp png, png_const_charp message) {
+    auto* r = static_cast<PngRead*>(png_get_error_ptr(png));
+    // libpng's words for a chunk past limitPNGMetadata's size, which it then skips.
+    if (isProfileOverLimit(png, message) || std::strstr(message, "exceeds memory limits") != nullptr)
+        r->metadataOverLimit = true;
+}
+
+// Every ancillary chunk that libpng does not read itself comes here, counts into the picture's
+// budget and is kept or dropped. Unknown critical chunks are left to libpng, which refuses them.
+int readChunk(png_structp png, png_unknown_chunkp chunk) {
+    if ((chunk->name[0] & 0x20) == 0)
+        return 0;
+    auto* r = static_cast<PngRead*>(png_get_user_chunk_ptr(png));
+    const bool keep = carried(chunk->name, r->keepMetadata);
+    if (!r->budget.take(keep ? chunk->size : 0))
+        return -1;
+    if (keep) {
+        try {
+            PngChunk& kept = r->chunks->emplace_back();
+            std::memcpy(kept.name, chunk->name, 4);
+            kept.data.assign(chunk->data, chunk->data + chunk->size);
+            kept.location = chunk->location;
+        } catch (...) {
+            return -1;
+        }
+    }
+    return 1;
+}
+
 struct Header {
     png_uint_32 width = 0, height = 0;
     int passes = 1;
@@ -78,16 +109,16 @@ struct Header {
 };
 
 // Reads up to the first image data and sets up the expansion to 8-bit RGBA.
-bool readHeader(PngRead& r, bool keepMetadata, Header& h) {
+bool readHeader(PngRead& r, Header& h) {
     if (setjmp(png_jmpbuf(r.png)))
         return false;
     png_set_benign_errors(r.png, 1);
     png_init_io(r.png, r.file);
-    png_set_keep_unknown_chunks(r.png, keepMetadata ? PNG_HANDLE_CHUNK_IF_SAFE : PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_ALWAYS, kCarriedChunks, kColourChunkCount);
-    png_set_keep_unknown_chunks(r.png, keepMetadata ? PNG_HANDLE_CHUNK_ALWAYS : PNG_HANDLE_CHUNK_NEVER,
-                                kCarriedChunks + 5 * kColourChunkCount, kCarriedChunkCount - kColourChunkCount);
-    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kDroppedChunks, kDroppedChunkCount);
+    limitPNGMetadata(r.png);
+    png_set_read_user_chunk_fn(r.png, &r, readChunk);
+    // Every ancillary chunk but tRNS reaches readChunk as stored: none is inflated.
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_IF_SAFE, nullptr, 0);
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_IF_SAFE, kKnownChunks, kKnownChunkCount);
     png_read_info(r.png, r.info);
 
     int depth = 0, type = 0;
@@ -156,6 +187,8 @@ double gammaOf(const std::vector<PngChunk>& chunks) {
 RGBAPngReader::Result RGBAPngReader::read(const std::string& path, bool keepMetadata,
                                           const std::function<bool(float)>& progress) {
     PngRead r;
+    r.keepMetadata = keepMetadata;
+    r.chunks = &chunks_;
     const std::u16string widePath = os::fromNativePath(path);
     r.file = os::openFile(widePath, "rb");
     os::FileInfo info;
@@ -170,7 +203,7 @@ RGBAPngReader::Result RGBAPngReader::read(const std::string& path, bool keepMeta
                    std::to_string(FastImage::kMaxPixels);
         return kTooLarge;
     }
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.error, onError, onWarning);
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning);
     if (r.png != nullptr)
         r.info = png_create_info_struct(r.png);
     if (r.png == nullptr || r.info == nullptr) {
@@ -178,11 +211,19 @@ RGBAPngReader::Result RGBAPngReader::read(const std::string& path, bool keepMeta
         return kOutOfMemory;
     }
 
-    Header h;
-    if (!readHeader(r, keepMetadata, h)) {
-        failure_ = std::string("not a readable PNG file: ") + r.error.text;
+    // A picture past its metadata budget is refused like a damaged one, with the budget's reason.
+    auto damaged = [this, &r] {
+        if (r.budget.exceeded())
+            failure_ = qvutils::toUTF8(r.budget.refusal());
+        else if (r.metadataOverLimit)
+            failure_ = qvutils::toUTF8(MetadataBudget::kTooLarge);
+        else
+            failure_ = std::string("not a readable PNG file: ") + r.error;
         return kDamaged;
-    }
+    };
+    Header h;
+    if (!readHeader(r, h) || r.metadataOverLimit)
+        return damaged();
     const std::int64_t pixelCount = static_cast<std::int64_t>(h.width) * h.height;
     if (h.rowBytes != std::size_t{h.width} * 4) {
         failure_ = "not a readable PNG file: unexpected row layout";
@@ -208,27 +249,12 @@ RGBAPngReader::Result RGBAPngReader::read(const std::string& path, bool keepMeta
                 failure_ = "cancelled";
                 return kCancelled;
             }
-            if (!readRows(r, rows.data() + y, std::min(step, h.height - y))) {
-                failure_ = std::string("not a readable PNG file: ") + r.error.text;
-                return kDamaged;
-            }
+            if (!readRows(r, rows.data() + y, std::min(step, h.height - y)))
+                return damaged();
         }
     }
-    if (!readEnd(r)) {
-        failure_ = std::string("not a readable PNG file: ") + r.error.text;
-        return kDamaged;
-    }
-
-    png_unknown_chunkp unknowns = nullptr;
-    const int count = png_get_unknown_chunks(r.png, r.info, &unknowns);
-    for (int i = 0; i < count; ++i) {
-        if (!carried(unknowns[i].name, keepMetadata))
-            continue;
-        PngChunk& chunk = chunks_.emplace_back();
-        std::memcpy(chunk.name, unknowns[i].name, 4);
-        chunk.data.assign(unknowns[i].data, unknowns[i].data + unknowns[i].size);
-        chunk.location = unknowns[i].location;
-    }
+    if (!readEnd(r) || r.metadataOverLimit)
+        return damaged();
     width_ = static_cast<int>(h.width);
     height_ = static_cast<int>(h.height);
     gamma_ = gammaOf(chunks_);

@@ -6,7 +6,9 @@
 //   the picture tag) and sCAL;
 // - never those tied to the old pixel encoding (bKGD, hIST, sBIT, sPLT, pCAL, unknown
 //   unsafe-to-copy chunks) nor tIME, which the new copy would make untrue.
-// Pictures of more than FastImage::kMaxPixels pixels are refused after the header.
+// No chunk is inflated. The chunks count into the picture's MetadataBudget; past it, or past a chunk
+// libpng will not hold, the picture is refused (kDamaged, with the budget's reason) rather than
+// losing metadata. Pictures of more than FastImage::kMaxPixels pixels are refused on their header.
 #pragma once
 
 #include <cstdint>

@@ -131,6 +131,39 @@ TEST_F(PngquantTest, CarriesTheChunksThatStillHold) {
     EXPECT_EQ(chunkNames(output()), "IHDR gAMA cHRM iCCP PLTE IDAT IEND");
 }
 
+// Metadata counts into the picture's budget: past it the picture is refused and left as it is,
+// rather than copied without some of its metadata.
+TEST_F(PngquantTest, MetadataPastTheBudgetRefusesThePicture) {
+    const auto source = pictest::pngChunks(pictest::fixtureBytes("rgb.png"));
+    auto withChunks = [&](const std::string& extra) {
+        std::string png = "\x89PNG\r\n\x1a\n" + chunk("IHDR", source[0].second) + extra;
+        for (const auto& [type, data] : source)
+            if (type == "IDAT")
+                png += chunk(type, data);
+        return png + chunk("IEND", "");
+    };
+    std::string manyTexts;
+    for (int i = 0; i < 1001; ++i)
+        manyTexts += chunk("tEXt", "Comment\0" + std::to_string(i));
+    const std::string fiveMegabytes(5 << 20, 'x');
+    const struct {
+        std::string extra;
+        std::string failure;
+    } cases[] = {
+        {manyTexts, "More than 1000 metadata chunks in the picture"},
+        {chunk("prIv", std::string(9 << 20, 'x')), "Picture metadata larger than 8 MB"},
+        {chunk("tEXt", "A\0" + fiveMegabytes) + chunk("tEXt", "B\0" + fiveMegabytes), "Picture metadata larger than 8 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        trmtest::writeFile(dir / "meta.png", withChunks(c.extra));
+        trmtest::writeFile(dir / "out.png", "kept");
+        EXPECT_EQ(run({"--force"}, dir / "meta.png"), kPngquantDecodeError);
+        EXPECT_EQ(options.failure, c.failure);
+        EXPECT_EQ(output(), "kept");
+    }
+}
+
 TEST_F(PngquantTest, SkipIfLargerWritesNothingWhenTheResultIsNotSmaller) {
     // A 2-colour picture of 91 pixels is as small as it gets already.
     trmtest::writeFile(dir / "out.png", "kept");
