@@ -7,6 +7,7 @@
 
 #include <libimagequant.h>
 
+#include "engine/images/PaletteDepth.h"
 #include "engine/images/QuantizerThreads.h"
 
 namespace {
@@ -43,16 +44,6 @@ void rgbRow(liq_color rowOut[], int row, int width, void* userInfo) {
             source->hasKey && in[0] == source->key[0] && in[1] == source->key[1] && in[2] == source->key[2];
         rowOut[x].a = keyed ? 0 : 255;
     }
-}
-
-int depthFor(unsigned entries) {
-    if (entries <= 2)
-        return 1;
-    if (entries <= 4)
-        return 2;
-    if (entries <= 16)
-        return 4;
-    return 8;
 }
 
 } // namespace
@@ -99,7 +90,7 @@ bool FastImage::quantizeToPalette() {
         }
         palette_ = std::move(entries);
         indices_ = std::move(remapped);
-        bitDepth_ = depthFor(palette->count);
+        bitDepth_ = paletteBitDepth(palette->count);
     } catch (const std::bad_alloc&) {
         return false;
     }

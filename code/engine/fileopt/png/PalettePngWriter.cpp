@@ -11,6 +11,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "engine/images/PaletteDepth.h"
+
 namespace qvng {
 
 namespace {
@@ -111,16 +113,6 @@ bool writeEnd(PngWrite& w) {
     return true;
 }
 
-int bitDepthFor(std::size_t entries) {
-    if (entries <= 2)
-        return 1;
-    if (entries <= 4)
-        return 2;
-    if (entries <= 16)
-        return 4;
-    return 8;
-}
-
 // One complete encoding with the header's settings into bytes.
 PalettePngWriter::Result encodeOnce(const Header& h, png_bytepp rows, std::string& bytes, std::string& failure,
                                     const std::function<bool(float)>& progress) {
@@ -182,7 +174,7 @@ PalettePngWriter::Result PalettePngWriter::encode(const Picture& picture, bool f
     Header h;
     h.width = picture.width;
     h.height = picture.height;
-    h.bitDepth = bitDepthFor(colours.size());
+    h.bitDepth = paletteBitDepth(colours.size());
     h.palette = colours.data();
     h.paletteCount = static_cast<int>(colours.size());
     h.alpha = alpha.data();
