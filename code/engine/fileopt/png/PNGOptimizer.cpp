@@ -17,15 +17,17 @@ constexpr int kWorkUnits = 100;
 
 } // namespace
 
-FileOptimizerResult PNGOptimizer::run(const char16_t* inputPath, const char16_t* outputPath, IProgress& progress) {
+FileOptimizerResult PNGOptimizer::run(const char16_t* inputPath, const char16_t* outputPath,
+                                      IProgress& progress) {
     FileOptimizerResult failure;
-    if (!checkPaths(inputPath, outputPath, failure)) return failure;
+    if (!checkPaths(inputPath, outputPath, failure))
+        return failure;
 
     // "--" keeps an input named "-x" a file.
     const std::string output = os::nativePath(outputPath);
     const std::string input = os::nativePath(inputPath);
-    const char* const argv[] = {"pngquant.exe", "--force", "--speed", "1", "--skip-if-larger",
-                                "--output", output.c_str(), "--", input.c_str(), nullptr};
+    const char* const argv[] = {"pngquant.exe", "--force",      "--speed", "1",           "--skip-if-larger",
+                                "--output",     output.c_str(), "--",      input.c_str(), nullptr};
     PngquantOptions options;
     int code = pngquant_parse_options(9, argv, &options);
     if (code == kPngquantSuccess) {
@@ -41,14 +43,21 @@ FileOptimizerResult PNGOptimizer::run(const char16_t* inputPath, const char16_t*
     }
     progress.complete();
 
-    const std::u16string reason =
-        os::utf8ToUtf16Lenient(options.failure + " (exit code " + std::to_string(code) + ")");
     switch (code) {
-    case kPngquantSuccess: return FileOptimizerResult::make(FileOptimizerResult::kOptimized);
-    case kPngquantNotSmaller: return FileOptimizerResult::make(FileOptimizerResult::kNotSmaller);
-    case kPngquantCancelled: return FileOptimizerResult::make(FileOptimizerResult::kCancelled);
-    case kPngquantTooLarge: return FileOptimizerResult::failed(u"PNG file too large", os::utf8ToUtf16Lenient(options.failure), inputPath);
-    default: return FileOptimizerResult::failed(kUnexpectedExitCode, reason, inputPath);
+    case kPngquantSuccess:
+        return FileOptimizerResult::make(FileOptimizerResult::kOptimized);
+    case kPngquantNotSmaller:
+        return FileOptimizerResult::make(FileOptimizerResult::kNotSmaller);
+    case kPngquantCancelled:
+        return FileOptimizerResult::make(FileOptimizerResult::kCancelled);
+    case kPngquantTooLarge:
+        return FileOptimizerResult::failed(u"PNG file too large", os::utf8ToUtf16Lenient(options.failure),
+                                           inputPath);
+    default:
+        // pngquant's reason, then its exit code.
+        return FileOptimizerResult::failed(
+            kUnexpectedExitCode,
+            os::utf8ToUtf16Lenient(options.failure + " (exit code " + std::to_string(code) + ")"), inputPath);
     }
 }
 

@@ -80,8 +80,9 @@ struct Header {
 bool writeHeader(PngWrite& w, const Header& h) {
     if (setjmp(png_jmpbuf(w.png)))
         return false;
-    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(h.width), static_cast<png_uint_32>(h.height), h.bitDepth,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(h.width), static_cast<png_uint_32>(h.height),
+                 h.bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(w.png, w.info, h.palette, h.paletteCount);
     if (h.alphaCount > 0)
         png_set_tRNS(w.png, w.info, h.alpha, h.alphaCount, nullptr);
@@ -114,8 +115,8 @@ bool writeEnd(PngWrite& w) {
 }
 
 // One complete encoding with the header's settings into bytes.
-PalettePngWriter::Result encodeOnce(const Header& h, png_bytepp rows, std::string& bytes, std::string& failure,
-                                    const std::function<bool(float)>& progress) {
+PalettePngWriter::Result encodeOnce(const Header& h, png_bytepp rows, std::string& bytes,
+                                    std::string& failure, const std::function<bool(float)>& progress) {
     bytes.clear();
     PngWrite w;
     w.state.bytes = &bytes;
@@ -135,7 +136,8 @@ PalettePngWriter::Result encodeOnce(const Header& h, png_bytepp rows, std::strin
     if (!writeHeader(w, h))
         return failed();
     const auto height = static_cast<png_uint_32>(h.height);
-    const auto step = static_cast<png_uint_32>(std::max<std::size_t>(1, kPixelsPerStep / static_cast<std::size_t>(h.width)));
+    const auto step = static_cast<png_uint_32>(
+        std::max<std::size_t>(1, kPixelsPerStep / static_cast<std::size_t>(h.width)));
     for (png_uint_32 y = 0; y < height; y += step) {
         if (progress && !progress(static_cast<float>(y * 100.0 / height)))
             return PalettePngWriter::kCancelled;
@@ -194,7 +196,8 @@ PalettePngWriter::Result PalettePngWriter::encode(const Picture& picture, bool f
     for (std::size_t i = 0; i < count; ++i) {
         h.memoryLevel = kMemoryLevels[i];
         const auto share = [&, i](float percent) {
-            return !progress || progress((static_cast<float>(i) * 100.0f + percent) / static_cast<float>(count));
+            return !progress ||
+                   progress((static_cast<float>(i) * 100.0f + percent) / static_cast<float>(count));
         };
         if (const Result r = encodeOnce(h, rows.data(), candidate, failure_, share); r != kWritten)
             return r;

@@ -17,8 +17,7 @@ struct Release {
     void operator()(liq_image* p) const { liq_image_destroy(p); }
     void operator()(liq_result* p) const { liq_result_destroy(p); }
 };
-template <class T>
-using Owned = std::unique_ptr<T, Release>;
+template <class T> using Owned = std::unique_ptr<T, Release>;
 
 // Shares of the progress: gathering the histogram, searching the palette, remapping.
 constexpr float kGathered = 35, kSearched = 50;
@@ -52,8 +51,9 @@ int liqProgress(float percent, void* context) {
 
 } // namespace
 
-PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, const std::uint8_t* rgba, int width,
-                                                    int height, const std::function<bool(float)>& progress) {
+PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, const std::uint8_t* rgba,
+                                                    int width, int height,
+                                                    const std::function<bool(float)>& progress) {
     useOneQuantizerThread();
     Owned<liq_attr> attr(liq_attr_create());
     if (!attr) {
@@ -73,7 +73,8 @@ PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, co
     auto libraryFailure = [this](const char* step, liq_error error) {
         if (error == LIQ_ABORTED)
             return kCancelled;
-        failure_ = std::string("the picture cannot be ") + step + " (libimagequant error " + std::to_string(error) + ")";
+        failure_ = std::string("the picture cannot be ") + step + " (libimagequant error " +
+                   std::to_string(error) + ")";
         return error == LIQ_OUT_OF_MEMORY ? kOutOfMemory : kFailed;
     };
 
@@ -83,12 +84,13 @@ PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, co
     if (!histogram)
         return libraryFailure("gathered", LIQ_OUT_OF_MEMORY);
     const std::int64_t pixels = std::int64_t{width} * height;
-    const int strip = pixels <= kWholePixels ? height : static_cast<int>(std::max<std::int64_t>(1, kStripPixels / width));
+    const int strip =
+        pixels <= kWholePixels ? height : static_cast<int>(std::max<std::int64_t>(1, kStripPixels / width));
     for (int y = 0; y < height; y += strip) {
         if (!Share{&poll, 0, kGathered}(static_cast<float>(y) * 100.0f / static_cast<float>(height)))
             return kCancelled;
-        Owned<liq_image> part(
-            liq_image_create_rgba_rows(attr.get(), rows.data() + y, width, std::min(strip, height - y), settings.gamma));
+        Owned<liq_image> part(liq_image_create_rgba_rows(attr.get(), rows.data() + y, width,
+                                                         std::min(strip, height - y), settings.gamma));
         if (!part)
             return libraryFailure("gathered", LIQ_OUT_OF_MEMORY);
         if (const liq_error e = liq_histogram_add_image(histogram.get(), attr.get(), part.get()); e != LIQ_OK)
@@ -109,7 +111,8 @@ PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, co
         return libraryFailure("quantised", found == LIQ_OK ? LIQ_OUT_OF_MEMORY : found);
     histogram.reset();
 
-    Owned<liq_image> image(liq_image_create_rgba_rows(attr.get(), rows.data(), width, height, settings.gamma));
+    Owned<liq_image> image(
+        liq_image_create_rgba_rows(attr.get(), rows.data(), width, height, settings.gamma));
     if (!image)
         return libraryFailure("remapped", LIQ_OUT_OF_MEMORY);
     Share remapping{&poll, kSearched, 100};
@@ -121,7 +124,8 @@ PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, co
         indexRows[y] = indices_.get() + y * static_cast<std::size_t>(width);
     if (const liq_error e = liq_set_dithering_level(result.get(), settings.dithering); e != LIQ_OK)
         return libraryFailure("remapped", e);
-    if (const liq_error e = liq_write_remapped_image_rows(result.get(), image.get(), indexRows.data()); e != LIQ_OK)
+    if (const liq_error e = liq_write_remapped_image_rows(result.get(), image.get(), indexRows.data());
+        e != LIQ_OK)
         return libraryFailure("remapped", e);
 
     // Read after remapping, which may still refine the palette.
@@ -132,7 +136,8 @@ PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, co
     }
     palette_.clear();
     for (unsigned i = 0; i < colours->count; ++i)
-        palette_.push_back({colours->entries[i].r, colours->entries[i].g, colours->entries[i].b, colours->entries[i].a});
+        palette_.push_back(
+            {colours->entries[i].r, colours->entries[i].g, colours->entries[i].b, colours->entries[i].a});
 
     // The palette's quality, which the minimum of the settings was held to; the fastest speeds
     // measure none.

@@ -23,12 +23,12 @@ public:
     static constexpr std::int64_t kStripPixels = std::int64_t(1) << 18;
 
     struct Settings {
-        int speed = 4;        // libimagequant's 1 (slowest, best) to 10
-        int minQuality = 0;   // 0 to 100
+        int speed = 4;      // libimagequant's 1 (slowest, best) to 10
+        int minQuality = 0; // 0 to 100
         int maxQuality = 100;
         int maxColours = 256;
         float dithering = 1.0f;
-        double gamma = 0;     // the picture's; 0 for sRGB
+        double gamma = 0; // the picture's; 0 for sRGB
     };
     enum Result { kQuantised, kCancelled, kQualityTooLow, kOutOfMemory, kFailed };
 

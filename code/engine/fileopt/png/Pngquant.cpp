@@ -36,21 +36,31 @@ std::function<bool(float)> stageProgress(const PngquantOptions& options, Stage s
 int readFailure(PngquantOptions& options, const RGBAPngReader& picture, RGBAPngReader::Result result) {
     options.failure = picture.failure();
     switch (result) {
-    case RGBAPngReader::kCannotOpen: return kPngquantReadError;
-    case RGBAPngReader::kTooLarge: return kPngquantTooLarge;
-    case RGBAPngReader::kCancelled: return kPngquantCancelled;
-    case RGBAPngReader::kOutOfMemory: return kPngquantOutOfMemory;
-    default: return kPngquantDecodeError;
+    case RGBAPngReader::kCannotOpen:
+        return kPngquantReadError;
+    case RGBAPngReader::kTooLarge:
+        return kPngquantTooLarge;
+    case RGBAPngReader::kCancelled:
+        return kPngquantCancelled;
+    case RGBAPngReader::kOutOfMemory:
+        return kPngquantOutOfMemory;
+    default:
+        return kPngquantDecodeError;
     }
 }
 
-int quantiseFailure(PngquantOptions& options, const PaletteQuantiser& quantiser, PaletteQuantiser::Result result) {
+int quantiseFailure(PngquantOptions& options, const PaletteQuantiser& quantiser,
+                    PaletteQuantiser::Result result) {
     options.failure = quantiser.failure();
     switch (result) {
-    case PaletteQuantiser::kCancelled: return kPngquantCancelled;
-    case PaletteQuantiser::kQualityTooLow: return kPngquantQualityTooLow;
-    case PaletteQuantiser::kOutOfMemory: return kPngquantOutOfMemory;
-    default: return kPngquantDecodeError;
+    case PaletteQuantiser::kCancelled:
+        return kPngquantCancelled;
+    case PaletteQuantiser::kQualityTooLow:
+        return kPngquantQualityTooLow;
+    case PaletteQuantiser::kOutOfMemory:
+        return kPngquantOutOfMemory;
+    default:
+        return kPngquantDecodeError;
     }
 }
 
@@ -108,9 +118,13 @@ int run(PngquantOptions& options) {
     const PalettePngWriter::Picture palettePicture{picture.width(), picture.height(), quantiser.indices(),
                                                    quantiser.palette(), &picture.chunks()};
     switch (writer.encode(palettePicture, options.speed >= 11, stageProgress(options, kEncoding))) {
-    case PalettePngWriter::kWritten: break;
-    case PalettePngWriter::kCancelled: return kPngquantCancelled;
-    case PalettePngWriter::kFailed: options.failure = writer.failure(); return kPngquantCantWrite;
+    case PalettePngWriter::kWritten:
+        break;
+    case PalettePngWriter::kCancelled:
+        return kPngquantCancelled;
+    case PalettePngWriter::kFailed:
+        options.failure = writer.failure();
+        return kPngquantCantWrite;
     }
     if (options.skipIfLarger && !worthWriting(writer.bytes().size(), picture.fileSize(), quantiser.quality()))
         return kPngquantNotSmaller;

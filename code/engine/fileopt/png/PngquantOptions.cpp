@@ -27,7 +27,8 @@ std::optional<float> fractionIn(std::string_view text, float low, float high) {
 // "MIN-MAX" or "MAX" (then MIN is 0), each 0 to 100 and MIN not above MAX.
 bool parseQuality(std::string_view text, PngquantOptions& options) {
     const std::size_t dash = text.find('-');
-    const auto min = dash == std::string_view::npos ? std::optional<int>(0) : integerIn(text.substr(0, dash), 0, 100);
+    const auto min =
+        dash == std::string_view::npos ? std::optional<int>(0) : integerIn(text.substr(0, dash), 0, 100);
     const auto max = integerIn(dash == std::string_view::npos ? text : text.substr(dash + 1), 0, 100);
     if (!min || !max || *min > *max)
         return false;
@@ -38,7 +39,8 @@ bool parseQuality(std::string_view text, PngquantOptions& options) {
 
 class Parser {
 public:
-    Parser(int argc, const char* const argv[], PngquantOptions& options) : argc_(argc), argv_(argv), options_(options) {}
+    Parser(int argc, const char* const argv[], PngquantOptions& options)
+        : argc_(argc), argv_(argv), options_(options) {}
 
     int parse() {
         bool optionsEnded = false;
@@ -54,7 +56,8 @@ public:
             } else if (!optionsEnded && inputs == 0 && !colourCountSeen && isDigits(arg)) {
                 const auto colours = integerIn(arg, 2, 256);
                 if (!colours)
-                    return fail(kPngquantInvalidArgument, "the number of colours must be 2 to 256: " + std::string(arg));
+                    return fail(kPngquantInvalidArgument,
+                                "the number of colours must be 2 to 256: " + std::string(arg));
                 options_.maxColours = *colours;
                 colourCountSeen = true;
             } else {
@@ -109,7 +112,8 @@ private:
         } else if (name.rfind("--floyd=", 0) == 0) {
             const auto level = fractionIn(name.substr(8), 0.0f, 1.0f);
             if (!level)
-                return fail(kPngquantInvalidArgument, "--floyd takes a level from 0 to 1: " + std::string(arg));
+                return fail(kPngquantInvalidArgument,
+                            "--floyd takes a level from 0 to 1: " + std::string(arg));
             options_.floyd = *level;
         } else if (isValued(name)) {
             const auto given = value(name);
@@ -139,7 +143,8 @@ private:
                 return fail(kPngquantInvalidArgument, "the speed must be 1 to 11: " + std::string(given));
             options_.speed = *speed;
         } else if (!parseQuality(given, options_)) {
-            return fail(kPngquantInvalidArgument, "the quality must be MIN-MAX from 0 to 100: " + std::string(given));
+            return fail(kPngquantInvalidArgument,
+                        "the quality must be MIN-MAX from 0 to 100: " + std::string(given));
         }
         return kPngquantSuccess;
     }

@@ -11,30 +11,30 @@ namespace qvng {
 enum PngquantExitCode : int {
     kPngquantSuccess = 0,
     kPngquantMissingArgument = 1,
-    kPngquantReadError = 2,       // the input cannot be opened or read
+    kPngquantReadError = 2, // the input cannot be opened or read
     kPngquantInvalidArgument = 4,
     kPngquantNotOverwriting = 15, // the output exists and --force was not given
     kPngquantCantWrite = 16,
     kPngquantOutOfMemory = 17,
-    kPngquantDecodeError = 25,    // not a PNG, or a damaged one
-    kPngquantTooLarge = 26,       // more pixels than pictures may have (FastImage::kMaxPixels)
-    kPngquantCancelled = 97,      // the progress callback asked to stop; nothing was written
-    kPngquantNotSmaller = 98,     // --skip-if-larger: the result would not be worth it; nothing was written
-    kPngquantQualityTooLow = 99,  // below the minimum of --quality; nothing was written
+    kPngquantDecodeError = 25,   // not a PNG, or a damaged one
+    kPngquantTooLarge = 26,      // more pixels than pictures may have (FastImage::kMaxPixels)
+    kPngquantCancelled = 97,     // the progress callback asked to stop; nothing was written
+    kPngquantNotSmaller = 98,    // --skip-if-larger: the result would not be worth it; nothing was written
+    kPngquantQualityTooLow = 99, // below the minimum of --quality; nothing was written
 };
 
 struct PngquantOptions {
     // From the arguments. Paths are the file system's (UTF-8) names.
     std::string inputPath;
-    std::string outputPath;  // without --output: the input's name ending "-fs8.png" or "-or8.png"
+    std::string outputPath; // without --output: the input's name ending "-fs8.png" or "-or8.png"
     bool force = false;
     bool skipIfLarger = false;
-    bool strip = false;      // keep no metadata chunks, only those that say how colours show
-    int speed = 4;           // 1 (slowest, best) to 11 (fastest, no dithering, light compression)
-    int minQuality = 0;      // --quality min-max, 0 to 100
+    bool strip = false; // keep no metadata chunks, only those that say how colours show
+    int speed = 4;      // 1 (slowest, best) to 11 (fastest, no dithering, light compression)
+    int minQuality = 0; // --quality min-max, 0 to 100
     int maxQuality = 100;
-    int maxColours = 256;    // the optional colour count before the file
-    float floyd = 1.0f;      // dithering level: 0 (--nofs) to 1 (full, the default)
+    int maxColours = 256; // the optional colour count before the file
+    float floyd = 1.0f;   // dithering level: 0 (--nofs) to 1 (full, the default)
 
     // Set by the caller. Called with how far the run has got (0 to 100) from the calling thread;
     // answering false stops the run with kPngquantCancelled.

@@ -172,7 +172,8 @@ double gammaOf(const std::vector<PngChunk>& chunks) {
         if (std::strcmp(chunk.name, "sRGB") == 0)
             return 0;
         if (std::strcmp(chunk.name, "gAMA") == 0 && chunk.data.size() == 4) {
-            const std::uint32_t scaled = std::uint32_t{chunk.data[0]} << 24 | std::uint32_t{chunk.data[1]} << 16 |
+            const std::uint32_t scaled = std::uint32_t{chunk.data[0]} << 24 |
+                                         std::uint32_t{chunk.data[1]} << 16 |
                                          std::uint32_t{chunk.data[2]} << 8 | chunk.data[3];
             // libimagequant takes gammas up to 1 (linear); others are not meant for screens.
             if (scaled > 0 && scaled <= 100000)
@@ -194,7 +195,8 @@ RGBAPngReader::Result RGBAPngReader::read(const std::string& path, bool keepMeta
     os::FileInfo info;
     const int openError = errno;
     if (r.file == nullptr || os::fileInfo(widePath, info) != os::ERROR_SUCCESS_) {
-        failure_ = "cannot be opened: " + qvutils::toUTF8(os::errnoText(r.file == nullptr ? openError : errno));
+        failure_ =
+            "cannot be opened: " + qvutils::toUTF8(os::errnoText(r.file == nullptr ? openError : errno));
         return kCannotOpen;
     }
     fileSize_ = info.size;
@@ -241,11 +243,13 @@ RGBAPngReader::Result RGBAPngReader::read(const std::string& path, bool keepMeta
     for (png_uint_32 y = 0; y < h.height; ++y)
         rows[y] = pixels_.get() + std::size_t{y} * h.rowBytes;
 
-    const png_uint_32 step = static_cast<png_uint_32>(std::max<std::size_t>(1, kPixelsPerStep / std::max<png_uint_32>(h.width, 1)));
+    const png_uint_32 step = static_cast<png_uint_32>(
+        std::max<std::size_t>(1, kPixelsPerStep / std::max<png_uint_32>(h.width, 1)));
     const double totalRows = static_cast<double>(h.height) * h.passes;
     for (int pass = 0; pass < h.passes; ++pass) {
         for (png_uint_32 y = 0; y < h.height; y += step) {
-            if (progress && !progress(static_cast<float>((pass * double(h.height) + y) * 100.0 / totalRows))) {
+            if (progress &&
+                !progress(static_cast<float>((pass * double(h.height) + y) * 100.0 / totalRows))) {
                 failure_ = "cancelled";
                 return kCancelled;
             }

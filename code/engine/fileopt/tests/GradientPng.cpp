@@ -13,7 +13,8 @@ namespace fileopttest {
 namespace {
 
 void putChunk(std::ofstream& out, const char* type, const unsigned char* data, std::size_t size) {
-    const unsigned char length[4] = {static_cast<unsigned char>(size >> 24), static_cast<unsigned char>(size >> 16),
+    const unsigned char length[4] = {static_cast<unsigned char>(size >> 24),
+                                     static_cast<unsigned char>(size >> 16),
                                      static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size)};
     out.write(reinterpret_cast<const char*>(length), 4);
     out.write(type, 4);
@@ -21,8 +22,9 @@ void putChunk(std::ofstream& out, const char* type, const unsigned char* data, s
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
     if (size > 0) // zlib answers 0 for no buffer
         crc = crc32_z(crc, data, size);
-    const unsigned char sum[4] = {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
-                                  static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
+    const unsigned char sum[4] = {static_cast<unsigned char>(crc >> 24),
+                                  static_cast<unsigned char>(crc >> 16), static_cast<unsigned char>(crc >> 8),
+                                  static_cast<unsigned char>(crc)};
     out.write(reinterpret_cast<const char*>(sum), 4);
 }
 
@@ -31,11 +33,19 @@ void putChunk(std::ofstream& out, const char* type, const unsigned char* data, s
 void writeGradientPng(const std::filesystem::path& path, int width, int height) {
     std::ofstream out(path, std::ios::binary);
     out.write("\x89PNG\r\n\x1a\n", 8);
-    const unsigned char header[13] = {static_cast<unsigned char>(width >> 24), static_cast<unsigned char>(width >> 16),
-                                      static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width),
-                                      static_cast<unsigned char>(height >> 24), static_cast<unsigned char>(height >> 16),
-                                      static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
-                                      8, 2, 0, 0, 0};
+    const unsigned char header[13] = {static_cast<unsigned char>(width >> 24),
+                                      static_cast<unsigned char>(width >> 16),
+                                      static_cast<unsigned char>(width >> 8),
+                                      static_cast<unsigned char>(width),
+                                      static_cast<unsigned char>(height >> 24),
+                                      static_cast<unsigned char>(height >> 16),
+                                      static_cast<unsigned char>(height >> 8),
+                                      static_cast<unsigned char>(height),
+                                      8,
+                                      2,
+                                      0,
+                                      0,
+                                      0};
     putChunk(out, "IHDR", header, sizeof header);
 
     z_stream z{};

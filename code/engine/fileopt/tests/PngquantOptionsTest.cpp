@@ -24,7 +24,8 @@ Parsed parse(std::vector<const char*> args) {
 } // namespace
 
 TEST(PngquantOptions, TheEnginesVectorGivesTheProgramsDefaultsWithItsFourOptions) {
-    const Parsed p = parse({"--force", "--speed", "1", "--skip-if-larger", "--output", "/t/out.png", "--", "/t/in.png"});
+    const Parsed p =
+        parse({"--force", "--speed", "1", "--skip-if-larger", "--output", "/t/out.png", "--", "/t/in.png"});
     ASSERT_EQ(p.code, kPngquantSuccess) << p.options.failure;
     EXPECT_TRUE(p.options.force);
     EXPECT_TRUE(p.options.skipIfLarger);
@@ -46,38 +47,45 @@ TEST(PngquantOptions, AcceptedForms) {
         void (*check)(const PngquantOptions&);
     };
     const Case cases[] = {
-        {{"-f", "-s", "11", "-o", "o.png", "i.png"}, [](const PngquantOptions& o) {
+        {{"-f", "-s", "11", "-o", "o.png", "i.png"},
+         [](const PngquantOptions& o) {
              EXPECT_TRUE(o.force);
              EXPECT_EQ(o.speed, 11);
              EXPECT_EQ(o.outputPath, "o.png");
          }},
-        {{"--speed=3", "--output=o.png", "i.png"}, [](const PngquantOptions& o) {
+        {{"--speed=3", "--output=o.png", "i.png"},
+         [](const PngquantOptions& o) {
              EXPECT_EQ(o.speed, 3);
              EXPECT_EQ(o.outputPath, "o.png");
          }},
-        {{"--quality", "40-80", "i.png"}, [](const PngquantOptions& o) {
+        {{"--quality", "40-80", "i.png"},
+         [](const PngquantOptions& o) {
              EXPECT_EQ(o.minQuality, 40);
              EXPECT_EQ(o.maxQuality, 80);
          }},
-        {{"-Q", "70", "i.png"}, [](const PngquantOptions& o) {
+        {{"-Q", "70", "i.png"},
+         [](const PngquantOptions& o) {
              EXPECT_EQ(o.minQuality, 0);
              EXPECT_EQ(o.maxQuality, 70);
          }},
         {{"--nofs", "i.png"}, [](const PngquantOptions& o) { EXPECT_EQ(o.floyd, 0.0f); }},
-        {{"--floyd=0.5", "--strip", "i.png"}, [](const PngquantOptions& o) {
+        {{"--floyd=0.5", "--strip", "i.png"},
+         [](const PngquantOptions& o) {
              EXPECT_EQ(o.floyd, 0.5f);
              EXPECT_TRUE(o.strip);
          }},
         {{"64", "--", "i.png"}, [](const PngquantOptions& o) { EXPECT_EQ(o.maxColours, 64); }},
         // After "--" everything is a file, even what looks like an option or a colour count.
         {{"--", "-o.png"}, [](const PngquantOptions& o) { EXPECT_EQ(o.inputPath, "-o.png"); }},
-        {{"--", "64"}, [](const PngquantOptions& o) {
+        {{"--", "64"},
+         [](const PngquantOptions& o) {
              EXPECT_EQ(o.inputPath, "64");
              EXPECT_EQ(o.maxColours, 256);
          }},
         // Without --output the program's names: "-fs8.png" dithered, "-or8.png" not.
         {{"/t/pic.png"}, [](const PngquantOptions& o) { EXPECT_EQ(o.outputPath, "/t/pic-fs8.png"); }},
-        {{"--nofs", "/t/pic.PNG"}, [](const PngquantOptions& o) { EXPECT_EQ(o.outputPath, "/t/pic-or8.png"); }},
+        {{"--nofs", "/t/pic.PNG"},
+         [](const PngquantOptions& o) { EXPECT_EQ(o.outputPath, "/t/pic-or8.png"); }},
     };
     for (const Case& c : cases) {
         const Parsed p = parse(c.args);
@@ -102,8 +110,12 @@ TEST(PngquantOptions, ErrorsNameTheArgument) {
         {{"--speed", "0", "i.png"}, kPngquantInvalidArgument, "the speed must be 1 to 11: 0"},
         {{"--speed", "12", "i.png"}, kPngquantInvalidArgument, "the speed must be 1 to 11: 12"},
         {{"--speed", "1x", "i.png"}, kPngquantInvalidArgument, "the speed must be 1 to 11: 1x"},
-        {{"--quality", "80-40", "i.png"}, kPngquantInvalidArgument, "the quality must be MIN-MAX from 0 to 100: 80-40"},
-        {{"--quality", "0-101", "i.png"}, kPngquantInvalidArgument, "the quality must be MIN-MAX from 0 to 100: 0-101"},
+        {{"--quality", "80-40", "i.png"},
+         kPngquantInvalidArgument,
+         "the quality must be MIN-MAX from 0 to 100: 80-40"},
+        {{"--quality", "0-101", "i.png"},
+         kPngquantInvalidArgument,
+         "the quality must be MIN-MAX from 0 to 100: 0-101"},
         {{"--floyd=2", "i.png"}, kPngquantInvalidArgument, "--floyd takes a level from 0 to 1: --floyd=2"},
         {{"--output=", "i.png"}, kPngquantInvalidArgument, "the output path is empty"},
         {{"1", "i.png"}, kPngquantInvalidArgument, "the number of colours must be 2 to 256: 1"},

@@ -65,19 +65,36 @@ std::string chunkNames(const std::string& png) {
 // with exactly the source's colours and alpha (these pictures have fewer than 256 colours, so
 // quantising them loses nothing), read back by an independent decoder.
 TEST_F(PngquantTest, EveryKindOfPictureKeepsItsColoursAndTransparency) {
-    const char* const names[] = {"grey1.png", "grey2.png", "grey4.png", "grey8.png", "grey16.png", "grey4-trns.png",
-                                 "grey8-trns.png", "greyalpha.png", "greyalpha-opaque.png", "rgb.png",
-                                 "rgb-interlaced.png", "rgb-trns.png", "rgb16.png", "rgba.png", "rgba-opaque.png",
-                                 "palette2.png", "palette4.png", "palette8.png", "palette-opaque.png", "colours2.png",
+    const char* const names[] = {"grey1.png",
+                                 "grey2.png",
+                                 "grey4.png",
+                                 "grey8.png",
+                                 "grey16.png",
+                                 "grey4-trns.png",
+                                 "grey8-trns.png",
+                                 "greyalpha.png",
+                                 "greyalpha-opaque.png",
+                                 "rgb.png",
+                                 "rgb-interlaced.png",
+                                 "rgb-trns.png",
+                                 "rgb16.png",
+                                 "rgba.png",
+                                 "rgba-opaque.png",
+                                 "palette2.png",
+                                 "palette4.png",
+                                 "palette8.png",
+                                 "palette-opaque.png",
+                                 "colours2.png",
                                  "colours12.png"};
     std::string decode = "from PIL import Image\nimport sys\n";
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        ASSERT_EQ(run({"--force", "--speed", "1"}, pictest::fixture(name)), kPngquantSuccess) << options.failure;
+        ASSERT_EQ(run({"--force", "--speed", "1"}, pictest::fixture(name)), kPngquantSuccess)
+            << options.failure;
         const std::string png = output();
         fs::copy_file(dir / "out.png", dir / (std::string(name) + ".out"));
-        decode += "open('" + (dir / name).string() + ".rgba', 'wb').write(Image.open('" + (dir / name).string() +
-                  ".out').convert('RGBA').tobytes())\n";
+        decode += "open('" + (dir / name).string() + ".rgba', 'wb').write(Image.open('" +
+                  (dir / name).string() + ".out').convert('RGBA').tobytes())\n";
 
         const auto chunks = pictest::pngChunks(png);
         ASSERT_GE(chunks.size(), 3u);
@@ -152,7 +169,8 @@ TEST_F(PngquantTest, MetadataPastTheBudgetRefusesThePicture) {
     } cases[] = {
         {manyTexts, "More than 1000 metadata chunks in the picture"},
         {chunk("prIv", std::string(9 << 20, 'x')), "Picture metadata larger than 8 MB"},
-        {chunk("tEXt", "A\0" + fiveMegabytes) + chunk("tEXt", "B\0" + fiveMegabytes), "Picture metadata larger than 8 MB"},
+        {chunk("tEXt", "A\0" + fiveMegabytes) + chunk("tEXt", "B\0" + fiveMegabytes),
+         "Picture metadata larger than 8 MB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure);
@@ -187,13 +205,28 @@ TEST_F(PngquantTest, FailuresLeaveTheOutputAndSayWhy) {
         int fault = 0; // errno injected into the output's write
     };
     const Case cases[] = {
-        {{}, pictest::fixture("rgb.png"), kPngquantNotOverwriting, "the output file exists (not overwriting without --force)"},
+        {{},
+         pictest::fixture("rgb.png"),
+         kPngquantNotOverwriting,
+         "the output file exists (not overwriting without --force)"},
         {{"--force"}, dir / "missing.png", kPngquantReadError, "cannot be opened: No such file or directory"},
-        {{"--force"}, pictest::fixture("rgb-truncated.png"), kPngquantDecodeError, "not a readable PNG file: Read Error"},
-        {{"--force"}, pictest::fixture("palette-missing.png"), kPngquantDecodeError, "not a readable PNG file: IDAT: Missing PLTE before IDAT"},
-        {{"--force", "--quality", "100-100"}, pictest::fixture("photo.png"), kPngquantQualityTooLow,
+        {{"--force"},
+         pictest::fixture("rgb-truncated.png"),
+         kPngquantDecodeError,
+         "not a readable PNG file: Read Error"},
+        {{"--force"},
+         pictest::fixture("palette-missing.png"),
+         kPngquantDecodeError,
+         "not a readable PNG file: IDAT: Missing PLTE before IDAT"},
+        {{"--force", "--quality", "100-100"},
+         pictest::fixture("photo.png"),
+         kPngquantQualityTooLow,
          "the quality would be below the minimum of 100"},
-        {{"--force"}, pictest::fixture("rgb.png"), kPngquantCantWrite, "the output cannot be written: No space left on device", ENOSPC},
+        {{"--force"},
+         pictest::fixture("rgb.png"),
+         kPngquantCantWrite,
+         "the output cannot be written: No space left on device",
+         ENOSPC},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.string() + " " + std::to_string(c.code));
