@@ -26,7 +26,10 @@ function(trm_test)
   file(WRITE "${props}"
     "if(${T_NAME}_TESTS)\n"
     "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\"\n"
-    "    ENVIRONMENT \"TRM_SHARED_DIR=${TRM_SHARED_DIR};TRM_SOURCE_DIR=${PROJECT_SOURCE_DIR}\")\n"
+    "    ENVIRONMENT \"TRM_SHARED_DIR=${TRM_SHARED_DIR};TRM_SOURCE_DIR=${PROJECT_SOURCE_DIR}\"\n"
+    # English texts and C numbers whatever the developer's session: a test that wants a language
+    # or a locale sets it.
+    "    ENVIRONMENT_MODIFICATION \"LANGUAGE=unset:;LC_ALL=unset:;LC_MESSAGES=unset:;LC_NUMERIC=unset:;LC_TIME=unset:;LANG=set:C.UTF-8\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")
 endfunction()

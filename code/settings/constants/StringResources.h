@@ -1,10 +1,12 @@
-// Texts of the program loaded by number. The settings code asks only for the ids below; the
-// desktop program installs its full (per-language) table at start-up, before any settings object
-// exists. Until then the English texts are used.
+// Texts of the program loaded by number. The settings code asks only for the ids below, whose texts
+// are the settings' own table (lang/<code>.txt here) in the user's language; the desktop program
+// installs its full table at start-up, before any settings object exists, and it falls back to these.
 #pragma once
 
 #include <memory>
 #include <string>
+
+#include "i18n/ModuleStrings.h"
 
 enum SettingsStringId : int {
     IDS_BACKUP_MODIFIER = 3011,        // "(Trimora Backup)"
@@ -22,8 +24,11 @@ public:
     virtual std::u16string loadString(int id) const = 0;
 };
 
-// The English texts of the ids above.
-class EnglishStringResources : public IStringResources {
+// The settings' table (generated from lang/).
+i18n::ModuleStrings& settingsStrings();
+
+// The texts of the ids above, in the user's language.
+class SettingsStringResources : public IStringResources {
 public:
     std::u16string loadString(int id) const override;
 };

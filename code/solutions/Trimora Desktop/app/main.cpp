@@ -18,6 +18,7 @@
 #include "ui/ProgramWindows.h"
 #include "ui/dialogs/ModernFileDialog.h"
 #include "ui/icons/ApplicationIcon.h"
+#include "ui/language/ProgramLanguage.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
 #include "workflow/run/CTRMWorkflow.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf16(kProgramName.data(), static_cast<qsizetype>(kProgramName.size())));
     QGuiApplication::setDesktopFileName(applicationEntryName());
     installApplicationIcon();
+    installProgramLanguage();
     setStringResources(std::make_shared<DesktopStringResources>());
     const auto shell = std::make_shared<XdgShellOpen>();
     setDesktopServices({shell, std::make_shared<XdgHelpViewer>(*shell), std::make_shared<QtFileDialogs>(),

@@ -1,5 +1,7 @@
-// Ids of the desktop program's texts, in id order; the English texts are in DesktopStringResources.cpp.
+// Ids of the desktop program's texts, in id order; the texts are in lang/<code>.txt (en.txt: English).
 #pragma once
+
+#include "i18n/TableData.h" // IDS_LANGUAGE_CODE
 
 enum DesktopStringId : int {
     IDS_MORE_OPTIONS = 102,
@@ -172,7 +174,6 @@ enum DesktopStringId : int {
     IDS_STATUS_NOT_REDUCED = 299,
     IDS_EXPORT_FAILED = 300,
     IDS_UNKNOWN_ERROR = 301,
-    IDS_LANGUAGE_CODE = 3003,
     IDS_PROFILE_COPY_SUFFIX = 3005,
     IDS_PROFILE_NAME_LABEL = 3006,
     IDS_EXAMPLE = 3010,

@@ -1,0 +1,89 @@
+// trm-string-tables: the build's tool for the string tables (lang/<code>.txt).
+//   trm-string-tables cpp --function NAME --output FILE [--include HEADER]... FILE...
+//       writes the C++ tables of one module (run by trm_string_table in the build)
+//   trm-string-tables sync [--new CODE]... FOLDER...
+//       lays every language file out as its English file, below each folder; --new starts a language
+// A malformed file ends the tool with status 1 and "file:line: what" on standard error.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "i18n/generator/CppTableWriter.h"
+#include "i18n/generator/TableSync.h"
+#include "i18n/tablefile/TableFolders.h"
+#include "platform/os/Files.h"
+#include "platform/os/Text.h"
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: trm-string-tables cpp --function NAME --output FILE [--include HEADER]... FILE...\n"
+                 "       trm-string-tables sync [--new CODE]... FOLDER...\n";
+    return 2;
+}
+
+int writeCpp(const std::vector<std::string>& args) {
+    std::string function;
+    std::filesystem::path output;
+    std::vector<std::string> headers;
+    std::vector<std::filesystem::path> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--function" && hasValue)
+            function = args[++i];
+        else if (args[i] == "--output" && hasValue)
+            output = args[++i];
+        else if (args[i] == "--include" && hasValue)
+            headers.push_back(args[++i]);
+        else
+            files.emplace_back(args[i]);
+    }
+    if (function.empty() || output.empty() || files.empty())
+        return usage();
+    const std::string source = CppTableWriter(function, headers).source(files, output);
+    const auto path = os::utf8ToUtf16(output.string());
+    if (!path || os::writeFileAtomically(*path, source) != os::ERROR_SUCCESS_) {
+        std::cerr << output.string() << ": cannot be written\n";
+        return 1;
+    }
+    return 0;
+}
+
+int sync(const std::vector<std::string>& args) {
+    std::vector<std::string> newCodes;
+    std::vector<std::filesystem::path> roots;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--new" && i + 1 < args.size())
+            newCodes.push_back(args[++i]);
+        else
+            roots.emplace_back(args[i]);
+    }
+    if (roots.empty())
+        return usage();
+    for (const auto& root : roots)
+        for (const auto& folder : i18n::tableFolders(root))
+            for (const auto& written : syncTableFolder(folder, newCodes))
+                std::cout << "written: " << written.string() << "\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return usage();
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    try {
+        if (std::strcmp(argv[1], "cpp") == 0)
+            return writeCpp(args);
+        if (std::strcmp(argv[1], "sync") == 0)
+            return sync(args);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return usage();
+}

@@ -1,0 +1,35 @@
+// Starts as the program starts, in the locale its arguments give (NAME=value, over a cleared
+// LANGUAGE, LC_ALL, LC_MESSAGES and LANG), and prints what the user would see decided:
+// the desktop table's language, the settings table's, the language the environment alone chooses
+// for the add-ins, and Qt's own Cancel button text.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+#include "i18n/LanguageChoice.h"
+#include "strings/DesktopStringResources.h"
+#include "ui/language/ProgramLanguage.h"
+
+int main(int argc, char** argv) {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        ::unsetenv(name);
+    for (int i = 1; i < argc; ++i)
+        ::putenv(argv[i]);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    installProgramLanguage();
+
+    std::vector<std::string_view> codes;
+    for (const auto& language : desktopStrings().languages())
+        codes.push_back(language.code);
+    QDialogButtonBox box(QDialogButtonBox::Cancel);
+    std::cout << desktopStrings().languageCode() << " " << settingsStrings().languageCode() << " "
+              << i18n::chooseLanguage(i18n::environmentLanguages(), codes) << " "
+              << box.button(QDialogButtonBox::Cancel)->text().toStdString() << "\n";
+    return 0;
+}
