@@ -7,22 +7,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Outlook Addin/strings/OutlookStringTable.h"
 #include "services/DialogIds.h"
 
+namespace {
+
+QString tableText(int id) { return QString::fromStdU16String(loadOutlookString(id)); }
+
+} // namespace
+
 TRMADetailsViewDlg::TRMADetailsViewDlg(const MailDetails& details) : CRMAwareDialog(nullptr) {
-    setWindowTitle(u"View Details"_qs);
+    setWindowTitle(tableText(IDS_DETAILS_TITLE));
     auto* layout = new QVBoxLayout(this);
     auto* mail = new QFormLayout;
     auto* tag = new QFormLayout;
-    const std::pair<QFormLayout*, const char16_t*> rows[6] = {{mail, u"From:"},         {mail, u"To:"},
-                                                              {mail, u"Subject:"},      {mail, u"Date:"},
-                                                              {tag, u"Optimized by:"}, {tag, u"Last optimized:"}};
+    const std::pair<QFormLayout*, int> rows[6] = {{mail, IDS_DETAILS_FROM},         {mail, IDS_DETAILS_TO},
+                                                  {mail, IDS_DETAILS_SUBJECT},      {mail, IDS_DETAILS_DATE},
+                                                  {tag, IDS_DETAILS_OPTIMIZED_BY}, {tag, IDS_DETAILS_LAST_OPTIMIZED}};
     const std::u16string* texts[6] = {&details.sender, &details.recipients,  &details.subject,
                                       &details.date,   &details.optimizedBy, &details.lastOptimized};
     for (int row = 0; row < 6; ++row) {
         values_[row] = new QLabel(QString::fromStdU16String(*texts[row]));
         values_[row]->setTextFormat(Qt::PlainText);
-        rows[row].first->addRow(QString::fromUtf16(rows[row].second), values_[row]);
+        rows[row].first->addRow(tableText(rows[row].second), values_[row]);
     }
     layout->addLayout(mail);
     auto* line = new QFrame;
@@ -30,7 +37,7 @@ TRMADetailsViewDlg::TRMADetailsViewDlg(const MailDetails& details) : CRMAwareDia
     layout->addWidget(line);
     layout->addLayout(tag);
     auto* buttons = new QDialogButtonBox;
-    buttons->addButton(u"Close"_qs, QDialogButtonBox::RejectRole);
+    buttons->addButton(tableText(IDS_CLOSE), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(kDialogCancel); });
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Outlook Addin/strings/OutlookStringTable.h"
@@ -22,6 +23,8 @@
 namespace {
 
 QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString tableText(int id) { return QString::fromStdU16String(loadOutlookString(id)); }
 
 constexpr std::u16string_view kHelpTopic = u"Email Attachment Settings.html";
 
@@ -42,56 +45,59 @@ Widget* PageOutLookAttachment::add(Control id, Widget* widget) {
 PageOutLookAttachment::PageOutLookAttachment(PPSettings& settings, std::shared_ptr<IProfileProvider> profiles,
                                              bool hideZip, QWidget* parent)
     : CRMAwareDialog(parent), controller_(settings, std::move(profiles), hideZip, *this) {
-    setWindowTitle(u"Trimora Email Settings"_qs);
+    setWindowTitle(tableText(IDS_PAGE_TITLE));
     auto* layout = new QVBoxLayout(this);
 
     auto* profileRow = new QHBoxLayout;
     profiles_ = add(kProfileList, new QComboBox);
-    profileRow->addWidget(new QLabel(u"Optimize profile:"_qs));
+    profileRow->addWidget(new QLabel(tableText(IDS_PAGE_PROFILE)));
     profileRow->addWidget(profiles_, 1);
     layout->addLayout(profileRow);
 
-    auto* rules = new QGroupBox(u"Attachment rules"_qs);
+    auto* rules = new QGroupBox(tableText(IDS_PAGE_RULES));
     auto* rulesLayout = new QGridLayout(rules);
-    rulesLayout->addWidget(new QLabel(u"Ignore emails below:"_qs), 0, 0);
+    rulesLayout->addWidget(new QLabel(tableText(IDS_PAGE_IGNORE_BELOW)), 0, 0);
     rulesLayout->addWidget(add(kMinEmailSize, numberEdit()), 0, 1);
-    rulesLayout->addWidget(new QLabel(u"KB"_qs), 0, 2);
-    rulesLayout->addWidget(new QLabel(u"File types to include:"_qs), 1, 0, 1, 3);
-    const std::pair<Control, const char16_t*> types[] = {{kCheckPDF, u"PDF"},   {kCheckPowerPoint, u"PowerPoint"},
-                                                         {kCheckWord, u"Word"}, {kCheckExcel, u"Excel"},
-                                                         {kCheckJPEG, u"JPEG"}, {kCheckPNG, u"PNG"},
-                                                         {kCheckTIFF, u"TIFF"}};
+    rulesLayout->addWidget(new QLabel(tableText(IDS_PAGE_KB)), 0, 2);
+    rulesLayout->addWidget(new QLabel(tableText(IDS_PAGE_FILE_TYPES)), 1, 0, 1, 3);
+    const std::pair<Control, int> types[] = {{kCheckPDF, IDS_PAGE_PDF},   {kCheckPowerPoint, IDS_PAGE_POWERPOINT},
+                                             {kCheckWord, IDS_PAGE_WORD}, {kCheckExcel, IDS_PAGE_EXCEL},
+                                             {kCheckJPEG, IDS_PAGE_JPEG}, {kCheckPNG, IDS_PAGE_PNG},
+                                             {kCheckTIFF, IDS_PAGE_TIFF}};
     int row = 2;
     int column = 0;
     for (const auto& [id, label] : types) {
-        rulesLayout->addWidget(add(id, new QCheckBox(qs(label))), row, column);
+        rulesLayout->addWidget(add(id, new QCheckBox(tableText(label))), row, column);
         if (++column == 3) {
             column = 0;
             ++row;
         }
     }
-    rulesLayout->addWidget(add(kCheckZip, new QCheckBox(u"Include files inside zip archives"_qs)), ++row, 0, 1, 3);
-    rulesLayout->addWidget(add(kCheckAskFlatten, new QCheckBox(u"Ask me when flattening embedded objects"_qs)), ++row,
+    rulesLayout->addWidget(add(kCheckZip, new QCheckBox(tableText(IDS_PAGE_INSIDE_ZIP))), ++row, 0, 1, 3);
+    rulesLayout->addWidget(add(kCheckAskFlatten, new QCheckBox(tableText(IDS_PAGE_ASK_FLATTEN))), ++row,
                            0, 1, 3);
     layout->addWidget(rules);
 
-    auto* zip = add(kZipGroup, new QGroupBox(u"Zip settings"_qs));
+    auto* zip = add(kZipGroup, new QGroupBox(tableText(IDS_PAGE_ZIP_SETTINGS)));
     auto* zipLayout = new QGridLayout(zip);
-    zipLayout->addWidget(add(kCheckEnableZip, new QCheckBox(u"Enable zip compression"_qs)), 0, 0, 1, 3);
-    zipLayout->addWidget(add(kZipSizeLabel, new QLabel(u"Ignore emails below:"_qs)), 1, 0);
+    zipLayout->addWidget(add(kCheckEnableZip, new QCheckBox(tableText(IDS_PAGE_ENABLE_ZIP))), 0, 0, 1, 3);
+    zipLayout->addWidget(add(kZipSizeLabel, new QLabel(tableText(IDS_PAGE_IGNORE_BELOW))), 1, 0);
     zipLayout->addWidget(add(kMinZippedSize, numberEdit()), 1, 1);
-    zipLayout->addWidget(add(kZipSizeUnit, new QLabel(u"KB"_qs)), 1, 2);
-    zipLayout->addWidget(add(kReductionLabel, new QLabel(u"Minimum reduction:"_qs)), 2, 0);
+    zipLayout->addWidget(add(kZipSizeUnit, new QLabel(tableText(IDS_PAGE_KB))), 1, 2);
+    zipLayout->addWidget(add(kReductionLabel, new QLabel(tableText(IDS_PAGE_MIN_REDUCTION))), 2, 0);
     zipLayout->addWidget(add(kMinReduction, numberEdit()), 2, 1);
-    zipLayout->addWidget(add(kReductionUnit, new QLabel(u"%"_qs)), 2, 2);
-    zipLayout->addWidget(add(kCheckAskZip, new QCheckBox(u"Ask me before sending zip attachments"_qs)), 3, 0, 1, 3);
-    zipLayout->addWidget(add(kCheckCustomExt, new QCheckBox(u"Use custom file extension:"_qs)), 4, 0);
+    zipLayout->addWidget(add(kReductionUnit, new QLabel(tableText(IDS_PAGE_PERCENT))), 2, 2);
+    zipLayout->addWidget(add(kCheckAskZip, new QCheckBox(tableText(IDS_PAGE_ASK_ZIP))), 3, 0, 1, 3);
+    zipLayout->addWidget(add(kCheckCustomExt, new QCheckBox(tableText(IDS_PAGE_CUSTOM_EXTENSION))), 4, 0);
     zipLayout->addWidget(add(kCustomExt, new QLineEdit), 4, 1, 1, 2);
     layout->addWidget(zip);
 
-    QLabel* help = makeLinkLabel(u"<a>How do these settings affect my files?</a>");
+    QLabel* help = makeLinkLabel(loadOutlookString(IDS_PAGE_HELP_LINK));
     layout->addWidget(help);
+    // The add-in's own texts: Qt's translations are its host's business.
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(tableText(IDS_OK));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tableText(IDS_CANCEL));
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

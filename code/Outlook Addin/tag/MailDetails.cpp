@@ -52,10 +52,10 @@ std::u16string optimizedByText(int producer, int major, int minor, int build) {
 
 std::u16string tagTimeText(std::uint64_t fileTimeUtc) {
     if (fileTimeUtc > kLastFileTime)
-        return u"Invalid DateTime";
+        return loadOutlookString(IDS_INVALID_DATE_TIME);
     const auto ms = static_cast<qint64>(fileTimeUtc / 10000) - static_cast<qint64>(kUnixEpochFileTime / 10000);
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toLocalTime();
-    return local.isValid() ? localeText(local) : u"Invalid DateTime";
+    return local.isValid() ? localeText(local) : loadOutlookString(IDS_INVALID_DATE_TIME);
 }
 
 MailDetails buildMailDetails(outlook::IMailItem& mail) {

@@ -1,8 +1,11 @@
-// The ribbon add-in's texts by id. It is a deliverable of its own and carries its own table;
-// English only, and an id without a text gives the empty text.
+// The ribbon add-in's texts by id, in the user's language (lang/<code>.txt; this add-in also carries
+// Polish). It is a deliverable of its own and carries its own table; an id without a text gives the
+// empty text.
 #pragma once
 
 #include <string>
+
+#include "i18n/ModuleStrings.h"
 
 enum RibbonStringId : int {
     IDS_PROJNAME = 100,          // the module's name
@@ -17,4 +20,6 @@ enum RibbonStringId : int {
     IDS_DEFAULT_SUPERTIP = 109,
 };
 
+// The add-in's table (generated from lang/).
+i18n::ModuleStrings& ribbonStrings();
 std::u16string loadRibbonString(int id);

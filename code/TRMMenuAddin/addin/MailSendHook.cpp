@@ -30,7 +30,7 @@ std::uint32_t MailSendHook::onMailSend(const MailSendEvent& event) {
         return INotesClient::kHookDone;
     NotesAttachmentProcessor processor(client_, pdfIsTagged_);
     if (!processor.open(event.note)) {
-        client_.showWarning(loadNotesString(IDS_SOME_NOT_OPTIMIZED), notesMessageCaption());
+        client_.showWarning(loadNotesString(IDS_SOME_NOT_OPTIMIZED), loadNotesString(IDS_MESSAGE_CAPTION));
         client_.showWarning(processor.errorText(), u"Debug");
     } else {
         const std::u16string id = processor.universalId();
@@ -41,9 +41,9 @@ std::uint32_t MailSendHook::onMailSend(const MailSendEvent& event) {
                 try {
                     processor.processAttachments();
                 } catch (const std::exception& e) {
-                    client_.showWarning(loadNotesString(messageIdOf(e)), notesMessageCaption());
+                    client_.showWarning(loadNotesString(messageIdOf(e)), loadNotesString(IDS_MESSAGE_CAPTION));
                 } catch (...) {
-                    client_.showWarning(loadNotesString(IDS_SOME_BROKEN), notesMessageCaption());
+                    client_.showWarning(loadNotesString(IDS_SOME_BROKEN), loadNotesString(IDS_MESSAGE_CAPTION));
                 }
             }
         }

@@ -1,7 +1,10 @@
-// The Notes add-in's own texts by id. English only; an id without a text gives the empty text.
+// The Notes add-in's own texts by id, in the user's language (lang/<code>.txt); an id without a
+// text gives the empty text.
 #pragma once
 
 #include <string>
+
+#include "i18n/ModuleStrings.h"
 
 enum NotesStringId : int {
     IDS_MENU_SETTINGS = 1000,
@@ -10,8 +13,9 @@ enum NotesStringId : int {
     IDS_SOME_NOT_OPTIMIZED = 1023,
     IDS_NONE_OPTIMIZED = 1024,
     IDS_SOME_BROKEN = 1025,
+    IDS_MESSAGE_CAPTION = 1026, // the caption of the add-in's message boxes
 };
 
+// The add-in's table (generated from lang/).
+i18n::ModuleStrings& notesStrings();
 std::u16string loadNotesString(int id);
-// The caption of the add-in's message boxes.
-std::u16string notesMessageCaption();

@@ -28,6 +28,11 @@ struct Limit {
 
 const std::vector<Limit>& limits() {
     static const std::vector<Limit> table = {
+        // The Notes client's name buffer of 64 bytes takes the item's Notes text and its NUL.
+        {"TRMMenuAddin/addin/lang",
+         {"IDS_MENU_SETTINGS", "IDS_MENU_ENABLE", "IDS_MENU_DISABLE"},
+         "at most 63 bytes of UTF-8",
+         [](std::u16string_view text) { return os::utf16ToUtf8(text).value_or("").size() <= 63; }},
         // The name texts of copies and backups: the name-text boxes hold 40 characters and none that
         // a file name cannot hold.
         {"settings/constants/lang",
@@ -46,7 +51,9 @@ TEST(StringTables, EveryModuleWithTextsHasItsTable) {
     std::set<std::string> found;
     for (const auto& folder : i18n::tableFolders(codeFolder()))
         found.insert(tableLabel(folder));
-    for (const char* expected : {"solutions/Trimora Desktop/strings/lang", "settings/constants/lang"})
+    for (const char* expected : {"solutions/Trimora Desktop/strings/lang", "settings/constants/lang",
+                                 "Outlook Addin/strings/lang", "TRMMenuAddin/addin/lang",
+                                 "TRMAOfficeRibbonAddin/strings/lang", "shellext/extension/lang"})
         EXPECT_TRUE(found.count(expected)) << expected;
     for (const auto& limit : limits())
         EXPECT_TRUE(found.count(limit.folder)) << limit.folder;

@@ -1,8 +1,11 @@
-// The shell extension's own texts by id (it is a deliverable of its own and does not carry the
-// desktop program's table). English only; an id without a text gives the empty text.
+// The shell extension's own texts by id, in the user's language (lang/<code>.txt; it is a deliverable
+// of its own and does not carry the desktop program's table). An id without a text gives the empty
+// text.
 #pragma once
 
 #include <string>
+
+#include "i18n/ModuleStrings.h"
 
 enum ShellStringId : int {
     IDS_LAUNCH_FAILED = 101, // the warning when the desktop program cannot be started
@@ -26,4 +29,6 @@ enum ShellStringId : int {
     IDS_REFUSED_NOTHING_SELECTED = 136,
 };
 
+// The extension's table (generated from lang/).
+i18n::ModuleStrings& shellStrings();
 std::u16string loadShellString(int id);

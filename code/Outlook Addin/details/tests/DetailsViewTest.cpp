@@ -6,6 +6,7 @@
 
 #include "Outlook Addin/details/TRMADetailsViewDlg.h"
 #include "WidgetTestSupport.h"
+#include "i18n/UserLanguages.h"
 #include "services/DialogIds.h"
 
 namespace {
@@ -25,6 +26,16 @@ TEST(DetailsViewTest, ShowsTheSixTextsAndCloses) {
         findByText<QPushButton>(window, u"Close"_qs)->click();
     });
     EXPECT_EQ(dialog.DoModal(), kDialogCancel);
+}
+
+// In the user's language: German labels and button, English where the German table has no text yet.
+TEST(DetailsViewTest, InTheUsersLanguage) {
+    i18n::setUserLanguages({"de_DE.UTF-8"});
+    TRMADetailsViewDlg dialog(MailDetails{});
+    i18n::useEnvironmentLanguages();
+    for (const char16_t* label : {u"Von:", u"An:", u"Betreff:", u"Datum:", u"Optimized by:"})
+        EXPECT_NE(findByText<QLabel>(dialog, QString::fromUtf16(label)), nullptr) << QString::fromUtf16(label).toStdString();
+    EXPECT_NE(findByText<QPushButton>(dialog, u"Schließen"_qs), nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "services/fakes/FakeDesktopServices.h"
 #include "TRMMenuAddin/addin/CTRMMenuAddinApp.h"
 #include "TRMMenuAddin/addin/NotesSettings.h"
+#include "i18n/UserLanguages.h"
 #include "platform/os/Text.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/ValueBytes.h"
@@ -145,6 +146,23 @@ TEST_F(NotesAddinTest, ActionsMenuItemsAndTheirCheckMarks) {
     EXPECT_EQ(page_.shown, 1);
     EXPECT_TRUE(page_.hidZip);
     EXPECT_EQ(readNotesSettings(loadAttachmentProfiles())->getOptimizeMinimumSize(), 7u);
+}
+
+// A German user's Actions menu: the texts of the German table, English where it has none yet.
+TEST_F(NotesAddinTest, ActionsMenuItemsInTheUsersLanguage) {
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    i18n::useEnvironmentLanguages();
+    load();
+    std::vector<std::string> names;
+    for (std::uint16_t i = 0; i < 3; ++i) {
+        ActionsMenuItemRecord record;
+        record.itemNumber = i;
+        menu(MenuSetUpItem, &record);
+        names.emplace_back(record.name);
+    }
+    ::setenv("LANG", "C.UTF-8", 1);
+    i18n::useEnvironmentLanguages();
+    EXPECT_EQ(names, (std::vector<std::string>{"&Trimora-Einstellungen...", "Trimora aktivieren", "Trimora deaktivieren"}));
 }
 
 TEST_F(NotesAddinTest, SettingsItemOpensTheMailSettingsPageWithoutItsZipPart) {

@@ -180,6 +180,30 @@ TEST_F(TrimoraShellTest, GnomeFilesScriptsRunTheCommandOnTheSelectedFiles) {
     }
 }
 
+// A German user's GNOME Files scripts are named from the German table (English where it has no
+// text yet), and what trimora-shell says is German too.
+TEST_F(TrimoraShellTest, ScriptsAndRefusalsInTheUsersLanguage) {
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    const auto installed = trmtest::run({TRM_SHELL_PROGRAM, "--install-scripts"});
+    ::setenv("NAUTILUS_SCRIPT_SELECTED_URIS", "", 1);
+    const fs::path scripts = root() / ".local/share/nautilus/scripts/Trimora";
+    const auto refused = trmtest::run({(scripts / "Optimierte Kopie erstellen").string()});
+    ::unsetenv("NAUTILUS_SCRIPT_SELECTED_URIS");
+    ::setenv("LANG", "C.UTF-8", 1);
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scripts))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Back up and replace original", "Optimieren und zippen",
+                                               "Optimierte Kopie erstellen", "Optimize and email",
+                                               "Optimize and email (zipped)", "Original ersetzen",
+                                               "Send to mail recipient (zipped)", "Send to zip file...",
+                                               "Zu Trimora hinzuf\u00fcgen"}));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find("T&rimora: Es ist keine Datei ausgew\u00e4hlt."), std::string::npos) << refused.output;
+}
+
 // The menu in front of the real desktop program: "Optimize and E-mail" hands optimised copies to
 // the mail program and leaves the originals as they were.
 TEST_F(TrimoraShellTest, OptimizeAndEmailReachesTheMailProgramThroughTheDesktopProgram) {
