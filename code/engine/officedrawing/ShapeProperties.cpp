@@ -260,9 +260,11 @@ bool ShapeProperties::hasProperty(std::uint16_t id) const {
     return findFirst(id) != properties_.end();
 }
 
-bool ShapeProperties::hasPropertyValue(std::uint16_t id, std::uint32_t value) const {
-    auto it = findFirst(id);
-    return it != properties_.end() && it->value == value;
+std::optional<std::uint32_t> ShapeProperties::propertyValue(std::uint16_t id) const {
+    const auto it = findFirst(id);
+    if (it == properties_.end())
+        return std::nullopt;
+    return it->value;
 }
 
 bool ShapeProperties::sharesPictureWith(const ShapeProperties& other) const {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/metafile/QVIntRectangle.h"
@@ -67,8 +68,10 @@ public:
     void removeProperty(std::uint16_t id);
 
     bool hasProperty(std::uint16_t id) const;
+    // The value of the first entry with the id.
+    std::optional<std::uint32_t> propertyValue(std::uint16_t id) const;
     // The first entry with the id has the value.
-    bool hasPropertyValue(std::uint16_t id, std::uint32_t value) const;
+    bool hasPropertyValue(std::uint16_t id, std::uint32_t value) const { return propertyValue(id) == value; }
     // Both shapes have a pib of the same value.
     bool sharesPictureWith(const ShapeProperties& other) const;
     bool hasTransparentColour() const;

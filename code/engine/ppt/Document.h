@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -95,9 +96,6 @@ public:
     // Whether the picture at store index i may change; keepLossless when it stays the preview of
     // an object that stays embedded.
     bool shouldOptimizePicture(bool flatten, std::int32_t index, bool& keepLossless) const;
-    // A store entry whose picture was re-encoded for an earlier entry takes that entry's type,
-    // size and identifier.
-    void copySharedPictureEntry(Pictures& pictures, FileBlipStoreEntry& entry, Blip& blip);
     void addProgressWork(qvng::IProgress& progress, Pictures& pictures);
     // Before saving: the FBSE records get the entries' current bodies (names dropped), the changed
     // shapes' property tables go into the records.
@@ -158,6 +156,8 @@ private:
     StoreEntryList storeEntries_;
     ShapeList shapes_;
     std::map<std::int32_t, EmbeddedObject> embeddedObjects_;
+    // The object each store index is the preview of (the lowest id when several name it).
+    std::unordered_map<std::int32_t, const EmbeddedObject*> previews_;
     std::vector<std::int32_t> contentObjectIds_;
     bool hasEmbeddedObjects_ = false;
 };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/errors/Exception.h"
 #include "engine/officedrawing/Blip.h"
@@ -186,26 +188,15 @@ std::pair<double, double> Document::fitSlide(double slideWidth, double slideHeig
 }
 
 bool Document::shouldOptimizePicture(bool flatten, std::int32_t index, bool& keepLossless) const {
-    const auto e = std::find_if(embeddedObjects_.begin(), embeddedObjects_.end(),
-                                [&](const auto& o) { return o.second.previewIndex == index; });
-    if (e == embeddedObjects_.end())
+    const auto found = previews_.find(index);
+    if (found == previews_.end())
         return true; // a plain picture
-    if (!e->second.flattened)
+    const EmbeddedObject& object = *found->second;
+    if (!object.flattened)
         keepLossless = true;
     // Previews of PDF documents are left alone while the objects stay.
-    return flatten || !(startsWith(e->second.progId, u"AcroExch.Document.") ||
-                        startsWith(e->second.progId, u"Acrobat Document"));
-}
-
-void Document::copySharedPictureEntry(Pictures& pictures, FileBlipStoreEntry& entry, Blip& blip) {
-    for (const auto& first : storeEntries_) {
-        if (!first->isInUse() || pictures.findBlip(*first) != &blip)
-            continue;
-        entry.setBlipType(static_cast<std::uint8_t>(first->blipType()));
-        entry.setSize(first->getSize());
-        entry.setUid(first->getUid());
-        return;
-    }
+    return flatten || !(startsWith(object.progId, u"AcroExch.Document.") ||
+                        startsWith(object.progId, u"Acrobat Document"));
 }
 
 void Document::addProgressWork(qvng::IProgress& progress, Pictures& pictures) {
@@ -220,46 +211,73 @@ void Document::addProgressWork(qvng::IProgress& progress, Pictures& pictures) {
 bool Document::optimizePictures(Pictures& pictures, const ISettings& settings, qvng::IProgress& progress) {
     if (const auto exObjList = findExObjList()) {
         const bool flattened = scanEmbeddedObjects(*exObjList, settings);
-        for (auto& [id, object] : embeddedObjects_) {
-            for (const auto& shape : shapes_) {
-                if (shape->hasPropertyValue(odraw::kPictureId, static_cast<std::uint32_t>(id))) {
-                    object.previewIndex = shape->blipIndex();
-                    break;
-                }
-            }
-        }
+        // The first shape that shows each object, found in one pass over the shapes.
+        std::unordered_map<std::uint32_t, const ShapeProperties*> objectShapes;
+        for (const auto& shape : shapes_)
+            if (const auto id = shape->propertyValue(odraw::kPictureId))
+                objectShapes.try_emplace(*id, shape.get());
+        for (auto& [id, object] : embeddedObjects_)
+            if (const auto shape = objectShapes.find(static_cast<std::uint32_t>(id)); shape != objectShapes.end())
+                object.previewIndex = shape->second->blipIndex();
         if (flattened) {
+            const std::unordered_set<std::uint32_t> content(contentObjectIds_.begin(), contentObjectIds_.end());
             for (const auto& shape : shapes_) {
-                for (const std::int32_t id : contentObjectIds_) {
-                    if (!shape->hasPropertyValue(odraw::kPictureId, static_cast<std::uint32_t>(id)))
-                        continue;
-                    shape->flattenOleShape();
-                    embeddedObjects_[id].flattened = true;
-                    break;
-                }
+                const auto id = shape->propertyValue(odraw::kPictureId);
+                if (!id || !content.contains(*id))
+                    continue;
+                shape->flattenOleShape();
+                embeddedObjects_[static_cast<std::int32_t>(*id)].flattened = true;
             }
         }
+        previews_.clear();
+        for (const auto& [id, object] : embeddedObjects_)
+            if (object.previewIndex > 0)
+                previews_.try_emplace(object.previewIndex, &object);
     }
 
     const auto [fittedWidth, fittedHeight] =
         fitSlide(slideWidth_, slideHeight_, settings.screenWidth(), settings.screenHeight());
     if (!(fittedWidth >= 1 && fittedHeight >= 1))
         return true; // no screen to fit into: the pictures stay as they are
-    for (std::size_t i = 0; i < storeEntries_.size(); ++i) {
-        FileBlipStoreEntry& entry = *storeEntries_[i];
+
+    // Entries that share a picture record share its fate: the picture changes once, only when each
+    // of them may change it, and losslessly when one keeps it as the preview of an object; the
+    // others then take the first one's type, size and identifier.
+    struct Use {
+        bool allowed = true;
         bool keepLossless = false;
-        if (!entry.isInUse() ||
-            !shouldOptimizePicture(settings.flattenEmbeddedObjects(), static_cast<std::int32_t>(i + 1), keepLossless))
-            continue;
-        Blip* blip = pictures.findBlip(entry);
+        const FileBlipStoreEntry* first = nullptr;
+    };
+    std::unordered_map<const Blip*, Use> uses;
+    for (std::size_t i = 0; i < storeEntries_.size(); ++i) {
+        const FileBlipStoreEntry& entry = *storeEntries_[i];
+        const Blip* blip = entry.isInUse() ? pictures.findBlip(entry) : nullptr;
         if (!blip)
             continue;
-        if (blip->isChanged()) {
-            copySharedPictureEntry(pictures, entry, *blip);
+        Use& use = uses[blip];
+        bool keepLossless = false;
+        if (!shouldOptimizePicture(settings.flattenEmbeddedObjects(), static_cast<std::int32_t>(i + 1), keepLossless))
+            use.allowed = false;
+        use.keepLossless = use.keepLossless || keepLossless;
+        if (!use.first)
+            use.first = &entry;
+    }
+    for (const auto& stored : storeEntries_) {
+        FileBlipStoreEntry& entry = *stored;
+        Blip* blip = entry.isInUse() ? pictures.findBlip(entry) : nullptr;
+        if (!blip || !uses.at(blip).allowed)
+            continue;
+        const Use& use = uses.at(blip);
+        if (use.first != &entry) {
+            if (blip->isChanged()) {
+                entry.setBlipType(static_cast<std::uint8_t>(use.first->blipType()));
+                entry.setSize(use.first->getSize());
+                entry.setUid(use.first->getUid());
+            }
             continue;
         }
         const std::uint32_t units = blip->totalSize();
-        blip->optimize(entry, fittedWidth, fittedHeight, slideWidth_, slideHeight_, settings, keepLossless);
+        blip->optimize(entry, fittedWidth, fittedHeight, slideWidth_, slideHeight_, settings, use.keepLossless);
         if (progress.advance(static_cast<int>(std::min<std::uint32_t>(units, INT_MAX)), false))
             return false;
     }

@@ -341,4 +341,37 @@ TEST_F(PresentationTest, PicturesWithEqualIdentifiersKeepTheirOwnRecords) {
     EXPECT_NE(shown[2].first, shown[3].first);
 }
 
+TEST_F(PresentationTest, APictureSharedWithAPreviewChangesForEveryEntryOrForNone) {
+    // Entry 1 is the preview of a PDF object, entry 2 a plain picture; both name one record.
+    const std::string record = pngRecord('p', picture("photo.png"));
+    const auto size = static_cast<std::uint32_t>(record.size());
+    const std::string objects =
+        container(kExObjList, {atom(kExObjListAtom, u32le(1)), exEmbed(1, 0, 1, 3, "AcroExch.Document.7")});
+    const fs::path in = make({{1, documentContainer(objects + storeOf(storeEntry('p', size, 0) + storeEntry('p', size, 0)))},
+                              {2, slide({{1, 1}, {2, 0}})},
+                              {3, atom(kExOleObjStg, "pdf storage", 0)}}, // stored uncompressed
+                             "shared.ppt", record);
+    const auto script = trmtest::sourceDir() / "code/engine/ppt/tests/ppt_pictures.py";
+    for (const bool flatten : {false, true}) {
+        SCOPED_TRACE(flatten ? "flattened" : "kept");
+        Settings settings;
+        settings.flatten = flatten;
+        const fs::path out = dir.path() / (flatten ? "shared.flat.ppt" : "shared.kept.ppt");
+        optimize(in, out, settings);
+        // Every entry agrees with the record it names (size and identifier).
+        const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), out.string(), "--shown"});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::istringstream lines(r.output);
+        std::string first, second;
+        std::getline(lines, first);
+        std::getline(lines, second);
+        EXPECT_EQ(first.substr(first.find(' ')), second.substr(second.find(' '))) << r.output;
+        // The preview of the object that stays is kept as it was, and with it the picture.
+        if (!flatten)
+            EXPECT_EQ(oletest::readStream(out, u"Pictures"), record);
+        else
+            EXPECT_NE(oletest::readStream(out, u"Pictures"), record);
+    }
+}
+
 } // namespace
