@@ -338,7 +338,7 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
     if (::close(out) != 0 && result == ERROR_SUCCESS_)
         result = win32FromErrno(errno);
     if (result == ERROR_SUCCESS_) {
-        result = placeFile(fromNativePath(temp), to, !failIfExists, permissionsFrom.empty() ? from : permissionsFrom);
+        result = placeFile(fromNativePath(temp), to, !failIfExists, permissionsFrom);
         if (result == ERROR_ALREADY_EXISTS)
             result = ERROR_FILE_EXISTS;
     }

@@ -50,10 +50,11 @@ Win32Error deleteFile(std::u16string_view path);
 Win32Error moveFileNoReplace(std::u16string_view from, std::u16string_view to);
 // Renames, replacing the target atomically when it exists.
 Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to);
-// Copies to a temporary sibling of the target, syncs it, then puts it in place as placeFile does,
-// the copy standing for permissionsFrom (the source itself when empty): a new copy takes its
-// permission bits and group, one that replaces a file keeps that file's. With failIfExists an
-// existing target is an error (ERROR_FILE_EXISTS).
+// Copies to a temporary sibling of the target, syncs it, then puts it in place as placeFile does:
+// a copy that replaces a file keeps that file's permissions; a new copy takes the permission bits
+// and group of permissionsFrom, the document it stands for (the original, for a backup or an
+// optimised copy), or without one those of a new file. With failIfExists an existing target is an
+// error (ERROR_FILE_EXISTS).
 Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists,
                     std::u16string_view permissionsFrom = {});
 // Puts a file that was written under a temporary name (private, 0600) at the target by renaming

@@ -138,16 +138,19 @@ TEST_F(OsFiles, PlacedFilesTakeTheModeOfTheirSourceOrOfWhatTheyReplace) {
     const gid_t team = ::geteuid() == 0 ? 4242 : ::getegid();
     ASSERT_EQ(::chown((dir / "private").c_str(), static_cast<uid_t>(-1), team), 0);
 
-    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "copy"), true), 0u);
+    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "copy"), true, wide(dir / "private")), 0u);
     EXPECT_EQ(mode("copy"), P::owner_read | P::owner_write);
     EXPECT_EQ(group("copy"), team);
-    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "shared"), false), 0u);
+    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "shared"), false, wide(dir / "private")), 0u);
     EXPECT_EQ(mode("shared"), P::owner_read | P::owner_write | P::group_read | P::others_read);
     EXPECT_NE(group("shared"), team);
-    // A result written elsewhere takes the bits of the document it stands for.
+    // A result written from a temporary file takes the bits of the document it stands for; a copy
+    // that stands for nothing is a new file.
     EXPECT_EQ(os::copyFile(wide(dir / "shared"), wide(dir / "result"), true, wide(dir / "private")), 0u);
     EXPECT_EQ(mode("result"), P::owner_read | P::owner_write);
     EXPECT_EQ(group("result"), team);
+    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "plain"), true), 0u);
+    EXPECT_EQ(mode("plain"), P::owner_read | P::owner_write | P::group_read);
 
     EXPECT_EQ(os::writeFileAtomically(wide(dir / "new.json"), "{}"), 0u);
     EXPECT_EQ(mode("new.json"), P::owner_read | P::owner_write | P::group_read);
