@@ -20,3 +20,20 @@ function(trm_string_table)
   target_sources(${S_TARGET} PRIVATE ${output})
   target_link_libraries(${S_TARGET} PUBLIC i18n)
 endfunction()
+
+# trm_localised_desktop_entry(TARGET name TEMPLATE in OUTPUT out TABLES lang-folder)
+# Makes a desktop entry (application entry, KDE service menu) at build time whose KEY=@IDS_NAME@
+# lines take the texts of the string table in the folder, English and every translation
+# (KEY[de]=...); the target builds it with everything else. Install steps read the output.
+function(trm_localised_desktop_entry)
+  cmake_parse_arguments(E "" "TARGET;TEMPLATE;OUTPUT;TABLES" "" ${ARGN})
+  file(GLOB files CONFIGURE_DEPENDS ${E_TABLES}/*.txt)
+  get_filename_component(folder ${E_OUTPUT} DIRECTORY)
+  add_custom_command(OUTPUT ${E_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND trm-string-tables desktop-entry --template ${E_TEMPLATE} --output ${E_OUTPUT} ${files}
+    DEPENDS trm-string-tables ${E_TEMPLATE} ${files}
+    COMMENT "Texts of ${E_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${E_TARGET} ALL DEPENDS ${E_OUTPUT})
+endfunction()

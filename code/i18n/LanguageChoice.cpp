@@ -103,4 +103,14 @@ std::string chooseLanguage(std::span<const std::string> preferences, std::span<c
     return "en";
 }
 
+std::string posixLocaleName(std::string_view tableCode) {
+    if (tableCode == "pt-br")
+        return "pt_BR";
+    if (tableCode == "zh-hans")
+        return "zh_CN";
+    if (tableCode == "zh-hant")
+        return "zh_TW";
+    return std::string(tableCode);
+}
+
 } // namespace i18n

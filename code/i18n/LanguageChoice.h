@@ -30,4 +30,8 @@ std::string tableCode(std::string_view localeName);
 // The first preferred language whose table code is among the available ones; "en" when none is.
 std::string chooseLanguage(std::span<const std::string> preferences, std::span<const std::string_view> available);
 
+// The locale name that Qt's translation files and the desktop entries' localised keys use for a
+// table code: "pt-br" is "pt_BR", "zh-hans" "zh_CN", "zh-hant" "zh_TW"; the others as they are.
+std::string posixLocaleName(std::string_view tableCode);
+
 } // namespace i18n

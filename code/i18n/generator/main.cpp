@@ -1,17 +1,21 @@
 // trm-string-tables: the build's tool for the string tables (lang/<code>.txt).
 //   trm-string-tables cpp --function NAME --output FILE [--include HEADER]... FILE...
 //       writes the C++ tables of one module (run by trm_string_table in the build)
+//   trm-string-tables desktop-entry --template FILE --output FILE FILE...
+//       writes a desktop entry whose KEY=@IDS_NAME@ lines take the table's texts in every language
 //   trm-string-tables sync [--new CODE]... FOLDER...
 //       lays every language file out as its English file, below each folder; --new starts a language
 // A malformed file ends the tool with status 1 and "file:line: what" on standard error.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "i18n/generator/CppTableWriter.h"
+#include "i18n/generator/DesktopEntryWriter.h"
 #include "i18n/generator/TableSync.h"
 #include "i18n/tablefile/TableFolders.h"
 #include "platform/os/Files.h"
@@ -21,8 +25,17 @@ namespace {
 
 int usage() {
     std::cerr << "usage: trm-string-tables cpp --function NAME --output FILE [--include HEADER]... FILE...\n"
+                 "       trm-string-tables desktop-entry --template FILE --output FILE FILE...\n"
                  "       trm-string-tables sync [--new CODE]... FOLDER...\n";
     return 2;
+}
+
+bool writeFile(const std::filesystem::path& output, const std::string& text) {
+    const auto path = os::utf8ToUtf16(output.string());
+    if (path && os::writeFileAtomically(*path, text) == os::ERROR_SUCCESS_)
+        return true;
+    std::cerr << output.string() << ": cannot be written\n";
+    return false;
 }
 
 int writeCpp(const std::vector<std::string>& args) {
@@ -43,13 +56,29 @@ int writeCpp(const std::vector<std::string>& args) {
     }
     if (function.empty() || output.empty() || files.empty())
         return usage();
-    const std::string source = CppTableWriter(function, headers).source(files, output);
-    const auto path = os::utf8ToUtf16(output.string());
-    if (!path || os::writeFileAtomically(*path, source) != os::ERROR_SUCCESS_) {
-        std::cerr << output.string() << ": cannot be written\n";
-        return 1;
+    return writeFile(output, CppTableWriter(function, headers).source(files, output)) ? 0 : 1;
+}
+
+int writeDesktopEntry(const std::vector<std::string>& args) {
+    std::filesystem::path templatePath;
+    std::filesystem::path output;
+    std::vector<std::filesystem::path> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--template" && hasValue)
+            templatePath = args[++i];
+        else if (args[i] == "--output" && hasValue)
+            output = args[++i];
+        else
+            files.emplace_back(args[i]);
     }
-    return 0;
+    if (templatePath.empty() || output.empty() || files.empty())
+        return usage();
+    std::ifstream in(templatePath, std::ios::binary);
+    if (!in)
+        throw i18n::TableFileError(templatePath.string() + ": cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return writeFile(output, DesktopEntryWriter(files).text(text, templatePath.string())) ? 0 : 1;
 }
 
 int sync(const std::vector<std::string>& args) {
@@ -79,6 +108,8 @@ int main(int argc, char** argv) {
     try {
         if (std::strcmp(argv[1], "cpp") == 0)
             return writeCpp(args);
+        if (std::strcmp(argv[1], "desktop-entry") == 0)
+            return writeDesktopEntry(args);
         if (std::strcmp(argv[1], "sync") == 0)
             return sync(args);
     } catch (const std::exception& e) {

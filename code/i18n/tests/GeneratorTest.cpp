@@ -75,6 +75,35 @@ TEST_F(GeneratorTest, AMalformedOrIncompleteTableStopsTheBuild) {
     EXPECT_NE(result.output.find("no English table"), std::string::npos) << result.output;
 }
 
+TEST_F(GeneratorTest, DesktopEntriesTakeEveryTranslationWithoutAccessKeys) {
+    write("en.txt", kEnglish);
+    write("pt-br.txt", "IDS_LANGUAGE_CODE = pt-br\nIDS_OPEN = &Abrir \\\\ \\n\nIDS_CLOSE =\n");
+    write("ja.txt", "IDS_LANGUAGE_CODE = ja\nIDS_OPEN = \u958b\u304f(&O)\n");
+    const std::filesystem::path entry = dir_.path() / "menu.desktop.in";
+    trmtest::writeFile(entry, "# @IDS_OPEN@ stays in a comment\n[Desktop Action open]\nName=@IDS_OPEN@\n"
+                              "Exec=\"@TRM_PROGRAM@\" %F\nComment=@IDS_CLOSE@\n");
+    const auto output = dir_.path() / "made" / "menu.desktop.in";
+    std::filesystem::create_directories(output.parent_path());
+    std::vector<std::string> argv = {TRM_STRING_TABLES_TOOL, "desktop-entry", "--template", entry.string(), "--output",
+                                     output.string()};
+    for (const auto& file : std::filesystem::directory_iterator(lang()))
+        argv.push_back(file.path().string());
+    const auto result = trmtest::run(argv);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::string expected = "# @IDS_OPEN@ stays in a comment\n[Desktop Action open]\nName=Open \u201C%1\u201D\n";
+    // Translations in the order of their codes.
+    for (const std::string& line : {std::string("Name[ja]=\u958b\u304f"), std::string("Name[pt_BR]=Abrir \\\\ \\n")})
+        expected += line + "\n";
+    expected += "Exec=\"@TRM_PROGRAM@\" %F\nComment=Close\n";
+    EXPECT_EQ(trmtest::readFile(output), expected);
+
+    trmtest::writeFile(entry, "[Desktop Entry]\nName=@IDS_GONE@\n");
+    const auto refused = trmtest::run(argv);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("menu.desktop.in:2: IDS_GONE is not in the English table"), std::string::npos)
+        << refused.output;
+}
+
 TEST_F(GeneratorTest, SyncLaysLanguageFilesOutAsTheEnglishFile) {
     write("en.txt", kEnglish);
     // Out of order, a dropped name, a missing one, a translator's trailing blanks.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "i18n/AccessKey.h"
 #include "i18n/tablefile/TableFile.h"
 #include "i18n/tablefile/TextMarkers.h"
 
@@ -76,4 +77,11 @@ TEST(TextMarkers, PlaceholdersAccessKeysLineBreaksAndLinks) {
     // A percent sign of its own is no placeholder.
     EXPECT_TRUE(i18n::textMarkers(u"%").placeholders.empty());
     EXPECT_TRUE(i18n::textMarkers(u"50% done").placeholders.empty());
+}
+
+TEST(AccessKey, RemovedWithTheBracketsOfBracketedKeys) {
+    EXPECT_EQ(i18n::withoutAccessKey(u"&Open"), u"Open");
+    EXPECT_EQ(i18n::withoutAccessKey(u"R&&D && co&"), u"R&D & co");
+    EXPECT_EQ(i18n::withoutAccessKey(u"\u30D5\u30A1\u30A4\u30EB(&F)..."), u"\u30D5\u30A1\u30A4\u30EB...");
+    EXPECT_EQ(i18n::withoutAccessKey(u"Save (&as)"), u"Save (as)");
 }

@@ -27,6 +27,7 @@ enum ShellStringId : int {
     IDS_REFUSED_NOT_TEXT = 134,     // followed by the name
     IDS_REFUSED_NOT_LOCAL = 135,    // followed by the address
     IDS_REFUSED_NOTHING_SELECTED = 136,
+    IDS_OK = 140, // the button of trimora-shell's message box
 };
 
 // The extension's table (generated from lang/).

@@ -28,6 +28,7 @@ public:
     // Carries the command out on the selected paths; true when the desktop program was started.
     virtual bool execute(const std::vector<std::u16string>& paths) const;
     std::u16string caption() const;
+    int captionId() const { return captionId_; }
     // No command has an icon of its own; only popups carry the menu icon.
     bool hasIcon() const { return false; }
     const std::u16string& commandSwitch() const { return switch_; }

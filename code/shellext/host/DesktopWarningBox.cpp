@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "extension/ShellStringTable.h"
 #include "platform/os/Text.h"
 
 namespace {
@@ -28,5 +30,10 @@ void DesktopWarningBox::showWarning(const std::u16string& text, const std::u16st
     static char name[] = "trimora-shell";
     static char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    QMessageBox::warning(nullptr, QString::fromStdU16String(caption), QString::fromStdU16String(text));
+    // The button's text is ours too: the box is all trimora-shell shows, and Qt's translations are
+    // not loaded for it.
+    QMessageBox box(QMessageBox::Warning, QString::fromStdU16String(caption), QString::fromStdU16String(text),
+                    QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QString::fromStdU16String(loadShellString(IDS_OK)));
+    box.exec();
 }

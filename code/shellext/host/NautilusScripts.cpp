@@ -5,19 +5,12 @@
 
 #include "extension/ShellCommandTree.h"
 #include "extension/TRMShellCommandSubmenu.h"
+#include "i18n/AccessKey.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
 #include "utils/PathUtils.h"
 
 namespace {
-
-std::u16string withoutAccessKey(const std::u16string& caption) {
-    std::u16string text;
-    for (const char16_t c : caption)
-        if (c != u'&')
-            text += c;
-    return text;
-}
 
 // Single quotes keep every character as it is; a quote itself ends them, is escaped and reopens.
 std::string shellQuoted(const std::string& text) {
@@ -35,7 +28,7 @@ std::u16string NautilusScripts::folder() {
 
 std::string NautilusScripts::scriptText(const std::u16string& shellProgram, const std::string& action,
                                         const std::u16string& caption) {
-    return "#!/bin/sh\n# Trimora: \"" + os::utf16ToUtf8(withoutAccessKey(caption)).value_or("") +
+    return "#!/bin/sh\n# Trimora: \"" + os::utf16ToUtf8(i18n::withoutAccessKey(caption)).value_or("") +
            "\" on the files selected in GNOME Files.\nexec " +
            shellQuoted(os::utf16ToUtf8(shellProgram).value_or("")) + " --nautilus-selection " + action + "\n";
 }
@@ -46,7 +39,7 @@ os::Win32Error NautilusScripts::install(const std::u16string& shellProgram) {
         return e;
     for (const auto& popup : makeShellCommandTree()) {
         for (const auto& command : static_cast<const TRMShellCommandSubmenu&>(*popup).children()) {
-            const std::u16string script = qvutils::join(scripts, withoutAccessKey(command->caption()));
+            const std::u16string script = qvutils::join(scripts, i18n::withoutAccessKey(command->caption()));
             if (const os::Win32Error e = os::writeFileAtomically(
                     script, scriptText(shellProgram, command->action(), command->caption()));
                 e != os::ERROR_SUCCESS_)

@@ -16,6 +16,8 @@
 #include "extension/ShellStringTable.h"
 #include "extension/TRMShellCommandSubmenu.h"
 #include "host/OptimisedMimeTypes.h"
+#include "i18n/AccessKey.h"
+#include "i18n/LanguageChoice.h"
 #include "launcher/InstalledExePath.h"
 #include "platform/os/Text.h"
 #include "platform/registry/Key.h"
@@ -56,10 +58,19 @@ std::set<std::string> splitList(const std::string& list) {
     return items;
 }
 
-std::string withoutAccessKey(const std::u16string& caption) {
-    std::string text = utf8(caption);
-    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
-    return text;
+std::string withoutAccessKey(std::u16string_view caption) { return utf8(i18n::withoutAccessKey(caption)); }
+
+// The localised key of each translation the table has: Name[de], and so on.
+void expectTranslations(const std::map<std::string, std::string>& group, const std::string& key,
+                        const i18n::ModuleStrings& table, int id) {
+    for (const auto& language : table.languages()) {
+        const auto text = i18n::findText(language, id);
+        const std::string localised = key + "[" + i18n::posixLocaleName(language.code) + "]";
+        if (language.code == "en" || !text)
+            EXPECT_EQ(group.count(localised), 0u) << localised;
+        else
+            EXPECT_EQ(group.at(localised), withoutAccessKey(*text)) << localised;
+    }
 }
 
 // Width and height from a PNG's header.
@@ -105,9 +116,11 @@ protected:
         for (std::size_t i = 0; i < commands.size(); ++i) {
             const auto& group = menu.at("Desktop Action " + inOrder[i]);
             EXPECT_EQ(group.at("Name"), withoutAccessKey(commands[i]->caption()));
+            expectTranslations(group, "Name", shellStrings(), commands[i]->captionId());
             EXPECT_EQ(group.at("Exec"), "\"" + program + "\" " + commands[i]->action() + " %F");
         }
         EXPECT_EQ(menu.at("Desktop Entry").at("X-KDE-Submenu"), "Trimora");
+        expectTranslations(menu.at("Desktop Entry"), "X-KDE-Submenu", shellStrings(), IDS_MENU_TRIMORA);
         EXPECT_EQ(menu.at("Desktop Entry").at("Icon"), "trimora");
         EXPECT_EQ(menu.at("Desktop Entry").at("X-KDE-Protocols"), "file");
     }
@@ -150,6 +163,9 @@ TEST_F(InstallTest, InstallsEveryDeliverableTheApplicationEntryTheIconAndTheRegi
     const auto& entry = application.at("Desktop Entry");
     EXPECT_EQ(entry.at("Exec"), "\"" + (prefix / "bin/Trimora").string() + "\" %F");
     EXPECT_EQ(entry.at("Icon"), "trimora");
+    EXPECT_EQ(entry.at("GenericName"), "Document Optimizer");
+    EXPECT_EQ(entry.at("GenericName[de]"), "Dokument-Optimierer");
+    EXPECT_EQ(entry.at("Comment[de]"), "Dokumente, PDF-Dateien und Bilder verkleinern, ohne zu \u00e4ndern, was sie zeigen");
     EXPECT_EQ(splitList(entry.at("MimeType")),
               std::set<std::string>(std::begin(kOptimisedMimeTypes), std::end(kOptimisedMimeTypes)));
 

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "i18n/LanguageChoice.h"
 #include "i18n/UserLanguages.h"
 #include "strings/DesktopStringResources.h"
 
@@ -14,16 +15,6 @@ namespace {
 QTranslator* qtTranslator = nullptr;
 
 } // namespace
-
-QString qtTranslationName(std::string_view tableCode) {
-    if (tableCode == "pt-br")
-        return QStringLiteral("pt_BR");
-    if (tableCode == "zh-hans")
-        return QStringLiteral("zh_CN");
-    if (tableCode == "zh-hant")
-        return QStringLiteral("zh_TW");
-    return QString::fromLatin1(tableCode.data(), static_cast<qsizetype>(tableCode.size()));
-}
 
 void setProgramLanguages(const QStringList& languages) {
     std::vector<std::string> list;
@@ -39,7 +30,7 @@ void setProgramLanguages(const QStringList& languages) {
     if (code == "en")
         return;
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QStringLiteral("qtbase_") + qtTranslationName(code),
+    if (translator->load(QStringLiteral("qtbase_") + QString::fromStdString(i18n::posixLocaleName(code)),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
         qtTranslator = translator;

@@ -4,8 +4,6 @@
 // Qt's translations of that same language, so no window mixes two.
 #pragma once
 
-#include <string_view>
-
 #include <QStringList>
 
 // Call once the application exists, before any window or text is made.
@@ -13,7 +11,3 @@ void installProgramLanguage();
 
 // The same for a given list of languages ("de_DE", "pt-BR"): tests show windows in each language.
 void setProgramLanguages(const QStringList& languages);
-
-// The name of Qt's translation files for a table code: "pt-br" is "pt_BR", "zh-hans" "zh_CN",
-// "zh-hant" "zh_TW"; the others as they are.
-QString qtTranslationName(std::string_view tableCode);
