@@ -19,6 +19,7 @@
 #include "ui/dialogs/ModernFileDialog.h"
 #include "ui/icons/ApplicationIcon.h"
 #include "ui/language/ProgramLanguage.h"
+#include "ui/language/ProgramNumberFormat.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
 #include "workflow/run/CTRMWorkflow.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(applicationEntryName());
     installApplicationIcon();
     installProgramLanguage();
+    installProgramNumberFormat();
     setStringResources(std::make_shared<DesktopStringResources>());
     const auto shell = std::make_shared<XdgShellOpen>();
     setDesktopServices({shell, std::make_shared<XdgHelpViewer>(*shell), std::make_shared<QtFileDialogs>(),

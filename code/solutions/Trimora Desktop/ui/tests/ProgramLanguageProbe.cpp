@@ -1,7 +1,7 @@
 // Starts as the program starts, in the locale its arguments give (NAME=value, over a cleared
 // LANGUAGE, LC_ALL, LC_MESSAGES and LANG), and prints what the user would see decided:
 // the desktop table's language, the settings table's, the language the environment alone chooses
-// for the add-ins, and Qt's own Cancel button text.
+// for the add-ins, Qt's own Cancel button text, and two size texts.
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -12,7 +12,9 @@
 
 #include "i18n/LanguageChoice.h"
 #include "strings/DesktopStringResources.h"
+#include "platform/os/Text.h"
 #include "ui/language/ProgramLanguage.h"
+#include "ui/language/ProgramNumberFormat.h"
 
 int main(int argc, char** argv) {
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     installProgramLanguage();
+    installProgramNumberFormat();
+    setStringResources(std::make_shared<DesktopStringResources>());
 
     std::vector<std::string_view> codes;
     for (const auto& language : desktopStrings().languages())
@@ -30,6 +34,8 @@ int main(int argc, char** argv) {
     QDialogButtonBox box(QDialogButtonBox::Cancel);
     std::cout << desktopStrings().languageCode() << " " << settingsStrings().languageCode() << " "
               << i18n::chooseLanguage(i18n::environmentLanguages(), codes) << " "
-              << box.button(QDialogButtonBox::Cancel)->text().toStdString() << "\n";
+              << box.button(QDialogButtonBox::Cancel)->text().toStdString() << " | "
+              << *os::utf16ToUtf8(formatFileSize(true, 1572864)) << " | " << *os::utf16ToUtf8(formatFileSize(false, 5242880))
+              << "\n";
     return 0;
 }

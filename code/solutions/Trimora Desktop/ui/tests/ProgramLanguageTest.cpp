@@ -1,29 +1,35 @@
 // The program's language as the user's locale gives it: Qt's languages and the environment's (the
-// add-ins' way) choose the same table, missing languages fall back to English, and Qt's own texts
-// come in the same language.
+// add-ins' way) choose the same table, missing languages fall back to English, Qt's own texts come
+// in the same language, and numbers are written as the locale writes them.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "TestSupport.h"
+#include "ui/language/ProgramNumberFormat.h"
 
 TEST(ProgramLanguage, QtAndTheEnvironmentChooseTheSameLanguage) {
     struct Case {
         std::vector<std::string> environment;
-        std::string expected; // desktop table, settings table, environment's choice, Qt's Cancel
+        std::string expected; // desktop table, settings table, environment's choice, Qt's Cancel | sizes
     };
     // The sample tables carry English and German so far; every language Qt and the tables know
     // is chosen the same way (the language choice's own tests cover the rest).
     const Case cases[] = {
-        {{}, "en en en Cancel"},
-        {{"LANG=de_DE.UTF-8"}, "de de de Abbrechen"},
-        {{"LANG=de_AT.UTF-8"}, "de de de Abbrechen"},
-        {{"LANG=C"}, "en en en Cancel"},
-        {{"LANG=POSIX"}, "en en en Cancel"},
-        {{"LANG=en_US.UTF-8", "LANGUAGE=ru:de"}, "de de de Abbrechen"},
-        {{"LANG=de_DE.UTF-8", "LC_MESSAGES=en_GB.UTF-8"}, "en en en Cancel"},
-        {{"LANG=en_US.UTF-8", "LC_ALL=de_CH.UTF-8"}, "de de de Abbrechen"},
-        {{"LANG=C.UTF-8", "LANGUAGE=de"}, "de de de Abbrechen"},
-        // A language without a table: English, also for Qt's texts.
-        {{"LANG=ru_RU.UTF-8"}, "en en en Cancel"},
+        // Qt writes numbers in C as in English (United States).
+        {{}, "en en en Cancel | 1.50 MB | 5,120 KB"},
+        {{"LANG=de_DE.UTF-8"}, "de de de Abbrechen | 1,50 MB | 5.120 KB"},
+        {{"LANG=de_AT.UTF-8"}, "de de de Abbrechen | 1,50 MB | 5\u00a0120 KB"},
+        {{"LANG=C"}, "en en en Cancel | 1.50 MB | 5,120 KB"},
+        {{"LANG=POSIX"}, "en en en Cancel | 1.50 MB | 5,120 KB"},
+        {{"LANG=en_US.UTF-8"}, "en en en Cancel | 1.50 MB | 5,120 KB"},
+        {{"LANG=en_US.UTF-8", "LANGUAGE=ru:de"}, "de de de Abbrechen | 1.50 MB | 5,120 KB"},
+        {{"LANG=de_DE.UTF-8", "LC_MESSAGES=en_GB.UTF-8"}, "en en en Cancel | 1,50 MB | 5.120 KB"},
+        {{"LANG=en_US.UTF-8", "LC_ALL=de_CH.UTF-8"}, "de de de Abbrechen | 1.50 MB | 5\u2019120 KB"},
+        {{"LANG=C.UTF-8", "LANGUAGE=de"}, "de de de Abbrechen | 1.50 MB | 5,120 KB"},
+        // A language without a table: English, also for Qt's texts; the numbers are still Russian.
+        {{"LANG=ru_RU.UTF-8"}, "en en en Cancel | 1,50 MB | 5\u00a0120 KB"},
+        {{"LANG=hi_IN.UTF-8"}, "en en en Cancel | 1.50 MB | 5,120 KB"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {TRM_LANGUAGE_PROBE};
@@ -37,4 +43,13 @@ TEST(ProgramLanguage, QtAndTheEnvironmentChooseTheSameLanguage) {
         EXPECT_TRUE(result.output.ends_with("\n" + c.expected + "\n") || result.output == c.expected + "\n")
             << label << ": " << result.output;
     }
+}
+
+TEST(ProgramNumberFormat, SeparatorsAndDigitGroupsAsQtWritesThem) {
+    const NumberFormat indian = numberFormatOf(QLocale(QStringLiteral("hi_IN")));
+    EXPECT_EQ(indian.grouping, (std::vector<int>{3, 2}));
+    EXPECT_EQ(formatFileSize(false, std::int64_t{1234567} * 1024, indian), u"12,34,567 KB");
+    const NumberFormat swiss = numberFormatOf(QLocale(QStringLiteral("de_CH")));
+    EXPECT_EQ(formatFileSize(true, 1572864, swiss), u"1.50 MB");
+    EXPECT_EQ(formatFileSize(false, 1073741824, swiss), u"1\u2019048\u2019576 KB");
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <langinfo.h>
 #include <locale.h>
+#include <mutex>
 
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
@@ -57,7 +58,24 @@ std::u16string formatQuotient(std::uint64_t value, std::uint64_t unit, int digit
 
 } // namespace
 
+namespace {
+
+std::mutex userFormatMutex;
+std::optional<NumberFormat> userFormat;
+
+} // namespace
+
+void NumberFormat::setUser(std::optional<NumberFormat> format) {
+    std::lock_guard lock(userFormatMutex);
+    userFormat = std::move(format);
+}
+
 NumberFormat NumberFormat::user() {
+    {
+        std::lock_guard lock(userFormatMutex);
+        if (userFormat)
+            return *userFormat;
+    }
     NumberFormat format;
     locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
     if (!locale)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,14 @@ struct NumberFormat {
     std::u16string thousandSeparator = u",";
     std::vector<int> grouping{3};
 
-    // The user's numeric locale (LC_ALL, LC_NUMERIC, LANG); English (United States) digits
-    // when it cannot be read. The process-wide C locale is neither used nor changed.
+    // The user's numeric locale (LC_ALL, LC_NUMERIC, LANG): the format a program set with
+    // setUser, else the C library's for that locale; English (United States) digits when it
+    // cannot be read. The process-wide C locale is neither used nor changed.
     static NumberFormat user();
+    // The desktop program sets the format Qt gives the same locale at start-up (so its numbers
+    // agree with its dates and need no generated C library locale); nothing goes back to the C
+    // library's.
+    static void setUser(std::optional<NumberFormat> format);
 };
 
 // Below 1024 (negative sizes included) in bytes without grouping, below 1 MiB or without megabytes in whole KB,
