@@ -1,18 +1,12 @@
 // The run's progress reaches the task bar as the launcher entry's signals on the session bus.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "SessionBus.h"
 #include "services/linux/LauncherEntryTaskbar.h"
 
 namespace {
 
 TEST(LauncherEntryTaskbarTest, ProgressAndItsEndAreSentForTheApplicationEntry) {
-    int argc = 1;
-    char name[] = "launcher_entry_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     SessionBus bus;
     if (!bus.started())
         GTEST_SKIP() << bus.reason();

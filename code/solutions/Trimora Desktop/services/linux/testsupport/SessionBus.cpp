@@ -18,7 +18,13 @@ std::string quoted(const std::string& line) {
 
 } // namespace
 
-SessionBus::SessionBus() {
+SessionBus::SessionBus()
+    : application_([] {
+          static int argc = 1;
+          static char name[] = "session_bus_test";
+          static char* argv[] = {name, nullptr};
+          return QCoreApplication::instance() ? nullptr : std::make_unique<QCoreApplication>(argc, argv);
+      }()) {
     if (QStandardPaths::findExecutable(u"dbus-daemon"_qs).isEmpty() || QStandardPaths::findExecutable(u"dbus-monitor"_qs).isEmpty()) {
         reason_ = "dbus-daemon and dbus-monitor start a session bus for the test (scripts/install-deps installs dbus-daemon)";
         return;

@@ -1,12 +1,15 @@
 // A session bus of the test's own (dbus-daemon --session) and a monitor on it (dbus-monitor) that
 // keeps the launcher entries' "Update" signals, as a task bar receives them. Programs started by
-// the test reach the bus through DBUS_SESSION_BUS_ADDRESS=address().
+// the test reach the bus through DBUS_SESSION_BUS_ADDRESS=address(). Where the test has no Qt
+// application, the bus makes one for its lifetime (processes and bus connections need one).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QProcess>
 
 class SessionBus {
@@ -42,6 +45,7 @@ private:
     static constexpr int kSliceMs = 100;
     std::vector<Update> parse();
 
+    std::unique_ptr<QCoreApplication> application_;
     QProcess daemon_;
     QProcess monitor_;
     std::string address_;
