@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::u16string_view kComposeRibbon = u"Microsoft.Outlook.Mail.Compose";
 constexpr std::u16string_view kExplorerRibbon = u"Microsoft.Outlook.Explorer";
-constexpr std::u16string_view kHelpTopic = u"Email.html";
 // From Outlook 2013 on the tabs' labels are upper case.
 constexpr int kLastMixedCaseVersion = 14;
 
@@ -162,7 +161,7 @@ void COAddin::HelpClicked() {
     const std::u16string program = readInstalledExePath();
     if (program.empty())
         return;
-    showHelpTopic(owner, makeResourceLocaleAccessor(), kHelpFileName, kHelpTopic, qvutils::parent(program));
+    showHelpTopic(owner, makeResourceLocaleAccessor(), kHelpTopicEmail, qvutils::parent(program));
 }
 
 std::u16string COAddin::TrimoraLabel() const { return majorVersion_ > kLastMixedCaseVersion ? u"TRIMORA" : u"Trimora"; }

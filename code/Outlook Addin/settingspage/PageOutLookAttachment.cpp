@@ -26,8 +26,6 @@ QString qs(std::u16string_view text) { return QString::fromUtf16(text.data(), st
 
 QString tableText(int id) { return QString::fromStdU16String(loadOutlookString(id)); }
 
-constexpr std::u16string_view kHelpTopic = u"Email Attachment Settings.html";
-
 QLineEdit* numberEdit() {
     auto* edit = new QLineEdit;
     edit->setMaximumWidth(60);
@@ -103,9 +101,9 @@ PageOutLookAttachment::PageOutLookAttachment(PPSettings& settings, std::shared_p
 
     for (const Control check : {kCheckEnableZip, kCheckCustomExt})
         connect(static_cast<QCheckBox*>(controls_[check]), &QCheckBox::clicked, this, [this] { controller_.zipClicked(); });
-    // The help file lies beside the desktop program the add-in is installed with.
+    // The help is the desktop program's, the one the add-in is installed with.
     connect(help, &QLabel::linkActivated, this, [this] {
-        showHelpTopic(handleOf(this), makeResourceLocaleAccessor(), kHelpFileName, kHelpTopic,
+        showHelpTopic(handleOf(this), makeResourceLocaleAccessor(), kHelpTopicEmailAttachmentSettings,
                       qvutils::parent(readInstalledExePath()));
     });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { pressOK(); });

@@ -189,8 +189,9 @@ TEST_F(COAddinTest, RibbonXmlIsWellFormedAndFollowsThePolicy) {
     setUserExePath("/opt/trimora/bin/Trimora");
     addin_->HelpClicked();
     ASSERT_EQ(services_.help->calls.size(), 1u);
-    EXPECT_EQ(services_.help->calls[0].helpFile, u"/opt/trimora/bin/lang/en/Trimora Desktop.chm");
-    EXPECT_EQ(services_.help->calls[0].topic, u"Email.html");
+    // The help of the installed desktop program: in its data folder beside bin/.
+    EXPECT_EQ(services_.help->calls[0].page, u"/opt/trimora/share/trimora/lang/en/Email.html");
+    EXPECT_EQ(services_.help->calls[0].anchor, u"");
 }
 
 TEST_F(COAddinTest, ContextMenuOffersWhatTheSelectedMailAllows) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <QMimeDatabase>
+#include <QUrl>
 
 #include "LaunchTest.h"
 #include "extension/ShellCommandTree.h"
@@ -286,6 +287,33 @@ kill "$program")",
                                       (prefix / "bin/Trimora").string()});
     EXPECT_NE(result.output.find("Icon (16 x 16)"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("Icon (128 x 128)"), std::string::npos) << result.output;
+}
+
+// The installed program finds its help in the prefix's data folder: F1 in its main window on a
+// virtual display gives the desktop's opener the page of the main window as a file URL.
+TEST_F(InstallTest, F1InTheInstalledProgramOpensItsInstalledHelpPage) {
+    if (!trmtest::haveProgram("xvfb-run") || !trmtest::haveProgram("xdotool"))
+        GTEST_SKIP() << "xvfb-run and xdotool press the key (scripts/install-deps installs them)";
+    const fs::path prefix = install();
+    const fs::path help = prefix / "share/trimora/lang";
+    for (const char* page : {"en/index.html", "en/Desktop Application.html", "en/legal notices.html", "help.css"})
+        EXPECT_TRUE(fs::is_regular_file(help / page)) << page;
+    recordMail(); // the test's bin/ first in PATH, and a runtime folder
+    const fs::path opened = root() / "opened";
+    trmtest::writeFile(root() / "bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + opened.string() + "\"\n");
+    fs::permissions(root() / "bin/xdg-open", fs::perms::owner_all);
+    const auto result = trmtest::run({"timeout", "--kill-after=10", "120", "xvfb-run", "-a", "sh", "-c", R"(
+QT_QPA_PLATFORM=xcb "$0" &
+program=$!
+window=$(xdotool search --sync --onlyvisible --name '^Trimora Desktop' | head -n 1)
+xdotool windowfocus --sync "$window" key F1
+for i in $(seq 100); do [ -s "$1" ] && break; sleep 0.1; done
+kill "$program")",
+                                      (prefix / "bin/Trimora").string(), opened.string()});
+    const std::string url = trmtest::readFile(opened);
+    EXPECT_EQ(url, "file://" + QUrl::toPercentEncoding(QString::fromStdString((help / "en").string()), "/").toStdString() +
+                       "/Desktop%20Application.html")
+        << result.output;
 }
 
 } // namespace

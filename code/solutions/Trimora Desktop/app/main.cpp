@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     installProgramNumberFormat();
     setStringResources(std::make_shared<DesktopStringResources>());
     const auto shell = std::make_shared<XdgShellOpen>();
-    setDesktopServices({shell, std::make_shared<XdgHelpViewer>(*shell), std::make_shared<QtFileDialogs>(),
+    setDesktopServices({shell, std::make_shared<XdgHelpViewer>(), std::make_shared<QtFileDialogs>(),
                         std::make_shared<QtTaskDialogHost>(), std::make_shared<ThemeFileImageSource>(),
                         std::make_shared<XdgEmailClient>(), std::make_shared<SessionEndNotice>()});
 

@@ -1,5 +1,6 @@
-// Opening the program's help: the help file lies under the program's folder in one folder per
-// language ("<folder>/lang/<code>/Trimora Desktop.chm"), with English as the fallback.
+// Opening the program's help: HTML pages in the program's data folder, one folder per language
+// code of the string tables ("<data folder>/lang/<code>/<page>"), with English as the fallback.
+// A topic names a page and, after "#", an anchor in it ("Desktop Application.html#Results").
 #pragma once
 
 #include <memory>
@@ -9,9 +10,7 @@
 #include "help/IResourceLocaleAccessor.h"
 #include "services/WindowHandle.h"
 
-inline constexpr std::u16string_view kHelpFileName = u"Trimora Desktop.chm";
-
-// Topics the windows open.
+// Topics the windows and the add-ins open; the help pages carry every one of them.
 inline constexpr std::u16string_view kHelpTopicDesktopApplication = u"Desktop Application.html";
 inline constexpr std::u16string_view kHelpTopicFileLimit = u"Desktop Application.html#100Files";
 inline constexpr std::u16string_view kHelpTopicResults = u"Desktop Application.html#Results";
@@ -19,19 +18,43 @@ inline constexpr std::u16string_view kHelpTopicOptimizeProfile = u"Optimize Prof
 inline constexpr std::u16string_view kHelpTopicFlattenEmbeddedObjects = u"Optimize Profile.html#FlattenEmbeddedObjects";
 inline constexpr std::u16string_view kHelpTopicPreferences = u"Preferences.html";
 inline constexpr std::u16string_view kHelpTopicReplaceOriginalRisk = u"Save Profile.html#ReplaceOriginalRisk";
+inline constexpr std::u16string_view kHelpTopicEmail = u"Email.html";
+inline constexpr std::u16string_view kHelpTopicEmailAttachmentSettings = u"Email Attachment Settings.html";
 inline constexpr std::u16string_view kHelpTopicEmbeddedAlert = u"Email Attachment Settings.html#EmbeddedAlert";
 inline constexpr std::u16string_view kHelpTopicZipSettings = u"Email Attachment Settings.html#ZipSettings";
 inline constexpr std::u16string_view kHelpTopicTroubleshooting = u"Reasons why files may not reduce.html#TroubleShootingTips";
 inline constexpr std::u16string_view kHelpTopicLegalNotices = u"legal notices.html";
 
-// folder + "/lang/" + language code + "/" + file name.
-std::u16string buildHelpFilePath(std::u16string_view folder, std::u16string_view languageCode, std::u16string_view fileName);
+inline constexpr std::u16string_view kHelpTopics[] = {
+    kHelpTopicDesktopApplication, kHelpTopicFileLimit, kHelpTopicResults, kHelpTopicOptimizeProfile,
+    kHelpTopicFlattenEmbeddedObjects, kHelpTopicPreferences, kHelpTopicReplaceOriginalRisk, kHelpTopicEmail,
+    kHelpTopicEmailAttachmentSettings, kHelpTopicEmbeddedAlert, kHelpTopicZipSettings, kHelpTopicTroubleshooting,
+    kHelpTopicLegalNotices,
+};
 
-// Opens the help file at the topic (empty: its first page) through the installed help viewer.
-// An empty folder means the program's own folder. A file missing in the accessor's language is
-// taken in English.
-void showHelpTopic(WindowHandle owner, const std::shared_ptr<IResourceLocaleAccessor>& locale, std::u16string_view fileName,
-                   std::u16string_view topic, std::u16string_view folder);
+// The page an empty topic opens: the help's contents.
+inline constexpr std::u16string_view kHelpContentsPage = u"index.html";
 
-// The call every window makes: the program's help file in its folder, in the program's language.
+struct HelpTopic {
+    std::u16string page;   // kHelpContentsPage for an empty topic
+    std::u16string anchor; // empty: the top of the page
+};
+HelpTopic splitHelpTopic(std::u16string_view topic);
+
+// The program's data folder for a program in programFolder: "share/trimora" in the nearest folder
+// above it that has one with a "lang" folder (<prefix>/share/trimora for the program installed in
+// <prefix>/bin; <build>/share/trimora for the program and the tests in the build tree). Where no
+// folder above has one, the place of an installed program's: <parent>/share/trimora.
+std::u16string programDataFolder(std::u16string_view programFolder);
+
+// data folder + "/lang/" + language code + "/" + page.
+std::u16string buildHelpFilePath(std::u16string_view dataFolder, std::u16string_view languageCode, std::u16string_view page);
+
+// Opens the help at the topic (empty: its contents) through the installed help viewer, in the
+// accessor's language, or in English where that language has no such page. programFolder is the
+// desktop program's folder (empty: the folder of the running program).
+void showHelpTopic(WindowHandle owner, const std::shared_ptr<IResourceLocaleAccessor>& locale, std::u16string_view topic,
+                   std::u16string_view programFolder);
+
+// The call every window of the program makes: its own help, in its language.
 void showHelpTopic(WindowHandle owner, std::u16string_view topic);

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "help/HelpTopics.h"
 #include "settings/constants/StringResources.h"
 #include "settings/object/PPSettings.h"
 #include "settings/store/FolderMRUList.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr std::u16string_view kReplaceRiskTopic = u"Save Profile.html#ReplaceOriginalRisk";
 
 } // namespace
 
@@ -87,7 +87,7 @@ bool OptimizeCommand::confirmReplace(PPSettings& settings, OptimizeResult& resul
     const std::vector<TRMTaskDialogButton> none;
     TRMTaskDialog dialog(window_.windowHandle(), IDS_REPLACE_ORIGINALS_TITLE, IDS_REPLACE_ORIGINALS_INSTRUCTION,
                          IDS_REPLACE_ORIGINALS_CONTENT, none);
-    dialog.footer = formatMessage(loadString(IDS_REPLACE_RISK_LINK), {kReplaceRiskTopic});
+    dialog.footer = formatMessage(loadString(IDS_REPLACE_RISK_LINK), {kHelpTopicReplaceOriginalRisk});
     dialog.mainIcon = TaskDialogIconWarning;
     dialog.commonButtons = {.cancel = false, .yes = true, .no = true};
     dialog.defaultButton = kDialogNo;

@@ -1,4 +1,4 @@
-// Shows a page of the program's help file.
+// Shows a page of the program's help.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 class IHelpViewer {
 public:
     virtual ~IHelpViewer() = default;
-    // Displays the help file at the topic (empty: its first page), owned by the window. A file
-    // that cannot be shown is the viewer's to report.
-    virtual void displayTopic(WindowHandle owner, const std::u16string& helpFile, const std::u16string& topic) = 0;
+    // Displays the help page (a file path) at the anchor (empty: its top), owned by the window. A
+    // page that cannot be shown is the viewer's to report.
+    virtual void displayTopic(WindowHandle owner, const std::u16string& page, const std::u16string& anchor) = 0;
 };

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 
-#include <QCoreApplication>
-
 #include "SessionBus.h"
 #include "WorkflowFixture.h"
 #include "settings/object/PPSettings.h"
@@ -257,10 +255,6 @@ TEST_F(EndToEndTest, AnyNameIsOneFileAndNothingElseIsTouched) {
 // end of the run.
 TEST_F(EndToEndTest, TheRunsProgressReachesTheTaskBar) {
     TRM_REQUIRE_CORPUS("images");
-    int argc = 1;
-    char name[] = "end_to_end_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
     SessionBus bus;
     if (!bus.started())
         GTEST_SKIP() << bus.reason();

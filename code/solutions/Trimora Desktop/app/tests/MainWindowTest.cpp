@@ -8,12 +8,14 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 
+#include "HelpPages.h"
 #include "WidgetTestSupport.h"
 #include "WorkflowFixture.h"
 #include "app/DesktopWorkflowWindows.h"
@@ -150,6 +152,24 @@ TEST_F(MainWindowTest, DroppedFilesAreListedAndRemovedWithTheCommandStatesFollow
         EXPECT_EQ(workflow->fileCount(), 0);
         EXPECT_FALSE(window.optimizeButton()->isEnabled());
     });
+}
+
+// Help > Help and F1 wherever the focus is open the help's page of the main window.
+TEST_F(MainWindowTest, TheHelpMenuAndF1OpenTheMainWindowsHelpPage) {
+    CTrimoraDlg window(*workflow);
+    runWindow(window, [&] {
+        QAction* help = nullptr;
+        for (QAction* menu : window.menuBar()->actions())
+            if (menu->text() == u"&Help"_qs && menu->menu())
+                help = menu->menu()->actions().value(0);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->text(), u"&Help"_qs);
+        help->trigger();
+        pressKey(window, Qt::Key_F1);
+    });
+    ASSERT_EQ(services.help->calls.size(), 2u);
+    for (const auto& call : services.help->calls)
+        EXPECT_TRUE(showsHelpTopic(call, kHelpTopicDesktopApplication));
 }
 
 TEST_F(MainWindowTest, LaterInstancesTheFileDialogAndTheWizardAddFiles) {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QToolBar>
 
+#include "HelpPages.h"
 #include "WidgetTestSupport.h"
 #include "WorkflowFixture.h"
 #include "app/DesktopWorkflowWindows.h"
@@ -176,6 +177,7 @@ TEST_F(ResultsWindowTest, OpenDropDownRestartAndTheWaysOut) {
                                                                  u"Open original file location"_qs}));
             EXPECT_EQ(dropDownOf(results, 3), QStringList{u"Open original file location"_qs});
             EXPECT_EQ(results.reportControl().rowsView().header()->sectionResizeMode(0), QHeaderView::Fixed);
+            pressKey(results, Qt::Key_F1); // the help of the results, while they stay
             c.leave(results);
         });
         EXPECT_EQ(runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, c.launch, workflow.makeSettings(), files},
@@ -184,6 +186,9 @@ TEST_F(ResultsWindowTest, OpenDropDownRestartAndTheWaysOut) {
     }
     // Leaving a ribbon run hands the document back; the end of the session does not.
     EXPECT_TRUE(services.shell->opened.empty());
+    ASSERT_EQ(services.help->calls.size(), std::size(cases));
+    for (const auto& call : services.help->calls)
+        EXPECT_TRUE(showsHelpTopic(call, kHelpTopicResults));
 }
 
 } // namespace

@@ -11,33 +11,49 @@ struct German : IResourceLocaleAccessor {
     std::u16string getLanguage() const override { return u"de"; }
 };
 
-TEST(HelpTopics, MissingLanguageFallsBackToEnglishAndTopicsPassThrough) {
+// An installed program: <prefix>/bin/Trimora with its help in <prefix>/share/trimora/lang.
+TEST(HelpTopics, AMissingPageIsTakenInEnglishAndTheAnchorPassesThrough) {
     FakeDesktopServices services;
     trmtest::TempDir dir;
-    const std::u16string folder = os::fromNativePath(dir.path().string());
-    std::filesystem::create_directories(dir / "lang/en");
-    trmtest::writeFile(dir / "lang/en/Trimora Desktop.chm", "help");
+    const std::u16string prefix = os::fromNativePath(dir.path().string());
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::create_directories(dir / "share/trimora/lang/en");
+    std::filesystem::create_directories(dir / "share/trimora/lang/de");
+    for (const char* page : {"Desktop Application.html", "index.html", "Preferences.html"})
+        trmtest::writeFile(dir / "share/trimora/lang/en" / page, "help");
+    trmtest::writeFile(dir / "share/trimora/lang/de/Preferences.html", "Hilfe");
     const auto german = std::make_shared<German>();
 
-    showHelpTopic(WindowHandle(), german, kHelpFileName, kHelpTopicFileLimit, folder);
-    std::filesystem::create_directories(dir / "lang/de");
-    trmtest::writeFile(dir / "lang/de/Trimora Desktop.chm", "Hilfe");
-    showHelpTopic(WindowHandle(), german, kHelpFileName, u"", folder);
+    showHelpTopic(7, german, kHelpTopicFileLimit, prefix + u"/bin");
+    showHelpTopic(7, german, u"", prefix + u"/bin");
+    showHelpTopic(7, german, kHelpTopicPreferences, prefix + u"/bin");
 
-    ASSERT_EQ(services.help->calls.size(), 2u);
-    EXPECT_EQ(services.help->calls[0].helpFile, folder + u"/lang/en/Trimora Desktop.chm");
-    EXPECT_EQ(services.help->calls[0].topic, u"Desktop Application.html#100Files");
-    EXPECT_EQ(services.help->calls[1].helpFile, folder + u"/lang/de/Trimora Desktop.chm");
-    EXPECT_EQ(services.help->calls[1].topic, u"");
+    ASSERT_EQ(services.help->calls.size(), 3u);
+    EXPECT_EQ(services.help->calls[0].owner, 7u);
+    EXPECT_EQ(services.help->calls[0].page, prefix + u"/share/trimora/lang/en/Desktop Application.html");
+    EXPECT_EQ(services.help->calls[0].anchor, u"100Files");
+    EXPECT_EQ(services.help->calls[1].page, prefix + u"/share/trimora/lang/en/index.html"); // the contents
+    EXPECT_EQ(services.help->calls[1].anchor, u"");
+    EXPECT_EQ(services.help->calls[2].page, prefix + u"/share/trimora/lang/de/Preferences.html");
 }
 
-TEST(HelpTopics, WithoutFolderTheProgramsOwnFolderIsUsed) {
+TEST(HelpTopics, TheDataFolderIsTheNearestAboveTheProgramAndElseTheInstalledPlace) {
+    trmtest::TempDir dir;
+    const std::u16string root = os::fromNativePath(dir.path().string());
+    std::filesystem::create_directories(dir / "build/share/trimora/lang/en");
+    std::filesystem::create_directories(dir / "build/code/app");
+    EXPECT_EQ(programDataFolder(root + u"/build/code/app"), root + u"/build/share/trimora");
+    EXPECT_EQ(programDataFolder(root + u"/elsewhere/bin"), root + u"/elsewhere/share/trimora");
+    EXPECT_EQ(programDataFolder(u"/"), u"/share/trimora");
+}
+
+TEST(HelpTopics, WithoutAFolderTheRunningProgramsHelpIsShown) {
     FakeDesktopServices services;
     showHelpTopic(WindowHandle(), kHelpTopicLegalNotices);
     ASSERT_EQ(services.help->calls.size(), 1u);
-    const std::u16string programFolder = os::programFile().substr(0, os::programFile().rfind(u'/'));
-    EXPECT_EQ(services.help->calls[0].helpFile, programFolder + u"/lang/en/Trimora Desktop.chm");
-    EXPECT_EQ(services.help->calls[0].topic, u"legal notices.html");
+    const std::u16string data = programDataFolder(os::programFile().substr(0, os::programFile().rfind(u'/')));
+    EXPECT_EQ(services.help->calls[0].page, data + u"/lang/en/legal notices.html");
+    EXPECT_TRUE(os::exists(services.help->calls[0].page)); // the build tree's copy of the pages
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeWorkflowWindows.h"
+#include "HelpPages.h"
 #include "WorkflowFixture.h"
 #include "mainwindow/OptimizeCommand.h"
 #include "services/fakes/FakeDesktopServices.h"
@@ -173,7 +174,7 @@ TEST_F(OptimizeCommandTest, ReplacingOriginalsIsConfirmedOnceWhenToldSo) {
     const TaskDialogContent& warning = services.taskDialogs->shown.front();
     EXPECT_EQ(warning.windowTitle, u"Replace Original Files");
     EXPECT_EQ(warning.defaultButton, kDialogNo);
-    EXPECT_NE(warning.footer.find(u"Save Profile.html#ReplaceOriginalRisk"), std::u16string::npos);
+    EXPECT_TRUE(footerLinksToHelpTopic(warning.footer, kHelpTopicReplaceOriginalRisk));
 
     services.taskDialogs->answers = {kDialogYes};
     services.taskDialogs->checkVerification = true;

@@ -10,8 +10,8 @@ bool RecordingShellOpen::openFileLocation(const std::u16string& path) {
     return answer;
 }
 
-void RecordingHelpViewer::displayTopic(WindowHandle owner, const std::u16string& helpFile, const std::u16string& topic) {
-    calls.push_back({owner, helpFile, topic});
+void RecordingHelpViewer::displayTopic(WindowHandle owner, const std::u16string& page, const std::u16string& anchor) {
+    calls.push_back({owner, page, anchor});
 }
 
 int ScriptedTaskDialogHost::run(WindowHandle parent, const TaskDialogContent& content,

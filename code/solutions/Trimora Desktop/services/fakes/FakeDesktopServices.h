@@ -25,10 +25,10 @@ struct RecordingShellOpen : IShellOpen {
 struct RecordingHelpViewer : IHelpViewer {
     struct Call {
         WindowHandle owner;
-        std::u16string helpFile;
-        std::u16string topic;
+        std::u16string page;
+        std::u16string anchor;
     };
-    void displayTopic(WindowHandle owner, const std::u16string& helpFile, const std::u16string& topic) override;
+    void displayTopic(WindowHandle owner, const std::u16string& page, const std::u16string& anchor) override;
     std::vector<Call> calls;
 };
 

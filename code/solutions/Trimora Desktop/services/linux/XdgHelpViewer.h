@@ -1,16 +1,11 @@
-// Help on Linux: the help file opens in the program the desktop associates with it (xdg-open);
-// a topic cannot be handed through, so the file opens at its first page. A file that is missing
-// or cannot be opened is reported in a message box.
+// Help on Linux: a help page opens with the desktop's opener (xdg-open) as a file URL whose
+// fragment is the anchor, so the browser shows the page at its topic. A page that is missing, or
+// that the desktop cannot open, is reported to the user in a message box.
 #pragma once
 
 #include "services/IHelpViewer.h"
-#include "services/IShellOpen.h"
 
 class XdgHelpViewer : public IHelpViewer {
 public:
-    explicit XdgHelpViewer(IShellOpen& shell) : shell_(shell) {}
-    void displayTopic(WindowHandle owner, const std::u16string& helpFile, const std::u16string& topic) override;
-
-private:
-    IShellOpen& shell_;
+    void displayTopic(WindowHandle owner, const std::u16string& page, const std::u16string& anchor) override;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HelpPages.h"
 #include "services/fakes/FakeDesktopServices.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/DesktopStringResources.h"
@@ -60,7 +61,7 @@ TEST_F(TaskDialogTest, ErrorReportSendsAFullyEscapedMailLinkOnlyWhenAsked) {
     EXPECT_TRUE(services.shell->opened.empty());
     // The troubleshooting link opened help over the dialog's parent while it was open.
     ASSERT_EQ(services.help->calls.size(), 1u);
-    EXPECT_EQ(services.help->calls[0].topic, u"Reasons why files may not reduce.html#TroubleShootingTips");
+    EXPECT_TRUE(showsHelpTopic(services.help->calls[0], kHelpTopicTroubleshooting));
     EXPECT_EQ(services.help->calls[0].owner, parent);
 
     const TaskDialogContent& shown = services.taskDialogs->shown.at(0);

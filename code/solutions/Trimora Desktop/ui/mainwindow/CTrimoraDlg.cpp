@@ -53,7 +53,6 @@
 
 namespace {
 
-constexpr std::u16string_view kHelpTopic = u"Desktop Application.html";
 // More removed rows than this rebuild the list instead of removing rows one by one.
 constexpr std::size_t kRemoveOneByOne = 1000;
 constexpr int kFileColumnWidth = 180;
@@ -399,7 +398,7 @@ void CTrimoraDlg::onCommand(int commandId) {
         onPreferences();
         break;
     case ID_HELP:
-        showHelpTopic(windowHandle(), kHelpTopic);
+        showHelpTopic(windowHandle(), kHelpTopicDesktopApplication);
         break;
     case ID_APP_ABOUT: {
         CAboutDlg about(this);
@@ -620,7 +619,7 @@ void CTrimoraDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_F1) {
-        showHelpTopic(windowHandle(), kHelpTopic);
+        showHelpTopic(windowHandle(), kHelpTopicDesktopApplication);
         return;
     }
     CTRMDialogWithCommandBar::keyPressEvent(event);

@@ -11,6 +11,7 @@
 
 #include "AddFolderTestSupport.h"
 #include "FakeWorkflowWindows.h"
+#include "HelpPages.h"
 #include "TestSupport.h"
 #include "WorkflowFixture.h"
 #include "WidgetTestSupport.h"
@@ -89,8 +90,9 @@ TEST_F(AddFolderWizardTest, WalksThePagesAndAddsTheKindsKept) {
 }
 
 TEST_F(AddFolderWizardTest, WarnsWhenTheFilesPassTheRoomLeftAndAddsWhatFits) {
+    FakeDesktopServices services;
     AddFolderWizard wizard(9998, nullptr);
-    whenModal([this](QWidget& modal) {
+    whenModal([this, &services](QWidget& modal) {
         AddFolderWizard& wizard = asWizard(modal);
         tick(wizard, dir / "docs");
         wizard.nextButton()->click();
@@ -99,6 +101,9 @@ TEST_F(AddFolderWizardTest, WarnsWhenTheFilesPassTheRoomLeftAndAddsWhatFits) {
         QLabel* link = findByText<QLabel>(wizard, u"<a href=\"Desktop Application.html#100Files\">Why is there a limit?</a>"_qs);
         ASSERT_NE(link, nullptr);
         EXPECT_TRUE(link->isVisible());
+        emit link->linkActivated(u"Desktop Application.html#100Files"_qs); // the user's click on it
+        ASSERT_EQ(services.help->calls.size(), 1u);
+        EXPECT_TRUE(showsHelpTopic(services.help->calls[0], kHelpTopicFileLimit));
         screenshot(wizard, "addfolder-limit");
         wizard.finishButton()->click();
     });

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HelpPages.h"
 #include "WidgetTestSupport.h"
 #include "modal/OpenModalWindows.h"
 #include "services/fakes/FakeDesktopServices.h"
@@ -99,7 +100,7 @@ TEST_F(ProfileWindows, EditorFillsItsPagesRefusesATakenNameAndRemembersItsPage) 
     EXPECT_EQ(controller->profileName(), u"Print");
     EXPECT_EQ(controller->profile()->getPDFImageSettings(), (ImageSettings{9, 1280, 800, false, true}));
     ASSERT_EQ(services.help->calls.size(), 1u);
-    EXPECT_EQ(services.help->calls[0].topic, u"Optimize Profile.html");
+    EXPECT_TRUE(showsHelpTopic(services.help->calls[0], kHelpTopicOptimizeProfile));
     EXPECT_TRUE(OpenModalWindows::list().empty());
 
     // The next editor opens on the JPEG page, where the user left this one with OK; leaving with
@@ -194,6 +195,9 @@ TEST_F(ProfileWindows, PreferencesFilterTheNameTextsAndSaveBothContextsOnOK) {
         emit dialog.profileList()->activated(1);
         screenshot(window, "preferences-explorer");
         emit dialog.helpLink()->linkActivated(u"#"_qs);
+        window.activateWindow(); // as the shown dialog is on a desktop: F1 is a shortcut of the active window
+        QApplication::processEvents();
+        pressKey(window, Qt::Key_F1);
         dialog.okButton()->click();
     });
     ASSERT_TRUE(runPreferences(SettingsTypeDesktop, provider, nullptr));
@@ -203,8 +207,9 @@ TEST_F(ProfileWindows, PreferencesFilterTheNameTextsAndSaveBothContextsOnOK) {
     EXPECT_EQ(desktop.getModifierBackup().size(), 40u);
     EXPECT_TRUE(shell.getSuppressProfilePrompt());
     EXPECT_EQ(shell.getSettingsProfile(), u"Print");
-    ASSERT_EQ(services.help->calls.size(), 1u);
-    EXPECT_EQ(services.help->calls[0].topic, u"Preferences.html");
+    ASSERT_EQ(services.help->calls.size(), 2u); // the link and F1
+    for (const auto& call : services.help->calls)
+        EXPECT_TRUE(showsHelpTopic(call, kHelpTopicPreferences));
 
     // Cancel (Esc) stores nothing, not even a profile chosen in the list.
     whenModal([](QWidget& window) {

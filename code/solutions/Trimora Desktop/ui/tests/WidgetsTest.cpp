@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HelpPages.h"
 #include "modal/OpenModalWindows.h"
 #include "services/fakes/FakeDesktopServices.h"
 #include "strings/DesktopStringIds.h"
@@ -70,7 +71,7 @@ TEST_F(Widgets, ErrorReportShowsDetailsOnDemandAndSendsFromItsCommandLink) {
     });
     ErrorTaskDlg(WindowHandle(), u"Line 1\nLine 2").show();
     ASSERT_EQ(services.help->calls.size(), 1u);
-    EXPECT_EQ(services.help->calls[0].topic, u"Reasons why files may not reduce.html#TroubleShootingTips");
+    EXPECT_TRUE(showsHelpTopic(services.help->calls[0], kHelpTopicTroubleshooting));
     ASSERT_EQ(services.shell->opened.size(), 1u);
     EXPECT_EQ(services.shell->opened[0].rfind(u"mailto:", 0), 0u);
     EXPECT_TRUE(OpenModalWindows::list().empty());
@@ -164,7 +165,7 @@ TEST_F(Widgets, AboutShowsTitleAndVersionLargeAndOpensLegalNotices) {
     EXPECT_GT(about.titleLabel()->font().pointSizeF(), 2 * about.font().pointSizeF());
     EXPECT_GT(about.versionLabel()->font().pointSizeF(), 1.4 * about.font().pointSizeF());
     ASSERT_EQ(services.help->calls.size(), 1u);
-    EXPECT_EQ(services.help->calls[0].topic, u"legal notices.html");
+    EXPECT_TRUE(showsHelpTopic(services.help->calls[0], kHelpTopicLegalNotices));
     EXPECT_TRUE(OpenModalWindows::list().empty());
 }
 

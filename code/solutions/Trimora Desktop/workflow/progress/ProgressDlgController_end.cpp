@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "help/HelpTopics.h"
 #include "platform/os/Files.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
@@ -15,9 +16,6 @@
 #include "workflow/progress/ProgressDlg.h"
 
 namespace {
-
-constexpr std::u16string_view kEmbeddedAlertTopic = u"Email Attachment Settings.html#EmbeddedAlert";
-constexpr std::u16string_view kZipSettingsTopic = u"Email Attachment Settings.html#ZipSettings";
 
 // Buttons of the two questions.
 constexpr int kSendSmallest = 150;
@@ -146,7 +144,7 @@ int ProgressDlgController::askFlattenQuestion(bool enhanced) {
     const TaskDialogRequest request =
         question(IDS_EMBEDDED_OBJECTS_TITLE, enhanced ? IDS_SAVE_SMALLEST : IDS_SEND_SMALLEST,
                  loadString(enhanced ? IDS_FLATTENED_SAVE_CONTENT : IDS_FLATTENED_SEND_CONTENT),
-                 IDS_EMBEDDED_SETTINGS_LINK, kEmbeddedAlertTopic, std::move(buttons));
+                 IDS_EMBEDDED_SETTINGS_LINK, kHelpTopicEmbeddedAlert, std::move(buttons));
     return windows_.showTaskDialog(dialog_.view().handle(), request).button;
 }
 
@@ -168,7 +166,7 @@ ProgressOutcome ProgressDlgController::zipOutcome(bool zipUsable) {
                       {formatFileSize(true, static_cast<std::int64_t>(total)),
                        formatFileSize(true, static_cast<std::int64_t>(zipSize)), percentText(reduction)});
     const TaskDialogRequest request =
-        question(IDS_ZIP_ALERT_TITLE, IDS_ZIP_QUESTION, content, IDS_ZIP_SETTINGS_LINK, kZipSettingsTopic,
+        question(IDS_ZIP_ALERT_TITLE, IDS_ZIP_QUESTION, content, IDS_ZIP_SETTINGS_LINK, kHelpTopicZipSettings,
                  {{kSendZipped, loadString(IDS_SEND_ZIPPED_BUTTON)},
                   {kDontZip, loadString(IDS_DONT_ZIP_BUTTON)},
                   {kCancelZipped, loadString(IDS_CANCEL_SENDING_BUTTON)}});

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::u16string_view kResultsHelpTopic = u"Desktop Application.html#Results";
 
 const std::u16string& originalPathOf(const FileToOptimize& entry) {
     return entry.backupPath.empty() ? entry.sourcePath : entry.backupPath;
@@ -91,7 +90,7 @@ void ResultsDlg::onCommand(int commandId) {
     case ID_OPEN_OPTIMIZED_LOCATION: return openLocation(false);
     case ID_OPEN_ORIGINAL_LOCATION: return openLocation(true);
     case ID_HELP_RESULTS:
-    case ID_HELP_CONTENTS: return showHelpTopic(view_.handle(), kResultsHelpTopic);
+    case ID_HELP_CONTENTS: return showHelpTopic(view_.handle(), kHelpTopicResults);
     case ID_FILE_EXIT: return onCancel();
     case ID_RESTART: return view_.end(kDialogCancel);
     default: return;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "help/HelpTopics.h"
 #include "platform/os/Files.h"
 #include "settings/constants/ExtensionTable.h"
 #include "settings/constants/RegistryNames.h"
@@ -26,7 +27,6 @@ using qvutils::decimalText;
 
 namespace {
 
-constexpr std::u16string_view kFileLimitHelpTopic = u"Desktop Application.html#100Files";
 constexpr int kButtonAddFirstFiles = 200;
 constexpr int kButtonAddNone = 201;
 // Each attempt draws a new name; a temporary folder that refuses this many is not writable.
@@ -73,7 +73,7 @@ int CTRMWorkflow::addFiles(WindowHandle parent, const std::vector<std::u16string
         question.mainInstruction = loadString(IDS_FILE_LIMIT_EXCEEDED);
         question.content =
             formatMessage(loadString(IDS_TOO_MANY_FILES_CONTENT), {decimalText(kMaxFiles), decimalText(kMaxFiles), decimalText(room)});
-        question.footer = formatMessage(loadString(IDS_TOO_MANY_FILES_FOOTER), {kFileLimitHelpTopic});
+        question.footer = formatMessage(loadString(IDS_TOO_MANY_FILES_FOOTER), {kHelpTopicFileLimit});
         question.buttons = {{kButtonAddFirstFiles, formatMessage(loadString(IDS_TOO_MANY_FILES_CONTINUE), {decimalText(room)})},
                             {kButtonAddNone, loadString(IDS_TOO_MANY_FILES_CANCEL)}};
         if (windows_.showTaskDialog(parent, question).button != kButtonAddFirstFiles)

@@ -4,6 +4,7 @@
 
 #include "FakeProgressView.h"
 #include "FakeWorkflowWindows.h"
+#include "HelpPages.h"
 #include "OptimizerFixtures.h"
 #include "WorkflowFixture.h"
 #include "platform/os/FaultInjection.h"
@@ -283,6 +284,7 @@ TEST_F(ProgressRunTest, ZipQuestionAndEmbeddedObjectsQuestionDecideTheOutcome) {
         EXPECT_FALSE(asked.allowCancellation);
         EXPECT_FALSE(asked.commonButtons.cancel);
         EXPECT_EQ(asked.buttons.size(), 3u);
+        EXPECT_TRUE(footerLinksToHelpTopic(asked.footer, c.flattenQuestion ? kHelpTopicEmbeddedAlert : kHelpTopicZipSettings));
         if (!c.flattenQuestion) {
             EXPECT_NE(asked.content.find(u"smaller).\nWould you like"), std::u16string::npos);
         }

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "FakeWorkflowWindows.h"
+#include "HelpPages.h"
 #include "TestSupport.h"
 #include "WorkflowFixture.h"
 #include "lists/CommandIds.h"
@@ -230,7 +231,7 @@ TEST_F(ResultsDlgTest, OpeningFilesAndTheirFolders) {
 
     results.onCommand(ID_HELP_RESULTS);
     ASSERT_EQ(services.help->calls.size(), 1u);
-    EXPECT_EQ(services.help->calls[0].topic, u"Desktop Application.html#Results");
+    EXPECT_TRUE(showsHelpTopic(services.help->calls[0], kHelpTopicResults));
     EXPECT_EQ(services.help->calls[0].owner, 42u);
 }
 

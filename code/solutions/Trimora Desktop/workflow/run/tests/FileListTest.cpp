@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "FakeWorkflowWindows.h"
+#include "HelpPages.h"
 #include "WorkflowFixture.h"
 #include "platform/registry/Key.h"
 #include "settings/constants/RegistryNames.h"
@@ -84,6 +85,7 @@ TEST_F(RunFileListTest, TheFileLimitAsksBeforeAddingTheFirstFiles) {
     EXPECT_EQ(q.content, u"You are trying to add more than 10000 files, but Trimora is limited to 10000 files per run "
                          u"for stability reasons. Do you want to process the first 2 files, or cancel?");
     EXPECT_EQ(q.footer, u"<a href=\"Desktop Application.html#100Files\">Why is there a limit?</a>");
+    EXPECT_TRUE(footerLinksToHelpTopic(q.footer, kHelpTopicFileLimit));
     ASSERT_EQ(q.buttons.size(), 2u);
     EXPECT_EQ(q.buttons[0].id, 200);
     EXPECT_EQ(q.buttons[0].text, u"Continue\nJust add the first 2 files.");
