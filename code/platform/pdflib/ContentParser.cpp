@@ -1,6 +1,7 @@
-// Reading content streams with qpdf's tokenizer: only q, Q, cm, Do, BI/ID/EI, BMC, BDC and EMC
-// are kept (and, when asked, Tf, gs and the text-showing operators), each with where its operands
-// lie in the stream, so that a changed operator can be written back without touching anything else.
+// Reading content streams: only q, Q, cm, Do, BI/ID/EI, BMC, BDC and EMC are kept (and, when
+// asked, Tf, gs and the text-showing operators), each with where its operands lie in the stream,
+// so that a changed operator can be written back without touching anything else.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFTokenizer.hh>
 
+#include "platform/pdflib/ContentLexer_p.h"
 #include "platform/pdflib/ContentModel_p.h"
 #include "platform/pdflib/Error.h"
 
@@ -16,24 +18,19 @@ namespace pdflib::detail {
 
 namespace {
 
-using Token = QPDFTokenizer;
+using Lexer = ContentLexer;
 
 constexpr std::size_t kMaxOperands = 6; // cm has the most that matter
 constexpr int kMaxNesting = 64;         // arrays and dictionaries among operands
 
 struct Operand {
-    Token::token_type_e type;
+    Lexer::Type type;
     std::string value;
     std::size_t begin, end;
 };
 
 bool isNumber(const Operand& o) {
-    return o.type == Token::tt_integer || o.type == Token::tt_real;
-}
-
-// Only these operands are read by value; the others (text strings above all) are found by offset.
-bool isNameOrNumber(Token::token_type_e type) {
-    return type == Token::tt_name || type == Token::tt_integer || type == Token::tt_real;
+    return o.type == Lexer::Integer || o.type == Lexer::Real;
 }
 
 // Parsed without the C locale: under a locale with a decimal comma "0.5" would read as 0.
@@ -90,12 +87,7 @@ std::uint64_t unfilteredLength(QPDFObjectHandle d) {
 
 class Parser {
 public:
-    explicit Parser(ParsedStream& stream)
-        : stream_(stream),
-          buffer_(reinterpret_cast<unsigned char*>(stream.bytes.data()), stream.bytes.size()),
-          input_(std::make_shared<BufferInputSource>("content stream", &buffer_, false)) {
-        tokenizer_.allowEOF();
-    }
+    explicit Parser(ParsedStream& stream) : stream_(stream), lexer_(stream.bytes) {}
 
     void run() {
         while (next()) {
@@ -106,40 +98,53 @@ public:
 private:
     // False at the end, or at content that cannot be read.
     bool next() {
-        const Token::Token token = tokenizer_.readToken(input_, "content stream", true);
-        const std::size_t begin = static_cast<std::size_t>(input_->getLastOffset());
-        const std::size_t end = static_cast<std::size_t>(input_->tell());
-        switch (token.getType()) {
-        case Token::tt_eof:
+        const Lexer::Token token = lexer_.next();
+        switch (token.type) {
+        case Lexer::End:
             ended_ = true;
             return false;
-        case Token::tt_bad:
+        case Lexer::Bad:
             return false;
-        case Token::tt_array_open:
-        case Token::tt_dict_open:
+        case Lexer::ArrayOpen:
+        case Lexer::DictOpen:
             if (depth_++ == 0) {
-                compoundBegin_ = begin;
-                compoundType_ = token.getType();
+                compoundBegin_ = token.begin;
+                compoundType_ = token.type;
             }
             return depth_ <= kMaxNesting;
-        case Token::tt_array_close:
-        case Token::tt_dict_close:
+        case Lexer::ArrayClose:
+        case Lexer::DictClose:
             if (depth_ > 0 && --depth_ == 0)
-                push({compoundType_, {}, compoundBegin_, end});
+                push({compoundType_, {}, compoundBegin_, token.end});
             return true;
-        case Token::tt_word:
+        case Lexer::Word:
             if (depth_ > 0)
                 return true;
-            return token.getValue() == "BI" ? inlineImage() : (operate(token.getValue(), end), true);
+            if (lexer_.text(token) == "BI")
+                return inlineImage();
+            operate(lexer_.text(token));
+            return true;
         default:
             if (depth_ == 0)
-                push({token.getType(), keepsValue(token.getType()) ? token.getValue() : std::string(), begin, end});
+                push({token.type, value(token), token.begin, token.end});
             return true;
         }
     }
 
-    bool keepsValue(Token::token_type_e type) const {
-        return isNameOrNumber(type) || (stream_.withText && type == Token::tt_string);
+    // Only names and numbers are read by value, and strings for the text walk; the others are
+    // found by where they lie.
+    std::string value(const Lexer::Token& token) const {
+        switch (token.type) {
+        case Lexer::Name:
+            return lexer_.name(token);
+        case Lexer::Integer:
+        case Lexer::Real:
+            return std::string(lexer_.text(token));
+        case Lexer::String:
+            return stream_.withText ? lexer_.string(token) : std::string();
+        default:
+            return {};
+        }
     }
 
     void push(Operand operand) {
@@ -160,7 +165,7 @@ private:
         return fromEnd <= operands_.size() ? &operands_[operands_.size() - fromEnd] : nullptr;
     }
 
-    void operate(const std::string& op, std::size_t end) {
+    void operate(std::string_view op) {
         if (op == "q") {
             add(ParsedStream::Save, 0);
         } else if (op == "Q") {
@@ -168,12 +173,12 @@ private:
         } else if (op == "cm") {
             concat();
         } else if (op == "Do") {
-            if (const Operand* name = operand(1); name && name->type == Token::tt_name) {
+            if (const Operand* name = operand(1); name && name->type == Lexer::Name) {
                 stream_.names.push_back(name->value);
                 add(ParsedStream::Draw, stream_.names.size() - 1, sizeof(std::string) + name->value.size());
             }
         } else if (op == "BMC" || op == "BDC") {
-            beginMarked(op == "BDC", end);
+            beginMarked(op == "BDC", lexer_.position());
         } else if (op == "EMC") {
             add(ParsedStream::EndMarked, 0);
         } else if (stream_.withText) {
@@ -182,10 +187,10 @@ private:
         operands_.clear();
     }
 
-    void textOperator(const std::string& op) {
+    void textOperator(std::string_view op) {
         if (op == "Tf" || op == "gs") {
             const Operand* name = operand(op == "Tf" ? 2 : 1);
-            if (!name || name->type != Token::tt_name)
+            if (!name || name->type != Lexer::Name)
                 return;
             stream_.names.push_back(name->value);
             add(op == "Tf" ? ParsedStream::SetFont : ParsedStream::SetState, stream_.names.size() - 1,
@@ -195,9 +200,9 @@ private:
             if (!shown)
                 return;
             std::string text;
-            if (shown->type == Token::tt_string)
+            if (shown->type == Lexer::String)
                 text = shown->value;
-            else if (shown->type == Token::tt_array_open)
+            else if (shown->type == Lexer::ArrayOpen)
                 text = arrayStrings(*shown);
             const std::size_t bytes = sizeof(std::string) + text.size();
             stream_.texts.push_back(std::move(text));
@@ -236,7 +241,7 @@ private:
     void beginMarked(bool withProperties, std::size_t end) {
         const Operand* tag = operand(withProperties ? 2 : 1);
         const Operand* properties = withProperties ? operand(1) : nullptr;
-        if (!tag || tag->type != Token::tt_name)
+        if (!tag || tag->type != Lexer::Name)
             return;
         MarkedOperator m;
         m.tag = tag->value.substr(1);
@@ -254,7 +259,7 @@ private:
     }
 
     QPDFObjectHandle parsedOperand(const Operand& o) const {
-        if (o.type == Token::tt_name)
+        if (o.type == Lexer::Name)
             return QPDFObjectHandle::newName(o.value);
         try {
             return QPDFObjectHandle::parse(stream_.bytes.substr(o.begin, o.end - o.begin),
@@ -267,15 +272,17 @@ private:
     // BI, the dictionary's keys and values, ID, one white-space byte, the data, EI.
     bool inlineImage() {
         operands_.clear();
-        const std::size_t dictionaryBegin = static_cast<std::size_t>(input_->tell());
+        const std::size_t dictionaryBegin = lexer_.position();
+        std::size_t dictionaryEnd = dictionaryBegin;
         for (;;) {
-            const Token::Token token = tokenizer_.readToken(input_, "inline image", true);
-            if (token.getType() == Token::tt_eof || token.getType() == Token::tt_bad)
+            const Lexer::Token token = lexer_.next();
+            if (token.type == Lexer::End || token.type == Lexer::Bad)
                 return false;
-            if (token.isWord("ID"))
+            if (token.type == Lexer::Word && lexer_.text(token) == "ID") {
+                dictionaryEnd = token.begin;
                 break;
+            }
         }
-        const std::size_t dictionaryEnd = static_cast<std::size_t>(input_->getLastOffset());
         QPDFObjectHandle dictionary;
         try {
             dictionary = QPDFObjectHandle::parse(
@@ -286,17 +293,12 @@ private:
         }
         if (!dictionary.isDictionary())
             return false;
-        char space;
-        input_->read(&space, 1);
+        lexer_.seek(std::min(lexer_.position() + 1, stream_.bytes.size())); // the white space after ID
         std::string data;
-        if (!knownLengthData(dictionary, data)) {
-            tokenizer_.expectInlineImage(input_);
-            const Token::Token token = tokenizer_.readToken(input_, "inline image", true);
-            if (token.getType() != Token::tt_inline_image)
-                return false;
-            data = token.getValue();
-        }
-        if (!tokenizer_.readToken(input_, "inline image", true).isWord("EI"))
+        if (!knownLengthData(dictionary, data) && !delimitedData(data))
+            return false;
+        const Lexer::Token ei = lexer_.next();
+        if (ei.type != Lexer::Word || lexer_.text(ei) != "EI")
             return false;
         const std::size_t bytes = sizeof(InlineImage) + data.size();
         stream_.inlineImages.push_back({dictionary, std::move(data)});
@@ -308,7 +310,7 @@ private:
     // by length when "EI" follows it there. Filtered data is found by looking for "EI".
     bool knownLengthData(QPDFObjectHandle dictionary, std::string& data) {
         const std::uint64_t length = unfilteredLength(dictionary);
-        const std::size_t at = static_cast<std::size_t>(input_->tell());
+        const std::size_t at = lexer_.position();
         if (length == 0 || length > stream_.bytes.size() - at)
             return false;
         std::size_t after = at + static_cast<std::size_t>(length);
@@ -317,20 +319,34 @@ private:
         if (stream_.bytes.compare(after, 2, "EI") != 0)
             return false;
         data = stream_.bytes.substr(at, static_cast<std::size_t>(length));
-        input_->seek(static_cast<qpdf_offset_t>(at + length), SEEK_SET);
+        lexer_.seek(at + static_cast<std::size_t>(length));
+        return true;
+    }
+
+    // Data whose end is found by looking for "EI", as qpdf's tokenizer finds it.
+    bool delimitedData(std::string& data) {
+        Buffer buffer(reinterpret_cast<unsigned char*>(stream_.bytes.data()), stream_.bytes.size());
+        auto input = std::make_shared<BufferInputSource>("content stream", &buffer, false);
+        input->seek(static_cast<qpdf_offset_t>(lexer_.position()), SEEK_SET);
+        QPDFTokenizer tokenizer;
+        tokenizer.allowEOF();
+        tokenizer.expectInlineImage(input);
+        const QPDFTokenizer::Token token = tokenizer.readToken(input, "inline image", true);
+        if (token.getType() != QPDFTokenizer::tt_inline_image)
+            return false;
+        data = token.getValue();
+        lexer_.seek(static_cast<std::size_t>(input->tell()));
         return true;
     }
 
     ParsedStream& stream_;
-    Buffer buffer_;
-    std::shared_ptr<InputSource> input_;
-    QPDFTokenizer tokenizer_;
+    Lexer lexer_;
     std::vector<Operand> operands_;
     int depth_ = 0;
     bool ended_ = false;
     bool unreadable_ = false;
     std::size_t compoundBegin_ = 0;
-    Token::token_type_e compoundType_ = Token::tt_array_open;
+    Lexer::Type compoundType_ = Lexer::ArrayOpen;
 };
 
 std::string nameToken(const std::string& name) {
