@@ -44,7 +44,7 @@ struct SaveOptions {
 // hundreds of megabytes) within seconds.
 struct WorkLimits {
     std::uint64_t placements = std::uint64_t(1) << 22;
-    std::uint64_t contentBytes = std::uint64_t(1) << 28;
+    std::uint64_t contentBytes = std::uint64_t(1) << 29;
 };
 
 class Document {

@@ -1,6 +1,9 @@
 #include "platform/pdflib/ParsedStreams_p.h"
 
+#include <algorithm>
+
 #include "platform/pdflib/ContentModel_p.h"
+#include "platform/pdflib/Error.h"
 #include "platform/pdflib/StreamReading_p.h"
 #include "platform/pdflib/WorkBudget_p.h"
 
@@ -29,7 +32,16 @@ std::shared_ptr<ParsedStream> ParsedStreams::get(QPDFObjectHandle stream) {
     auto parsed = std::make_shared<ParsedStream>();
     parsed->stream = stream;
     parsed->withText = withText_;
-    parsed->bytes = contentBytes(stream);
+    // Read no further than the budget reaches: a stream past it is not inflated whole first.
+    const std::uint64_t left = budget_.contentLeft();
+    try {
+        parsed->bytes = readStream(stream, qpdf_dl_specialized,
+                                   static_cast<std::size_t>(std::min<std::uint64_t>(kMaxContentStreamBytes, left)));
+    } catch (const Error& error) {
+        if (error.code() == kErrorLimit && left < kMaxContentStreamBytes)
+            budget_.readContent(left + 1); // spent: throws the budget's error
+        throw;
+    }
     budget_.readContent(parsed->bytes.size());
     parseContentStream(*parsed);
     std::string().swap(parsed->bytes);

@@ -2,6 +2,7 @@
 // against the document's WorkLimits.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/pdflib/Document.h"
@@ -17,6 +18,8 @@ public:
     // Content gone through: bytes tokenised, or operators of a parsed stream replayed (one unit
     // each). Throws Error (kErrorLimit) once the content is spent.
     void readContent(std::uint64_t units);
+    // What content is left to go through.
+    std::uint64_t contentLeft() const { return limits_.contentBytes - std::min(content_, limits_.contentBytes); }
 
 private:
     WorkLimits limits_;
