@@ -12,7 +12,7 @@ usage: make_hostile_pdfs.py OUTDIR [NAME...]   (no NAME: all of them)
   outline-chain.pdf   a linearised file with a chain of 100,000 outline items
 
 Each must end within 30 s and 500 MB in the measuring program:
-  build/bench/engine/trimora-bench --isolate OUTDIR/*.pdf
+  /usr/bin/time -v build/bench/engine/trimora-bench --isolate OUTDIR/*.pdf
 """
 import os
 import sys
