@@ -8,6 +8,7 @@ usage: make_hostile_pdfs.py OUTDIR [NAME...]   (no NAME: all of them)
                       twice and the innermost a picture: 2^19 form and 2^18 picture placements a page
   content-bomb.pdf    one page drawing 12 forms whose content inflates to 200 MB each
   nested-arrays.pdf   a page dictionary holding 100,000 nested arrays, which no parser takes
+  property-lists.pdf  one page of 1,000,000 marked-content sequences, each with a property list
   deep-page-tree.pdf  one page under 200,000 levels of page tree nodes
   outline-chain.pdf   a linearised file with a chain of 100,000 outline items
 
@@ -103,6 +104,11 @@ def content_bomb(forms=12, inflated=200 * 1024 * 1024):
     return document([(b'<< /XObject << %s >> >>' % names, 3 + forms)], others)
 
 
+def property_lists(count=1000000):
+    content = b'/Span << /MCID 1 /ActualText (some text here) >> BDC EMC\n' * count
+    return document([(b'<< >>', 3)], [flate(b'', zlib.compress(content, 9))])
+
+
 def nested_arrays(depth=100000):
     pages = [(b'<< /Nest %s >>' % (b'[' * depth + b']' * depth), 3)]
     return document(pages, [stream(b'', b'0 0 m 100 100 l S')])
@@ -141,6 +147,7 @@ FILES = {
     'form-bomb.pdf': form_bomb,
     'content-bomb.pdf': content_bomb,
     'nested-arrays.pdf': nested_arrays,
+    'property-lists.pdf': property_lists,
     'deep-page-tree.pdf': deep_page_tree,
     'outline-chain.pdf': outline_chain,
 }

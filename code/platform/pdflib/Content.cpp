@@ -140,13 +140,11 @@ private:
     }
 
     void begin(const std::shared_ptr<ParsedStream>& stream, std::uint32_t index) {
-        QPDFObjectHandle properties = stream->marked[index].properties;
         auto data = element(ElementType::Container);
         data->matrix = Matrix::identity();
         data->source = stream;
         data->marked = index;
-        data->properties =
-            properties.isName() ? resourceOf(resources_, "/Properties", properties.getName()) : properties;
+        data->resources = resources_;
         auto children = std::make_shared<std::vector<Element>>();
         data->children = ContentAccess::content(children);
         lists_.push_back(children);
@@ -240,7 +238,16 @@ Object Element::properties() const {
     const auto edit = edits.find(data_->marked);
     if (edit != edits.end() && !edit->second.keepProperties)
         return Object();
-    return detail::wrap(data_->properties.isInitialized() ? data_->properties : QPDFObjectHandle::newNull());
+    const detail::MarkedOperator& m = data_->source->marked[data_->marked];
+    if (!m.hasProperties)
+        return Object();
+    if (m.propertiesNamed)
+        return guarded([&] { return detail::wrap(resourceOf(data_->resources, "/Properties", m.properties)); });
+    try {
+        return detail::wrap(QPDFObjectHandle::parse(m.properties, "marked-content properties"));
+    } catch (const std::exception&) {
+        return Object(); // a property list that cannot be read is none
+    }
 }
 
 namespace {

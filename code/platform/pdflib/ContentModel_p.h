@@ -24,7 +24,10 @@ namespace detail {
 // A BMC or BDC operator with its operands, and where they are in the stream's bytes.
 struct MarkedOperator {
     std::string tag;
-    QPDFObjectHandle properties; // the inline dictionary, or the name of a /Properties resource
+    // The property list as written (an inline dictionary), or the name of a /Properties resource;
+    // read only when asked for, since most containers' never are.
+    std::string properties;
+    bool propertiesNamed = false;
     bool hasProperties = false;  // BDC
     std::size_t begin = 0, end = 0;
     std::size_t propertiesBegin = 0, propertiesEnd = 0;
@@ -109,11 +112,10 @@ struct Element::Data {
     std::shared_ptr<PageContent::State> page;
     std::optional<pdflib::Image> image;
     QPDFObjectHandle xobject;                     // forms and XObjects
-    QPDFObjectHandle resources;                   // what names in the nested content resolve against
+    QPDFObjectHandle resources;                   // what names in the nested content (a container's properties) resolve against
     std::shared_ptr<const std::vector<QPDFObjGen>> chain; // streams drawing this element, outermost first
     std::shared_ptr<detail::ParsedStream> source; // containers: the stream holding the operator
     std::uint32_t marked = 0;
-    QPDFObjectHandle properties;
     Content children;
 };
 

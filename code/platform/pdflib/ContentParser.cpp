@@ -210,16 +210,22 @@ private:
         }
     }
 
-    // The strings of a TJ array, one after the other.
+    // The strings of a TJ array, one after the other (those of arrays inside it are no text).
     std::string arrayStrings(const Operand& o) {
+        Lexer array(std::string_view(stream_.bytes).substr(o.begin, o.end - o.begin));
         std::string text;
-        try {
-            QPDFObjectHandle array = QPDFObjectHandle::parse(stream_.bytes.substr(o.begin, o.end - o.begin), "TJ");
-            for (int i = 0; i < array.getArrayNItems(); ++i)
-                if (QPDFObjectHandle item = array.getArrayItem(i); item.isString())
-                    text += item.getStringValue();
-        } catch (const std::exception&) {
-            unreadable_ = true;
+        int depth = 0;
+        for (Lexer::Token token = array.next(); token.type != Lexer::End; token = array.next()) {
+            if (token.type == Lexer::Bad) {
+                unreadable_ = true; // what was shown cannot be told
+                return text;
+            }
+            if (token.type == Lexer::ArrayOpen || token.type == Lexer::DictOpen)
+                ++depth;
+            else if (token.type == Lexer::ArrayClose || token.type == Lexer::DictClose)
+                --depth;
+            else if (token.type == Lexer::String && depth == 1)
+                text += array.string(token);
         }
         return text;
     }
@@ -251,22 +257,13 @@ private:
             m.hasProperties = true;
             m.propertiesBegin = properties->begin;
             m.propertiesEnd = properties->end;
-            m.properties = parsedOperand(*properties);
+            m.propertiesNamed = properties->type == Lexer::Name;
+            m.properties = m.propertiesNamed ? properties->value
+                                             : stream_.bytes.substr(properties->begin, properties->end - properties->begin);
         }
-        const std::size_t bytes = sizeof(MarkedOperator) + m.tag.size();
+        const std::size_t bytes = sizeof(MarkedOperator) + m.tag.size() + m.properties.size();
         stream_.marked.push_back(std::move(m));
         add(ParsedStream::BeginMarked, stream_.marked.size() - 1, bytes);
-    }
-
-    QPDFObjectHandle parsedOperand(const Operand& o) const {
-        if (o.type == Lexer::Name)
-            return QPDFObjectHandle::newName(o.value);
-        try {
-            return QPDFObjectHandle::parse(stream_.bytes.substr(o.begin, o.end - o.begin),
-                                           "marked-content properties");
-        } catch (const std::exception&) {
-            return QPDFObjectHandle::newNull();
-        }
     }
 
     // BI, the dictionary's keys and values, ID, one white-space byte, the data, EI.
