@@ -1,0 +1,195 @@
+// Every main window of the program built in every language of its string table, shown as the user
+// sees it: no label, button, check box, group box, tab or drop-down entry is narrower than its
+// text. Under Xvfb with TRM_SCREENSHOT_DIR set, each window is saved as "<window>-<language>".
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "AddFolderTestSupport.h"
+#include "LayoutCheck.h"
+#include "WidgetTestSupport.h"
+#include "WorkflowFixture.h"
+#include "app/DesktopWorkflowWindows.h"
+#include "services/fakes/FakeDesktopServices.h"
+#include "settings/constants/StringResources.h"
+#include "settings/object/PPSettings.h"
+#include "settings/profiles/ProfileProvider.h"
+#include "settings/profiles/SettingsProfileSheetController.h"
+#include "settings/profiles/TRMDefaultProfileName.h"
+#include "settings/profiles/TRMProfileLoaderJSON.h"
+#include "strings/DesktopStringIds.h"
+#include "taskdialog/ErrorTaskDlg.h"
+#include "taskdialog/TRMTaskDialog.h"
+#include "ui/chooser/CChooseProfileDlg.h"
+#include "ui/mainwindow/CTrimoraDlg.h"
+#include "ui/preferences/PreferencesDialog.h"
+#include "ui/profiles/TRMSettingsProfileSheet.h"
+#include "ui/results/ResultsDlgView.h"
+#include "ui/taskdialog/QtTaskDialogHost.h"
+#include "workflow/run/CTRMWorkflow.h"
+
+namespace {
+
+class LayoutTest : public WorkflowFixture {
+protected:
+    void SetUp() override {
+        WorkflowFixture::SetUp();
+        DesktopServices real = desktopServices();
+        real.taskDialogs = std::make_shared<QtTaskDialogHost>();
+        setDesktopServices(real);
+        provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
+        provider->reload(TRMDefaultProfileName());
+    }
+
+    FakeDesktopServices services;
+    DesktopWorkflowWindows windows;
+    std::shared_ptr<ProfileProvider> provider;
+};
+
+// The check itself: squeezed controls are named, roomy ones are not.
+TEST(LayoutCheck, NamesEachControlNarrowerThanItsText) {
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(u"Speicheroption f\u00fcr optimierte Dateien:"_qs);
+    auto* button = new QPushButton(u"&Optimieren und zippen"_qs);
+    auto* box = new QCheckBox(u"Eingebettete Objekte &reduzieren"_qs);
+    auto* list = new QComboBox;
+    list->addItem(u"Optimierte Kopie erstellen"_qs);
+    for (QWidget* w : std::initializer_list<QWidget*>{label, button, box, list})
+        layout->addWidget(w);
+    window.show();
+    EXPECT_EQ(clippedTexts(window), std::vector<std::string>{});
+    for (QWidget* w : std::initializer_list<QWidget*>{label, button, box, list})
+        w->setFixedWidth(40);
+    QCoreApplication::processEvents();
+    const auto cut = clippedTexts(window);
+    ASSERT_EQ(cut.size(), 4u);
+    EXPECT_EQ(cut[1].rfind("QPushButton \"Optimieren und zippen\": ", 0), 0u) << cut[1];
+}
+
+TEST_F(LayoutTest, MainWindow) {
+    const std::u16string deck = put("docs/Quarterly review.pptx", std::string(30000, 'x'));
+    forEachProgramLanguage([&](const std::string& code) {
+        CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+        CTrimoraDlg window(workflow);
+        QTimer::singleShot(0, &window, [&] {
+            window.addPath(deck);
+            expectTextsFit(window, code, "main-window");
+            window.close();
+        });
+        window.run();
+    });
+}
+
+TEST_F(LayoutTest, ProfileEditorOnEachPage) {
+    forEachProgramLanguage([&](const std::string& code) {
+        TRMSettingsProfileSheet sheet(nullptr);
+        auto controller = std::make_shared<SettingsProfileSheetController>(&sheet, provider->getDefaultProfile(), u"", provider);
+        sheet.setController(controller);
+        whenModal([&](QWidget&) {
+            for (int page = 0; page < 5; ++page) {
+                sheet.setActivePage(page);
+                expectTextsFit(sheet, code, "profile-editor-" + std::to_string(page));
+            }
+            sheet.reject();
+        });
+        controller->show(true);
+    });
+}
+
+TEST_F(LayoutTest, ResultsWindow) {
+    auto entry = [&](const std::string& name, int status, std::uint64_t original, std::uint64_t optimized) {
+        auto file = std::make_shared<FileToOptimize>(put("docs/" + name, std::string(original, 'o')));
+        file->originalSize = original;
+        file->status = status;
+        if (optimized) {
+            file->outputPath = put("out/" + name, std::string(optimized, 'n'));
+            file->setOptimizedSize(optimized);
+        }
+        return file;
+    };
+    const FileList files{entry("Quarterly review.pptx", OptimizeStatusOptimized, 3000000, 1200000),
+                         entry("Budget.xlsx", OptimizeStatusNotReduced, 40000, 0)};
+    forEachProgramLanguage([&](const std::string& code) {
+        CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+        whenModalIs<ResultsDlgView>([&](ResultsDlgView& results) {
+            expectTextsFit(results, code, "results");
+            results.restartButton().click();
+        });
+        runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, nullptr);
+    });
+}
+
+TEST_F(LayoutTest, Preferences) {
+    forEachProgramLanguage([&](const std::string& code) {
+        whenModal([&](QWidget& window) {
+            auto& dialog = dynamic_cast<PreferencesDialog&>(window);
+            dialog.alwaysUseWithExplorerBox()->click();
+            expectTextsFit(dialog, code, "preferences");
+            dialog.reject();
+        });
+        runPreferences(SettingsTypeDesktop, provider, nullptr);
+    });
+}
+
+TEST_F(LayoutTest, AddFolderWizardOnEachPage) {
+    put("docs/a.pptx", "x");
+    put("docs/sub/b.pdf", "x");
+    forEachProgramLanguage([&](const std::string& code) {
+        CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+        whenModal([&](QWidget& modal) {
+            AddFolderWizard& wizard = asWizard(modal);
+            tick(wizard, work.path() / "docs");
+            expectTextsFit(wizard, code, "add-folders");
+            wizard.nextButton()->click();
+            expectTextsFit(wizard, code, "add-folders-scanning");
+            ASSERT_TRUE(waitForFileTypes(wizard));
+            expectTextsFit(wizard, code, "add-folders-file-types");
+            wizard.reject();
+        });
+        runAddFolderWizard(workflow, nullptr);
+    });
+}
+
+TEST_F(LayoutTest, ProfileChooser) {
+    forEachProgramLanguage([&](const std::string& code) {
+        PPSettings settings(SettingsTypeShell, provider);
+        whenModal([&](QWidget& window) {
+            expectTextsFit(window, code, "profile-chooser");
+            static_cast<QDialog&>(window).reject();
+        });
+        runProfileChooser(ShellActionOptimizedCopies, settings, provider);
+    });
+}
+
+TEST_F(LayoutTest, TaskDialogs) {
+    forEachProgramLanguage([&](const std::string& code) {
+        whenModal([&](QWidget& window) {
+            window.findChild<QToolButton*>()->click(); // the details open
+            expectTextsFit(window, code, "error-report");
+            static_cast<QDialog&>(window).reject();
+        });
+        ErrorTaskDlg(WindowHandle(), u"Line 1\nLine 2").show();
+
+        const std::vector<TRMTaskDialogButton> none;
+        TRMTaskDialog question(WindowHandle(), IDS_EMBEDDED_OBJECTS_TITLE, IDS_ERROR_REPORT_INSTRUCTION,
+                               IDS_ERROR_REPORT_CONTENT, none);
+        question.commonButtons = {.ok = false, .cancel = true, .yes = true, .no = true};
+        question.verificationText = loadString(IDS_DONT_SHOW_AGAIN);
+        whenModal([&](QWidget& window) {
+            expectTextsFit(window, code, "task-dialog");
+            static_cast<QDialog&>(window).reject();
+        });
+        question.show();
+    });
+}
+
+} // namespace
