@@ -2,8 +2,11 @@
 
 #include "TestSupport.h"
 #include "help/HelpTopics.h"
+#include "help/IResourceLocaleAccessor.h"
+#include "i18n/UserLanguages.h"
 #include "platform/os/Files.h"
 #include "services/fakes/FakeDesktopServices.h"
+#include "strings/DesktopStringResources.h"
 
 namespace {
 
@@ -35,6 +38,28 @@ TEST(HelpTopics, AMissingPageIsTakenInEnglishAndTheAnchorPassesThrough) {
     EXPECT_EQ(services.help->calls[1].page, prefix + u"/share/trimora/lang/en/index.html"); // the contents
     EXPECT_EQ(services.help->calls[1].anchor, u"");
     EXPECT_EQ(services.help->calls[2].page, prefix + u"/share/trimora/lang/de/Preferences.html");
+}
+
+// The program's own accessor names the language of its table in force: the user's, or English when
+// the program has no table in it.
+TEST(HelpTopics, HelpFollowsTheLanguageOfTheProgramsTexts) {
+    FakeDesktopServices services;
+    setStringResources(std::make_shared<DesktopStringResources>());
+    trmtest::TempDir dir;
+    const std::u16string prefix = os::fromNativePath(dir.path().string());
+    for (const char* language : {"en", "de"}) {
+        std::filesystem::create_directories(dir / "share/trimora/lang" / language);
+        trmtest::writeFile(dir / "share/trimora/lang" / language / "Preferences.html", "help");
+    }
+    for (const char* languages : {"de_AT.UTF-8", "fr_FR.UTF-8"}) {
+        i18n::setUserLanguages({languages});
+        showHelpTopic(7, makeResourceLocaleAccessor(), kHelpTopicPreferences, prefix + u"/bin");
+    }
+    i18n::useEnvironmentLanguages();
+    setStringResources(nullptr);
+    ASSERT_EQ(services.help->calls.size(), 2u);
+    EXPECT_EQ(services.help->calls[0].page, prefix + u"/share/trimora/lang/de/Preferences.html");
+    EXPECT_EQ(services.help->calls[1].page, prefix + u"/share/trimora/lang/en/Preferences.html");
 }
 
 TEST(HelpTopics, TheDataFolderIsTheNearestAboveTheProgramAndElseTheInstalledPlace) {
