@@ -13,6 +13,7 @@
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
 #include "strings/ProductVersion.h"
+#include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 
 namespace {
@@ -45,7 +46,7 @@ void filled(QWidget& widget, const QColor& colour) {
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : CRMAwareDialog(parent) {
-    setWindowTitle(u"About Trimora"_qs);
+    setWindowTitle(tableText(IDS_ABOUT_TITLE));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 8);
 
@@ -65,10 +66,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CRMAwareDialog(parent) {
     QPalette dark = title_->palette();
     dark.setColor(QPalette::WindowText, QColor(64, 64, 64));
     title_->setPalette(dark);
-    version_ = new QLabel(QString::fromStdU16String(loadString(IDS_VERSION_TEXT)));
+    version_ = new QLabel(tableText(IDS_VERSION_TEXT));
     version_->setFont(scaled(version_->font(), kVersionScale));
-    auto* notice = new QLabel(u"Copyright © Alderwyn. All rights reserved."_qs);
-    legal_ = new QLabel(u"<a href=\"#\">View legal notices</a>"_qs);
+    auto* notice = new QLabel(tableText(IDS_COPYRIGHT));
+    legal_ = new QLabel(tableText(IDS_LEGAL_NOTICES_LINK));
     legal_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(legal_, &QLabel::linkActivated, this, [this] { showHelpTopic(handleOf(this), kHelpTopicLegalNotices); });
     for (QLabel* label : {title_, version_, notice, legal_})

@@ -13,18 +13,20 @@
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
 #include "ui/LinkLabel.h"
+#include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 #include "ui/dialogs/CRMAwarePropertySheet.h"
+#include "utils/TextConversion.h"
 
 FileTypesPageView::FileTypesPageView(CRMAwarePropertySheet& sheet)
     : sheet_(sheet),
-      boxes_{{{FileKindPowerPoint, u"PowerPoint"_qs, nullptr},
-              {FileKindWord, u"Word"_qs, nullptr},
-              {FileKindExcel, u"Excel"_qs, nullptr},
-              {FileKindJPEG, u"JPEG"_qs, nullptr},
-              {FileKindPDF, u"PDF"_qs, nullptr},
-              {FileKindPNG, u"PNG"_qs, nullptr},
-              {FileKindTIFF, u"TIFF"_qs, nullptr}}},
+      boxes_{{{FileKindPowerPoint, tableText(IDS_KIND_POWERPOINT), nullptr},
+              {FileKindWord, tableText(IDS_KIND_WORD), nullptr},
+              {FileKindExcel, tableText(IDS_KIND_EXCEL), nullptr},
+              {FileKindJPEG, tableText(IDS_KIND_JPEG), nullptr},
+              {FileKindPDF, tableText(IDS_KIND_PDF), nullptr},
+              {FileKindPNG, tableText(IDS_KIND_PNG), nullptr},
+              {FileKindTIFF, tableText(IDS_KIND_TIFF), nullptr}}},
       countText_(new QLabel), warningIcon_(new QLabel), warningText_(new QLabel),
       link_(makeLinkLabel(formatMessage(loadString(IDS_TOO_MANY_FILES_FOOTER), {kHelpTopicFileLimit}))) {
     auto* grid = new QGridLayout;
@@ -48,7 +50,7 @@ FileTypesPageView::FileTypesPageView(CRMAwarePropertySheet& sheet)
     warning->addWidget(link_, 1, 1);
     warning->setColumnStretch(1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(u"Choose which files to include:"_qs));
+    layout->addWidget(new QLabel(tableText(IDS_CHOOSE_FILE_TYPES)));
     layout->addLayout(grid);
     layout->addWidget(countText_);
     layout->addLayout(warning);
@@ -63,7 +65,7 @@ void FileTypesPageView::setEvents(IFileTypesPageViewEvents& events) {
 }
 
 void FileTypesPageView::activate() {
-    sheet_.finishButton()->setText(QString::fromStdU16String(loadString(IDS_ADD_BUTTON)));
+    sheet_.finishButton()->setText(tableText(IDS_ADD_BUTTON));
 }
 
 std::vector<int> FileTypesPageView::selectedKinds() const {
@@ -85,7 +87,8 @@ void FileTypesPageView::showCounts(const std::map<int, std::size_t>& counts) {
         const auto it = counts.find(b.kind);
         if (it == counts.end())
             continue;
-        b.box->setText(b.caption + u" ("_qs + QString::number(it->second) + u")"_qs);
+        b.box->setText(QString::fromStdU16String(formatMessage(
+            loadString(IDS_KIND_COUNT), {b.caption.toStdU16String(), qvutils::decimalText(it->second)})));
         b.box->setEnabled(it->second > 0);
         b.box->setChecked(it->second > 0);
     }

@@ -4,12 +4,14 @@
 #include <QVBoxLayout>
 
 #include "platform/os/Files.h"
+#include "strings/DesktopStringIds.h"
+#include "ui/TableText.h"
 #include "ui/addfolder/FolderTree.h"
 #include "ui/dialogs/CRMAwarePropertySheet.h"
 
 FoldersPageView::FoldersPageView(CRMAwarePropertySheet& sheet) : sheet_(sheet), tree_(new FolderTree) {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(u"Choose which folders to scan for files:"_qs));
+    layout->addWidget(new QLabel(tableText(IDS_CHOOSE_FOLDERS)));
     layout->addWidget(tree_, 1);
     tree_->showFolder(os::documentsFolder());
 }

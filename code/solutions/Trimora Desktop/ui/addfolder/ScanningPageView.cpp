@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "strings/DesktopStringIds.h"
+#include "ui/TableText.h"
 #include "ui/dialogs/CRMAwarePropertySheet.h"
 
 namespace {
@@ -13,7 +15,7 @@ constexpr int kFileTypesPage = 2;
 } // namespace
 
 ScanningPageView::ScanningPageView(CRMAwarePropertySheet& sheet) : sheet_(sheet) {
-    auto* text = new QLabel(u"Scanning for files..."_qs);
+    auto* text = new QLabel(tableText(IDS_SCANNING));
     text->setAlignment(Qt::AlignCenter);
     auto* bar = new QProgressBar;
     bar->setRange(0, 0); // runs without an end, like a marquee

@@ -14,6 +14,7 @@
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
 #include "taskdialog/TRMMessageBox.h"
+#include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 
 CChooseProfileDlg::CChooseProfileDlg(ShellAction action, QWidget* parent)
@@ -25,7 +26,7 @@ CChooseProfileDlg::CChooseProfileDlg(ShellAction action, QWidget* parent)
     locationLabel_->setText(QString::fromStdU16String(texts.locationLabel));
     locationLabel_->setBuddy(locationList_);
 
-    auto* profileLabel = new QLabel(u"Optimize profile:"_qs);
+    auto* profileLabel = new QLabel(tableText(IDS_OPTIMIZE_PROFILE_LABEL));
     profileLabel->setBuddy(profileList_);
     auto* grid = new QGridLayout;
     grid->addWidget(profileLabel, 0, 0);

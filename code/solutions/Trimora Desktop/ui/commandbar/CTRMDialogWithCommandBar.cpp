@@ -5,6 +5,7 @@
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "ui/HighContrast.h"
+#include "ui/TableText.h"
 #include "ui/commandbar/CTRMCommandBarTheme.h"
 #include "ui/commandbar/CTRMControlPaddedPopup.h"
 #include "ui/icons/ProgramIcons.h"
@@ -17,7 +18,6 @@ constexpr QRgb kBodyColour = qRgb(245, 246, 247);
 constexpr int kDefaultTextStart = 5;
 constexpr const char* kCommandProperty = "trimoraCommand";
 
-QString text(int id) { return QString::fromStdU16String(loadString(id)); }
 
 int commandOf(const QAction* action) {
     const QVariant id = action->property(kCommandProperty);
@@ -94,8 +94,8 @@ QAction* CTRMDialogWithCommandBar::commandAction(const QString& caption, int com
 void CTRMDialogWithCommandBar::addPaddedButton(int commandId, int captionId, int tooltipId) {
     if (!barsReady_)
         return;
-    QAction* action = commandAction(text(captionId), commandId, mainBar_);
-    action->setToolTip(text(tooltipId));
+    QAction* action = commandAction(tableText(captionId), commandId, mainBar_);
+    action->setToolTip(tableText(tooltipId));
     auto* button = new CTRMControlPaddedButton(mainBar_);
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -105,13 +105,13 @@ void CTRMDialogWithCommandBar::addPaddedButton(int commandId, int captionId, int
 void CTRMDialogWithCommandBar::addPaddedPopup(const std::vector<PopupEntry>& entries, int tooltipId) {
     if (!barsReady_ || entries.empty())
         return;
-    QAction* face = commandAction(text(entries.front().captionId), entries.front().commandId, mainBar_);
-    auto* button = new CTRMControlPaddedPopup(text(tooltipId), text(IDS_MORE_OPTIONS), mainBar_);
+    QAction* face = commandAction(tableText(entries.front().captionId), entries.front().commandId, mainBar_);
+    auto* button = new CTRMControlPaddedPopup(tableText(tooltipId), tableText(IDS_MORE_OPTIONS), mainBar_);
     button->setDefaultAction(face);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* menu = new QMenu(button);
     for (auto entry = entries.begin() + 1; entry != entries.end(); ++entry)
-        menu->addAction(commandAction(text(entry->captionId), entry->commandId, menu));
+        menu->addAction(commandAction(tableText(entry->captionId), entry->commandId, menu));
     button->setMenu(menu);
     mainBar_->addWidget(button)->setProperty(kCommandProperty, entries.front().commandId);
 }

@@ -10,12 +10,14 @@
 
 #include "services/DialogIds.h"
 #include "settings/constants/StringResources.h"
+#include "strings/DesktopStringIds.h"
+#include "ui/TableText.h"
 
 CRMAwarePropertySheet::CRMAwarePropertySheet(int captionId, bool fitWizard, QWidget* parent, int startPage)
     : CRMAwareDialog(parent), fitWizard_(fitWizard), startPage_(startPage), tabs_(new QTabBar), pages_(new QStackedWidget),
-      back_(new QPushButton(u"< &Back"_qs)), next_(new QPushButton(u"&Next >"_qs)), finish_(new QPushButton(u"&Finish"_qs)),
-      ok_(new QPushButton(u"OK"_qs)), cancel_(new QPushButton(u"Cancel"_qs)) {
-    setWindowTitle(QString::fromStdU16String(loadString(captionId)));
+      back_(new QPushButton(tableText(IDS_BACK_BUTTON))), next_(new QPushButton(tableText(IDS_NEXT_BUTTON))), finish_(new QPushButton(tableText(IDS_FINISH_BUTTON))),
+      ok_(new QPushButton(tableText(IDS_OK))), cancel_(new QPushButton(tableText(IDS_CANCEL))) {
+    setWindowTitle(tableText(captionId));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
     layout->addWidget(pages_, 1);

@@ -39,6 +39,7 @@
 #include "taskdialog/TRMMessageBox.h"
 #include "ui/CDCStringRectFitTest.h"
 #include "ui/ProgramWindows.h"
+#include "ui/TableText.h"
 #include "ui/WaitCursor.h"
 #include "ui/WidgetHandle.h"
 #include "ui/about/CAboutDlg.h"
@@ -62,7 +63,6 @@ constexpr QSize kDefaultSize(760, 460);
 // A restored window must show at least this much of itself on one screen, to be seen and moved.
 constexpr int kMinimumVisible = 48;
 
-QString text(int id) { return QString::fromStdU16String(loadString(id)); }
 
 std::shared_ptr<IProfileProvider> makeProvider() {
     auto provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
@@ -121,8 +121,8 @@ bool onSomeScreen(const QRect& frame) {
 CTrimoraDlg::CTrimoraDlg(ITRMWorkflow& workflow)
     : CTRMDialogWithCommandBar(nullptr, true, true), workflow_(workflow),
       context_(workflow.getSettingsType(), makeProvider()), dropTarget_(*this), profileLabel_(new QLabel),
-      profiles_(new QComboBox), edit_(new QPushButton(u"E&dit..."_qs)), saveList_(new QComboBox),
-      locationLabel_(new QLabel), locations_(new QComboBox), optimize_(new QPushButton(u"&Optimize"_qs)) {
+      profiles_(new QComboBox), edit_(new QPushButton(tableText(IDS_EDIT_PROFILE_BUTTON))), saveList_(new QComboBox),
+      locationLabel_(new QLabel), locations_(new QComboBox), optimize_(new QPushButton(tableText(IDS_OPTIMIZE_BUTTON))) {
     setWindowTitle(QString::fromStdU16String(formatMessage(loadString(IDS_PRODUCT_TITLE), {kMajorVersionText})));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setAcceptDrops(true);
@@ -144,7 +144,7 @@ CTrimoraDlg::CTrimoraDlg(ITRMWorkflow& workflow)
     profileCombo_->refill();
     saveOptions_ = makeFileSaveOptions(context_, *this);
     for (int id : {IDS_SAVE_OPTIMIZED_COPY, IDS_SAVE_BACKUP_REPLACE, IDS_SAVE_REPLACE})
-        saveList_->addItem(text(id));
+        saveList_->addItem(tableText(id));
     saveList_->setCurrentIndex(-1);
     for (const auto& option : saveOptions_) {
         if (option->isCurrent()) {
@@ -201,22 +201,22 @@ void CTrimoraDlg::onEndSession() {
 }
 
 void CTrimoraDlg::buildMenu() {
-    QMenu* file = menuBar()->addMenu(u"&File"_qs);
-    addMenuCommand(*file, u"Add &files..."_qs, ID_FILE_ADD_FILES);
-    addMenuCommand(*file, u"&Add folders..."_qs, ID_FILE_ADD_FOLDERS);
-    addMenuCommand(*file, u"E&xit"_qs, ID_APP_EXIT);
-    QMenu* edit = menuBar()->addMenu(u"&Edit"_qs);
-    addMenuCommand(*edit, u"&Manage profiles..."_qs, ID_MANAGE_PROFILES);
-    addMenuCommand(*edit, u"&Preferences..."_qs, ID_PREFERENCES);
-    QMenu* help = menuBar()->addMenu(u"&Help"_qs);
-    addMenuCommand(*help, u"&Help"_qs, ID_HELP);
-    addMenuCommand(*help, u"&About..."_qs, ID_APP_ABOUT);
+    QMenu* file = menuBar()->addMenu(tableText(IDS_MENU_FILE));
+    addMenuCommand(*file, tableText(IDS_MENU_ADD_FILES), ID_FILE_ADD_FILES);
+    addMenuCommand(*file, tableText(IDS_MENU_ADD_FOLDERS), ID_FILE_ADD_FOLDERS);
+    addMenuCommand(*file, tableText(IDS_MENU_EXIT), ID_APP_EXIT);
+    QMenu* edit = menuBar()->addMenu(tableText(IDS_MENU_EDIT));
+    addMenuCommand(*edit, tableText(IDS_MENU_MANAGE_PROFILES), ID_MANAGE_PROFILES);
+    addMenuCommand(*edit, tableText(IDS_MENU_PREFERENCES), ID_PREFERENCES);
+    QMenu* help = menuBar()->addMenu(tableText(IDS_MENU_HELP));
+    addMenuCommand(*help, tableText(IDS_MENU_HELP_TOPICS), ID_HELP);
+    addMenuCommand(*help, tableText(IDS_MENU_ABOUT), ID_APP_ABOUT);
 }
 
 void CTrimoraDlg::buildControls() {
-    profileLabel_->setText(u"Optimize &profile:"_qs);
+    profileLabel_->setText(tableText(IDS_MAIN_PROFILE_LABEL));
     profileLabel_->setBuddy(profiles_);
-    auto* saveLabel = new QLabel(u"&Save setting:"_qs);
+    auto* saveLabel = new QLabel(tableText(IDS_SAVE_SETTING_LABEL));
     saveLabel->setBuddy(saveList_);
     locationLabel_->setBuddy(locations_);
     locations_->installEventFilter(this);
@@ -504,7 +504,7 @@ void CTrimoraDlg::showContextMenu(const QPoint& position) {
         return;
     contextPath_ = file->path();
     QMenu menu(this);
-    addMenuCommand(menu, u"Open file location"_qs, ID_OPEN_FILE_LOCATION);
+    addMenuCommand(menu, tableText(IDS_OPEN_FILE_LOCATION), ID_OPEN_FILE_LOCATION);
     menu.exec(rows.viewport()->mapToGlobal(position));
 }
 

@@ -6,6 +6,7 @@
 #include "preferences/NameTextRules.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
+#include "ui/TableText.h"
 
 NameTextValidator::NameTextValidator(QLineEdit& edit) : QValidator(&edit), edit_(edit) {}
 
@@ -15,6 +16,6 @@ QValidator::State NameTextValidator::validate(QString& input, int& pos) const {
     pos = static_cast<int>(filtered.cursor);
     if (filtered.refusedCharacters && edit_.isVisible())
         QToolTip::showText(edit_.mapToGlobal(QPoint(0, edit_.height())),
-                           QString::fromStdU16String(loadString(IDS_NAME_TEXT_CHARACTERS)), &edit_);
+                           tableText(IDS_NAME_TEXT_CHARACTERS), &edit_);
     return Acceptable;
 }

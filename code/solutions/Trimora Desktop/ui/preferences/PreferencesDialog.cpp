@@ -17,6 +17,7 @@
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "ui/LinkLabel.h"
+#include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 #include "ui/preferences/NameTextValidator.h"
 
@@ -26,17 +27,17 @@ QString qs(const std::u16string& text) { return QString::fromStdU16String(text);
 
 PreferencesDialog::PreferencesDialog(PPSettings& current, PPSettings& explorer, QWidget* parent)
     : CRMAwareDialog(parent), controller_(current, explorer, *this), rows_{makeRow(), makeRow()},
-      keepNames_(new QCheckBox(u"&Keep original filenames when saving files to a new folder "_qs)),
-      currentDateTime_(new QCheckBox(u"&Save optimized file with current date and time"_qs)),
-      suppressWarning_(new QCheckBox(u"Don't warn me when replacing original files"_qs)),
-      alwaysUse_(new QCheckBox(u"Always use these settings with Explorer:"_qs)), profileLabel_(new QLabel(u"Optimize profile:"_qs)),
-      profileList_(new QComboBox), profileListView_(*profileList_), placeLabel_(new QLabel(u"Create copy or backup in:"_qs)),
-      place_(new QLabel(qs(loadString(IDS_SAME_FOLDER_AS_ORIGINAL)))) {
-    setWindowTitle(u"File Preferences"_qs);
+      keepNames_(new QCheckBox(tableText(IDS_KEEP_NAMES))),
+      currentDateTime_(new QCheckBox(tableText(IDS_CURRENT_DATE_TIME))),
+      suppressWarning_(new QCheckBox(tableText(IDS_DONT_WARN_REPLACING))),
+      alwaysUse_(new QCheckBox(tableText(IDS_ALWAYS_USE_SETTINGS))), profileLabel_(new QLabel(tableText(IDS_OPTIMIZE_PROFILE_LABEL))),
+      profileList_(new QComboBox), profileListView_(*profileList_), placeLabel_(new QLabel(tableText(IDS_COPY_OR_BACKUP_IN))),
+      place_(new QLabel(tableText(IDS_SAME_FOLDER_AS_ORIGINAL))) {
+    setWindowTitle(tableText(IDS_PREFERENCES_TITLE));
     auto* layout = new QVBoxLayout(this);
 
     auto* names = new QGridLayout;
-    const QString labels[] = {u"Add text to &optimized copies:"_qs, u"Add text to &backup file names:"_qs};
+    const QString labels[] = {tableText(IDS_COPY_TEXT_LABEL), tableText(IDS_BACKUP_TEXT_LABEL)};
     for (int row : {CopyRow, BackupRow}) {
         auto* label = new QLabel(labels[row]);
         label->setBuddy(rows_[row].text);
@@ -90,8 +91,8 @@ PreferencesDialog::PreferencesDialog(PPSettings& current, PPSettings& explorer, 
 PreferencesDialog::Row PreferencesDialog::makeRow() {
     Row row{new QLineEdit, new QComboBox, new QLabel};
     row.text->setValidator(new NameTextValidator(*row.text));
-    row.position->addItem(qs(loadString(IDS_AFTER_NAME)));
-    row.position->addItem(qs(loadString(IDS_BEFORE_NAME)));
+    row.position->addItem(tableText(IDS_AFTER_NAME));
+    row.position->addItem(tableText(IDS_BEFORE_NAME));
     row.example->setTextFormat(Qt::PlainText);
     return row;
 }

@@ -7,14 +7,16 @@
 
 #include "services/DialogIds.h"
 #include "settings/profiles/TRMSettingsProfileEditorProxy.h"
+#include "strings/DesktopStringIds.h"
 #include "taskdialog/TRMMessageBox.h"
+#include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 #include "ui/profiles/TRMSettingsProfileSheet.h"
 
 CTRMSettingsProfileManagerDlg::CTRMSettingsProfileManagerDlg(QWidget* parent)
-    : CRMAwareDialog(parent), list_(new QListWidget), new_(new QPushButton(u"&New..."_qs)), edit_(new QPushButton(u"&Edit..."_qs)),
-      duplicate_(new QPushButton(u"&Duplicate"_qs)), delete_(new QPushButton(u"De&lete"_qs)), close_(new QPushButton(u"Close"_qs)) {
-    setWindowTitle(u"Manage Profiles"_qs);
+    : CRMAwareDialog(parent), list_(new QListWidget), new_(new QPushButton(tableText(IDS_NEW_PROFILE_BUTTON))), edit_(new QPushButton(tableText(IDS_EDIT_BUTTON))),
+      duplicate_(new QPushButton(tableText(IDS_DUPLICATE_BUTTON))), delete_(new QPushButton(tableText(IDS_DELETE_BUTTON))), close_(new QPushButton(tableText(IDS_CLOSE))) {
+    setWindowTitle(tableText(IDS_MANAGE_PROFILES_TITLE));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {new_, edit_, duplicate_, delete_})

@@ -1,4 +1,6 @@
 #include "ui/profiles/PageSettings.h"
+#include "strings/DesktopStringIds.h"
+#include "ui/TableText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,9 +10,9 @@
 #include <QSpinBox>
 
 PageSettings::PageSettings(const QString& title, std::function<void()> onReady, std::function<void(bool)> onResizeToggled)
-    : title_(title), onReady_(std::move(onReady)), quality_(new QSpinBox), resize_(new QCheckBox(u"&Resize images for display at:"_qs)),
+    : title_(title), onReady_(std::move(onReady)), quality_(new QSpinBox), resize_(new QCheckBox(tableText(IDS_RESIZE_IMAGES))),
       sizes_(new QComboBox), checkBoxes_(new QVBoxLayout) {
-    auto* qualityLabel = new QLabel(u"&JPEG quality:"_qs);
+    auto* qualityLabel = new QLabel(tableText(IDS_JPEG_QUALITY_LABEL));
     qualityLabel->setBuddy(quality_);
     quality_->setRange(1, 9);
     // Only the arrows change the number: nothing out of range can be typed.

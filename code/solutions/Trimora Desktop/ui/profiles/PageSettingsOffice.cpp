@@ -3,14 +3,16 @@
 #include <QCheckBox>
 
 #include "settings/constants/StringResources.h"
+#include "strings/DesktopStringIds.h"
+#include "ui/TableText.h"
 
 PageSettingsOffice::PageSettingsOffice(int captionId, bool slideMasters, std::function<void()> onReady,
                                        std::function<void(bool)> onResizeToggled)
-    : PageSettings(QString::fromStdU16String(loadString(captionId)), std::move(onReady), std::move(onResizeToggled)),
-      allowJPEGConversion(addCheckBox(u"&Allow JPEG conversion"_qs)),
-      deleteCroppedAreas(addCheckBox(u"&Delete cropped areas of pictures"_qs)),
-      flattenEmbeddedObjects(addCheckBox(u"&Flatten embedded objects"_qs)),
-      allowQuantization(addCheckBox(u"Reduce color depth of &PNG images"_qs)),
-      optimizeImagesOnSlideMasters(addCheckBox(u"&Optimize images on slide masters"_qs)) {
+    : PageSettings(tableText(captionId), std::move(onReady), std::move(onResizeToggled)),
+      allowJPEGConversion(addCheckBox(tableText(IDS_ALLOW_JPEG_CONVERSION))),
+      deleteCroppedAreas(addCheckBox(tableText(IDS_DELETE_CROPPED_AREAS))),
+      flattenEmbeddedObjects(addCheckBox(tableText(IDS_FLATTEN_EMBEDDED_OBJECTS))),
+      allowQuantization(addCheckBox(tableText(IDS_REDUCE_PNG_COLORS))),
+      optimizeImagesOnSlideMasters(addCheckBox(tableText(IDS_OPTIMIZE_SLIDE_MASTERS))) {
     optimizeImagesOnSlideMasters->setVisible(slideMasters);
 }

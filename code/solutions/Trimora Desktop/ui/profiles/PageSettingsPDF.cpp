@@ -1,9 +1,11 @@
 #include "ui/profiles/PageSettingsPDF.h"
+#include "strings/DesktopStringIds.h"
+#include "ui/TableText.h"
 
 #include <QCheckBox>
 
 PageSettingsPDF::PageSettingsPDF(std::function<void()> onReady, std::function<void(bool)> onResizeToggled)
-    : PageSettings(u"PDF"_qs, std::move(onReady), std::move(onResizeToggled)),
-      allowJPEGConversion(addCheckBox(u"&Allow JPEG conversion"_qs)),
-      deletePrivateAppData(addCheckBox(u"&Delete private application data"_qs)),
-      subsetEmbeddedFonts(addCheckBox(u"&Subset embedded fonts"_qs)) {}
+    : PageSettings(tableText(IDS_PAGE_PDF), std::move(onReady), std::move(onResizeToggled)),
+      allowJPEGConversion(addCheckBox(tableText(IDS_ALLOW_JPEG_CONVERSION))),
+      deletePrivateAppData(addCheckBox(tableText(IDS_DELETE_PRIVATE_DATA))),
+      subsetEmbeddedFonts(addCheckBox(tableText(IDS_SUBSET_FONTS))) {}

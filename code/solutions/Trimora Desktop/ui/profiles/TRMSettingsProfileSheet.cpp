@@ -15,6 +15,7 @@
 #include "strings/DesktopStringIds.h"
 #include "taskdialog/TRMMessageBox.h"
 #include "ui/LinkLabel.h"
+#include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 #include "ui/profiles/PageSettingsJPEG.h"
 #include "ui/profiles/PageSettingsOffice.h"
@@ -46,7 +47,7 @@ TRMSettingsProfileSheet::TRMSettingsProfileSheet(QWidget* parent)
         addPage(page, page->title());
 
     // The name row above the tabs, the help link between the pages and the buttons.
-    auto* nameLabel = new QLabel(qs(loadString(IDS_PROFILE_NAME_LABEL)));
+    auto* nameLabel = new QLabel(tableText(IDS_PROFILE_NAME_LABEL));
     nameLabel->setBuddy(nameEdit_);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(nameLabel);
@@ -77,7 +78,7 @@ void TRMSettingsProfileSheet::setController(std::shared_ptr<SettingsProfileSheet
 }
 
 bool TRMSettingsProfileSheet::showModal(bool isNew) {
-    setWindowTitle(qs(loadString(isNew ? IDS_NEW_PROFILE_CAPTION : IDS_EDIT_PROFILE_CAPTION)));
+    setWindowTitle(tableText(isNew ? IDS_NEW_PROFILE_CAPTION : IDS_EDIT_PROFILE_CAPTION));
     pageShown_ = {};
     setStartPage(startPageIndex);
     controller_->initialize();

@@ -6,6 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "settings/constants/StringResources.h"
+#include "strings/DesktopStringIds.h"
+#include "strings/MessageFormat.h"
+#include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 #include "workflow/progress/ProgressDlg.h"
 
@@ -21,10 +25,10 @@ constexpr int kTextWidth = 455;
 } // namespace
 
 ProgressDlgView::ProgressDlgView(ProgressDlg& dialog, QWidget* parent)
-    : CRMAwareCXTResizeDialog(parent), dialog_(dialog), stepText_(new QLabel(u"Optimizing file 1 of 1"_qs)),
-      fileName_(new QLabel(u"Filename"_qs)), bar_(new QProgressBar), sendOriginals_(new QPushButton),
-      cancel_(new QPushButton(u"Cancel"_qs)), fitTest_(fontMetrics()) {
-    sendOriginals_->setText(u"Send original attachments"_qs);
+    : CRMAwareCXTResizeDialog(parent), dialog_(dialog), stepText_(new QLabel(qs(formatMessage(loadString(IDS_OPTIMIZING_FILE_OF), {u"1", u"1"})))),
+      fileName_(new QLabel), bar_(new QProgressBar), sendOriginals_(new QPushButton),
+      cancel_(new QPushButton(tableText(IDS_CANCEL))), fitTest_(fontMetrics()) {
+    sendOriginals_->setText(tableText(IDS_SEND_ORIGINALS));
     fileName_->setMinimumWidth(kTextWidth);
     fileName_->setTextFormat(Qt::PlainText);
     stepText_->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "ui/HighContrast.h"
+#include "ui/TableText.h"
 #include "ui/report/CTRMCustomReportPaintManager.h"
 #include "ui/report/CTRMReportControl.h"
 
@@ -75,7 +76,7 @@ void ReportRowsView::drawEmptyList() {
     const QPointF at((area.width() - size.width()) / 2, area.height() * kPictureTop);
     painter.drawImage(at, picture);
 
-    const QString hint = QString::fromStdU16String(loadString(IDS_DROP_FILES_HINT));
+    const QString hint = tableText(IDS_DROP_FILES_HINT);
     const QFontMetrics metrics(font());
     const int width = metrics.horizontalAdvance(hint);
     const QRect box((area.width() - width) / 2, qRound(at.y() + size.height()) + metrics.height(), width, metrics.height());

@@ -14,6 +14,7 @@
 #include "services/DialogIds.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
+#include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 #include "ui/stepprogress/ProgressView.h"
 #include "workflow/run/IResultsDlgPositioner.h"
@@ -33,14 +34,14 @@ constexpr QSize kInitialSize(626, 388);
 
 ResultsDlgView::ResultsDlgView(ResultsRun run, IResultsDlgPositioner* positioner, QWidget* parent)
     : CTRMDialogWithCommandBar(parent, false, true), presenter_(*this, std::move(run)),
-      restart_(new QPushButton(u"&Restart"_qs)), exit_(new QPushButton(u"E&xit"_qs)) {
-    setWindowTitle(u"Results"_qs);
+      restart_(new QPushButton(tableText(IDS_RESTART_BUTTON))), exit_(new QPushButton(tableText(IDS_EXIT_BUTTON))) {
+    setWindowTitle(tableText(IDS_RESULTS_TITLE));
     resize(kInitialSize);
     initCommandBars();
-    QMenu* file = menuBar()->addMenu(u"&File"_qs);
-    addMenuCommand(*file, u"E&xit"_qs, ID_FILE_EXIT);
-    QMenu* help = menuBar()->addMenu(u"&Help"_qs);
-    addMenuCommand(*help, u"&Help"_qs, ID_HELP_CONTENTS);
+    QMenu* file = menuBar()->addMenu(tableText(IDS_MENU_FILE));
+    addMenuCommand(*file, tableText(IDS_MENU_EXIT), ID_FILE_EXIT);
+    QMenu* help = menuBar()->addMenu(tableText(IDS_MENU_HELP));
+    addMenuCommand(*help, tableText(IDS_MENU_HELP_TOPICS), ID_HELP_CONTENTS);
     buildCommandBar();
 
     CTRMReportControl& list = reportControl();

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "services/DialogIds.h"
+#include "strings/DesktopStringIds.h"
+#include "ui/TableText.h"
 
 namespace {
 
@@ -17,8 +19,8 @@ constexpr int kTextWidth = 345;
 
 ProgressView::ProgressView(StepProgressController& controller, QWidget* parent)
     : CRMAwareDialog(parent), controller_(controller), text_(new QLabel), bar_(new QProgressBar),
-      cancel_(new QPushButton(u"Cancel"_qs)), fitTest_(fontMetrics()) {
-    setWindowTitle(u"Zipping Files"_qs);
+      cancel_(new QPushButton(tableText(IDS_CANCEL))), fitTest_(fontMetrics()) {
+    setWindowTitle(tableText(IDS_ZIPPING_FILES_TITLE));
     text_->setTextFormat(Qt::PlainText);
     text_->setMinimumWidth(kTextWidth);
     bar_->setTextVisible(false);
@@ -27,7 +29,7 @@ ProgressView::ProgressView(StepProgressController& controller, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(u"Adding:"_qs));
+    layout->addWidget(new QLabel(tableText(IDS_ADDING_LABEL)));
     layout->addWidget(text_);
     layout->addWidget(bar_);
     layout->addLayout(buttons);

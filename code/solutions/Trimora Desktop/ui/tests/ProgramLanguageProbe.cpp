@@ -1,20 +1,25 @@
 // Starts as the program starts, in the locale its arguments give (NAME=value, over a cleared
 // LANGUAGE, LC_ALL, LC_MESSAGES and LANG), and prints what the user would see decided:
 // the desktop table's language, the settings table's, the language the environment alone chooses
-// for the add-ins, Qt's own Cancel button text, and two size texts.
+// for the add-ins, Qt's own Cancel button text and two size texts; then the main window's menus
+// and its Optimize button.
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QMenuBar>
 #include <QPushButton>
 
+#include "app/DesktopWorkflowWindows.h"
 #include "i18n/LanguageChoice.h"
-#include "strings/DesktopStringResources.h"
 #include "platform/os/Text.h"
+#include "strings/DesktopStringResources.h"
 #include "ui/language/ProgramLanguage.h"
 #include "ui/language/ProgramNumberFormat.h"
+#include "ui/mainwindow/CTrimoraDlg.h"
+#include "workflow/run/CTRMWorkflow.h"
 
 int main(int argc, char** argv) {
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
@@ -37,5 +42,12 @@ int main(int argc, char** argv) {
               << box.button(QDialogButtonBox::Cancel)->text().toStdString() << " | "
               << *os::utf16ToUtf8(formatFileSize(true, 1572864)) << " | " << *os::utf16ToUtf8(formatFileSize(false, 5242880))
               << "\n";
+
+    DesktopWorkflowWindows windows;
+    CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+    CTrimoraDlg window(workflow);
+    for (QAction* menu : window.menuBar()->actions())
+        std::cout << menu->text().toStdString() << " ";
+    std::cout << "| " << window.optimizeButton()->text().toStdString() << "\n";
     return 0;
 }

@@ -1,6 +1,7 @@
 // The program's language as the user's locale gives it: Qt's languages and the environment's (the
 // add-ins' way) choose the same table, missing languages fall back to English, Qt's own texts come
-// in the same language, and numbers are written as the locale writes them.
+// in the same language, numbers are written as the locale writes them, and the main window's menus
+// are in the program's language.
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -31,17 +32,20 @@ TEST(ProgramLanguage, QtAndTheEnvironmentChooseTheSameLanguage) {
         {{"LANG=ru_RU.UTF-8"}, "en en en Cancel | 1,50 MB | 5\u00a0120 KB"},
         {{"LANG=hi_IN.UTF-8"}, "en en en Cancel | 1.50 MB | 5,120 KB"},
     };
+    trmtest::TempDir home; // the main window reads the user's settings
     for (const auto& c : cases) {
-        std::vector<std::string> argv = {TRM_LANGUAGE_PROBE};
+        std::vector<std::string> argv = {TRM_LANGUAGE_PROBE, "HOME=" + home.path().string(),
+                                         "XDG_CONFIG_HOME=" + (home / "config").string()};
         argv.insert(argv.end(), c.environment.begin(), c.environment.end());
         const auto result = trmtest::run(argv);
         ASSERT_EQ(result.exitCode, 0) << result.output;
         std::string label;
         for (const auto& e : c.environment)
             label += e + " ";
-        // Qt may warn on standard error first; the probe's line comes last.
-        EXPECT_TRUE(result.output.ends_with("\n" + c.expected + "\n") || result.output == c.expected + "\n")
-            << label << ": " << result.output;
+        // Qt may warn on standard error first.
+        const bool german = c.expected.starts_with("de");
+        const std::string menus = german ? "&Datei &Bearbeiten &Hilfe | &Optimieren" : "&File &Edit &Help | &Optimize";
+        EXPECT_NE(result.output.find(c.expected + "\n" + menus + "\n"), std::string::npos) << label << ": " << result.output;
     }
 }
 
