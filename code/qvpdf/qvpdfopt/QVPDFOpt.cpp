@@ -57,13 +57,14 @@ PDFImageParser::QVPDFResult QVPDFOpt::optimize(int jpegQuality, long targetPpi, 
     std::unique_ptr<pdflib::Document> document = open(inputPath_);
     if (!document)
         return permissionDenied() ? PDFImageParser::kPasswordProtected : PDFImageParser::kCannotOpen;
-    return run(*document, jpegQuality, targetPpi, allowJPEGConversion, removeASCIIFilters, allowResizing,
+    return run(std::move(document), jpegQuality, targetPpi, allowJPEGConversion, removeASCIIFilters, allowResizing,
                deletePieceInfo, subsetFonts, logName);
 }
 
-PDFImageParser::QVPDFResult QVPDFOpt::run(pdflib::Document& document, int jpegQuality, long targetPpi,
+PDFImageParser::QVPDFResult QVPDFOpt::run(std::unique_ptr<pdflib::Document> owned, int jpegQuality, long targetPpi,
                                           bool allowJPEGConversion, bool removeASCIIFilters, bool allowResizing,
                                           bool deletePieceInfo, bool subsetFonts, const std::u16string& logName) {
+    pdflib::Document& document = *owned;
     try {
         if (!skipVersionCheck_ && versionTooNew(document))
             return PDFImageParser::kVersionTooNew;
@@ -111,7 +112,7 @@ PDFImageParser::QVPDFResult QVPDFOpt::run(pdflib::Document& document, int jpegQu
     } catch (const pdflib::Error&) {
     }
     const std::uint64_t sizeBefore = fileSize(inputPath_);
-    const bool saved = saveResult(document, outputPath_, linearize, removeASCIIFilters, subsetFonts);
+    const bool saved = saveResult(std::move(owned), outputPath_, linearize, removeASCIIFilters, subsetFonts);
     const std::uint64_t sizeAfter = saved ? fileSize(outputPath_) : 0;
     if (log) {
         log->setFileSizes(static_cast<std::int64_t>(sizeBefore), static_cast<std::int64_t>(sizeAfter));
@@ -191,15 +192,16 @@ void QVPDFOpt::removePieceInfo(pdflib::Document& document) const {
     }
 }
 
-bool QVPDFOpt::saveResult(pdflib::Document& document, const std::u16string& output, bool linearize,
+bool QVPDFOpt::saveResult(std::unique_ptr<pdflib::Document> document, const std::u16string& output, bool linearize,
                           bool removeASCIIFilters, bool subsetFonts) {
     if (!subsetFonts)
-        return save(document, output, linearize, removeASCIIFilters);
+        return save(*document, output, linearize, removeASCIIFilters);
     // Saved before and after subsetting; the smaller file is the result. The saved file is
     // subset as a document of its own: the PDF library cannot linearise one document twice.
     const TempFile whole;
-    if (!save(document, whole.getPath(), linearize, removeASCIIFilters))
+    if (!save(*document, whole.getPath(), linearize, removeASCIIFilters))
         return false;
+    document.reset(); // not to hold two documents' objects at once
     std::unique_ptr<pdflib::Document> saved = open(whole.getPath());
     if (!saved)
         return false;

@@ -43,12 +43,12 @@ public:
 private:
     bool isSigned(pdflib::Document& document) const;
     void removePieceInfo(pdflib::Document& document) const;
-    bool saveResult(pdflib::Document& document, const std::u16string& output, bool linearize,
+    bool saveResult(std::unique_ptr<pdflib::Document> document, const std::u16string& output, bool linearize,
                     bool removeASCIIFilters, bool subsetFonts);
     bool versionTooNew(const pdflib::Document& document) const;
     // The walk's result; a library error's code and text are kept for exception().
     PDFImageParser::QVPDFResult walked(PDFImageParser& walker, pdflib::Document& document);
-    PDFImageParser::QVPDFResult run(pdflib::Document& document, int jpegQuality, long targetPpi,
+    PDFImageParser::QVPDFResult run(std::unique_ptr<pdflib::Document> document, int jpegQuality, long targetPpi,
                                     bool allowJPEGConversion, bool removeASCIIFilters, bool allowResizing,
                                     bool deletePieceInfo, bool subsetFonts, const std::u16string& logName);
 
