@@ -3,6 +3,7 @@
 #include "platform/os/FaultInjection.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -209,6 +210,7 @@ Win32Error ChildProcess::start(const std::string& program, const std::vector<std
         return win32FromErrno(rc);
     pid_ = pid;
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    newSession_ = newSession;
     return ERROR_SUCCESS_;
 }
 
@@ -220,6 +222,7 @@ bool ChildProcess::wait(int timeoutMs, ProcessResult& result) {
     }
     if (timeoutMs >= 0 && !endsWithin(pid_, pidfd_, timeoutMs))
         return false;
+    live_.release(); // before its number can be given to another process
     int status = 0;
     const bool waited = waitForStatus(pid_, status);
     const int err = errno;
@@ -233,12 +236,26 @@ bool ChildProcess::wait(int timeoutMs, ProcessResult& result) {
 }
 
 void ChildProcess::detach() {
+    live_.release();
     if (pidfd_ >= 0)
         ::close(pidfd_);
     pidfd_ = -1;
     if (pid_ > 0)
         reapInBackground(pid_);
     pid_ = -1;
+}
+
+void ChildProcess::kill() {
+    if (pid_ <= 0)
+        return;
+    ::kill(newSession_ ? -pid_ : pid_, SIGKILL);
+    ProcessResult ignored;
+    wait(-1, ignored);
+}
+
+void ChildProcess::killOnEndSignals() {
+    if (pid_ > 0)
+        live_ = LiveTemporary::childProcess(pid_, newSession_);
 }
 
 } // namespace os

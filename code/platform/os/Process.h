@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/LiveTemporary.h"
 #include "platform/os/Win32Error.h"
 
 namespace os {
@@ -62,9 +63,18 @@ public:
     // Lets the child run on without us; it is reaped in the background, so it never lingers.
     void detach();
 
+    // Ends the child at once (SIGKILL), with every process of its group when it was started in a
+    // session of its own, and reaps it. Nothing happens when it is not started.
+    void kill();
+    // From now until it is waited for, killed or detached, a signal that ends this process ends
+    // the child first, as kill() does (see LiveTemporary.h).
+    void killOnEndSignals();
+
 private:
     int pid_ = -1;
     int pidfd_ = -1;  // readable when the child has ended; -1 where the kernel has no pidfd
+    bool newSession_ = false;
+    LiveTemporary live_;
 };
 
 } // namespace os

@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/os/Files.h"
+#include "platform/os/LiveTemporary.h"
 #include "platform/os/Process.h"
 #include "platform/os/Text.h"
 #include "platform/os/Trash.h"
@@ -412,6 +413,47 @@ TEST(OsChildProcess, ADetachedChildIsReapedInTheBackground) {
     for (int i = 0; i < 500 && zombieChildren() > 0; ++i)
         ::usleep(10000);
     EXPECT_EQ(zombieChildren(), 0);
+}
+
+// True once the process is gone or a zombie, within two seconds.
+bool processEnds(long pid) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(in, line) || line.substr(line.rfind(')') + 2, 1) == "Z")
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+TEST(OsLiveTemporary, AnEndingSignalRemovesWhatIsLiveThenEndsTheProcessByIt) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const trmtest::TempDir dir;
+        os::ChildProcess child;
+        ASSERT_EQ(child.start(LIVE_TEMPORARY_CHILD, {"live_temporary_child", dir.path().string()}, false),
+                  os::ERROR_SUCCESS_);
+        os::ProcessResult result;
+        for (int i = 0; i < 1000 && !std::filesystem::exists(dir / "ready"); ++i)
+            ASSERT_FALSE(child.wait(10, result)) << "ended before it was ready: " << result.exitCode;
+        ASSERT_TRUE(std::filesystem::exists(dir / "live.tmp"));
+        long helper = 0;
+        std::ifstream(dir / "sleep.pid") >> helper;
+        ASSERT_GT(helper, 0);
+
+        long self = 0;
+        std::ifstream(dir / "ready") >> self;
+        ASSERT_GT(self, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(self), signal), 0);
+        ASSERT_TRUE(child.wait(5000, result)) << "the signal did not end it";
+        EXPECT_FALSE(result.exited);
+        EXPECT_EQ(result.signal, signal);
+        EXPECT_FALSE(std::filesystem::exists(dir / "live.tmp"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "work"));
+        EXPECT_TRUE(std::filesystem::exists(dir / "released.tmp"));
+        EXPECT_TRUE(processEnds(helper)) << "its helper program still runs";
+    }
 }
 
 } // namespace
