@@ -28,6 +28,7 @@ TempFile::TempFile(bool create, bool zipExtension) {
         const std::u16string folder = getTempDirectory();
         if (!zipExtension) {
             path_ = createPlainFile(folder);
+            live_ = os::LiveTemporary(path_, os::LiveTemporary::Kind::File);
             return;
         }
         // The ".zip" name is the plain name plus ".zip". A plain name freed by an earlier rename
@@ -44,6 +45,7 @@ TempFile::TempFile(bool create, bool zipExtension) {
         }
         if (path_.empty())
             throw TempFileCreationException(new StringErrorDetail(u""));
+        live_ = os::LiveTemporary(path_, os::LiveTemporary::Kind::File);
     } catch (...) {
         if (!path_.empty())
             os::deleteFile(path_);
@@ -53,6 +55,7 @@ TempFile::TempFile(bool create, bool zipExtension) {
 }
 
 TempFile::~TempFile() {
+    live_.release();
     // Best effort, as the holders have closed their streams by now.
     if (!path_.empty())
         os::deleteFile(path_);

@@ -1,5 +1,5 @@
 // A uniquely named file in the temporary folder ("trm<hex>.tmp"), deleted when the last holder of
-// its shared_ptr lets go. It knows the output streams writing into it so that getSize can report
+// its shared_ptr lets go, or by a signal that ends the process (os::LiveTemporary). It knows the output streams writing into it so that getSize can report
 // the true size while they are still open.
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/os/LiveTemporary.h"
 
 class TempFileOutputStream;
 
@@ -28,6 +30,7 @@ public:
 
 private:
     std::u16string path_;
+    os::LiveTemporary live_;
     std::vector<TempFileOutputStream*> openStreams_;
 };
 

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "platform/os/Files.h"
+#include "platform/os/LiveTemporary.h"
 #include "platform/os/Random.h"
 #include "platform/os/Text.h"
 #include "utils/PathUtils.h"
@@ -214,6 +215,7 @@ struct ZipWriter::Handle {
     std::string password; // empty when none
     std::FILE* file = nullptr;
     std::u16string targetPath, tempPath;
+    os::LiveTemporary live; // the temporary sibling, while it is ours
     std::uint64_t written = 0;
     int failure = 0;
     bool closed = false;
@@ -228,6 +230,7 @@ struct ZipWriter::Handle {
             deflateEnd(deflater.get());
         if (file)
             std::fclose(file);
+        live.release();
         if (!tempPath.empty())
             os::deleteFile(tempPath);
     }
@@ -269,6 +272,7 @@ ZipWriter::Handle* ZipWriter::create(const std::u16string& path, const char* pas
         handle->tempPath.clear();
         return nullptr;
     }
+    handle->live = os::LiveTemporary(handle->tempPath, os::LiveTemporary::Kind::File);
     handle->file = os::openFile(handle->tempPath, "wb");
     if (!handle->file)
         return nullptr;
@@ -484,10 +488,17 @@ int ZipWriter::close(Handle* h) {
         if (std::fclose(h->file) != 0)
             result = ResultWriteFailed;
         h->file = nullptr;
+        if (result == ResultOk)
+            h->live.release();
         if (result == ResultOk && os::placeFile(h->tempPath, h->targetPath, true) == os::ERROR_SUCCESS_)
             h->tempPath.clear();
         else
             result = ResultWriteFailed;
     }
     return result;
+}
+
+void ZipWriter::discard(Handle* h) {
+    if (h && h->kind == kHandleKind)
+        delete h;
 }

@@ -3,7 +3,8 @@
 // headers carry the real CRC and sizes (no data descriptors unless encrypted). Names are stored
 // in code page 437, or in UTF-8 with the format's UTF-8 flag when 437 cannot hold them; a name an
 // earlier entry already has (letter case aside) becomes "stem(N).ext". The archive is written to a
-// temporary sibling and put in place by close (os::placeFile). Every function answers a
+// temporary sibling and put in place by close (os::placeFile); discard, or a signal that ends the
+// process (os::LiveTemporary), removes the sibling and leaves the target as it was. Every function answers a
 // result code and nothing is thrown. There is no Zip64: an entry or archive that would pass
 // 4 GiB, or a 65536th entry, is refused with ResultTooLarge. A handle is used by one thread at a
 // time and is invalid after close.
@@ -36,4 +37,6 @@ public:
     static int addFile(Handle* handle, const std::u16string& entryName, const std::u16string& sourcePath);
     // Writes the central directory, closes the file, moves it into place and frees the handle.
     static int close(Handle* handle);
+    // Drops what was written and frees the handle; a file already at the path stays as it was.
+    static void discard(Handle* handle);
 };

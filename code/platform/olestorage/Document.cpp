@@ -9,6 +9,7 @@
 #include "platform/olestorage/CompoundFile_p.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/os/Files.h"
+#include "platform/os/LiveTemporary.h"
 
 namespace olestorage {
 
@@ -136,9 +137,11 @@ HRESULT Document::commit() {
     if (os::Win32Error e = os::getTempFileName(parentFolder(path), u"trm", tmp); e != os::ERROR_SUCCESS_)
         return fromWin32(e);
     std::string native = os::nativePath(tmp);
+    os::LiveTemporary live(tmp, os::LiveTemporary::Kind::File);
     int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         HRESULT hr = resultFromErrno(errno);
+        live.release();
         ::unlink(native.c_str());
         return hr;
     }
@@ -148,6 +151,7 @@ HRESULT Document::commit() {
         hr = writeImage(*root, fd);
     if (hr == S_OK && ::fsync(fd) != 0)
         hr = STG_E_WRITEFAULT;
+    live.release();
     if (hr == S_OK)
         if (os::Win32Error e = os::placeFile(tmp, path, true); e != os::ERROR_SUCCESS_)
             hr = fromWin32(e);

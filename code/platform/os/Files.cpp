@@ -16,6 +16,7 @@
 
 #include "platform/os/FaultInjection.h"
 #include "platform/os/Files_p.h"
+#include "platform/os/LiveTemporary.h"
 #include "platform/os/Text.h"
 
 namespace os {
@@ -316,6 +317,7 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
         ::close(in);
         return e;
     }
+    LiveTemporary live(fromNativePath(temp), LiveTemporary::Kind::File);
     Win32Error result = ERROR_SUCCESS_;
     char buffer[65536];
     for (;;) {
@@ -337,6 +339,7 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
     ::close(in);
     if (::close(out) != 0 && result == ERROR_SUCCESS_)
         result = win32FromErrno(errno);
+    live.release();
     if (result == ERROR_SUCCESS_) {
         result = placeFile(fromNativePath(temp), to, !failIfExists, permissionsFrom);
         if (result == ERROR_ALREADY_EXISTS)
@@ -479,10 +482,12 @@ Win32Error writeFileThroughSibling(std::u16string_view path, const std::function
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return lastError(temp);
+    LiveTemporary live(fromNativePath(temp), LiveTemporary::Kind::File);
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
         const Win32Error e = win32FromErrno(errno);
         ::close(fd);
+        live.release();
         ::unlink(temp.c_str());
         return e;
     }
@@ -491,6 +496,7 @@ Win32Error writeFileThroughSibling(std::u16string_view path, const std::function
         result = fill(file);
     } catch (...) {
         std::fclose(file);
+        live.release();
         ::unlink(temp.c_str());
         throw;
     }
@@ -498,6 +504,7 @@ Win32Error writeFileThroughSibling(std::u16string_view path, const std::function
         result = win32FromErrno(errno);
     if (std::fclose(file) != 0 && result == ERROR_SUCCESS_)
         result = win32FromErrno(errno);
+    live.release();
     if (result == ERROR_SUCCESS_)
         result = placeFile(fromNativePath(temp), path, true);
     if (result != ERROR_SUCCESS_)

@@ -103,6 +103,14 @@ TEST_F(ZipWriterTest, FailedSeekStopsAddingButCloseKeepsEarlierEntries) {
 
 TEST_F(ZipWriterTest, ReplacesAnExistingFileOnlyAtClose) {
     trmtest::writeFile(dir / "out.zip", "previous archive");
+    // Discarded (a cancelled run): the file that was there stays, nothing is left beside it.
+    auto* dropped = ZipWriter::create(target(), nullptr);
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_EQ(ZipWriter::addFile(dropped, u"a.txt", source("a.txt", "a")), 0);
+    ZipWriter::discard(dropped);
+    EXPECT_EQ(trmtest::readFile(dir / "out.zip"), "previous archive");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+
     auto* zip = ZipWriter::create(target(), nullptr);
     ASSERT_NE(zip, nullptr);
     EXPECT_EQ(trmtest::readFile(dir / "out.zip"), "previous archive");
