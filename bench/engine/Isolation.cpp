@@ -16,6 +16,7 @@
 
 #include "engine/errors/Exception.h"
 #include "platform/os/Files.h"
+#include "platform/os/LiveTemporary.h"
 
 Outcome runGuarded(const std::function<Outcome()>& fn) {
     try {
@@ -50,8 +51,9 @@ void writeAll(int fd, const std::string& text) {
 namespace {
 
 // What the child reports (bytes written, then the outcome text) once fn has returned; the pipe is
-// read until the child closes it or the time is up.
-Outcome watchChild(pid_t pid, int fd, int timeoutSeconds) {
+// read until the child closes it or the time is up. live is the child's registration, released
+// before it is reaped.
+Outcome watchChild(pid_t pid, int fd, int timeoutSeconds, os::LiveTemporary& live) {
     std::string message;
     bool timedOut = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
@@ -78,6 +80,7 @@ Outcome watchChild(pid_t pid, int fd, int timeoutSeconds) {
     ::close(fd);
     if (timedOut)
         ::kill(pid, SIGKILL);
+    live.release();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -101,7 +104,9 @@ Outcome runIsolated(const std::function<Outcome(const std::string& output)>& fn,
     if (!::mkdtemp(folder.data()))
         return {-1, std::string("failed: temporary folder: ") + std::strerror(errno)};
     const std::string result = folder + "/result";
-    const auto removeFolder = [&folder] {
+    os::LiveTemporary liveFolder(os::fromNativePath(folder), os::LiveTemporary::Kind::Folder);
+    const auto removeFolder = [&folder, &liveFolder] {
+        liveFolder.release();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     };
@@ -137,7 +142,8 @@ Outcome runIsolated(const std::function<Outcome(const std::string& output)>& fn,
         ::_exit(0);
     }
     ::close(fds[1]);
-    Outcome outcome = watchChild(pid, fds[0], timeoutSeconds);
+    os::LiveTemporary liveChild = os::LiveTemporary::childProcess(pid, false);
+    Outcome outcome = watchChild(pid, fds[0], timeoutSeconds, liveChild);
     if (outcome.outputBytes >= 0)
         outcome = runGuarded([&] {
             const Outcome placed{placeOutput(os::fromNativePath(result), output), outcome.text};

@@ -12,6 +12,7 @@ Outcome runGuarded(const std::function<Outcome()>& fn);
 // AddressSanitizer build, which cannot run under such a limit); the child is killed
 // after timeoutSeconds. The child works in a folder of its own (its TMPDIR) and writes its result
 // there; only a finished result is placed at output (placeOutput). The folder goes with whatever a
-// killed or crashed child left in it.
+// killed or crashed child left in it, and a signal that ends the measuring program ends the child
+// and removes the folder (os::LiveTemporary).
 Outcome runIsolated(const std::function<Outcome(const std::string& output)>& fn, const std::string& output,
                     int timeoutSeconds, long memoryLimitMB);

@@ -14,6 +14,8 @@
 #include "engine/xml/XMLPlatform.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringResources.h"
+#include "platform/os/Files.h"
+#include "platform/os/LiveTemporary.h"
 #include "platform/os/Text.h"
 #include "utils/CsvWriter.h"
 
@@ -118,6 +120,8 @@ bool parseBenchOptions(int argc, char** argv, BenchOptions& o, int& exitCode) {
 }
 
 int main(int argc, char** argv) {
+    // Stopped from outside (SIGTERM, SIGINT, timeout), it leaves no temporary file or folder.
+    os::removeLiveTemporariesOnSignals();
     const XMLPlatformUse xmlPlatform;
     // The outcome column quotes the desktop program's messages.
     setStringResources(std::make_shared<DesktopStringResources>());
@@ -137,6 +141,9 @@ int main(int argc, char** argv) {
         std::cerr << "cannot create " << outFolder << ": " << ec.message() << "\n";
         return 1;
     }
+    os::LiveTemporary liveScratch;
+    if (scratch)
+        liveScratch = os::LiveTemporary(os::fromNativePath(outFolder.string()), os::LiveTemporary::Kind::Folder);
 
     qvutils::CsvWriter csv(std::cout, {u"path", u"detected type", u"input bytes", u"output bytes", u"milliseconds", u"outcome"});
     for (const std::string& file : options.files) {
@@ -174,7 +181,9 @@ int main(int argc, char** argv) {
                       u16(std::to_string(outputBytes)), u16(msText), u16(outcome.text)});
         std::cout.flush();
     }
-    if (scratch)
+    if (scratch) {
+        liveScratch.release();
         fs::remove_all(outFolder, ec);
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "TestSupport.h"
 #include "engine/streams/TempFile.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/os/Process.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +92,62 @@ TEST_F(IsolationTest, RefusalsQuoteTheMessage) {
                                                  std::vector<std::string>{TRIMORA_BENCH_PATH, "--isolate", file}}) {
         const trmtest::CommandResult r = trmtest::run(argv);
         EXPECT_NE(r.output.find(",failed: Unable to open file"), std::string::npos) << r.output;
+    }
+}
+
+// True when something in the folder has a name that starts with the prefix.
+bool holds(const fs::path& folder, const std::string& prefix) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// Stopped from outside, the measuring program leaves nothing in the temporary folder. It is held
+// (SIGSTOP) at a moment one of its temporary files (or, with --isolate, its child's folder) exists,
+// so that the signal finds one, then signalled and let go on.
+TEST_F(IsolationTest, ASignalFromOutsideLeavesNoTemporaryFileOrFolder) {
+    TRM_REQUIRE_CORPUS("office");
+    const std::string deck = (trmtest::corpusDir() / "office/KEY02.pptx").string();
+    struct Case {
+        const char* name;
+        bool isolate;
+        int signal;
+        const char* leftover;
+    };
+    for (const Case& c : {Case{"SIGTERM", false, SIGTERM, "trm"}, Case{"SIGINT", false, SIGINT, "trm"},
+                          Case{"SIGTERM, --isolate", true, SIGTERM, "trimora-bench-"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        fs::create_directory(out);
+        // The rows go to /dev/null; exec keeps the process number.
+        std::vector<std::string> argv{"sh", "-c", "exec \"$@\" > /dev/null", "sh", TRIMORA_BENCH_PATH, "--out",
+                                      out.string()};
+        if (c.isolate)
+            argv.push_back("--isolate");
+        argv.insert(argv.end(), 50, deck);
+        os::ChildProcess bench;
+        ASSERT_EQ(bench.start("/bin/sh", argv, false), os::ERROR_SUCCESS_);
+        const pid_t pid = bench.pid();
+        bool held = false;
+        for (int i = 0; i < 60000 && !held; ++i) {
+            if (holds(tmp, c.leftover)) {
+                ::kill(pid, SIGSTOP);
+                held = holds(tmp, c.leftover);
+                if (!held)
+                    ::kill(pid, SIGCONT);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ASSERT_TRUE(held) << "no temporary file seen";
+        ::kill(pid, c.signal);
+        ::kill(pid, SIGCONT);
+        os::ProcessResult result;
+        ASSERT_TRUE(bench.wait(30000, result));
+        EXPECT_FALSE(result.exited);
+        EXPECT_EQ(result.signal, c.signal);
+        EXPECT_EQ(filesIn(tmp), 0u);
     }
 }
 

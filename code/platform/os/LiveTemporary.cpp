@@ -23,6 +23,7 @@ constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // Work folders hold copies and a folder or two below them.
 constexpr int kFolderDepth = 8;
 constexpr int kChildEndWaitMs = 2000;
+constexpr long kSettleNs = 50000000L;
 
 struct Entry {
     std::string path; // empty for a process
@@ -35,6 +36,7 @@ struct Registry {
     std::mutex mutex;
     std::map<std::uint64_t, Entry> entries;
     std::uint64_t nextId = 1;
+    bool ending = false; // a signal is ending the process
 };
 
 // Never destroyed: a signal may come while the process runs its exit handlers.
@@ -43,9 +45,18 @@ Registry& registry() {
     return *instance;
 }
 
+void removeEntry(const Entry& entry);
+
 std::uint64_t add(Entry entry) {
     Registry& r = registry();
-    const std::lock_guard lock(r.mutex);
+    std::unique_lock lock(r.mutex);
+    if (r.ending) {
+        // Made while the process ends: it goes at once, and this thread waits for the end.
+        lock.unlock();
+        removeEntry(entry);
+        for (;;)
+            ::pause();
+    }
     const std::uint64_t id = r.nextId++;
     r.entries.emplace(id, std::move(entry));
     return id;
@@ -82,22 +93,25 @@ void waitUntilEnded(int pid) {
     }
 }
 
+void removeEntry(const Entry& entry) {
+    if (entry.pid > 0) {
+        ::kill(entry.wholeGroup ? -entry.pid : entry.pid, SIGKILL);
+        waitUntilEnded(entry.pid);
+    } else if (entry.kind == LiveTemporary::Kind::Folder) {
+        removeOwnFolderTree(fromNativePath(entry.path), kFolderDepth);
+    } else {
+        ::unlink(entry.path.c_str());
+    }
+}
+
 void removeEverything(const std::map<std::uint64_t, Entry>& entries) {
     // The programs first, so that none writes into a folder while it goes.
     for (const auto& [id, entry] : entries)
         if (entry.pid > 0)
-            ::kill(entry.wholeGroup ? -entry.pid : entry.pid, SIGKILL);
+            removeEntry(entry);
     for (const auto& [id, entry] : entries)
-        if (entry.pid > 0)
-            waitUntilEnded(entry.pid);
-    for (const auto& [id, entry] : entries) {
-        if (entry.path.empty())
-            continue;
-        if (entry.kind == LiveTemporary::Kind::Folder)
-            removeOwnFolderTree(fromNativePath(entry.path), kFolderDepth);
-        else
-            ::unlink(entry.path.c_str());
-    }
+        if (entry.pid <= 0)
+            removeEntry(entry);
 }
 
 void cleanUpThread() {
@@ -116,9 +130,15 @@ void cleanUpThread() {
         return;
     }
     Registry& r = registry();
-    // Kept locked: nothing is registered or released while the process ends.
-    r.mutex.lock();
-    removeEverything(r.entries);
+    {
+        const std::lock_guard lock(r.mutex);
+        r.ending = true;
+        removeEverything(r.entries);
+    }
+    // Another thread may have just made a file it has yet to register: registering it now
+    // removes it (add), given a moment to get there.
+    const timespec settle{0, kSettleNs};
+    ::nanosleep(&settle, nullptr);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     ::sigaction(number, &byDefault, nullptr);

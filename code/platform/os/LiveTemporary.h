@@ -5,8 +5,9 @@
 // process by that signal as it would have ended without us.
 //
 // The signal handler only writes the signal's number to a pipe (async-signal-safe); a thread of
-// its own waits on the pipe and does the work. A process forked from ours (which has no such
-// thread) ends by the signal at once. SIGKILL cannot be caught: what it leaves is for the next
+// its own waits on the pipe and does the work. What another thread registers once the end has
+// begun is removed at once, and that thread waits for the end. A process forked from ours (which
+// has no such thread) ends by the signal at once. SIGKILL cannot be caught: what it leaves is for the next
 // start to clean up.
 //
 // Release a registration before the path stops being ours (renamed into place, deleted, handed to

@@ -53,6 +53,8 @@ public:
     // session does not end it. ERROR_SUCCESS_, or why it could not be started (nothing runs then).
     Win32Error start(const std::string& program, const std::vector<std::string>& argv, bool newSession);
     bool started() const { return pid_ > 0; }
+    // Its process number; -1 when it is not started (or was waited for).
+    int pid() const { return pid_; }
 
     // Waits until the child ends, at most timeoutMs (a negative time waits without limit) and
     // without spinning: the call sleeps until the child ends or the time is up. True with the
