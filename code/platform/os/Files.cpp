@@ -12,6 +12,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/os/FaultInjection.h"
@@ -585,6 +586,40 @@ Win32Error getTempFileName(std::u16string_view folder, std::u16string_view prefi
             return lastError(native);
     }
     return ERROR_FILE_EXISTS;
+}
+
+bool isTempFileName(std::u16string_view name, std::u16string_view prefix) {
+    if (prefix.size() != 3 || !name.starts_with(prefix) || !name.ends_with(u".tmp"))
+        return false;
+    const std::u16string_view number = name.substr(3, name.size() - 7);
+    if (number.empty() || number.size() > 4)
+        return false;
+    for (const char16_t c : number)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
+}
+
+void removeStaleTempFiles(std::u16string_view folder, std::u16string_view prefix, std::int64_t maxAgeNs) {
+    std::vector<std::u16string> names;
+    if (listDirectory(folder, names) != ERROR_SUCCESS_)
+        return;
+    std::u16string base(folder);
+    if (!base.empty() && base.back() != u'/')
+        base += u'/';
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    for (const auto& name : names) {
+        const std::u16string_view plain =
+            name.ends_with(u".zip") ? std::u16string_view(name).substr(0, name.size() - 4) : std::u16string_view(name);
+        if (!isTempFileName(plain, prefix))
+            continue;
+        const std::string path = nativePath(base + name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            toNs(now) - toNs(st.st_mtim) > maxAgeNs)
+            ::unlink(path.c_str());
+    }
 }
 
 std::u16string homeFolder() {

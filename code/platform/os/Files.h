@@ -93,6 +93,13 @@ std::u16string tempDirectory();
 // (O_CREAT|O_EXCL), with an upper-case hexadecimal number, retrying on collisions; the folder may
 // end with or without "/". The name is returned in path.
 Win32Error getTempFileName(std::u16string_view folder, std::u16string_view prefix, std::u16string& path);
+// Whether the name (not a path) is one getTempFileName gives with this three-letter prefix
+// ("trm1A2B.tmp").
+bool isTempFileName(std::u16string_view name, std::u16string_view prefix);
+// Deletes the files directly in the folder that the temporary-name rule named with this prefix
+// (with ".zip" appended too), that belong to the user and were last changed more than maxAgeNs ago: what a killed process
+// left behind. Failures are ignored.
+void removeStaleTempFiles(std::u16string_view folder, std::u16string_view prefix, std::int64_t maxAgeNs);
 
 // Creates a new folder "<prefix><6 random characters>" in the temporary folder, open to the user
 // only (mkdtemp), and returns its path (no trailing "/").

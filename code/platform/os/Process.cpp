@@ -201,11 +201,14 @@ Win32Error startProcess(const std::string& program, const std::vector<std::strin
 
 ChildProcess::~ChildProcess() { detach(); }
 
-Win32Error ChildProcess::start(const std::string& program, const std::vector<std::string>& argv, bool newSession) {
+Win32Error ChildProcess::start(const std::string& program, const std::vector<std::string>& argv, bool newSession,
+                               bool discardOutput) {
     detach();
     pid_t pid = 0;
-    const SpawnOptions options{
-        .searchPath = false, .outputFd = kCallersOutput, .closeOtherDescriptors = true, .newSession = newSession};
+    const SpawnOptions options{.searchPath = false,
+                               .outputFd = discardOutput ? kNullOutput : kCallersOutput,
+                               .closeOtherDescriptors = true,
+                               .newSession = newSession};
     if (const int rc = spawn(program, argv, options, pid); rc != 0)
         return win32FromErrno(rc);
     pid_ = pid;

@@ -38,8 +38,8 @@ std::string findProgram(const std::string& name);
 Win32Error startThread(std::thread& thread, std::function<void()> body);
 
 // A program started without waiting for it: the caller waits later, with or without a time
-// limit, or lets it run on. Standard input reads /dev/null, output and error are the caller's,
-// and no other descriptor is passed on. Used from one thread at a time.
+// limit, or lets it run on. Standard input reads /dev/null, output and error are the caller's
+// (or /dev/null when asked), and no other descriptor is passed on. Used from one thread at a time.
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -51,7 +51,8 @@ public:
     // Starts program (a path, never searched in PATH) with argv, argv[0] passed as given. With
     // newSession the child leads a session of its own, so the end of the caller's terminal or
     // session does not end it. ERROR_SUCCESS_, or why it could not be started (nothing runs then).
-    Win32Error start(const std::string& program, const std::vector<std::string>& argv, bool newSession);
+    Win32Error start(const std::string& program, const std::vector<std::string>& argv, bool newSession,
+                     bool discardOutput = false);
     bool started() const { return pid_ > 0; }
     // Its process number; -1 when it is not started (or was waited for).
     int pid() const { return pid_; }

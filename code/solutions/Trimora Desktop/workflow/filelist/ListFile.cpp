@@ -25,15 +25,6 @@ std::u16string systemText(os::Win32Error err) {
     return text;
 }
 
-bool isHexDigits(std::u16string_view text) {
-    if (text.empty() || text.size() > 4)
-        return false;
-    for (char16_t c : text)
-        if (os::hexDigitValue(c) < 0 || (c >= u'a' && c <= u'f'))
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::vector<std::u16string> readListFile(const std::u16string& path) {
@@ -93,9 +84,8 @@ bool isTemporaryListFile(const std::u16string& path) {
     if (qvutils::parent(path) != folder)
         return false;
     const std::u16string name = qvutils::fileName(path);
-    if (name.size() < 8 || !name.ends_with(u".tmp") || !(name.starts_with(u"qvs") || name.starts_with(u"trm")))
+    if (!os::isTempFileName(name, u"qvs") && !os::isTempFileName(name, u"trm"))
         return false;
     os::FileInfo info;
-    return isHexDigits(std::u16string_view(name).substr(3, name.size() - 7)) &&
-           os::fileInfo(path, info) == os::ERROR_SUCCESS_ && !info.isDirectory;
+    return os::fileInfo(path, info) == os::ERROR_SUCCESS_ && !info.isDirectory;
 }

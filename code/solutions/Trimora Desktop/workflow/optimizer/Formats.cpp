@@ -180,7 +180,13 @@ bool optimizeWord97(FormatJob& job) {
     // Fast-saved, or last saved by another program: re-saved first; the re-saved file is our
     // converter's own output, read whatever program it names.
     TempFile resaved;
-    if (!job.wordResaver.resaveWithWord(job.input, resaved.getPath())) {
+    switch (job.wordResaver.resaveWithWord(job.input, resaved.getPath(), job.progress)) {
+    case IWordResaver::Result::Done:
+        break;
+    case IWordResaver::Result::Cancelled:
+        fail(job, 0, OptimizeStatusCancelled);
+        return false;
+    case IWordResaver::Result::Failed:
         fail(job, IDS_RESAVE_NEEDED);
         return false;
     }

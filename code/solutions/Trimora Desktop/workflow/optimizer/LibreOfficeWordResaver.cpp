@@ -1,35 +1,60 @@
 #include "workflow/optimizer/LibreOfficeWordResaver.h"
 
-#include <filesystem>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/os/Files.h"
 #include "platform/os/Process.h"
 #include "utils/PathUtils.h"
-#include "workflow/common/Uuid.h"
+#include "workflow/common/WorkFolder.h"
 
-bool LibreOfficeWordResaver::resaveWithWord(const std::u16string& input, const std::u16string& output) {
+namespace {
+
+// Runs the conversion until it ends, the time is up or the user cancels; LibreOffice leads a
+// session of its own, so ending it ends every process it started.
+IWordResaver::Result convert(const std::string& soffice, const std::vector<std::string>& argv,
+                             qvng::IProgress& progress) {
+    os::ChildProcess child;
+    if (child.start(soffice, argv, true, true) != os::ERROR_SUCCESS_)
+        return IWordResaver::Result::Failed;
+    child.killOnEndSignals();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(LibreOfficeWordResaver::kTimeLimitSeconds);
+    os::ProcessResult run;
+    while (!child.wait(LibreOfficeWordResaver::kCancelPollMs, run)) {
+        if (progress.advance(0, false)) {
+            child.kill();
+            return IWordResaver::Result::Cancelled;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            child.kill();
+            return IWordResaver::Result::Failed;
+        }
+    }
+    return run.startError == 0 && run.exited && run.exitCode == 0 ? IWordResaver::Result::Done
+                                                                    : IWordResaver::Result::Failed;
+}
+
+} // namespace
+
+IWordResaver::Result LibreOfficeWordResaver::resaveWithWord(const std::u16string& input, const std::u16string& output,
+                                                            qvng::IProgress& progress) {
     // An argument that begins with "-" would be an option to LibreOffice.
     if (input.empty() || input.front() != u'/')
-        return false;
-    const auto uuid = newUuidText();
-    if (!uuid)
-        return false;
-    const std::u16string work = os::tempDirectory() + u"TRMresave" + *uuid;
-    if (os::createDirectory(work, 0700) != os::ERROR_SUCCESS_)
-        return false;
-    const std::string native = os::nativePath(work);
-    // "timeout" signals the whole group LibreOffice starts.
+        return Result::Failed;
+    const std::string soffice = os::findProgram("soffice");
+    WorkFolder work;
+    if (soffice.empty() || work.create() != os::ERROR_SUCCESS_)
+        return Result::Failed;
+    const std::string native = os::nativePath(work.path());
     const std::vector<std::string> argv{
-        "timeout", "--kill-after=10", std::to_string(kTimeLimitSeconds), "soffice", "--headless", "--norestore",
-        "--nolockcheck", "-env:UserInstallation=file://" + native + "/profile", "--convert-to", "doc:MS Word 97",
-        "--outdir", native + "/out", os::nativePath(input)};
-    const os::ProcessResult run = os::runProcess("timeout", argv);
-    const std::u16string converted = qvutils::join(work, u"out/" + qvutils::stem(input) + u".doc");
-    const bool ok = run.startError == 0 && run.exited && run.exitCode == 0 && os::exists(converted) &&
-                    os::moveFileReplace(converted, output) == os::ERROR_SUCCESS_;
-    std::error_code ignored;
-    std::filesystem::remove_all(native, ignored);
-    return ok;
+        "soffice", "--headless", "--norestore", "--nolockcheck", "-env:UserInstallation=file://" + native + "/profile",
+        "--convert-to", "doc:MS Word 97", "--outdir", native + "/out", os::nativePath(input)};
+    const Result result = convert(soffice, argv, progress);
+    if (result != Result::Done)
+        return result;
+    const std::u16string converted = qvutils::join(work.path(), u"out/" + qvutils::stem(input) + u".doc");
+    return os::exists(converted) && os::moveFileReplace(converted, output) == os::ERROR_SUCCESS_ ? Result::Done
+                                                                                                 : Result::Failed;
 }

@@ -1,7 +1,6 @@
 #include "workflow/progress/DesktopZipper.h"
 
 #include "utils/PathUtils.h"
-#include "utils/TextConversion.h"
 #include "workflow/filelist/ListFile.h"
 
 DesktopZipper::DesktopZipper(ZipWriter::Handle* writer, std::u16string path, std::u16string listFile,
@@ -10,10 +9,8 @@ DesktopZipper::DesktopZipper(ZipWriter::Handle* writer, std::u16string path, std
       progress_(progress) {}
 
 void DesktopZipper::addFile() {
-    const std::u16string name = qvutils::fileName(path_);
-    // Entry names are stored in the OEM code page; a name that does not come back unchanged stays out.
-    const bool nameFits = !qvutils::toCodePageLossless(name, qvutils::kOemCodePage).empty();
-    if (writer_ && nameFits && ZipWriter::addFile(writer_, name, path_) == ZipWriter::ResultOk)
+    // Every name goes in as it is: the zip stores a name code page 437 cannot hold in UTF-8.
+    if (writer_ && ZipWriter::addFile(writer_, qvutils::fileName(path_), path_) == ZipWriter::ResultOk)
         outcome_ = Added;
     else
         leaveOut();

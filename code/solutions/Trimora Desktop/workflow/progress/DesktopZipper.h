@@ -1,7 +1,7 @@
-// One ZIP step of a progress run: adds one listed path to the run's zip on the step's worker. A
-// file that cannot go into the zip (no zip, a name the zip's code page cannot hold, a failed add)
-// is reported to the Outlook add-in as a result line of the list file, which then sends it as an
-// attachment of its own; Explorer runs leave it out. Built on the user-interface thread, used by
+// One ZIP step of a progress run: adds one listed path to the run's zip on the step's worker, under
+// its file name as it is. A file that cannot go into the zip (no zip, a failed add) is reported to
+// the Outlook add-in as a result line of the list file, which then sends it as an attachment of
+// its own; Explorer runs leave it out. Built on the user-interface thread, used by
 // its worker only, read back after the worker has ended.
 #pragma once
 

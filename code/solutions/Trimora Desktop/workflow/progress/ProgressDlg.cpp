@@ -135,7 +135,7 @@ void ProgressDlg::onZipTimer() {
     stopStep();
     controller_->finishZipStep();
     if (controller_->isCancelled()) {
-        controller_->closeZipWriter();
+        controller_->endZipWriterCancelled();
         controller_->removeWorkFolder();
         endNow();
         return;

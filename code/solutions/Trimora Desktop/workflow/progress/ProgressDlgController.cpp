@@ -47,6 +47,10 @@ void ProgressDlgController::endRun() {
     if (!worker_.poll())
         cancelled_.store(true);
     worker_.join();
+    if (isCancelled()) {
+        endZipWriterCancelled();
+        removeWorkFolder();
+    }
     closeZipWriter();
 }
 
@@ -272,6 +276,15 @@ bool ProgressDlgController::closeZipWriter() {
     return zipWritten_;
 }
 
+void ProgressDlgController::endZipWriterCancelled() {
+    if (getLaunchMode() != LaunchModeShell) {
+        closeZipWriter();
+        return;
+    }
+    ZipWriter::discard(zipWriter_);
+    zipWriter_ = nullptr;
+}
+
 void ProgressDlgController::onZipStep(bool& end) {
     if (isCancelled()) {
         endCancelledZip();
@@ -287,8 +300,9 @@ void ProgressDlgController::onZipStep(bool& end) {
     const ShellAction action = getShellAction();
     const bool emailsZip = getLaunchMode() == LaunchModeShell &&
                            (action == ShellActionOptimizeZipEmail || action == ShellActionZipEmail);
-    // The mail program reads the zip after we are gone: its folder stays for a later start.
-    if (!(emailsZip && usable && sendEmail({run_.zipTarget}, nullptr, false)))
+    if (emailsZip && usable && sendEmail({run_.zipTarget}, nullptr, false))
+        handWorkFolderToMail();
+    else
         removeWorkFolder();
     if (getLaunchMode() == LaunchModeShell)
         tellZipProblems(written);
@@ -313,12 +327,12 @@ void ProgressDlgController::finishZipStep() {
         ++zipEntries_;
         break;
     case DesktopZipper::LeftOut:
-        leftOut_.push_back(zipper_->path());
+        leftOut_.push_back(userPathOf(zipIndex_));
         break;
     case DesktopZipper::NotReported:
     case DesktopZipper::Pending: // the worker ended before it decided
         if (getLaunchMode() == LaunchModeShell)
-            leftOut_.push_back(zipper_->path());
+            leftOut_.push_back(userPathOf(zipIndex_));
         else
             resultLineLost_ = true;
         break;
@@ -329,31 +343,25 @@ void ProgressDlgController::finishZipStep() {
 }
 
 void ProgressDlgController::endCancelledZip() {
-    closeZipWriter();
+    endZipWriterCancelled();
     removeWorkFolder();
     dialog_.endNow();
 }
 
+const std::u16string& ProgressDlgController::userPathOf(int listedIndex) const {
+    const auto index = static_cast<std::size_t>(listedIndex);
+    return index < run_.listedOriginals.size() ? run_.listedOriginals[index] : run_.listedPaths[index];
+}
+
+// The copies, the zip of e-mail actions in its "Zip" folder, and the folder; the zip target of
+// the zip actions is the user's own and lies elsewhere. Failures leave files behind for a later
+// start.
 void ProgressDlgController::removeWorkFolder() {
-    const std::u16string& folder = run_.workFolder;
-    if (folder.empty())
-        return;
-    // Only the copies made for the run (listed ones too that are no entry, being of a type that
-    // is zipped but not optimised); failures leave files behind for a later start.
-    const auto deleteCopy = [&folder](const std::u16string& path) {
-        if (qvutils::parent(path) == folder)
-            os::deleteFile(path);
-    };
-    for (const auto& path : run_.listedPaths)
-        deleteCopy(path);
-    for (const auto& file : run_.files)
-        deleteCopy(file->sourcePath);
-    const ShellAction action = getShellAction();
-    if (action != ShellActionOptimizeZip && action != ShellActionZip) {
-        if (!run_.zipTarget.empty())
-            os::deleteFile(run_.zipTarget);
-        if (!run_.zipFolder.empty())
-            os::removeDirectory(run_.zipFolder);
-    }
-    os::removeDirectory(folder);
+    run_.workFolder.remove();
+    run_.zipFolder.clear();
+}
+
+void ProgressDlgController::handWorkFolderToMail() {
+    run_.workFolder.keep();
+    run_.zipFolder.clear();
 }

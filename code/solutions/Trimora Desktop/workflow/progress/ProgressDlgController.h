@@ -121,10 +121,14 @@ public:
     bool openZipWriter();
     // True when a zip was open and is now written whole.
     bool closeZipWriter();
+    // After a cancel: an Explorer run drops what it zipped, so a file the user had at the zip's
+    // path stays as it was; Outlook's add-in gets the zip closed as far as it got.
+    void endZipWriterCancelled();
     // The copies of an Explorer zip or e-mail run and their folder.
     void removeWorkFolder();
     // After the window's modal run, before the window goes: a worker still running (the session
-    // ended) is told to stop and waited for, and a zip still open is closed.
+    // ended) is told to stop and waited for, and a zip still open is closed. After a cancel the
+    // run's work folder goes, whatever step the cancel came in.
     void endRun();
 
 private:
@@ -143,6 +147,10 @@ private:
     void cancelEntriesFrom(int first);
     void startZipStep();
     void endCancelledZip();
+    // The user's file behind the listed path at the index (Explorer runs list copies).
+    const std::u16string& userPathOf(int listedIndex) const;
+    // The work folder goes to the mail program, which reads it after we are gone.
+    void handWorkFolderToMail();
     // After the last file (ProgressDlgController_end.cpp).
     void onAllFilesDone(bool& end);
     void onEmailClientFilesDone(bool& end);

@@ -123,8 +123,9 @@ void ProgressDlgController::onExplorerFilesDone(bool& end) {
         std::vector<std::u16string> attachments;
         bool originalsAttached = false;
         collectAttachments(run_.files, attachments, originalsAttached);
-        // The mail program reads the files after we are gone: their folder stays for a later start.
-        if (!sendEmail(attachments, nullptr, originalsAttached))
+        if (sendEmail(attachments, nullptr, originalsAttached))
+            handWorkFolderToMail();
+        else
             removeWorkFolder();
         finish(ProgressDone, end);
         return;

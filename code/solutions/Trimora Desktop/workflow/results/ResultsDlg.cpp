@@ -11,6 +11,9 @@
 #include "strings/MessageFormat.h"
 #include "taskdialog/DesktopOpen.h"
 #include "taskdialog/TRMMessageBox.h"
+#include "utils/PathUtils.h"
+#include "workflow/common/WorkFolder.h"
+#include "workflow/common/ZipName.h"
 #include "workflow/email/EmailHandOff.h"
 #include "workflow/placement/OutputPathResolver.h"
 #include "workflow/results/ResultsExport.h"
@@ -84,7 +87,7 @@ void ResultsDlg::onCommand(int commandId) {
     case ID_SEND_BY_EMAIL: return sendByEmail();
     case ID_ZIP_AND_EMAIL: return zipAndEmail();
     case ID_ADD_TO_ZIP: return addToZip();
-    case ID_EXPORT: return exportResults(view_.selectedEntries(), view_.handle());
+    case ID_EXPORT: return exportResults(view_.selectedEntries(), view_.handle(), exportFolder());
     case ID_OPEN: return openOptimized();
     case ID_OPEN_ORIGINAL: return openOriginal();
     case ID_OPEN_OPTIMIZED_LOCATION: return openLocation(false);
@@ -129,7 +132,14 @@ void ResultsDlg::zipAndEmail() {
     collectAttachments(view_.selectedEntries(), attachments, originalsAttached);
     if (attachments.empty())
         return;
-    std::u16string zipPath;
+    // The zip is for the mail program alone: it goes into a private folder of its own, removed
+    // here unless the mail program took it.
+    WorkFolder folder;
+    if (const os::Win32Error err = folder.create()) {
+        showError(WorkFolder::failureText(os::tempDirectory(), err));
+        return;
+    }
+    std::u16string zipPath = makeZipName(folder.path(), attachments.front());
     bool duplicatesNumbered = false;
     // After Cancel, or without a zip, there is nothing to attach.
     if (!runZip(attachments, zipPath, duplicatesNumbered))
@@ -138,7 +148,8 @@ void ResultsDlg::zipAndEmail() {
         showWarning(IDS_ORIGINALS_ATTACHED);
     if (duplicatesNumbered)
         showWarning(IDS_DUPLICATE_NAMES_RENAMED);
-    sendEmail({zipPath}, this, false);
+    if (sendEmail({zipPath}, this, false))
+        folder.keep();
 }
 
 void ResultsDlg::addToZip() {
@@ -155,6 +166,15 @@ void ResultsDlg::addToZip() {
         return;
     bool duplicatesNumbered = false;
     runZip(paths, zipPath, duplicatesNumbered);
+}
+
+std::u16string ResultsDlg::exportFolder() const {
+    for (const auto& entry : run_.files) {
+        const std::u16string folder = qvutils::parent(entry->sourcePath);
+        if (!folder.empty() && os::isDirectory(folder))
+            return folder;
+    }
+    return os::documentsFolder();
 }
 
 bool ResultsDlg::runZip(const std::vector<std::u16string>& files, std::u16string& zipPath, bool& duplicatesNumbered) {

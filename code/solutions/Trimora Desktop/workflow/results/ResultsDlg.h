@@ -62,6 +62,8 @@ private:
     void sendByEmail();
     void zipAndEmail();
     void addToZip();
+    // Where the export's file dialog starts: the folder of the listed files, else Documents.
+    std::u16string exportFolder() const;
     void openOptimized();
     void openOriginal();
     void openLocation(bool original);

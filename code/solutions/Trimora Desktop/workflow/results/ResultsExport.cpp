@@ -67,8 +67,9 @@ void writeResultsCsv(const ResultEntries& selected, std::ostream& out) {
                          hasDetails(entry->status) ? textCell(entry->statusText) : std::u16string()});
 }
 
-void exportResults(const ResultEntries& selected, WindowHandle owner) {
+void exportResults(const ResultEntries& selected, WindowHandle owner, const std::u16string& folder) {
     auto dialog = desktopServices().fileDialogs->create(FileDialogKind::Save);
+    dialog->setFolder(folder);
     dialog->setDefaultExtension(u"csv");
     dialog->setFileTypes(loadString(IDS_CSV_FILTER) + u"|*.csv");
     dialog->setFileName(kProposedName);

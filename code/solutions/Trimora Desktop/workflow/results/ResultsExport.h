@@ -14,9 +14,10 @@
 
 using ResultEntries = std::vector<std::shared_ptr<FileToOptimize>>;
 
-// Asks for the file (a save dialog owned by owner), writes it through a temporary sibling and
-// shows "Export failed: %1" when it cannot be written; nothing is written after Cancel.
-void exportResults(const ResultEntries& selected, WindowHandle owner);
+// Asks for the file (a save dialog owned by owner, starting in folder), writes it through a
+// temporary sibling and shows "Export failed: %1" when it cannot be written; nothing is written
+// after Cancel.
+void exportResults(const ResultEntries& selected, WindowHandle owner, const std::u16string& folder);
 
 // The table, header row first, in selection order.
 void writeResultsCsv(const ResultEntries& selected, std::ostream& out);

@@ -10,14 +10,6 @@
 
 namespace {
 
-// The name as the zip's code page can hold it: every character it lacks becomes "-".
-std::u16string inOemCodePage(const std::u16string& name) {
-    const auto bytes = os::toCodePage(name, qvutils::kOemCodePage, nullptr, '-');
-    if (!bytes)
-        return std::u16string(name.size(), u'-');
-    return qvutils::fromCodePage(*bytes, qvutils::kOemCodePage).value_or(std::u16string(name.size(), u'-'));
-}
-
 std::u16string numbered(const std::u16string& name, int n) {
     const std::u16string mark = u" #" + qvutils::decimalText(n);
     std::u16string out = name;
@@ -38,8 +30,6 @@ ZipFiles::~ZipFiles() {
 }
 
 void ZipFiles::prepare() {
-    if (zipPath_.empty() && !files_.empty())
-        zipPath_ = makeZipName(os::tempDirectory(), files_.front());
     writer_ = ZipWriter::create(zipPath_, nullptr);
 }
 
@@ -79,8 +69,8 @@ void ZipFiles::zipAll() {
         while (nextIndex_ < files_.size()) {
             if (progressView_.isCancelled()) {
                 cancelled_ = true;
-                closeWriter();
-                os::deleteFile(zipPath_);
+                ZipWriter::discard(writer_);
+                writer_ = nullptr;
                 failedFiles_.clear();
                 break;
             }
@@ -100,16 +90,15 @@ void ZipFiles::zipAll() {
 }
 
 std::u16string ZipFiles::uniqueEntryName(const std::u16string& name) {
-    const std::u16string converted = inOemCodePage(name);
-    auto [it, inserted] = entryNameCounts_.try_emplace(converted, 1);
+    auto [it, inserted] = entryNameCounts_.try_emplace(name, 1);
     if (inserted)
-        return converted;
+        return name;
     duplicatesNumbered_ = true;
     // A numbered name may itself be a file's own name ("a #2.pptx"): it is counted too, so
     // every name handed out is distinct.
     std::u16string candidate;
     do
-        candidate = numbered(converted, ++it->second);
+        candidate = numbered(name, ++it->second);
     while (entryNameCounts_.contains(candidate));
     entryNameCounts_.emplace(candidate, 1);
     return candidate;

@@ -1,8 +1,9 @@
 // The zip work item of the results dialog ("Add to zip", "Zip and email"): adds the listed files
-// one after the other on a worker thread, each under its file name in code page 437 ("-" for a
-// character it lacks), numbering names already used ("a.pptx", "a #2.pptx", ...). A cancel
-// removes the partial zip. Files the zip could not take are kept in failedFiles() for the caller
-// to report. The list and the progress view are borrowed and must outlive the item.
+// one after the other on a worker thread, each under its file name as it is, numbering names
+// already used ("a.pptx", "a #2.pptx", ...). The zip reaches its path only whole: a cancel drops
+// it, and a file the user had at that path stays. Files the zip could not take are kept in
+// failedFiles() for the caller to report. The list and the progress view are borrowed and must
+// outlive the item.
 #pragma once
 
 #include <map>
@@ -17,8 +18,7 @@
 
 class ZipFiles : public IProgressViewCallback, public IZippingInfo {
 public:
-    // An empty zip path becomes a free ".zip" name in the temporary folder, after the first file.
-    ZipFiles(const std::vector<std::u16string>& files, IProgressView& progressView, std::u16string zipPath = {});
+    ZipFiles(const std::vector<std::u16string>& files, IProgressView& progressView, std::u16string zipPath);
     // Waits for a worker still running.
     ~ZipFiles() override;
     ZipFiles(const ZipFiles&) = delete;
@@ -36,7 +36,7 @@ public:
     // The files not in the zip because it could not be made or could not take them, in list
     // order; read after finish.
     const std::vector<std::u16string>& failedFiles() const { return failedFiles_; }
-    // True when the zip was removed after a cancel.
+    // True when the zip was dropped after a cancel.
     bool cancelled() const { return cancelled_; }
 
     // The entry name for a file of this name: never one handed out before by this item.

@@ -7,6 +7,7 @@
 #include "settings/profiles/ProfileProvider.h"
 #include "settings/profiles/TRMDefaultProfileName.h"
 #include "settings/profiles/TRMProfileLoaderJSON.h"
+#include "workflow/common/StaleTemporaries.h"
 #include "workflow/filelist/ListFile.h"
 
 namespace {
@@ -60,9 +61,11 @@ CTRMWorkflow::CTRMWorkflow(const CommandLine& commandLine, IWorkflowWindows& win
 CTRMWorkflow::~CTRMWorkflow() = default;
 
 int CTRMWorkflow::run() {
-    removeStaleWorkFolders();
-    if (launchMode_ == LaunchModeShell && isOptimisingShellAction(shellAction_) && !askToProfile())
+    removeStaleTemporaries();
+    if (launchMode_ == LaunchModeShell && isOptimisingShellAction(shellAction_) && !askToProfile()) {
+        discardListFile();
         return ExitCancelled;
+    }
     const int result = windows_.runMainWindow(*this);
     if (result == ExitCancelled || result == ExitSendOriginals || result == ExitSendZipped)
         return result;
@@ -115,9 +118,7 @@ void CTRMWorkflow::mapProgressOutcome(ProgressOutcome outcome, bool showResultsF
         close = true;
         break;
     case ProgressCancelled:
-        if (launchMode_ == LaunchModeShell &&
-            (shellAction_ == ShellActionOptimizeZip || shellAction_ == ShellActionZip) && !run_.zipTarget.empty())
-            os::deleteFile(run_.zipTarget); // the partial zip
+        // A cancelled zip never reached its target: a file the user had there stays.
         close = true;
         exitCode = ExitCancelled;
         break;

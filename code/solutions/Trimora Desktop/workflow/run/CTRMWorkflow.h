@@ -65,8 +65,8 @@ private:
     void appendFile(const std::u16string& path);
     void warnSubfolders(WindowHandle parent, bool warn);
     std::u16string makeTempFolder();
-    // Work folders of earlier runs, left for the mail program, once they are a day old.
-    static void removeStaleWorkFolders();
+    // The list file made for this launch, which nobody reads now (Outlook's stays for the add-in).
+    void discardListFile();
     std::vector<std::u16string> copyToFolder(const std::vector<std::u16string>& paths, const std::u16string& folder);
     void prepareExplorerCopies(std::vector<std::u16string>& paths);
 

@@ -1,7 +1,6 @@
 // The file list of a run, the list file and the Explorer preparation.
 #include "workflow/run/CTRMWorkflow.h"
 
-#include <chrono>
 #include <unordered_set>
 #include <utility>
 
@@ -19,7 +18,6 @@
 #include "utils/ScopeGuard.h"
 #include "utils/TextConversion.h"
 #include "workflow/common/FolderEntries.h"
-#include "workflow/common/Uuid.h"
 #include "workflow/common/ZipName.h"
 #include "workflow/filelist/ListFile.h"
 
@@ -29,28 +27,9 @@ namespace {
 
 constexpr int kButtonAddFirstFiles = 200;
 constexpr int kButtonAddNone = 201;
-// Each attempt draws a new name; a temporary folder that refuses this many is not writable.
-constexpr int kWorkFolderAttempts = 16;
-// A work folder left for the mail program is removed by the first start after this age.
-constexpr std::int64_t kStaleWorkFolderNs = 24LL * 3600 * 1000000000;
-
-// "TRM" and a UUID in lower-case text, as makeTempFolder names them.
-bool isWorkFolderName(std::u16string_view name) {
-    if (name.size() != 39 || !name.starts_with(u"TRM"))
-        return false;
-    for (std::size_t i = 3; i < name.size(); ++i) {
-        const char16_t c = name[i];
-        const bool dash = i == 11 || i == 16 || i == 21 || i == 26;
-        if (dash ? c != u'-' : !((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
-            return false;
-    }
-    return true;
-}
-
 
 [[noreturn]] void failWorkFolder(const std::u16string& where, os::Win32Error err) {
-    throw IOException(new StringErrorDetail(formatMessage(
-        loadString(IDS_WORK_FOLDER_FAILED), {where, HRESULTErrorDetail(os::hresultFromWin32(err)).getDescription()})));
+    throw IOException(new StringErrorDetail(WorkFolder::failureText(where, err)));
 }
 
 } // namespace
@@ -122,16 +101,27 @@ std::shared_ptr<FileToOptimize> CTRMWorkflow::getFile(int index) const {
     return run_.files[static_cast<std::size_t>(index)];
 }
 
-std::vector<std::u16string> CTRMWorkflow::readFileList() {
-    const bool outlook = settingsType_ == SettingsTypeOutlook || settingsType_ == SettingsTypeOutlookEnhancedIntegration;
+void CTRMWorkflow::discardListFile() {
     // Outlook's list stays as the channel back to the add-in; a list the caller named elsewhere
     // is the caller's.
-    const std::u16string listFile = run_.listFile;
-    const qvutils::ScopeGuard cleanUp([&] {
-        if (!outlook && isTemporaryListFile(listFile))
-            os::deleteFile(listFile);
-    });
-    std::vector<std::u16string> paths = listFile.empty() ? std::exchange(argumentList_, {}) : readListFile(listFile);
+    const bool outlook = settingsType_ == SettingsTypeOutlook || settingsType_ == SettingsTypeOutlookEnhancedIntegration;
+    if (!outlook && isTemporaryListFile(run_.listFile))
+        os::deleteFile(run_.listFile);
+}
+
+std::vector<std::u16string> CTRMWorkflow::readFileList() {
+    const bool outlook = settingsType_ == SettingsTypeOutlook || settingsType_ == SettingsTypeOutlookEnhancedIntegration;
+    const qvutils::ScopeGuard cleanUp([this] { discardListFile(); });
+    std::vector<std::u16string> paths;
+    try {
+        paths = run_.listFile.empty() ? std::exchange(argumentList_, {}) : readListFile(run_.listFile);
+    } catch (const ListFileException&) {
+        // A program that started us (a mail client's add-in, the Office add-in) waits for our exit
+        // code, not for a message box nobody answers: its list gives no files.
+        if (launchMode_ == LaunchModeEmailClient || launchMode_ == LaunchModeRibbonAddin)
+            return {};
+        throw;
+    }
     if (outlook) {
         if (!paths.empty()) {
             run_.zipTarget = paths.front();
@@ -150,8 +140,7 @@ void CTRMWorkflow::prepareExplorerCopies(std::vector<std::u16string>& paths) {
         const std::u16string zip = paths.empty() ? std::u16string() : askZipFileName(paths.front());
         if (zip.empty()) {
             paths.clear(); // nothing is done
-            os::removeDirectory(workFolder);
-            run_.workFolder.clear();
+            run_.workFolder.remove();
             return;
         }
         run_.zipTarget = zip;
@@ -161,45 +150,15 @@ void CTRMWorkflow::prepareExplorerCopies(std::vector<std::u16string>& paths) {
             failWorkFolder(run_.zipFolder, err);
         run_.zipTarget = makeZipName(run_.zipFolder, paths.front());
     }
+    run_.listedOriginals = paths;
     paths = copyToFolder(paths, workFolder);
     run_.listedPaths = paths;
 }
 
-void CTRMWorkflow::removeStaleWorkFolders() {
-    const std::u16string temp = os::tempDirectory();
-    std::vector<std::u16string> names;
-    if (os::listDirectory(temp, names) != os::ERROR_SUCCESS_)
-        return;
-    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    for (const auto& name : names) {
-        os::FileInfo info;
-        const std::u16string folder = temp + name;
-        // The copies and the zip folder below them; failures leave it for a later start.
-        if (isWorkFolderName(name) && os::fileInfo(folder, info) == os::ERROR_SUCCESS_ && info.isDirectory &&
-            now - info.modifiedNs > kStaleWorkFolderNs)
-            os::removeOwnFolderTree(folder, 1);
-    }
-}
-
 std::u16string CTRMWorkflow::makeTempFolder() {
-    // Copies of the user's documents: the folder is the user's alone, as the temporary folder is
-    // on a desktop of one user.
-    const std::u16string temp = os::tempDirectory();
-    os::Win32Error err = os::ERROR_ACCESS_DENIED;
-    for (int attempt = 0; attempt < kWorkFolderAttempts; ++attempt) {
-        const auto uuid = newUuidText();
-        if (!uuid)
-            break;
-        const std::u16string folder = temp + u"TRM" + *uuid;
-        err = os::createDirectory(folder, 0700);
-        if (err == os::ERROR_SUCCESS_) {
-            run_.workFolder = folder;
-            return folder;
-        }
-    }
-    failWorkFolder(temp, err);
+    if (const os::Win32Error err = run_.workFolder.create())
+        failWorkFolder(os::tempDirectory(), err);
+    return run_.workFolder.path();
 }
 
 std::vector<std::u16string> CTRMWorkflow::copyToFolder(const std::vector<std::u16string>& paths,

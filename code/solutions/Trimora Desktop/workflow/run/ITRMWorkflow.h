@@ -28,8 +28,9 @@ public:
     virtual void clearFiles() = 0;
     // The paths of the list file, or without one the command line's file arguments (given
     // once), prepared for the launch (Outlook's zip target taken off, Explorer zip and e-mail
-    // actions copied into a work folder). Throws ListFileException with a message for the user
-    // when the list file cannot be used.
+    // actions copied into a work folder). When the list file cannot be used: no paths in
+    // launches that a program started (e-mail clients, the Office add-in); elsewhere throws
+    // ListFileException with a message for the user.
     virtual std::vector<std::u16string> readFileList() = 0;
     virtual void setListFile(const std::u16string& path) = 0;
     virtual std::u16string getListFile() const = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "workflow/common/WorkFolder.h"
 #include "workflow/filelist/FileList.h"
 #include "workflow/run/WorkflowCodes.h"
 
@@ -19,7 +20,10 @@ struct RunList {
     // The paths read from the list file (in Explorer zip and e-mail actions: their copies in the
     // work folder); zipping and e-mailing take them from here.
     std::vector<std::u16string> listedPaths;
+    // Explorer zip and e-mail actions: the user's file each listed copy was made from, in the same
+    // order (what the user is told of).
+    std::vector<std::u16string> listedOriginals;
     // Explorer zip and e-mail actions: the run's own temporary folder, and its subfolder "Zip".
-    std::u16string workFolder;
+    WorkFolder workFolder;
     std::u16string zipFolder;
 };

@@ -45,6 +45,13 @@ protected:
         EXPECT_EQ(createListFile(lines, path), os::ERROR_SUCCESS_);
         return path;
     }
+    // Work folders ("TRM<uuid>") in the temporary folder.
+    int workFolders() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(work.path() / "tmp"))
+            count += entry.is_directory() && entry.path().filename().string().starts_with("TRM");
+        return count;
+    }
 
     trmtest::TempDir work;
 

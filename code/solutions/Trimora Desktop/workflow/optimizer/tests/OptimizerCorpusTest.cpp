@@ -120,12 +120,14 @@ TEST_F(OptimizerCorpus, LibreOfficeResavesAWordDocumentWhereInstalled) {
     const std::u16string input = put("word/" + docs.front().filename().string(), trmtest::readFile(docs.front()));
     const std::u16string output = put("word/resaved.tmp", "");
     LibreOfficeWordResaver resaver;
-    ASSERT_TRUE(resaver.resaveWithWord(input, output));
+    QuietProgress progress;
+    ASSERT_EQ(resaver.resaveWithWord(input, output, progress), IWordResaver::Result::Done);
     EXPECT_EQ(trmtest::readFile(os::nativePath(output)).substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    EXPECT_FALSE(resaver.resaveWithWord(u"relative.doc", output)); // never an option to LibreOffice
+    // Never an option to LibreOffice.
+    EXPECT_EQ(resaver.resaveWithWord(u"relative.doc", output, progress), IWordResaver::Result::Failed);
     std::size_t left = 0;
     for (const auto& e : std::filesystem::directory_iterator(work.path() / "tmp"))
-        left += e.path().filename().string().starts_with("TRMresave") ? 1 : 0;
+        left += e.path().filename().string().starts_with("TRM") ? 1 : 0;
     EXPECT_EQ(left, 0u);
 }
 

@@ -45,11 +45,11 @@ TEST_F(DesktopZipperTest, LeftOutFilesAreReportedInOutlookRunsOnly) {
     };
     const Case cases[] = {
         {writer, plain, LaunchModeEmailClient, DesktopZipper::Added},
-        {writer, cyrillic, LaunchModeEmailClient, DesktopZipper::ReportedOnListFile}, // not in code page 437
-        {nullptr, plain, LaunchModeEmailClient, DesktopZipper::ReportedOnListFile},   // no zip
+        {writer, cyrillic, LaunchModeEmailClient, DesktopZipper::Added}, // not in code page 437: UTF-8
+        {nullptr, plain, LaunchModeEmailClient, DesktopZipper::ReportedOnListFile}, // no zip
         {writer, os::fromNativePath((dir / "missing.txt").string()), LaunchModeEmailClient,
-         DesktopZipper::ReportedOnListFile},                         // the add fails
-        {writer, cyrillic, LaunchModeShell, DesktopZipper::LeftOut}, // never on the list
+         DesktopZipper::ReportedOnListFile}, // the add fails
+        {nullptr, cyrillic, LaunchModeShell, DesktopZipper::LeftOut}, // never on the list
     };
     for (const auto& c : cases) {
         DesktopZipper zipper(c.writer, c.path, list, c.mode, progress);
@@ -59,9 +59,10 @@ TEST_F(DesktopZipperTest, LeftOutFilesAreReportedInOutlookRunsOnly) {
     EXPECT_EQ(progress.advanced, 5);
     EXPECT_EQ(ZipWriter::close(writer), ZipWriter::ResultOk);
     // (The reader leaves out "ENDINPUT".)
-    EXPECT_EQ(readListFile(list),
-              (std::vector<std::u16string>{u"/z.zip", u"/a", cyrillic, plain,
-                                           os::fromNativePath((dir / "missing.txt").string())}));
+    EXPECT_EQ(readListFile(list), (std::vector<std::u16string>{u"/z.zip", u"/a", plain,
+                                                                os::fromNativePath((dir / "missing.txt").string())}));
+    EXPECT_EQ(trmtest::zipEntryNames((dir / "z.zip").string()),
+              (std::vector<std::string>{"plain.txt", qvutils::toUTF8(u"\u0416.txt")}));
 
     // A result line that cannot be written is never taken for a reported file.
     os::injectFault(os::FaultPoint::Write, ENOSPC);

@@ -104,6 +104,39 @@ protected:
         return trmtest::zipEntryNames(qvutils::toUTF8(zip));
     }
 
+    enum When { BeforeStart, DuringFile, BetweenFiles, DuringZip, SendOriginalsDuringFile };
+    // The next run's Cancel (or "Send original attachments") is pressed at that moment.
+    void pressCancel(When when) {
+        windows.beforeRun = [when](ProgressDlg& dialog, ProgressDlgController& controller, FakeProgressView& view) {
+            const auto press = [&dialog, when] {
+                if (when == SendOriginalsDuringFile)
+                    dialog.onSendOriginals();
+                else
+                    dialog.onCancelButton();
+            };
+            switch (when) {
+            case BeforeStart:
+                controller.setCancelled(true);
+                break;
+            case DuringFile:
+            case SendOriginalsDuringFile:
+            case DuringZip:
+                // The worker's first report waits until the button has been pressed.
+                view.onWorkerPost = [&view, &controller, press, zipping = when == DuringZip] {
+                    if (zipping != (controller.mode() == ProgressDlgController::ModeZip) || controller.isCancelled())
+                        return;
+                    view.runOnWindow(press);
+                };
+                break;
+            case BetweenFiles:
+                view.onStopTimer = [&view, press, pressed = false]() mutable {
+                    if (!std::exchange(pressed, true))
+                        view.post(press); // queued before the next file's step
+                };
+                break;
+            }
+        };
+    }
     FakeDesktopServices services;
     ProgressWindows windows;
     std::unique_ptr<CTRMWorkflow> workflow;
@@ -300,12 +333,14 @@ TEST_F(ProgressRunTest, FilesLeftOutOfTheZipAreReportedOnTheListFile) {
     });
     const std::u16string notes = text("notes.txt");
     const std::u16string cyrillic = text(qvutils::toUTF8(u"\u0416\u0443\u0440\u043d\u0430\u043b.txt"));
+    const std::u16string gone = wide(work.path() / "mail" / "gone.txt");
     const std::u16string zip = wide(work.path() / "mail" / "attachments.zip");
-    const std::u16string list = listFile({zip, notes, cyrillic, u"ENDINPUT"});
+    const std::u16string list = listFile({zip, notes, cyrillic, gone, u"ENDINPUT"});
     launch(u"/outlook " + list);
     EXPECT_EQ(run(), ProgressSendZipped);
-    EXPECT_EQ(zipEntries(zip), std::vector<std::string>{"notes.txt"});
-    EXPECT_EQ(resultLines(list), std::vector<std::u16string>{cyrillic});
+    // Any name goes in as it is; a file the zip cannot take goes back as a result line.
+    EXPECT_EQ(zipEntries(zip), (std::vector<std::string>{"notes.txt", qvutils::toUTF8(u"\u0416\u0443\u0440\u043d\u0430\u043b.txt")}));
+    EXPECT_EQ(resultLines(list), std::vector<std::u16string>{gone});
 
     // A zip that cannot be made: every file goes back as a result line, in list order, and the
     // attachments are sent as they are: never "send zipped".
@@ -316,7 +351,7 @@ TEST_F(ProgressRunTest, FilesLeftOutOfTheZipAreReportedOnTheListFile) {
     EXPECT_EQ(resultLines(list2), (std::vector<std::u16string>{notes, cyrillic}));
 
     // A result line that cannot be written: the add-in would count the file as zipped.
-    const std::u16string list3 = listFile({zip, notes, cyrillic, u"ENDINPUT"});
+    const std::u16string list3 = listFile({zip, notes, gone, u"ENDINPUT"});
     launch(u"/outlook " + list3);
     windows.beforeRun = [&](ProgressDlg&, ProgressDlgController&, FakeProgressView&) {
         std::filesystem::remove(qvutils::toUTF8(list3));
@@ -325,7 +360,6 @@ TEST_F(ProgressRunTest, FilesLeftOutOfTheZipAreReportedOnTheListFile) {
 }
 
 TEST_F(ProgressRunTest, CancellingAtEveryStep) {
-    enum When { BeforeStart, DuringFile, BetweenFiles, DuringZip, SendOriginalsDuringFile };
     struct Case {
         const char* name;
         std::u16string switchText;
@@ -360,37 +394,7 @@ TEST_F(ProgressRunTest, CancellingAtEveryStep) {
         if (outlook)
             lines = {zip, first, second, third, u"ENDINPUT"};
         launch(c.switchText + u" " + listFile(lines));
-        windows.beforeRun = [&](ProgressDlg& dialog, ProgressDlgController& controller,
-                                FakeProgressView& view) {
-            const auto press = [&dialog, &c] {
-                if (c.when == SendOriginalsDuringFile)
-                    dialog.onSendOriginals();
-                else
-                    dialog.onCancelButton();
-            };
-            switch (c.when) {
-            case BeforeStart:
-                controller.setCancelled(true);
-                break;
-            case DuringFile:
-            case SendOriginalsDuringFile:
-            case DuringZip:
-                // The worker's first report waits until the button has been pressed.
-                view.onWorkerPost = [&view, &controller, press, zipping = c.when == DuringZip] {
-                    if (zipping != (controller.mode() == ProgressDlgController::ModeZip) ||
-                        controller.isCancelled())
-                        return;
-                    view.runOnWindow(press);
-                };
-                break;
-            case BetweenFiles:
-                view.onStopTimer = [&view, press, pressed = false]() mutable {
-                    if (!std::exchange(pressed, true))
-                        view.post(press); // queued before the next file's step
-                };
-                break;
-            }
-        };
+        pressCancel(c.when);
         const ProgressOutcome outcome = run();
         windows.beforeRun = nullptr;
         EXPECT_EQ(outcome, c.outcome);
@@ -408,6 +412,46 @@ TEST_F(ProgressRunTest, CancellingAtEveryStep) {
         if (c.when == DuringZip) {
             EXPECT_LE(zipEntries(zip).size(), 1u); // closed whole, whatever it got
         }
+    }
+}
+
+// A cancelled Explorer zip run never wrote its zip: a file the user chose to replace in Save As
+// stays as it was, and the copies of the user's files go with their work folder at every step.
+TEST_F(ProgressRunTest, CancellingAnExplorerZipKeepsTheUsersZipAndLeavesNoCopies) {
+    struct Case {
+        const char* name;
+        std::u16string switchText;
+        When when;
+    };
+    const Case cases[] = {
+        {"optimise and zip, during a file", u"/shelloptzip", DuringFile},
+        {"optimise and zip, between files", u"/shelloptzip", BetweenFiles},
+        {"optimise and zip, while zipping", u"/shelloptzip", DuringZip},
+        {"zip, while zipping", u"/shellzip", DuringZip},
+        {"optimise, zip and e-mail, during a file", u"/shelloptzip+email", DuringFile},
+        {"before the first step", u"/shelloptzip", BeforeStart},
+    };
+    const std::u16string first = copyOf("photo.jpg", "first.jpg");
+    const std::u16string second = copyOf("photo.jpg", "second.jpg");
+    const std::u16string notes = text("notes.txt");
+    const std::u16string chosen = put("out/chosen.zip", "the user's archive");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows.savePath = chosen;
+        launch(c.switchText + u" " + first + u" " + second + u" " + notes);
+        ASSERT_EQ(workFolders(), 1);
+        pressCancel(c.when);
+        const ProgressOutcome outcome = run();
+        windows.beforeRun = nullptr;
+        EXPECT_EQ(exitCode(outcome), c.when == BeforeStart ? -1 : ExitCancelled);
+        EXPECT_EQ(trmtest::readFile(work.path() / "out/chosen.zip"), "the user's archive");
+        EXPECT_EQ(workFolders(), 0);
+        EXPECT_EQ(strayTemporaryFiles(), 0);
+        EXPECT_TRUE(std::filesystem::is_regular_file(work.path() / "out/chosen.zip"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "out"),
+                                std::filesystem::directory_iterator()),
+                  1);
+        EXPECT_TRUE(services.email->messages.empty());
     }
 }
 
@@ -429,21 +473,26 @@ TEST_F(ProgressRunTest, ExplorerActionsZipAndMailTheirCopies) {
     const std::string photoBytes = trmtest::readFile(qvutils::toUTF8(photo));
 
     // Optimise and zip: the same dialog goes on with zipping; the originals stay as they were.
+    // Every name goes in as it is; a file that vanished before it was copied stays out, and the
+    // user is told of his own file.
     const std::u16string chosen = wide(work.path() / "out.zip");
     windows.savePath = chosen;
-    // A name the zip's code page cannot hold stays out, and the user is told.
-    const std::u16string cyrillic = text(qvutils::toUTF8(u"\u0416\u0443\u0440\u043d\u0430\u043b.txt"));
-    launch(u"/shelloptzip " + photo + u" " + notes + u" " + cyrillic);
+    const std::u16string report = text(qvutils::toUTF8(u"\u041e\u0442\u0447\u0451\u0442.docx"));
+    const std::u16string chinese = text(qvutils::toUTF8(u"\u5831\u544a.pdf"));
+    const std::u16string gone = wide(work.path() / "mail" / "gone.txt");
+    launch(u"/shelloptzip " + photo + u" " + notes + u" " + report + u" " + chinese + u" " + gone);
+    const std::u16string folder = workflow->runList().workFolder.path();
     EXPECT_EQ(run(), ProgressDone);
-    EXPECT_EQ(zipEntries(chosen), (std::vector<std::string>{"photo.jpg", "notes.txt"}));
+    EXPECT_EQ(zipEntries(chosen), (std::vector<std::string>{"photo.jpg", "notes.txt", qvutils::toUTF8(u"\u041e\u0442\u0447\u0451\u0442.docx"),
+                                                            qvutils::toUTF8(u"\u5831\u544a.pdf")}));
     ASSERT_EQ(windows.taskDialogs.size(), 1u);
     EXPECT_EQ(windows.taskDialogs[0].mainInstruction,
               u"These files could not be put into the zip file " + chosen + u":");
-    EXPECT_TRUE(windows.taskDialogs[0].content.ends_with(u"/\u0416\u0443\u0440\u043d\u0430\u043b.txt"));
+    EXPECT_EQ(windows.taskDialogs[0].content, gone);
     EXPECT_EQ(windows.view->titles.back(), u"Trimora Desktop 9 - zipping files");
-    EXPECT_EQ(windows.view->stepTexts.back(), u"Zipping file 3 of 3");
+    EXPECT_EQ(windows.view->stepTexts.back(), u"Zipping file 5 of 5");
     EXPECT_EQ(trmtest::readFile(qvutils::toUTF8(photo)), photoBytes);
-    EXPECT_FALSE(std::filesystem::exists(qvutils::toUTF8(workflow->runList().workFolder)));
+    EXPECT_FALSE(std::filesystem::exists(qvutils::toUTF8(folder)));
 
     // Zip and e-mail without optimising: the zip is the one attachment; its folder stays for the
     // mail program, which reads it after we are gone.
@@ -487,6 +536,7 @@ TEST_F(ProgressRunTest, ExplorerZipAndEmailActionsWithOneFileWorkOnItsCopy) {
         launch(std::u16string(c.action) + u" " + photo);
         ASSERT_EQ(workflow->fileCount(), 1);
         EXPECT_NE(workflow->getFile(0)->sourcePath, photo);
+        const std::u16string folder = workflow->runList().workFolder.path();
         EXPECT_EQ(run(), ProgressDone);
         EXPECT_TRUE(trmtest::readFile(qvutils::toUTF8(photo)) == photoBytes);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "mail"), {}), 1);
@@ -496,7 +546,7 @@ TEST_F(ProgressRunTest, ExplorerZipAndEmailActionsWithOneFileWorkOnItsCopy) {
             ASSERT_EQ(services.email->messages.size(), mails + 1);
             const auto attachments = services.email->messages.back().attachments;
             ASSERT_EQ(attachments.size(), 1u);
-            EXPECT_TRUE(attachments[0].starts_with(workflow->runList().workFolder + u"/")) << qvutils::toUTF8(attachments[0]);
+            EXPECT_TRUE(attachments[0].starts_with(folder + u"/")) << qvutils::toUTF8(attachments[0]);
         }
     }
 }

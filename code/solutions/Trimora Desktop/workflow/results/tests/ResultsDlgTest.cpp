@@ -19,6 +19,7 @@
 #include "settings/object/PPSettings.h"
 #include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
+#include "workflow/common/WorkFolder.h"
 #include "workflow/run/CTRMWorkflow.h"
 #include "workflow/stepprogress/StepProgressController.h"
 
@@ -325,25 +326,34 @@ TEST_F(ResultsDlgTest, ZipAndEmailAttachesOneZipAndNothingAfterCancel) {
     EXPECT_EQ(view.stepRuns, 1);
     EXPECT_TRUE(services.email->messages.empty());
     EXPECT_TRUE(services.taskDialogs->shown.empty());
-    for (const auto& left : std::filesystem::directory_iterator(work.path() / "tmp"))
-        EXPECT_NE(left.path().extension(), ".zip") << "left behind: " << left.path();
+    EXPECT_EQ(workFolders(), 0);
 
+    // The zip is the mail program's alone: in a private work folder, which stays for it.
     view.cancelSteps = false;
     results.onCommand(ID_ZIP_AND_EMAIL);
     ASSERT_EQ(services.email->messages.size(), 1u);
     const auto& attachments = services.email->messages[0].attachments;
     ASSERT_EQ(attachments.size(), 1u);
-    EXPECT_EQ(qvutils::parent(attachments[0]), tempFolder());
+    const std::u16string folder = qvutils::parent(attachments[0]);
+    EXPECT_EQ(qvutils::parent(folder), tempFolder());
+    EXPECT_TRUE(WorkFolder::isWorkFolderName(qvutils::fileName(folder)));
+    EXPECT_EQ(std::filesystem::status(qvutils::toUTF8(folder)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
     EXPECT_EQ(zipEntries(attachments[0]), (std::vector<std::string>{"a.pptx", "b.pptx", "a #2.pptx"}));
     EXPECT_EQ(shownTexts(),
               (std::vector<std::u16string>{
                   u"At least one of the files does not exist.\nThe original files have been attached instead.",
                   u"Trimora has encountered some duplicate file names.\nThese files have been renamed in the zip file."}));
 
-    // Send by email: the files themselves; a failing mail program is reported.
+    // Send by email: the files themselves; a failing mail program is reported, and a zip it
+    // did not take goes at once.
     services.taskDialogs->shown.clear();
     services.email->result = 3;
     services.email->error = u"no mail program";
+    std::filesystem::remove_all(qvutils::toUTF8(folder));
+    results.onCommand(ID_ZIP_AND_EMAIL);
+    EXPECT_EQ(workFolders(), 0);
+    services.taskDialogs->shown.clear();
     view.select({files[0]});
     results.onCommand(ID_SEND_BY_EMAIL);
     EXPECT_EQ(services.email->messages.back().attachments, std::vector{files[0]->outputPath});

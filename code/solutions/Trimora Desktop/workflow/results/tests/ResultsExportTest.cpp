@@ -81,9 +81,10 @@ protected:
 
 TEST_F(ResultsExportFile, WrittenFileReadsBackWithPythonCsv) {
     services.fileDialogs->answers.push_back({target()});
-    exportResults(rows, 7);
+    exportResults(rows, 7, u"/d");
     const FakeFileDialog& shown = services.fileDialogs->shown.at(0);
     EXPECT_EQ(shown.kind, FileDialogKind::Save);
+    EXPECT_EQ(shown.folder, u"/d");
     EXPECT_EQ(shown.fileName, u"trimora-export.csv");
     EXPECT_EQ(shown.defaultExtension, u"csv");
     ASSERT_EQ(shown.types.size(), 1u);
@@ -101,7 +102,7 @@ TEST_F(ResultsExportFile, WrittenFileReadsBackWithPythonCsv) {
 }
 
 TEST_F(ResultsExportFile, CancelWritesNothing) {
-    exportResults(rows, 7);
+    exportResults(rows, 7, u"/d");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.csv"));
     EXPECT_TRUE(services.taskDialogs->shown.empty());
 }
@@ -118,7 +119,7 @@ TEST_F(ResultsExportFile, WriteFailureIsReportedAndKeepsTheOldFile) {
         services.fileDialogs->answers.push_back({target()});
         services.taskDialogs->shown.clear();
         os::injectFault(c.point, c.err);
-        exportResults(rows, 7);
+        exportResults(rows, 7, u"/d");
         os::clearFaults();
         ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
         EXPECT_NE(services.taskDialogs->shown[0].content.find(u"Export failed: " + c.reason), std::u16string::npos)

@@ -59,8 +59,8 @@ TEST(ZipFilesNames, DuplicatesAreNumberedAndAlwaysDistinct) {
         {u"report.final.pdf", u"report #2.final.pdf"},
         {u"README", u"README"},
         {u"README", u"README #2"},
-        {u"Отчёт.pdf", u"-----.pdf"},
-        {u"Книга.pdf", u"----- #2.pdf"},
+        {u"Отчёт.pdf", u"Отчёт.pdf"}, // any name, as it is
+        {u"Отчёт.pdf", u"Отчёт #2.pdf"},
     };
     EXPECT_FALSE(item.duplicatesNumbered());
     for (const auto& s : steps)
@@ -118,24 +118,25 @@ TEST_F(ZipFilesRun, ZipThatCannotBeMadeReportsEveryFile) {
     EXPECT_EQ(item.failedFiles(), files);
 }
 
-TEST_F(ZipFilesRun, CancelLeavesNoZipBehind) {
+// A cancel drops the zip: nothing is left, and a file the user chose to replace stays as it was.
+TEST_F(ZipFilesRun, CancelLeavesNoZipAndKeepsTheFileThatWasThere) {
     const std::vector<std::u16string> files = {file("a.txt", "x"), file("b.txt", "y"), file("c.txt", "z")};
-    view.cancelAtStep = 2;
-    ZipFiles item(files, view, u16(dir / "out.zip"));
-    runItem(item, view);
-    EXPECT_TRUE(item.cancelled());
-    EXPECT_TRUE(item.failedFiles().empty());
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".txt") << entry.path();
-}
-
-TEST_F(ZipFilesRun, EmptyPathBecomesAFreeNameInTheTemporaryFolder) {
-    const std::vector<std::u16string> files = {file("deck.pptx", "x")};
-    ZipFiles item(files, view);
-    runItem(item, view);
-    const std::filesystem::path made = qvutils::toUTF8(item.zipPath());
-    EXPECT_EQ(made.extension(), ".zip");
-    EXPECT_EQ(made.stem().string().rfind("deck", 0), 0u);
-    EXPECT_TRUE(std::filesystem::exists(made));
-    std::filesystem::remove(made);
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing);
+        std::filesystem::remove(dir / "out.zip");
+        if (existing)
+            trmtest::writeFile(dir / "out.zip", "the user's archive");
+        TestProgressView cancelling;
+        cancelling.cancelAtStep = 2;
+        ZipFiles item(files, cancelling, u16(dir / "out.zip"));
+        runItem(item, cancelling);
+        EXPECT_TRUE(item.cancelled());
+        EXPECT_TRUE(item.failedFiles().empty());
+        EXPECT_EQ(std::filesystem::exists(dir / "out.zip"), existing);
+        if (existing) {
+            EXPECT_EQ(trmtest::readFile(dir / "out.zip"), "the user's archive");
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            EXPECT_TRUE(entry.path().extension() == ".txt" || entry.path().extension() == ".zip") << entry.path();
+    }
 }

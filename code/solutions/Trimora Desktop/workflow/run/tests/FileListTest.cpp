@@ -162,11 +162,16 @@ TEST_F(RunFileListTest, NotesAndOtherListsAreReadAndOnlyTemporaryOnesDeleted) {
     EXPECT_EQ(workflow->readFileList(), Texts{u"/n/a.docx"});
     EXPECT_TRUE(os::exists(mine)); // named by the caller: never deleted
 
-    // An unusable temporary list fails clearly and is still removed.
+    // An unusable temporary list fails clearly and is still removed; where a program started
+    // the run, it is an empty list.
     const std::u16string bad = put("tmp/qvs20.tmp", "odd");
-    workflow = launch(u"/notes " + bad);
+    workflow = launch(u"/files " + bad);
     EXPECT_THROW(workflow->readFileList(), ListFileException);
     EXPECT_FALSE(os::exists(bad));
+    const std::u16string badToo = put("tmp/qvs21.tmp", "odd");
+    workflow = launch(u"/notes " + badToo);
+    EXPECT_EQ(workflow->readFileList(), Texts{});
+    EXPECT_FALSE(os::exists(badToo));
 }
 
 TEST_F(RunFileListTest, ExplorerEmailActionsWorkOnNumberedCopiesInAPrivateFolder) {
@@ -177,17 +182,18 @@ TEST_F(RunFileListTest, ExplorerEmailActionsWorkOnNumberedCopiesInAPrivateFolder
     auto workflow = launch(u"/shelloptzip+email /files " + list);
     const Texts copies = workflow->readFileList();
     const RunList& run = workflow->runList();
-    ASSERT_FALSE(run.workFolder.empty());
-    EXPECT_EQ(qvutils::parent(run.workFolder), tempFolder());
-    EXPECT_TRUE(qvutils::fileName(run.workFolder).starts_with(u"TRM"));
-    EXPECT_EQ(qvutils::fileName(run.workFolder).size(), 3u + 36u);
-    EXPECT_EQ(std::filesystem::status(os::nativePath(run.workFolder)).permissions() & std::filesystem::perms::all,
+    ASSERT_FALSE(run.workFolder.path().empty());
+    EXPECT_EQ(qvutils::parent(run.workFolder.path()), tempFolder());
+    EXPECT_TRUE(qvutils::fileName(run.workFolder.path()).starts_with(u"TRM"));
+    EXPECT_EQ(qvutils::fileName(run.workFolder.path()).size(), 3u + 36u);
+    EXPECT_EQ(std::filesystem::status(os::nativePath(run.workFolder.path())).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
-    EXPECT_EQ(run.zipFolder, run.workFolder + u"/Zip");
+    EXPECT_EQ(run.zipFolder, run.workFolder.path() + u"/Zip");
     EXPECT_EQ(run.zipTarget, run.zipFolder + u"/report.zip");
-    EXPECT_EQ(copies, (Texts{run.workFolder + u"/report.pptx", run.workFolder + u"/report (2).pptx",
-                             run.workFolder + u"/plan.docx"}));
+    EXPECT_EQ(copies, (Texts{run.workFolder.path() + u"/report.pptx", run.workFolder.path() + u"/report (2).pptx",
+                             run.workFolder.path() + u"/plan.docx"}));
     EXPECT_EQ(run.listedPaths, copies);
+    EXPECT_EQ(run.listedOriginals, (Texts{a1, a2, b}));
     EXPECT_EQ(trmtest::readFile(os::nativePath(copies[0])), "first");
     EXPECT_EQ(trmtest::readFile(os::nativePath(copies[1])), "second");
     EXPECT_FALSE(os::exists(list));
@@ -216,11 +222,11 @@ TEST_F(RunFileListTest, ExplorerZipActionsAskForTheZipPath) {
     const std::u16string again = listFile("tmp/qvs31.tmp", a + u"\n");
     workflow = launch(u"/shellzip /files " + again);
     EXPECT_EQ(workflow->readFileList(), Texts{});
-    EXPECT_EQ(workflow->runList().workFolder, u"");
+    EXPECT_EQ(workflow->runList().workFolder.path(), u"");
     std::size_t folders = 0;
     for (const auto& entry : std::filesystem::directory_iterator(work.path() / "tmp"))
         folders += entry.is_directory() ? 1 : 0;
-    EXPECT_EQ(folders, 1u); // the first run's
+    EXPECT_EQ(folders, 0u); // the first run's went with its workflow
 }
 
 TEST_F(RunFileListTest, AWorkFolderThatCannotBeMadeIsAClearFailure) {
@@ -236,16 +242,31 @@ TEST_F(RunFileListTest, AWorkFolderThatCannotBeMadeIsAClearFailure) {
     }
 }
 
-TEST_F(RunFileListTest, WorkFoldersLeftForTheMailProgramGoOnceTheyAreADayOld) {
+// Work folders left for the mail program, and what a killed run left (its temporary files, its
+// work folders), go at the next start once they are a day old.
+TEST_F(RunFileListTest, LeftoversGoOnceTheyAreADayOld) {
     const auto tmp = work.path() / "tmp";
-    const auto makeFolder = [&](const std::string& name, std::int64_t ageHours) {
-        put("tmp/" + name + "/copy.pptx");
-        put("tmp/" + name + "/Zip/copy.zip");
+    const auto age = [&](const std::string& name, std::int64_t ageHours) {
         const std::int64_t ns = (std::chrono::duration_cast<std::chrono::hours>(
                                      std::chrono::system_clock::now().time_since_epoch()) -
                                  std::chrono::hours(ageHours)).count() * 3600LL * 1000000000LL;
         ASSERT_EQ(os::setFileTimes(wide(tmp / name), ns, ns), os::ERROR_SUCCESS_);
     };
+    const auto makeFolder = [&](const std::string& name, std::int64_t ageHours) {
+        put("tmp/" + name + "/copy.pptx");
+        put("tmp/" + name + "/Zip/copy.zip");
+        age(name, ageHours);
+    };
+    const auto makeFile = [&](const std::string& name, std::int64_t ageHours) {
+        put("tmp/" + name);
+        age(name, ageHours);
+    };
+    makeFile("trm1A2B.tmp", 30);
+    makeFile("trm9.tmp.zip", 30);
+    makeFile("trm3C.tmp", 2);          // a run still going may hold it
+    makeFile("trmdocument.tmp", 30);   // not a temporary name
+    makeFile("qvs12.tmp", 30);         // an integration's list
+    makeFile("report.docx", 30);
     const std::string uuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
     makeFolder("TRM" + uuid, 30);
     makeFolder("TRM" + std::string(uuid).replace(0, 1, "1"), 2);  // the mail program may still read it
@@ -261,6 +282,10 @@ TEST_F(RunFileListTest, WorkFoldersLeftForTheMailProgramGoOnceTheyAreADayOld) {
     EXPECT_TRUE(std::filesystem::exists(tmp / ("TRM" + std::string(uuid).replace(0, 1, "1")) / "Zip" / "copy.zip"));
     EXPECT_TRUE(std::filesystem::exists(tmp / "TRMnot-a-work-folder"));
     EXPECT_TRUE(std::filesystem::exists(work.path() / "elsewhere" / "keep.txt"));
+    for (const char* gone : {"trm1A2B.tmp", "trm9.tmp.zip"})
+        EXPECT_FALSE(std::filesystem::exists(tmp / gone)) << gone;
+    for (const char* kept : {"trm3C.tmp", "trmdocument.tmp", "qvs12.tmp", "report.docx"})
+        EXPECT_TRUE(std::filesystem::exists(tmp / kept)) << kept;
 }
 
 } // namespace

@@ -193,21 +193,6 @@ TEST_F(LaunchTest, EveryProgressOutcomeMapsToCloseAndExitCode) {
     }
 }
 
-TEST_F(LaunchTest, ACancelledExplorerZipRunDeletesThePartialZip) {
-    const std::u16string list = put("tmp/qvs1.tmp", qvutils::toUTF16LE(u"/d/a.pptx\n"));
-    const std::u16string zip = put("out/a.zip", "partial");
-    windows.savePath = zip;
-    auto workflow = launch(u"T /shelloptzip /files " + list);
-    workflow->readFileList();
-    ASSERT_EQ(workflow->getZipTarget(), zip);
-    bool close = false;
-    int exitCode = 0;
-    workflow->mapProgressOutcome(ProgressCancelled, true, nullptr, close, exitCode);
-    EXPECT_TRUE(close);
-    EXPECT_EQ(exitCode, ExitCancelled);
-    EXPECT_FALSE(os::exists(zip));
-}
-
 TEST_F(LaunchTest, ProgressRunsMirrorOnTheTaskbarAndExplorerZipsWorkInPlace) {
     auto desktop = launch(u"T");
     windows.progressOutcome = ProgressShowResults;
