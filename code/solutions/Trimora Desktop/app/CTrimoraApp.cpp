@@ -15,6 +15,7 @@
 #include "settings/profiles/TRMProfileLoaderJSON.h"
 #include "strings/DesktopStringIds.h"
 #include "taskdialog/ErrorTaskDlg.h"
+#include "workflow/filelist/ListFile.h"
 
 namespace {
 
@@ -26,6 +27,15 @@ constexpr std::array<std::u16string_view, 3> kEmailClientSwitches{u"/outlook", u
 constexpr std::array<std::u16string_view, 6> kShellOptimizeSwitches{
     u"/shelloptemail",  u"/shelloptzip",           u"/shelloptzip+email",
     u"/shelloptcopies", u"/shelloptbackupreplace", u"/shelloptreplaceoriginals"};
+
+// The list files made for a start that hands nothing over: nobody reads them.
+void discardListFiles(const CommandLine& commandLine) {
+    if (!commandLine.hasSwitch(kFilesSwitch))
+        return;
+    for (const auto& file : commandLine.fileArguments())
+        if (isTemporaryListFile(file))
+            os::deleteFile(file);
+}
 
 // Building the settings of the Explorer and desktop contexts performs their first use.
 void prepareProfileStore() {
@@ -84,13 +94,17 @@ bool CTrimoraApp::handOverToRunningInstance(const CommandLine& commandLine) {
         break;
     }
     // A holder that does not answer in time counts as not found: nothing is handed over.
-    if (!channel.probe())
+    if (!channel.probe()) {
+        discardListFiles(commandLine);
         return true;
+    }
     channel.bringToFront();
     if (commandLine.fileArguments().empty() ||
         std::any_of(kShellOptimizeSwitches.begin(), kShellOptimizeSwitches.end(),
-                    [&](std::u16string_view s) { return commandLine.hasSwitch(s); }))
+                    [&](std::u16string_view s) { return commandLine.hasSwitch(s); })) {
+        discardListFiles(commandLine);
         return true;
+    }
     const AddFilesKind kind = commandLine.hasSwitch(kFilesSwitch) ? AddFilesKindListFile : AddFilesKindPath;
     for (const auto& file : commandLine.fileArguments())
         channel.sendCopyData(kind, AddFilesCopyData::encode(file));

@@ -4,6 +4,7 @@
 
 #include "app/CTrimoraApp.h"
 #include "app/DesktopWorkflowWindows.h"
+#include "platform/os/LiveTemporary.h"
 #include "services/DesktopServices.h"
 #include "services/linux/LauncherEntryTaskbar.h"
 #include "services/linux/LocalInstanceChannel.h"
@@ -40,6 +41,8 @@ int runWorkflow(CTrimoraApp& app, const CommandLine& commandLine) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ended from outside (SIGTERM, SIGINT, SIGHUP), a run leaves no copy or temporary file behind.
+    os::removeLiveTemporariesOnSignals();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(kProgramName.data(), static_cast<qsizetype>(kProgramName.size())));
     QGuiApplication::setDesktopFileName(applicationEntryName());

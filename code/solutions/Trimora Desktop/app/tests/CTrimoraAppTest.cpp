@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,35 @@ TEST_F(CTrimoraAppTest, ExplorerOptimiseActionsAndEmptyStartsOnlyBringTheRunning
         EXPECT_EQ(raised, 1);
         EXPECT_TRUE(queued.empty());
     }
+}
+
+// A start that hands nothing over (an Explorer action that optimises on its own, or a holder that
+// does not answer) removes the list file the file manager made for it; a list handed over is the
+// running instance's to read.
+TEST_F(CTrimoraAppTest, AStartThatHandsNothingOverRemovesItsListFile) {
+    const trmtest::TempDir tmp;
+    const std::optional<std::string> savedTmp =
+        std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    const auto list = [&](const char* name) {
+        trmtest::writeFile(tmp / name, std::string("/\0d\0/\0a\0.\0p\0d\0f\0\n\0", 16));
+        return (tmp / name).string();
+    };
+    bool ran = false;
+    EXPECT_EQ(secondStart({"/files", list("qvs1A.tmp"), "/shelloptcopies"}, ran), 0);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "qvs1A.tmp"));
+    EXPECT_EQ(secondStart({"/files", list("qvs1B.tmp"), "/shellzip"}, ran), 0);
+    EXPECT_TRUE(std::filesystem::exists(tmp / "qvs1B.tmp"));
+
+    FakeInstanceChannel orphan;
+    orphan.lock = InstanceLock::Taken;
+    CTrimoraApp alone(platform(orphan), [&](CTrimoraApp&, const CommandLine&) { return 5; });
+    alone.InitInstance({"Trimora", "/files", list("qvs1C.tmp"), "/shellzip"});
+    EXPECT_FALSE(std::filesystem::exists(tmp / "qvs1C.tmp"));
+    if (savedTmp)
+        ::setenv("TMPDIR", savedTmp->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST_F(CTrimoraAppTest, EmailClientStartsRunBesideTheInteractiveInstance) {

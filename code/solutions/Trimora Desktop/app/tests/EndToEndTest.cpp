@@ -3,10 +3,14 @@
 // progress window and ends with the exit status the launch mode calls for.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "SessionBus.h"
 #include "WorkflowFixture.h"
+#include "platform/os/Process.h"
 #include "settings/object/PPSettings.h"
 #include "utils/TextConversion.h"
 #include "workflow/filelist/FileToOptimize.h"
@@ -279,6 +283,97 @@ TEST_F(EndToEndTest, TheRunsProgressReachesTheTaskBar) {
     EXPECT_DOUBLE_EQ(last, 1.0);
     EXPECT_EQ(updates.back().applicationUri, "application://trimora.desktop");
     EXPECT_EQ(updates.back().progressVisible, false); // the run is over
+}
+
+// Every name goes into the zip as it is: a Russian and a Chinese name are listed by unzip and
+// come out under their own names.
+TEST_F(EndToEndTest, ExplorerZipsHoldEveryNameAsItIs) {
+    const std::vector<std::string> names{"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.docx", // Отчёт.docx
+                                         "\xE5\xA0\xB1\xE5\x91\x8A.pdf"};                         // 報告.pdf
+    const auto content = [](const std::string& name) { return name + std::string(50000, 'x'); };
+    std::vector<std::u16string> arguments{u"/shellzip+email"};
+    for (const auto& name : names)
+        arguments.push_back(put("docs/" + name, content(name)));
+    EXPECT_EQ(trimora(arguments), 235) << output; // mailed zipped (1003)
+    const auto files = attached();
+    ASSERT_EQ(files.size(), 1u);
+    const auto listing = trmtest::run({"unzip", "-l", files[0].string()});
+    EXPECT_EQ(listing.exitCode, 0) << listing.output;
+    const auto out = work.path() / "extracted";
+    const auto extracted = trmtest::run({"unzip", "-q", files[0].string(), "-d", out.string()});
+    EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
+    for (const auto& name : names) {
+        EXPECT_NE(listing.output.find(name), std::string::npos) << listing.output;
+        EXPECT_TRUE(trmtest::readFile(out / name) == content(name)) << name;
+    }
+}
+
+// True when something in the folder has a name that starts with the prefix.
+bool holds(const std::filesystem::path& folder, const std::string& prefix) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// Ended from outside (SIGTERM, SIGINT, a logout's SIGHUP), the program removes what it made for the
+// run: its temporary files and the work folder with the copies of the user's files. It is held
+// (SIGSTOP) at a moment one of them exists, so that the signal finds it, then signalled and let go
+// on. The user's own files stay whole.
+TEST_F(EndToEndTest, ASignalEndsTheProgramWithoutLeavingCopiesOrTemporaryFiles) {
+    TRM_REQUIRE_CORPUS("office");
+    const std::string deck = "office/KEY02.pptx";
+    struct Case {
+        const char* name;
+        int signal;
+        const char* leftover;
+    };
+    for (const Case& c : {Case{"an Explorer zip waiting in Save As, with its work folder", SIGTERM, "TRM"},
+                          Case{"a Notes run optimising, with its temporary files", SIGINT, "trm"},
+                          Case{"a Notes run, the session ending", SIGHUP, "trm"}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(work.path() / "mail");
+        std::vector<std::u16string> files;
+        for (int i = 0; i < 6; ++i)
+            files.push_back(put("mail/deck" + std::to_string(i) + ".pptx", trmtest::readFile(trmtest::corpusDir() / deck)));
+        std::vector<std::string> argv{"Trimora"};
+        if (std::string(c.leftover) == "TRM") {
+            argv.push_back("/shellzip");
+            for (const auto& file : files)
+                argv.push_back(qvutils::toUTF8(file));
+        } else {
+            argv.insert(argv.end(), {"/notes", qvutils::toUTF8(listFile(files))});
+        }
+        os::ChildProcess program;
+        ASSERT_EQ(program.start(TRIMORA_PROGRAM, argv, false, true), os::ERROR_SUCCESS_);
+        const pid_t pid = program.pid();
+        bool held = false;
+        for (int i = 0; i < 60000 && !held; ++i) {
+            if (holds(work.path() / "tmp", c.leftover)) {
+                ::kill(pid, SIGSTOP);
+                held = holds(work.path() / "tmp", c.leftover);
+                if (!held)
+                    ::kill(pid, SIGCONT);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        ASSERT_TRUE(held) << "nothing of the run seen";
+        ::kill(pid, c.signal);
+        ::kill(pid, SIGCONT);
+        os::ProcessResult result;
+        ASSERT_TRUE(program.wait(30000, result));
+        EXPECT_FALSE(result.exited);
+        EXPECT_EQ(result.signal, c.signal);
+        EXPECT_FALSE(holds(work.path() / "tmp", "trm")); // Qt's own runtime folder may stay
+        EXPECT_FALSE(holds(work.path() / "tmp", "TRM"));
+        for (const auto& file : files)
+            EXPECT_TRUE(isWholeZip(file)) << qvutils::toUTF8(file);
+        std::size_t inMail = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(work.path() / "mail"))
+            inMail += entry.is_regular_file();
+        EXPECT_EQ(inMail, files.size()); // nothing beside them
+    }
 }
 
 } // namespace

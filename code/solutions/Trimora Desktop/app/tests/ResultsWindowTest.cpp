@@ -125,6 +125,47 @@ TEST_F(ResultsWindowTest, RunOverCorpusCopiesListsExportsAndZipsItsResults) {
     EXPECT_EQ(trmtest::zipEntryNames(qvutils::toUTF8(zip)).size(), 4u);
 }
 
+// "Zip and email" over files named in Russian and Chinese: the zip holds both names as they are
+// (unzip lists and extracts them) and lies in a private work folder of its own, not in the shared
+// temporary folder. Export starts in the listed files' folder.
+TEST_F(ResultsWindowTest, ZipAndEmailKeepsEveryNameInAPrivateFolderAndExportStartsBesideTheFiles) {
+    const std::vector<std::string> names{"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.docx", // Отчёт.docx
+                                         "\xE5\xA0\xB1\xE5\x91\x8A.pdf"};                         // 報告.pdf
+    FileList files;
+    for (const auto& name : names) {
+        files.push_back(std::make_shared<FileToOptimize>(put("docs/" + name, "content of " + name)));
+        files.back()->status = OptimizeStatusNotReduced;
+    }
+    RunningWindows windows({});
+    CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+    services.fileDialogs->answers = {{}}; // the export is cancelled
+    whenModalIs<ResultsDlgView>([](ResultsDlgView& results) {
+        results.presenter().onCommand(ID_ZIP_AND_EMAIL);
+        results.presenter().onCommand(ID_EXPORT);
+        results.exitButton().click();
+    });
+    runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, nullptr);
+
+    ASSERT_EQ(services.email->messages.size(), 1u);
+    ASSERT_EQ(services.email->messages[0].attachments.size(), 1u);
+    const std::filesystem::path zip = qvutils::toUTF8(services.email->messages[0].attachments[0]);
+    EXPECT_EQ(zip.parent_path().parent_path(), work.path() / "tmp");
+    EXPECT_EQ(zip.parent_path().filename().string().rfind("TRM", 0), 0u) << zip;
+    EXPECT_EQ(std::filesystem::status(zip.parent_path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    const auto listing = trmtest::run({"unzip", "-l", zip.string()});
+    const auto out = work.path() / "extracted";
+    const auto extracted = trmtest::run({"unzip", "-q", zip.string(), "-d", out.string()});
+    EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
+    for (const auto& name : names) {
+        EXPECT_NE(listing.output.find(name), std::string::npos) << listing.output;
+        EXPECT_EQ(trmtest::readFile(out / name), "content of " + name);
+    }
+
+    ASSERT_EQ(services.fileDialogs->shown.size(), 1u);
+    EXPECT_EQ(services.fileDialogs->shown[0].folder, wide(work.path() / "docs"));
+}
+
 // The texts of the drop-down menu of the bar's button at the index.
 QStringList dropDownOf(ResultsDlgView& results, int index) {
     auto* button = qobject_cast<QToolButton*>(results.mainBar()->widgetForAction(results.mainBar()->actions().at(index)));

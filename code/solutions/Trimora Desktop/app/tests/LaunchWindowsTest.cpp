@@ -1,0 +1,177 @@
+// Launches as the integrations start them, through the program's real windows (offscreen): the
+// profile chooser answered with Escape, Cancel clicked in the progress window while a file is
+// optimised or re-saved by LibreOffice, and a list file that cannot be read. What the run made
+// for itself goes, and the user's files stay as they were.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "WidgetTestSupport.h"
+#include "WorkflowFixture.h"
+#include "app/DesktopWorkflowWindows.h"
+#include "services/fakes/FakeDesktopServices.h"
+#include "settings/object/PPSettings.h"
+#include "ui/progress/ProgressDlgView.h"
+#include "utils/TextConversion.h"
+#include "workflow/run/CTRMWorkflow.h"
+
+namespace {
+
+class LaunchWindowsTest : public WorkflowFixture {
+protected:
+    void SetUp() override {
+        WorkflowFixture::SetUp();
+        PPSettings shell(SettingsTypeShell, nullptr);
+        shell.setSuppressProfilePrompt(true);
+        shell.save();
+    }
+    int run(const std::u16string& arguments) {
+        CTRMWorkflow workflow(CommandLine(u"Trimora " + arguments), windows, nullptr);
+        return workflow.run();
+    }
+    std::u16string copyOf(const std::string& corpusPath) {
+        return put("docs/" + std::filesystem::path(corpusPath).filename().string(),
+                   trmtest::readFile(trmtest::corpusDir() / corpusPath));
+    }
+    // A list file as the file manager's action leaves it for the program.
+    std::u16string explorerList(const std::string& name, const std::vector<std::u16string>& paths) {
+        std::u16string text;
+        for (const auto& path : paths)
+            text += path + u"\n";
+        return put("tmp/" + name, qvutils::toUTF16LE(text));
+    }
+    // Clicks Cancel in the progress window once ready() holds (looked at every 5 ms).
+    static void cancelWhen(std::function<bool()> ready) {
+        whenModalIs<ProgressDlgView>([ready](ProgressDlgView& view) {
+            auto* timer = new QTimer(&view);
+            QObject::connect(timer, &QTimer::timeout, &view, [timer, &view, ready] {
+                if (!ready())
+                    return;
+                timer->stop();
+                findByText<QPushButton>(view, u"Cancel"_qs)->click();
+            });
+            timer->start(5);
+        });
+    }
+    static bool optimisingAFile() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* view = dynamic_cast<ProgressDlgView*>(window))
+                for (QLabel* label : view->findChildren<QLabel*>())
+                    if (label->text().startsWith(u"Optimizing file"_qs))
+                        return true;
+        return false;
+    }
+
+    FakeDesktopServices services;
+    DesktopWorkflowWindows windows;
+};
+
+TEST_F(LaunchWindowsTest, EscapeInTheProfileChooserEndsTheRunAndRemovesItsListFile) {
+    PPSettings shell(SettingsTypeShell, nullptr);
+    shell.setSuppressProfilePrompt(false);
+    shell.save();
+    const std::u16string deck = put("docs/deck.pptx");
+    const std::u16string list = explorerList("qvs1A.tmp", {deck});
+    bool asked = false;
+    whenModal([&asked](QWidget& chooser) {
+        asked = true;
+        pressKey(chooser, Qt::Key_Escape);
+    });
+    EXPECT_EQ(run(u"/shelloptcopies /files " + list), ExitCancelled);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(os::exists(list));
+    EXPECT_TRUE(os::exists(deck));
+}
+
+// Cancel while the files of "/shelloptzip" are being optimised: the zip the user chose to replace
+// in Save As was never written, so it stays; the copies go with their work folder.
+TEST_F(LaunchWindowsTest, CancelInAnExplorerZipRunKeepsTheUsersZipAndRemovesTheCopies) {
+    TRM_REQUIRE_CORPUS("office");
+    const std::vector<std::u16string> files{copyOf("office/KEY02.pptx"), copyOf("office/themes.pptx"),
+                                            copyOf("images/Neddy_Flyer_ft_HeatherRyan.jpg")};
+    const std::u16string zip = put("out/presentations.zip", "the user's archive");
+    services.fileDialogs->answers = {{zip}};
+    cancelWhen(optimisingAFile);
+    EXPECT_EQ(run(u"/shelloptzip /files " + explorerList("qvs2B.tmp", files)), ExitCancelled);
+    EXPECT_EQ(trmtest::readFile(work.path() / "out/presentations.zip"), "the user's archive");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "out"), {}), 1);
+    EXPECT_EQ(workFolders(), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(work.path() / "tmp"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("trm")) << entry.path();
+    for (const auto& file : files) {
+        const auto name = std::filesystem::path(qvutils::toUTF8(file)).filename();
+        EXPECT_EQ(std::filesystem::file_size(qvutils::toUTF8(file)),
+                  std::filesystem::file_size(trmtest::corpusDir() / (name.extension() == ".jpg" ? "images" : "office") / name));
+    }
+}
+
+// A Word document another program saved is re-saved through LibreOffice first. Cancel ends that
+// conversion at once, with every process it started; it does not wait for it to finish.
+TEST_F(LaunchWindowsTest, CancelEndsALibreOfficeResaveAtOnce) {
+    TRM_REQUIRE_CORPUS("office");
+    const auto bin = work.path() / "bin";
+    std::filesystem::create_directories(bin);
+    // A LibreOffice that takes its time, and a process it started.
+    trmtest::writeFile(bin / "soffice", "#!/bin/sh\nsleep 30 &\necho $! > \"" + (work.path() / "helper.pid").string() +
+                                            "\"\necho $$ > \"" + (work.path() / "soffice.pid").string() + "\"\nwait\n");
+    std::filesystem::permissions(bin / "soffice", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const std::u16string document = copyOf("office/picture.doc"); // last saved by another program
+
+    std::chrono::steady_clock::time_point clicked;
+    cancelWhen([&] {
+        if (!std::filesystem::exists(work.path() / "soffice.pid"))
+            return false;
+        clicked = std::chrono::steady_clock::now();
+        return true;
+    });
+    const int exitCode = run(u"/shelloptcopies " + document);
+    const auto waited = std::chrono::steady_clock::now() - clicked;
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(exitCode, ExitCancelled);
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    for (const char* pidFile : {"soffice.pid", "helper.pid"}) {
+        long pid = 0;
+        std::ifstream(work.path() / pidFile) >> pid;
+        ASSERT_GT(pid, 0) << pidFile;
+        std::string state;
+        for (int i = 0; i < 200; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            state = std::getline(stat, line) ? line.substr(line.rfind(')') + 2, 1) : "gone";
+            if (state == "gone" || state == "Z")
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(state == "gone" || state == "Z") << pidFile << " still runs";
+    }
+    EXPECT_EQ(workFolders(), 0);
+    EXPECT_TRUE(trmtest::readFile(qvutils::toUTF8(document)) == trmtest::readFile(trmtest::corpusDir() / "office/picture.doc"));
+}
+
+// A program that started the run waits for its exit code: a list file it handed over that cannot
+// be read gives no files and no message box. Where a person started the program, he is told.
+TEST_F(LaunchWindowsTest, AnUnreadableListFileIsAnEmptyListWhereAProgramStartedTheRun) {
+    const std::u16string missing = wide(work.path() / "tmp/qvs3C.tmp");
+    for (const char16_t* launch : {u"/notes ", u"/outlook "}) {
+        SCOPED_TRACE(qvutils::toUTF8(launch));
+        EXPECT_EQ(run(launch + missing), ExitDone);
+        EXPECT_TRUE(services.taskDialogs->shown.empty());
+    }
+    whenModal([](QWidget& mainWindow) { mainWindow.close(); });
+    EXPECT_EQ(run(u"/files " + missing), ExitDone);
+    ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
+    EXPECT_NE(services.taskDialogs->shown[0].content.find(missing), std::u16string::npos);
+}
+
+} // namespace
