@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -176,6 +178,41 @@ std::vector<std::string> zipEntryNames(const std::filesystem::path& zip) {
         }
     }
     return names;
+}
+
+bool folderHolds(const fs::path& folder, const std::string& prefix) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+bool signalWhileFolderHolds(int pid, const fs::path& folder, const std::string& prefix, int signal) {
+    for (int i = 0; i < 60000; ++i) {
+        if (!folderHolds(folder, prefix)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ::kill(pid, SIGSTOP);
+        const bool held = folderHolds(folder, prefix);
+        if (held)
+            ::kill(pid, signal);
+        ::kill(pid, SIGCONT);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
+bool processEnds(long pid) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 } // namespace trmtest

@@ -75,6 +75,15 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+// True when the folder holds an entry whose name starts with the prefix.
+bool folderHolds(const std::filesystem::path& folder, const std::string& prefix);
+// Sends the signal to the running process at a moment the folder holds such an entry (looked for
+// every millisecond, for at most a minute): the process is held (SIGSTOP) while the entry is
+// checked and the signal sent, so that the signal finds it. False when none was seen (nothing is
+// sent).
+bool signalWhileFolderHolds(int pid, const std::filesystem::path& folder, const std::string& prefix, int signal);
+// True once the process has ended (gone, or a zombie nobody reaped yet), waiting at most two seconds.
+bool processEnds(long pid);
 
 // Calls job(i) once for every i below count, on up to four threads (fewer on smaller machines).
 void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& job);

@@ -95,14 +95,6 @@ TEST_F(IsolationTest, RefusalsQuoteTheMessage) {
     }
 }
 
-// True when something in the folder has a name that starts with the prefix.
-bool holds(const fs::path& folder, const std::string& prefix) {
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 // Stopped from outside, the measuring program leaves nothing in the temporary folder. It is held
 // (SIGSTOP) at a moment one of its temporary files (or, with --isolate, its child's folder) exists,
 // so that the signal finds one, then signalled and let go on.
@@ -128,21 +120,7 @@ TEST_F(IsolationTest, ASignalFromOutsideLeavesNoTemporaryFileOrFolder) {
         argv.insert(argv.end(), 50, deck);
         os::ChildProcess bench;
         ASSERT_EQ(bench.start("/bin/sh", argv, false), os::ERROR_SUCCESS_);
-        const pid_t pid = bench.pid();
-        bool held = false;
-        for (int i = 0; i < 60000 && !held; ++i) {
-            if (holds(tmp, c.leftover)) {
-                ::kill(pid, SIGSTOP);
-                held = holds(tmp, c.leftover);
-                if (!held)
-                    ::kill(pid, SIGCONT);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        ASSERT_TRUE(held) << "no temporary file seen";
-        ::kill(pid, c.signal);
-        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(trmtest::signalWhileFolderHolds(bench.pid(), tmp, c.leftover, c.signal)) << "no temporary file seen";
         os::ProcessResult result;
         ASSERT_TRUE(bench.wait(30000, result));
         EXPECT_FALSE(result.exited);

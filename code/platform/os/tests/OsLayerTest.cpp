@@ -415,18 +415,6 @@ TEST(OsChildProcess, ADetachedChildIsReapedInTheBackground) {
     EXPECT_EQ(zombieChildren(), 0);
 }
 
-// True once the process is gone or a zombie, within two seconds.
-bool processEnds(long pid) {
-    for (int i = 0; i < 200; ++i) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(in, line) || line.substr(line.rfind(')') + 2, 1) == "Z")
-            return true;
-        ::usleep(10000);
-    }
-    return false;
-}
-
 TEST(OsLiveTemporary, AnEndingSignalRemovesWhatIsLiveThenEndsTheProcessByIt) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
@@ -452,7 +440,7 @@ TEST(OsLiveTemporary, AnEndingSignalRemovesWhatIsLiveThenEndsTheProcessByIt) {
         EXPECT_FALSE(std::filesystem::exists(dir / "live.tmp"));
         EXPECT_FALSE(std::filesystem::exists(dir / "work"));
         EXPECT_TRUE(std::filesystem::exists(dir / "released.tmp"));
-        EXPECT_TRUE(processEnds(helper)) << "its helper program still runs";
+        EXPECT_TRUE(trmtest::processEnds(helper)) << "its helper program still runs";
     }
 }
 

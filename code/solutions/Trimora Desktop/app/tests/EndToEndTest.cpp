@@ -3,10 +3,8 @@
 // progress window and ends with the exit status the launch mode calls for.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 
 #include "SessionBus.h"
 #include "WorkflowFixture.h"
@@ -308,14 +306,6 @@ TEST_F(EndToEndTest, ExplorerZipsHoldEveryNameAsItIs) {
     }
 }
 
-// True when something in the folder has a name that starts with the prefix.
-bool holds(const std::filesystem::path& folder, const std::string& prefix) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 // Ended from outside (SIGTERM, SIGINT, a logout's SIGHUP), the program removes what it made for the
 // run: its temporary files and the work folder with the copies of the user's files. It is held
 // (SIGSTOP) at a moment one of them exists, so that the signal finds it, then signalled and let go
@@ -346,27 +336,14 @@ TEST_F(EndToEndTest, ASignalEndsTheProgramWithoutLeavingCopiesOrTemporaryFiles) 
         }
         os::ChildProcess program;
         ASSERT_EQ(program.start(TRIMORA_PROGRAM, argv, false, true), os::ERROR_SUCCESS_);
-        const pid_t pid = program.pid();
-        bool held = false;
-        for (int i = 0; i < 60000 && !held; ++i) {
-            if (holds(work.path() / "tmp", c.leftover)) {
-                ::kill(pid, SIGSTOP);
-                held = holds(work.path() / "tmp", c.leftover);
-                if (!held)
-                    ::kill(pid, SIGCONT);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        ASSERT_TRUE(held) << "nothing of the run seen";
-        ::kill(pid, c.signal);
-        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(trmtest::signalWhileFolderHolds(program.pid(), work.path() / "tmp", c.leftover, c.signal))
+            << "nothing of the run seen";
         os::ProcessResult result;
         ASSERT_TRUE(program.wait(30000, result));
         EXPECT_FALSE(result.exited);
         EXPECT_EQ(result.signal, c.signal);
-        EXPECT_FALSE(holds(work.path() / "tmp", "trm")); // Qt's own runtime folder may stay
-        EXPECT_FALSE(holds(work.path() / "tmp", "TRM"));
+        EXPECT_FALSE(trmtest::folderHolds(work.path() / "tmp", "trm")); // Qt's own runtime folder may stay
+        EXPECT_FALSE(trmtest::folderHolds(work.path() / "tmp", "TRM"));
         for (const auto& file : files)
             EXPECT_TRUE(isWholeZip(file)) << qvutils::toUTF8(file);
         std::size_t inMail = 0;

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include <QApplication>
 #include <QLabel>
@@ -144,16 +142,7 @@ TEST_F(LaunchWindowsTest, CancelEndsALibreOfficeResaveAtOnce) {
         long pid = 0;
         std::ifstream(work.path() / pidFile) >> pid;
         ASSERT_GT(pid, 0) << pidFile;
-        std::string state;
-        for (int i = 0; i < 200; ++i) {
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            state = std::getline(stat, line) ? line.substr(line.rfind(')') + 2, 1) : "gone";
-            if (state == "gone" || state == "Z")
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_TRUE(state == "gone" || state == "Z") << pidFile << " still runs";
+        EXPECT_TRUE(trmtest::processEnds(pid)) << pidFile << " still runs";
     }
     EXPECT_EQ(workFolders(), 0);
     EXPECT_TRUE(trmtest::readFile(qvutils::toUTF8(document)) == trmtest::readFile(trmtest::corpusDir() / "office/picture.doc"));
