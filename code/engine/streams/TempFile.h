@@ -1,6 +1,7 @@
 // A uniquely named file in the temporary folder ("trm<hex>.tmp"), deleted when the last holder of
-// its shared_ptr lets go, or by a signal that ends the process (os::LiveTemporary). It knows the output streams writing into it so that getSize can report
-// the true size while they are still open.
+// its shared_ptr lets go, or by a signal that ends the process (os::LiveTemporary). It knows the
+// output streams writing into it so that getSize can report the true size while they are still
+// open.
 #pragma once
 
 #include <cstdint>

@@ -20,8 +20,8 @@ namespace os {
 namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-// Work folders hold copies and a folder or two below them.
-constexpr int kFolderDepth = 8;
+// Work folders hold copies and a folder below them; a helper program's profile goes deeper.
+constexpr int kFolderDepth = 16;
 constexpr int kChildEndWaitMs = 2000;
 constexpr long kSettleNs = 50000000L;
 

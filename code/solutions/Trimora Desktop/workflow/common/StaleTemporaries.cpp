@@ -11,8 +11,6 @@
 namespace {
 
 constexpr std::int64_t kStaleNs = 24LL * 3600 * 1000000000;
-// Copies and their "Zip" folder, or a helper program's profile.
-constexpr int kDepth = 16;
 
 } // namespace
 
@@ -31,6 +29,6 @@ void removeStaleTemporaries() {
         // Failures leave it for a later start.
         if (WorkFolder::isWorkFolderName(name) && os::fileInfo(folder, info) == os::ERROR_SUCCESS_ &&
             info.isDirectory && now - info.modifiedNs > kStaleNs)
-            os::removeOwnFolderTree(folder, kDepth);
+            os::removeOwnFolderTree(folder, WorkFolder::kDepth);
     }
 }

@@ -11,8 +11,6 @@ namespace {
 
 // Each attempt draws a new name; a temporary folder that refuses this many is not writable.
 constexpr int kAttempts = 16;
-// Copies and a "Zip" folder; a helper program's profile goes deeper.
-constexpr int kDepth = 16;
 
 } // namespace
 

@@ -9,7 +9,6 @@
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
-#include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
 #include "workflow/callbacks/ReportOptimizationDone.h"
 #include "workflow/email/EmailHandOff.h"

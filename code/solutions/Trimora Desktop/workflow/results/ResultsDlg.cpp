@@ -139,7 +139,7 @@ void ResultsDlg::zipAndEmail() {
         showError(WorkFolder::failureText(os::tempDirectory(), err));
         return;
     }
-    std::u16string zipPath = makeZipName(folder.path(), attachments.front());
+    const std::u16string zipPath = makeZipName(folder.path(), attachments.front());
     bool duplicatesNumbered = false;
     // After Cancel, or without a zip, there is nothing to attach.
     if (!runZip(attachments, zipPath, duplicatesNumbered))
@@ -177,7 +177,8 @@ std::u16string ResultsDlg::exportFolder() const {
     return os::documentsFolder();
 }
 
-bool ResultsDlg::runZip(const std::vector<std::u16string>& files, std::u16string& zipPath, bool& duplicatesNumbered) {
+bool ResultsDlg::runZip(const std::vector<std::u16string>& files, const std::u16string& zipPath,
+                        bool& duplicatesNumbered) {
     StepProgressController progress;
     ZipFiles zip(files, progress, zipPath);
     progress.setItems({&zip});
@@ -185,7 +186,6 @@ bool ResultsDlg::runZip(const std::vector<std::u16string>& files, std::u16string
     zip.finish(); // the worker has ended; the zip is closed
     if (zip.cancelled())
         return false;
-    zipPath = zip.zipPath();
     duplicatesNumbered = zip.duplicatesNumbered();
     const bool made = os::exists(zipPath);
     if (!zip.failedFiles().empty()) {

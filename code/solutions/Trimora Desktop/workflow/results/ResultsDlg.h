@@ -67,10 +67,9 @@ private:
     void openOptimized();
     void openOriginal();
     void openLocation(bool original);
-    // Zips the files on the step progress dialog (zipPath empty: a new zip in the temporary
-    // folder; it gets the zip's path) and reports the files the zip could not take. False after
-    // Cancel or when no zip was made.
-    bool runZip(const std::vector<std::u16string>& files, std::u16string& zipPath, bool& duplicatesNumbered);
+    // Zips the files into zipPath on the step progress dialog and reports the files the zip
+    // could not take. False after Cancel or when no zip was made.
+    bool runZip(const std::vector<std::u16string>& files, const std::u16string& zipPath, bool& duplicatesNumbered);
 
     IResultsDlgView& view_;
     ResultsRun run_;

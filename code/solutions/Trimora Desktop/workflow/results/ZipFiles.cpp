@@ -2,11 +2,8 @@
 
 #include <system_error>
 
-#include "platform/os/Files.h"
-#include "platform/os/Text.h"
 #include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
-#include "workflow/common/ZipName.h"
 
 namespace {
 

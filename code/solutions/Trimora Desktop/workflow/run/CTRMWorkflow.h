@@ -65,6 +65,8 @@ private:
     void appendFile(const std::u16string& path);
     void warnSubfolders(WindowHandle parent, bool warn);
     std::u16string makeTempFolder();
+    // Outlook and its enhanced integration: the list file is the channel back to the add-in.
+    bool isOutlook() const;
     // The list file made for this launch, which nobody reads now (Outlook's stays for the add-in).
     void discardListFile();
     std::vector<std::u16string> copyToFolder(const std::vector<std::u16string>& paths, const std::u16string& folder);

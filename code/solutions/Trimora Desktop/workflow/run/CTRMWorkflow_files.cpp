@@ -101,16 +101,18 @@ std::shared_ptr<FileToOptimize> CTRMWorkflow::getFile(int index) const {
     return run_.files[static_cast<std::size_t>(index)];
 }
 
+bool CTRMWorkflow::isOutlook() const {
+    return settingsType_ == SettingsTypeOutlook || settingsType_ == SettingsTypeOutlookEnhancedIntegration;
+}
+
 void CTRMWorkflow::discardListFile() {
     // Outlook's list stays as the channel back to the add-in; a list the caller named elsewhere
     // is the caller's.
-    const bool outlook = settingsType_ == SettingsTypeOutlook || settingsType_ == SettingsTypeOutlookEnhancedIntegration;
-    if (!outlook && isTemporaryListFile(run_.listFile))
+    if (!isOutlook() && isTemporaryListFile(run_.listFile))
         os::deleteFile(run_.listFile);
 }
 
 std::vector<std::u16string> CTRMWorkflow::readFileList() {
-    const bool outlook = settingsType_ == SettingsTypeOutlook || settingsType_ == SettingsTypeOutlookEnhancedIntegration;
     const qvutils::ScopeGuard cleanUp([this] { discardListFile(); });
     std::vector<std::u16string> paths;
     try {
@@ -122,7 +124,7 @@ std::vector<std::u16string> CTRMWorkflow::readFileList() {
             return {};
         throw;
     }
-    if (outlook) {
+    if (isOutlook()) {
         if (!paths.empty()) {
             run_.zipTarget = paths.front();
             paths.erase(paths.begin());
