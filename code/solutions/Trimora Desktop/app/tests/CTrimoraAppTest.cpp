@@ -1,5 +1,3 @@
-#include <cstdlib>
-#include <optional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -97,9 +95,7 @@ TEST_F(CTrimoraAppTest, ExplorerOptimiseActionsAndEmptyStartsOnlyBringTheRunning
 // running instance's to read.
 TEST_F(CTrimoraAppTest, AStartThatHandsNothingOverRemovesItsListFile) {
     const trmtest::TempDir tmp;
-    const std::optional<std::string> savedTmp =
-        std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
-    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    const trmtest::ScopedEnv tmpdir("TMPDIR", tmp.path().string());
     const auto list = [&](const char* name) {
         trmtest::writeFile(tmp / name, std::string("/\0d\0/\0a\0.\0p\0d\0f\0\n\0", 16));
         return (tmp / name).string();
@@ -115,10 +111,6 @@ TEST_F(CTrimoraAppTest, AStartThatHandsNothingOverRemovesItsListFile) {
     CTrimoraApp alone(platform(orphan), [&](CTrimoraApp&, const CommandLine&) { return 5; });
     alone.InitInstance({"Trimora", "/files", list("qvs1C.tmp"), "/shellzip"});
     EXPECT_FALSE(std::filesystem::exists(tmp / "qvs1C.tmp"));
-    if (savedTmp)
-        ::setenv("TMPDIR", savedTmp->c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
 }
 
 TEST_F(CTrimoraAppTest, EmailClientStartsRunBesideTheInteractiveInstance) {

@@ -122,8 +122,7 @@ TEST_F(LaunchWindowsTest, CancelEndsALibreOfficeResaveAtOnce) {
     trmtest::writeFile(bin / "soffice", "#!/bin/sh\nsleep 30 &\necho $! > \"" + (work.path() / "helper.pid").string() +
                                             "\"\necho $$ > \"" + (work.path() / "soffice.pid").string() + "\"\nwait\n");
     std::filesystem::permissions(bin / "soffice", std::filesystem::perms::owner_all);
-    const std::string path = std::getenv("PATH");
-    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const trmtest::ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
     const std::u16string document = copyOf("office/picture.doc"); // last saved by another program
 
     std::chrono::steady_clock::time_point clicked;
@@ -135,7 +134,6 @@ TEST_F(LaunchWindowsTest, CancelEndsALibreOfficeResaveAtOnce) {
     });
     const int exitCode = run(u"/shelloptcopies " + document);
     const auto waited = std::chrono::steady_clock::now() - clicked;
-    ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(exitCode, ExitCancelled);
     EXPECT_LT(waited, std::chrono::seconds(5));
     for (const char* pidFile : {"soffice.pid", "helper.pid"}) {
