@@ -28,12 +28,12 @@ TEST(DetailsViewTest, ShowsTheSixTextsAndCloses) {
     EXPECT_EQ(dialog.DoModal(), kDialogCancel);
 }
 
-// In the user's language: German labels and button, English where the German table has no text yet.
+// In the user's language: German labels and button.
 TEST(DetailsViewTest, InTheUsersLanguage) {
     i18n::setUserLanguages({"de_DE.UTF-8"});
     TRMADetailsViewDlg dialog(MailDetails{});
     i18n::useEnvironmentLanguages();
-    for (const char16_t* label : {u"Von:", u"An:", u"Betreff:", u"Datum:", u"Optimized by:"})
+    for (const char16_t* label : {u"Von:", u"An:", u"Betreff:", u"Datum:", u"Optimiert von:"})
         EXPECT_NE(findByText<QLabel>(dialog, QString::fromUtf16(label)), nullptr) << QString::fromUtf16(label).toStdString();
     EXPECT_NE(findByText<QPushButton>(dialog, u"Schließen"_qs), nullptr);
 }

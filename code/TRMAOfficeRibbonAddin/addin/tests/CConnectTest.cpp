@@ -154,7 +154,7 @@ TEST_F(CConnectTest, DefaultButtonTextsInTheUsersLanguage) {
     i18n::useEnvironmentLanguages();
     EXPECT_NE(xml.find(u"label=\"Optimieren\""), std::u16string::npos) << *os::utf16ToUtf8(xml);
     EXPECT_NE(xml.find(u"screentip=\"Mit Trimora optimieren\""), std::u16string::npos);
-    EXPECT_NE(xml.find(u"supertip=\"Creates a smaller copy of your document.\""), std::u16string::npos);
+    EXPECT_NE(xml.find(u"supertip=\"Erstellt eine kleinere Kopie Ihres Dokuments.\""), std::u16string::npos);
 }
 
 TEST_F(CConnectTest, AMissingDesktopProgramLeavesTheDocumentOpen) {

@@ -180,8 +180,8 @@ TEST_F(TrimoraShellTest, GnomeFilesScriptsRunTheCommandOnTheSelectedFiles) {
     }
 }
 
-// A German user's GNOME Files scripts are named from the German table (English where it has no
-// text yet), and what trimora-shell says is German too.
+// A German user's GNOME Files scripts are named from the German table, and what trimora-shell says
+// is German too.
 TEST_F(TrimoraShellTest, ScriptsAndRefusalsInTheUsersLanguage) {
     ::setenv("LANG", "de_DE.UTF-8", 1);
     const auto installed = trmtest::run({TRM_SHELL_PROGRAM, "--install-scripts"});
@@ -195,11 +195,11 @@ TEST_F(TrimoraShellTest, ScriptsAndRefusalsInTheUsersLanguage) {
     for (const auto& entry : fs::directory_iterator(scripts))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Back up and replace original", "Optimieren und zippen",
-                                               "Optimierte Kopie erstellen", "Optimize and email",
-                                               "Optimize and email (zipped)", "Original ersetzen",
-                                               "Send to mail recipient (zipped)", "Send to zip file...",
-                                               "Zu Trimora hinzuf\u00fcgen"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"An E-Mail-Empf\u00e4nger senden (gezippt)", "An ZIP-Datei senden...",
+                                               "Optimieren und per E-Mail senden",
+                                               "Optimieren und per E-Mail senden (gezippt)", "Optimieren und zippen",
+                                               "Optimierte Kopie erstellen", "Original ersetzen",
+                                               "Original sichern und ersetzen", "Zu Trimora hinzuf\u00fcgen"}));
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.output.find("T&rimora: Es ist keine Datei ausgew\u00e4hlt."), std::string::npos) << refused.output;
 }
