@@ -23,6 +23,6 @@ public:
     virtual int send(const EmailMessage& message) = 0;
     // After PathsNotRepresentable: the paths the mail program cannot be given.
     virtual std::vector<std::u16string> failedAttachments() const = 0;
-    // After Failed: the reason, in English, for the "Internal error message" of the report.
+    // After Failed: the reason, in the user's language, for the "Internal error message" of the report.
     virtual std::u16string errorText() const = 0;
 };

@@ -12,6 +12,6 @@ public:
     // Shows the folder that holds the path in the file manager with that file selected, or else
     // opens the folder; false, with errorText(), when neither could be done.
     virtual bool openFileLocation(const std::u16string& path) = 0;
-    // After a false answer: the reason, in English.
+    // After a false answer: the reason, in the user's language.
     virtual std::u16string errorText() const = 0;
 };

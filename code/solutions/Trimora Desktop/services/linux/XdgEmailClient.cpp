@@ -1,29 +1,16 @@
 #include "services/linux/XdgEmailClient.h"
 
 #include "services/linux/XdgTool.h"
+#include "strings/DesktopStringIds.h"
 #include "utils/TextConversion.h"
 
 namespace {
 
 constexpr const char* kProgram = "xdg-email";
 
-// xdg-email's exit statuses, as its manual gives them.
-std::u16string exitText(int status) {
-    switch (status) {
-    case 1:
-        return u"xdg-email refused its command line (exit status 1)";
-    case 2:
-        return u"one of the files to attach does not exist (xdg-email exit status 2)";
-    case 3:
-        return u"no program was found to write the message (xdg-email exit status 3)";
-    case 4:
-        return u"the mail program could not open a new message (xdg-email exit status 4)";
-    case 5:
-        return u"one of the files to attach cannot be read (xdg-email exit status 5)";
-    default:
-        return u"xdg-email ended with exit status " + qvutils::decimalText(status);
-    }
-}
+// xdg-email's exit statuses 1 to 5, as its manual gives them.
+constexpr int kStatusTexts[] = {IDS_XDG_EMAIL_STATUS_1, IDS_XDG_EMAIL_STATUS_2, IDS_XDG_EMAIL_STATUS_3,
+                                IDS_XDG_EMAIL_STATUS_4, IDS_XDG_EMAIL_STATUS_5};
 
 } // namespace
 
@@ -45,7 +32,7 @@ int XdgEmailClient::send(const EmailMessage& message) {
     if (!failed_.empty())
         return PathsNotRepresentable;
 
-    if (std::u16string reason = runXdgTool(kProgram, argv, kWaitMs, exitText); !reason.empty())
+    if (std::u16string reason = runXdgTool(kProgram, argv, kWaitMs, kStatusTexts); !reason.empty())
         return fail(std::move(reason));
     return Sent;
 }

@@ -7,6 +7,8 @@
 
 #include "platform/os/Files.h"
 #include "services/linux/XdgTool.h"
+#include "settings/constants/StringResources.h"
+#include "strings/DesktopStringIds.h"
 #include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
 
@@ -14,21 +16,8 @@ namespace {
 
 constexpr int kFileManagerTimeoutMs = 2000;
 
-// xdg-open's exit statuses, as its manual gives them.
-std::u16string exitText(int status) {
-    switch (status) {
-    case 1:
-        return u"xdg-open refused its command line (exit status 1)";
-    case 2:
-        return u"the file does not exist (xdg-open exit status 2)";
-    case 3:
-        return u"no program was found to open it (xdg-open exit status 3)";
-    case 4:
-        return u"the program for it could not open it (xdg-open exit status 4)";
-    default:
-        return u"xdg-open ended with exit status " + qvutils::decimalText(status);
-    }
-}
+// xdg-open's exit statuses 1 to 4, as its manual gives them.
+constexpr int kStatusTexts[] = {IDS_XDG_OPEN_STATUS_1, IDS_XDG_OPEN_STATUS_2, IDS_XDG_OPEN_STATUS_3, IDS_XDG_OPEN_STATUS_4};
 
 } // namespace
 
@@ -36,17 +25,17 @@ bool XdgShellOpen::open(const std::u16string& target) {
     const std::string argument = qvutils::toUTF8(target);
     // A leading "-" would be taken for one of xdg-open's options.
     if (argument.empty() || argument.front() == '-') {
-        error_ = u"xdg-open cannot be given this name";
+        error_ = loadString(IDS_XDG_OPEN_BAD_NAME);
         return false;
     }
-    error_ = runXdgTool("xdg-open", {"xdg-open", argument}, kWaitMs, exitText);
+    error_ = runXdgTool("xdg-open", {"xdg-open", argument}, kWaitMs, kStatusTexts);
     return error_.empty();
 }
 
 bool XdgShellOpen::openFileLocation(const std::u16string& path) {
     const std::u16string folder = qvutils::parent(path);
     if (folder.empty() || !os::isDirectory(folder)) {
-        error_ = u"its folder does not exist";
+        error_ = loadString(IDS_XDG_OPEN_NO_FOLDER);
         return false;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_qs, u"/org/freedesktop/FileManager1"_qs,

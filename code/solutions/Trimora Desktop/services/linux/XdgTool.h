@@ -3,11 +3,12 @@
 // waitMs (a program it started and waits for) counts as done and is left to run on.
 #pragma once
 
-#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
-// Empty when the tool did its work; otherwise why not, in English. exitText gives the reason for
-// an exit status other than 0, in the tool's own terms. User-interface thread: it waits.
+// Empty when the tool did its work; otherwise why not, in the user's language. statusTexts are
+// the string ids of the reasons for the exit statuses 1, 2, ... in the tool's own terms; another
+// status is named by its number. User-interface thread: it waits.
 std::u16string runXdgTool(const std::string& name, const std::vector<std::string>& argv, int waitMs,
-                          const std::function<std::u16string(int status)>& exitText);
+                          std::span<const int> statusTexts);

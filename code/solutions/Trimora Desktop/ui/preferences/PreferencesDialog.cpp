@@ -61,7 +61,7 @@ PreferencesDialog::PreferencesDialog(PPSettings& current, PPSettings& explorer, 
     explorerRows->setColumnStretch(1, 1);
     layout->addLayout(explorerRows);
 
-    helpLink_ = makeLinkLabel(u"<a>How do these preferences affect my files?</a>");
+    helpLink_ = makeLinkLabel(loadString(IDS_PREFERENCES_HELP_LINK));
     layout->addWidget(helpLink_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     ok_ = buttons->button(QDialogButtonBox::Ok);
