@@ -1,10 +1,13 @@
-# trm_string_table(TARGET lib FUNCTION name HEADERS header...)
+# trm_string_table(TARGET lib FUNCTION name HEADERS header... [LANGUAGES code...])
 # Compiles the string tables in the lang/ folder beside the calling CMakeLists.txt (one <code>.txt
 # per language, en.txt included) into the target, with the function that gives the module's
 # i18n::ModuleStrings. The headers (written as the target includes them) declare the id names.
 # A malformed table file fails the build with its file and line.
+# The target sync-string-tables lays the folder's language files out as en.txt again and starts
+# the file of every language the product is translated into, and of the LANGUAGES the module
+# carries besides them, that the folder lacks.
 function(trm_string_table)
-  cmake_parse_arguments(S "" "TARGET;FUNCTION" "HEADERS" ${ARGN})
+  cmake_parse_arguments(S "" "TARGET;FUNCTION" "HEADERS;LANGUAGES" ${ARGN})
   # A new language file joins the build by existing.
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/lang/*.txt)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/generated/${S_TARGET}_strings.cpp)
@@ -19,6 +22,19 @@ function(trm_string_table)
     VERBATIM)
   target_sources(${S_TARGET} PRIVATE ${output})
   target_link_libraries(${S_TARGET} PUBLIC i18n)
+
+  set(languages)
+  foreach(code IN LISTS S_LANGUAGES)
+    list(APPEND languages --new ${code})
+  endforeach()
+  add_custom_target(sync-string-tables-${S_TARGET}
+    COMMAND trm-string-tables sync ${languages} ${CMAKE_CURRENT_SOURCE_DIR}/lang
+    COMMENT "Laying the language files of ${S_TARGET} out as its English file"
+    VERBATIM)
+  if(NOT TARGET sync-string-tables)
+    add_custom_target(sync-string-tables)
+  endif()
+  add_dependencies(sync-string-tables sync-string-tables-${S_TARGET})
 endfunction()
 
 # trm_localised_desktop_entry(TARGET name TEMPLATE in OUTPUT out TABLES lang-folder)

@@ -4,7 +4,8 @@
 //   trm-string-tables desktop-entry --template FILE --output FILE FILE...
 //       writes a desktop entry whose KEY=@IDS_NAME@ lines take the table's texts in every language
 //   trm-string-tables sync [--new CODE]... FOLDER...
-//       lays every language file out as its English file, below each folder; --new starts a language
+//       lays every language file out as its English file, below each folder, and starts the file
+//       of each language of i18n::kTranslatedLanguages and each --new CODE that a folder lacks
 // A malformed file ends the tool with status 1 and "file:line: what" on standard error.
 #include <cstring>
 #include <filesystem>
@@ -82,7 +83,7 @@ int writeDesktopEntry(const std::vector<std::string>& args) {
 }
 
 int sync(const std::vector<std::string>& args) {
-    std::vector<std::string> newCodes;
+    std::vector<std::string> newCodes(std::begin(i18n::kTranslatedLanguages), std::end(i18n::kTranslatedLanguages));
     std::vector<std::filesystem::path> roots;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--new" && i + 1 < args.size())

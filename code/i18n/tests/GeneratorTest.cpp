@@ -108,12 +108,16 @@ TEST_F(GeneratorTest, SyncLaysLanguageFilesOutAsTheEnglishFile) {
     write("en.txt", kEnglish);
     // Out of order, a dropped name, a missing one, a translator's trailing blanks.
     write("de.txt", "IDS_CLOSE = Schlie\xC3\x9F" "en   \nIDS_GONE = Weg\nIDS_LANGUAGE_CODE = de\n");
-    const auto result = trmtest::run({TRM_STRING_TABLES_TOOL, "sync", "--new", "fr", dir_.path().string()});
+    const auto result = trmtest::run({TRM_STRING_TABLES_TOOL, "sync", "--new", "pl", dir_.path().string()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(trmtest::readFile(lang() / "de.txt"),
               "# Module texts\nIDS_LANGUAGE_CODE = de\nIDS_OPEN =\n\nIDS_CLOSE = Schlie\xC3\x9F" "en\n");
-    EXPECT_EQ(trmtest::readFile(lang() / "fr.txt"), "# Module texts\nIDS_LANGUAGE_CODE = fr\nIDS_OPEN =\n\nIDS_CLOSE =\n");
     EXPECT_EQ(trmtest::readFile(lang() / "en.txt"), kEnglish);
+    // Every language of the product that the folder lacks, and the module's own, starts untranslated.
+    for (const char* code : {"es", "fr", "it", "ja", "ko", "nl", "pt-br", "zh-hans", "zh-hant", "pl"})
+        EXPECT_EQ(trmtest::readFile(lang() / (std::string(code) + ".txt")),
+                  "# Module texts\nIDS_LANGUAGE_CODE = " + std::string(code) + "\nIDS_OPEN =\n\nIDS_CLOSE =\n")
+            << code;
     // A second run finds nothing to change.
     EXPECT_EQ(trmtest::run({TRM_STRING_TABLES_TOOL, "sync", dir_.path().string()}).output, "");
 }
