@@ -91,6 +91,7 @@ TEST_F(LayoutTest, MainWindow) {
 
 TEST_F(LayoutTest, ProfileEditorOnEachPage) {
     forEachProgramLanguage([&](const std::string& code) {
+        provider->reload(TRMDefaultProfileName()); // the default profile's name in this language
         TRMSettingsProfileSheet sheet(nullptr);
         auto controller = std::make_shared<SettingsProfileSheetController>(&sheet, provider->getDefaultProfile(), u"", provider);
         sheet.setController(controller);
@@ -130,6 +131,7 @@ TEST_F(LayoutTest, ResultsWindow) {
 
 TEST_F(LayoutTest, Preferences) {
     forEachProgramLanguage([&](const std::string& code) {
+        provider->reload(TRMDefaultProfileName());
         whenModal([&](QWidget& window) {
             auto& dialog = dynamic_cast<PreferencesDialog&>(window);
             dialog.alwaysUseWithExplorerBox()->click();
@@ -161,6 +163,7 @@ TEST_F(LayoutTest, AddFolderWizardOnEachPage) {
 
 TEST_F(LayoutTest, ProfileChooser) {
     forEachProgramLanguage([&](const std::string& code) {
+        provider->reload(TRMDefaultProfileName());
         PPSettings settings(SettingsTypeShell, provider);
         whenModal([&](QWidget& window) {
             expectTextsFit(window, code, "profile-chooser");
@@ -177,7 +180,8 @@ TEST_F(LayoutTest, TaskDialogs) {
             expectTextsFit(window, code, "error-report");
             static_cast<QDialog&>(window).reject();
         });
-        ErrorTaskDlg(WindowHandle(), u"Line 1\nLine 2").show();
+        // The report's details are an error's own text, not the view's: marked where texts are.
+        ErrorTaskDlg(WindowHandle(), code == kMarkedTexts ? u"\u27e6Line 1\nLine 2\u27e7" : u"Line 1\nLine 2").show();
 
         const std::vector<TRMTaskDialogButton> none;
         TRMTaskDialog question(WindowHandle(), IDS_EMBEDDED_OBJECTS_TITLE, IDS_ERROR_REPORT_INSTRUCTION,

@@ -4,14 +4,21 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QCommandLinkButton>
+#include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QToolButton>
+#include <QWizardPage>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +99,97 @@ std::vector<Measure> measures(const QWidget& widget) {
     return {};
 }
 
+// The table with every text between marks, English underneath.
+class MarkedTableTexts : public IStringResources {
+public:
+    std::u16string loadString(int id) const override { return u"\u27e6" + table_.loadString(id) + u"\u27e7"; }
+
+private:
+    DesktopStringResources table_;
+};
+
+// Numbers and screen sizes ("1024x768") are the same in every language.
+bool hasWords(const QString& text) {
+    static const QRegularExpression screenSize(uR"(\d+x\d+)"_qs);
+    static const QRegularExpression letter(uR"(\p{L})"_qs);
+    return QString(text).remove(screenSize).contains(letter);
+}
+
+class UnmarkedTexts {
+public:
+    void add(const char* what, const QString& text) {
+        if (hasWords(text) && !text.contains(QChar(0x27e6)) && !text.contains(QChar(0x27e7)))
+            found_.push_back(std::string(what) + " \"" + text.toStdString() + "\"");
+    }
+    void addActions(const QList<QAction*>& actions) {
+        for (const QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            add("menu entry", action->text());
+            if (action->toolTip() != shownText(action->text()))
+                add("menu entry's tooltip", action->toolTip());
+            if (const QMenu* menu = action->menu())
+                addActions(menu->actions());
+        }
+    }
+    void addWidget(const QWidget& widget);
+    std::vector<std::string> found() && { return std::move(found_); }
+
+private:
+    std::vector<std::string> found_;
+};
+
+// Qt's own texts, which come from Qt's translations: the standard buttons of a button box.
+bool isStandardButton(const QAbstractButton& button) {
+    const auto* box = qobject_cast<const QDialogButtonBox*>(button.parentWidget());
+    return box && box->standardButton(const_cast<QAbstractButton*>(&button)) != QDialogButtonBox::NoButton;
+}
+
+void UnmarkedTexts::addWidget(const QWidget& widget) {
+    add("tooltip", widget.toolTip());
+    if (const auto* label = qobject_cast<const QLabel*>(&widget))
+        add("QLabel", label->text());
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+        if (!isStandardButton(*button))
+            add(button->metaObject()->className(), button->text());
+        if (const auto* tool = qobject_cast<const QToolButton*>(button); tool && tool->menu())
+            addActions(tool->menu()->actions());
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(&widget))
+        add("QGroupBox", group->title());
+    else if (const auto* tabs = qobject_cast<const QTabBar*>(&widget)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            add("tab", tabs->tabText(i));
+            add("tab's tooltip", tabs->tabToolTip(i));
+        }
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+        if (!combo->isEditable())
+            for (int i = 0; i < combo->count(); ++i)
+                add("drop-down entry", combo->itemText(i));
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget))
+        add("placeholder", edit->placeholderText());
+    else if (const auto* header = qobject_cast<const QHeaderView*>(&widget)) {
+        for (int i = 0; header->model() && i < header->count(); ++i)
+            if (!header->isSectionHidden(i))
+                add("column", header->model()->headerData(i, header->orientation()).toString());
+    } else if (const auto* menuBar = qobject_cast<const QMenuBar*>(&widget))
+        addActions(menuBar->actions());
+    else if (const auto* page = qobject_cast<const QWizardPage*>(&widget)) {
+        add("page title", page->title());
+        add("page subtitle", page->subTitle());
+    }
+}
+
 } // namespace
+
+std::vector<std::string> unmarkedTexts(const QWidget& window) {
+    UnmarkedTexts texts;
+    texts.add("window title", window.windowTitle());
+    texts.addWidget(window);
+    for (const QWidget* widget : window.findChildren<const QWidget*>())
+        if (widget->isVisibleTo(&window))
+            texts.addWidget(*widget);
+    return std::move(texts).found();
+}
 
 std::vector<std::string> clippedTexts(const QWidget& window) {
     std::vector<std::string> cut;
@@ -112,6 +209,11 @@ void expectTextsFit(QWidget& window, const std::string& code, const std::string&
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
     screenshot(window, (name + "-" + code).c_str());
+    if (code == kMarkedTexts) {
+        for (const std::string& text : unmarkedTexts(window))
+            ADD_FAILURE() << name << " shows a text that is not from the string table: " << text;
+        return;
+    }
     for (const std::string& cut : clippedTexts(window))
         ADD_FAILURE() << name << " in " << code << ": " << cut;
 }
@@ -128,5 +230,11 @@ void forEachProgramLanguage(const std::function<void(const std::string& code)>& 
         step(code);
     }
     setProgramLanguages({QStringLiteral("C")});
+    setStringResources(std::make_shared<MarkedTableTexts>());
+    {
+        SCOPED_TRACE(kMarkedTexts);
+        step(kMarkedTexts);
+    }
+    setStringResources(std::make_shared<DesktopStringResources>());
     i18n::useEnvironmentLanguages();
 }

@@ -1,5 +1,7 @@
 // Windows laid out for every language: the program's windows are built in each language of its
-// string table and none of their texts may be cut.
+// string table and none of their texts may be cut; and once more with every text of the table
+// marked, where every text the window shows must carry the mark: a text written in a view or a
+// presenter instead of the table would stay English in every language.
 #pragma once
 
 #include <functional>
@@ -13,10 +15,20 @@
 // entry of a drop-down list. One line each: "QPushButton \"Optimieren\": 61 px for a 70 px text".
 std::vector<std::string> clippedTexts(const QWidget& window);
 
+// The pseudo-language of the last pass of forEachProgramLanguage: English with every text of the
+// string table between "\u27e6" and "\u27e7".
+inline constexpr const char* kMarkedTexts = "marked";
+
+// The texts the window shows, menus and tooltips included, that carry no mark of the table: the
+// title, labels, buttons (not the standard buttons Qt translates), group boxes, tabs, drop-down
+// entries, list headers, placeholders, menu and tool button entries, tooltips.
+std::vector<std::string> unmarkedTexts(const QWidget& window);
+
 // Fails the test for each cut text of the window, naming the window and the language; under Xvfb
-// with TRM_SCREENSHOT_DIR set, saves a picture of it as "<name>-<code>".
+// with TRM_SCREENSHOT_DIR set, saves a picture of it as "<name>-<code>". In the marked pass it
+// fails for each text that is not from the table instead.
 void expectTextsFit(QWidget& window, const std::string& code, const std::string& name);
 
 // Runs the step with each language of the program's table in force in turn (its texts and Qt's),
-// English last, then hands the choice back to the environment.
+// English, then the marked texts, then hands the choice back to the environment.
 void forEachProgramLanguage(const std::function<void(const std::string& code)>& step);
