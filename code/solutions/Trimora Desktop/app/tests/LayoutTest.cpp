@@ -1,6 +1,7 @@
 // Every main window of the program built in every language of its string table, shown as the user
 // sees it: no label, button, check box, group box, tab or drop-down entry is narrower than its
-// text. Under Xvfb with TRM_SCREENSHOT_DIR set, each window is saved as "<window>-<language>".
+// text; built once more with the table's texts marked, every text shown comes from the table.
+// Under Xvfb with TRM_SCREENSHOT_DIR set, each window is saved as "<window>-<language>".
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -25,15 +26,21 @@
 #include "settings/profiles/SettingsProfileSheetController.h"
 #include "settings/profiles/TRMDefaultProfileName.h"
 #include "settings/profiles/TRMProfileLoaderJSON.h"
+#include "settings/profiles/TRMUserSettingsProfile.h"
 #include "strings/DesktopStringIds.h"
 #include "taskdialog/ErrorTaskDlg.h"
 #include "taskdialog/TRMTaskDialog.h"
+#include "ui/about/CAboutDlg.h"
 #include "ui/chooser/CChooseProfileDlg.h"
 #include "ui/mainwindow/CTrimoraDlg.h"
 #include "ui/preferences/PreferencesDialog.h"
+#include "ui/profiles/CTRMSettingsProfileManagerDlg.h"
 #include "ui/profiles/TRMSettingsProfileSheet.h"
+#include "ui/progress/ProgressDlgView.h"
 #include "ui/results/ResultsDlgView.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
+#include "workflow/progress/ProgressDlg.h"
+#include "workflow/progress/ProgressDlgController.h"
 #include "workflow/run/CTRMWorkflow.h"
 
 namespace {
@@ -173,15 +180,55 @@ TEST_F(LayoutTest, ProfileChooser) {
     });
 }
 
+TEST_F(LayoutTest, ProfileManager) {
+    forEachProgramLanguage([&](const std::string& code) {
+        provider->reload(TRMDefaultProfileName());
+        whenModal([&](QWidget& window) {
+            expectTextsFit(window, code, "profile-manager");
+            static_cast<QDialog&>(window).reject();
+        });
+        runProfileManager(provider, nullptr);
+    });
+}
+
+TEST_F(LayoutTest, ProgressWindow) {
+    const std::u16string path = put("docs/Quarterly review.pptx", "x");
+    forEachProgramLanguage([&](const std::string& code) {
+        CTRMWorkflow workflow(CommandLine(u"Trimora /outlook /tmp/list.tmp"), windows, nullptr);
+        RunList run;
+        run.files.push_back(std::make_shared<FileToOptimize>(path));
+        ProgressDlg dialog(workflow);
+        ProgressDlgController controller(dialog, workflow.makeSettings(), run, workflow, windows,
+                                         std::make_shared<TRMUserSettingsProfile>());
+        dialog.setController(controller, 1);
+        ProgressDlgView view(dialog, nullptr);
+        controller.setMode(ProgressDlgController::ModeOptimize);
+        controller.setCurrentFileIndex(0);
+        controller.setInputPath(path);
+        view.show();
+        expectTextsFit(view, code, "progress", {QString::fromStdU16String(path)});
+    });
+}
+
+TEST_F(LayoutTest, About) {
+    forEachProgramLanguage([&](const std::string& code) {
+        CAboutDlg about(nullptr);
+        whenModal([&](QWidget& window) {
+            expectTextsFit(window, code, "about");
+            static_cast<QDialog&>(window).reject();
+        });
+        about.DoModal();
+    });
+}
+
 TEST_F(LayoutTest, TaskDialogs) {
     forEachProgramLanguage([&](const std::string& code) {
         whenModal([&](QWidget& window) {
             window.findChild<QToolButton*>()->click(); // the details open
-            expectTextsFit(window, code, "error-report");
+            expectTextsFit(window, code, "error-report", {u"Line 1\nLine 2"_qs}); // the error's own text
             static_cast<QDialog&>(window).reject();
         });
-        // The report's details are an error's own text, not the view's: marked where texts are.
-        ErrorTaskDlg(WindowHandle(), code == kMarkedTexts ? u"\u27e6Line 1\nLine 2\u27e7" : u"Line 1\nLine 2").show();
+        ErrorTaskDlg(WindowHandle(), u"Line 1\nLine 2").show();
 
         const std::vector<TRMTaskDialogButton> none;
         TRMTaskDialog question(WindowHandle(), IDS_EMBEDDED_OBJECTS_TITLE, IDS_ERROR_REPORT_INSTRUCTION,

@@ -1,5 +1,7 @@
 #include "LayoutCheck.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -117,8 +119,11 @@ bool hasWords(const QString& text) {
 
 class UnmarkedTexts {
 public:
+    explicit UnmarkedTexts(const std::vector<QString>& data) : data_(data) {}
+
     void add(const char* what, const QString& text) {
-        if (hasWords(text) && !text.contains(QChar(0x27e6)) && !text.contains(QChar(0x27e7)))
+        if (hasWords(text) && !text.contains(QChar(0x27e6)) && !text.contains(QChar(0x27e7)) &&
+            std::find(data_.begin(), data_.end(), text) == data_.end())
             found_.push_back(std::string(what) + " \"" + text.toStdString() + "\"");
     }
     void addActions(const QList<QAction*>& actions) {
@@ -136,6 +141,7 @@ public:
     std::vector<std::string> found() && { return std::move(found_); }
 
 private:
+    const std::vector<QString>& data_;
     std::vector<std::string> found_;
 };
 
@@ -181,8 +187,8 @@ void UnmarkedTexts::addWidget(const QWidget& widget) {
 
 } // namespace
 
-std::vector<std::string> unmarkedTexts(const QWidget& window) {
-    UnmarkedTexts texts;
+std::vector<std::string> unmarkedTexts(const QWidget& window, const std::vector<QString>& data) {
+    UnmarkedTexts texts(data);
     texts.add("window title", window.windowTitle());
     texts.addWidget(window);
     for (const QWidget* widget : window.findChildren<const QWidget*>())
@@ -204,13 +210,13 @@ std::vector<std::string> clippedTexts(const QWidget& window) {
     return cut;
 }
 
-void expectTextsFit(QWidget& window, const std::string& code, const std::string& name) {
+void expectTextsFit(QWidget& window, const std::string& code, const std::string& name, const std::vector<QString>& data) {
     // As the user sees it: after the layouts took the last change.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
     screenshot(window, (name + "-" + code).c_str());
     if (code == kMarkedTexts) {
-        for (const std::string& text : unmarkedTexts(window))
+        for (const std::string& text : unmarkedTexts(window, data))
             ADD_FAILURE() << name << " shows a text that is not from the string table: " << text;
         return;
     }

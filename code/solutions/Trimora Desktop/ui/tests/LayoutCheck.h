@@ -21,13 +21,15 @@ inline constexpr const char* kMarkedTexts = "marked";
 
 // The texts the window shows, menus and tooltips included, that carry no mark of the table: the
 // title, labels, buttons (not the standard buttons Qt translates), group boxes, tabs, drop-down
-// entries, list headers, placeholders, menu and tool button entries, tooltips.
-std::vector<std::string> unmarkedTexts(const QWidget& window);
+// entries, list headers, placeholders, menu and tool button entries, tooltips. The data are texts
+// of the user's own (a file's path, an error's details) that it may show as they are.
+std::vector<std::string> unmarkedTexts(const QWidget& window, const std::vector<QString>& data = {});
 
 // Fails the test for each cut text of the window, naming the window and the language; under Xvfb
 // with TRM_SCREENSHOT_DIR set, saves a picture of it as "<name>-<code>". In the marked pass it
-// fails for each text that is not from the table instead.
-void expectTextsFit(QWidget& window, const std::string& code, const std::string& name);
+// fails for each text that is neither from the table nor data instead.
+void expectTextsFit(QWidget& window, const std::string& code, const std::string& name,
+                    const std::vector<QString>& data = {});
 
 // Runs the step with each language of the program's table in force in turn (its texts and Qt's),
 // English, then the marked texts, then hands the choice back to the environment.
