@@ -9,6 +9,7 @@ usage: make_hostile_pdfs.py OUTDIR [NAME...]   (no NAME: all of them)
   content-bomb.pdf    one page drawing 12 forms whose content inflates to 200 MB each
   nested-arrays.pdf   a page dictionary holding 100,000 nested arrays, which no parser takes
   property-lists.pdf  one page of 1,000,000 marked-content sequences, each with a property list
+  placements.pdf      one page drawing one picture 2,000,000 times
   deep-page-tree.pdf  one page under 200,000 levels of page tree nodes
   outline-chain.pdf   a linearised file with a chain of 100,000 outline items
 
@@ -109,6 +110,13 @@ def property_lists(count=1000000):
     return document([(b'<< >>', 3)], [flate(b'', zlib.compress(content, 9))])
 
 
+def placements(count=2000000):
+    picture = stream(b'/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray '
+                     b'/BitsPerComponent 8', b'\x00\x40\x80\xc0')
+    content = flate(b'', zlib.compress(b'/P Do\n' * count, 9))
+    return document([(b'<< /XObject << /P 3 0 R >> >>', 4)], [picture, content])
+
+
 def nested_arrays(depth=100000):
     pages = [(b'<< /Nest %s >>' % (b'[' * depth + b']' * depth), 3)]
     return document(pages, [stream(b'', b'0 0 m 100 100 l S')])
@@ -148,6 +156,7 @@ FILES = {
     'content-bomb.pdf': content_bomb,
     'nested-arrays.pdf': nested_arrays,
     'property-lists.pdf': property_lists,
+    'placements.pdf': placements,
     'deep-page-tree.pdf': deep_page_tree,
     'outline-chain.pdf': outline_chain,
 }

@@ -29,7 +29,8 @@
 namespace pdflib {
 
 inline constexpr std::size_t kMaxFormNesting = 32;
-inline constexpr std::size_t kMaxElementsPerPage = std::size_t(1) << 20;
+// A listed picture takes about 400 bytes with its image: half a million keep a page's list near 200 MB.
+inline constexpr std::size_t kMaxElementsPerPage = std::size_t(1) << 19;
 
 enum class ElementType { Image, Form, XObject, Container };
 
