@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "LayoutCheck.h"
 #include "Outlook Addin/details/TRMADetailsViewDlg.h"
+#include "Outlook Addin/strings/OutlookStringTable.h"
 #include "WidgetTestSupport.h"
 #include "i18n/UserLanguages.h"
 #include "services/DialogIds.h"
@@ -36,6 +38,17 @@ TEST(DetailsViewTest, InTheUsersLanguage) {
     for (const char16_t* label : {u"Von:", u"An:", u"Betreff:", u"Datum:", u"Optimiert von:"})
         EXPECT_NE(findByText<QLabel>(dialog, QString::fromUtf16(label)), nullptr) << QString::fromUtf16(label).toStdString();
     EXPECT_NE(findByText<QPushButton>(dialog, u"Schließen"_qs), nullptr);
+}
+
+TEST(DetailsViewTest, NoTextIsCutInAnyLanguage) {
+    forEachLanguageOf(outlookStrings(), [](const std::string& code) {
+        TRMADetailsViewDlg dialog(MailDetails{u"Ann", u"Bob", u"Report", u"", u"Trimora Desktop (v9.1.4)", u" - "});
+        whenModal([&](QWidget& window) {
+            expectTextsFit(window, code, "outlook-details");
+            dialog.reject();
+        });
+        dialog.DoModal();
+    });
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "LaunchTest.h"
+#include "LayoutCheck.h"
 #include "Outlook Addin/settingspage/AttachmentSettings.h"
 #include "Outlook Addin/settingspage/PageOutLookAttachment.h"
+#include "Outlook Addin/strings/OutlookStringTable.h"
 #include "WidgetTestSupport.h"
 #include "services/fakes/FakeDesktopServices.h"
 #include "settings/profiles/IProfileProvider.h"
@@ -197,6 +199,14 @@ TEST_F(AttachmentSettingsTest, QtPageEditsTheSettingsAndTheOpenerSavesAfterOK) {
     EXPECT_TRUE(showAttachmentSettings(opener));
     EXPECT_FALSE(opener.hid);
     EXPECT_EQ(PPSettings(SettingsTypeOutlook, profiles_).getMinEmailSize(), 123);
+}
+
+TEST_F(AttachmentSettingsTest, NoTextIsCutInAnyLanguage) {
+    forEachLanguageOf(outlookStrings(), [&](const std::string& code) {
+        PageOutLookAttachment page(*settings_, profiles_, false);
+        page.show();
+        expectTextsFit(page, code, "email-settings");
+    });
 }
 
 } // namespace

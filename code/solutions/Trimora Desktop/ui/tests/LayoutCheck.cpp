@@ -224,9 +224,9 @@ void expectTextsFit(QWidget& window, const std::string& code, const std::string&
         ADD_FAILURE() << name << " in " << code << ": " << cut;
 }
 
-void forEachProgramLanguage(const std::function<void(const std::string& code)>& step) {
+void forEachLanguageOf(const i18n::ModuleStrings& table, const std::function<void(const std::string& code)>& step) {
     std::vector<std::string> codes;
-    for (const auto& language : desktopStrings().languages())
+    for (const auto& language : table.languages())
         if (language.code != "en")
             codes.emplace_back(language.code);
     codes.emplace_back("en");
@@ -236,6 +236,11 @@ void forEachProgramLanguage(const std::function<void(const std::string& code)>& 
         step(code);
     }
     setProgramLanguages({QStringLiteral("C")});
+    i18n::useEnvironmentLanguages();
+}
+
+void forEachProgramLanguage(const std::function<void(const std::string& code)>& step) {
+    forEachLanguageOf(desktopStrings(), step);
     setStringResources(std::make_shared<MarkedTableTexts>());
     {
         SCOPED_TRACE(kMarkedTexts);

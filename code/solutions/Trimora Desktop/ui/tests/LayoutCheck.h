@@ -10,6 +10,8 @@
 
 #include <QWidget>
 
+#include "i18n/ModuleStrings.h"
+
 // The controls of the shown window that are narrower than their text (the access key removed):
 // labels, push, check and radio buttons, tool buttons, group box titles, tabs and the current
 // entry of a drop-down list. One line each: "QPushButton \"Optimieren\": 61 px for a 70 px text".
@@ -34,3 +36,6 @@ void expectTextsFit(QWidget& window, const std::string& code, const std::string&
 // Runs the step with each language of the program's table in force in turn (its texts and Qt's),
 // English, then the marked texts, then hands the choice back to the environment.
 void forEachProgramLanguage(const std::function<void(const std::string& code)>& step);
+
+// The same for another module's table (the mail add-in's windows), without the marked pass.
+void forEachLanguageOf(const i18n::ModuleStrings& table, const std::function<void(const std::string& code)>& step);
