@@ -1,17 +1,21 @@
 // Every main window of the program built in every language of its string table, shown as the user
-// sees it: no label, button, check box, group box, tab or drop-down entry is narrower than its
-// text; built once more with the table's texts marked, every text shown comes from the table.
-// Under Xvfb with TRM_SCREENSHOT_DIR set, each window is saved as "<window>-<language>".
+// sees it: no label, button, check box, group box, tab, column caption or drop-down entry is
+// narrower than its text, and no command bar hides a button for want of room; built once more
+// with the table's texts marked, every text shown comes from the table. Under Xvfb with
+// TRM_SCREENSHOT_DIR set, each window is saved as "<window>-<language>".
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "AddFolderTestSupport.h"
@@ -80,6 +84,33 @@ TEST(LayoutCheck, NamesEachControlNarrowerThanItsText) {
     const auto cut = clippedTexts(window);
     ASSERT_EQ(cut.size(), 4u);
     EXPECT_EQ(cut[1].rfind("QPushButton \"Optimieren und zippen\": ", 0), 0u) << cut[1];
+}
+
+// Column captions and command bars too: a caption wider than its column, and a bar narrower than
+// its buttons (it hides those it has no room for behind its arrow), are named.
+TEST(LayoutCheck, NamesClippedColumnCaptionsAndBarsHidingButtons) {
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new QToolBar;
+    bar->setObjectName(u"MainBar"_qs);
+    for (const QString& text : {u"Per E-Mail senden"_qs, u"Zu ZIP-Datei hinzuf\u00fcgen"_qs, u"Exportieren"_qs})
+        bar->addAction(text);
+    auto* list = new QTreeWidget;
+    list->setHeaderLabels({u"Bestand"_qs, u"Geoptimaliseerd"_qs});
+    list->header()->setStretchLastSection(false);
+    list->header()->resizeSection(1, 200);
+    layout->addWidget(bar);
+    layout->addWidget(list);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clippedTexts(window), std::vector<std::string>{});
+    bar->setFixedWidth(bar->sizeHint().width() / 2);
+    list->header()->resizeSection(1, 30);
+    QCoreApplication::processEvents();
+    const auto cut = clippedTexts(window);
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(cut[0].rfind("QToolBar \"MainBar\": ", 0), 0u) << cut[0];
+    EXPECT_EQ(cut[1].rfind("QHeaderView \"Geoptimaliseerd\": ", 0), 0u) << cut[1];
 }
 
 TEST_F(LayoutTest, MainWindow) {

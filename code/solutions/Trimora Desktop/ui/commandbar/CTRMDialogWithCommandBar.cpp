@@ -80,6 +80,8 @@ bool CTRMDialogWithCommandBar::initCommandBars() {
     mainBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     mainBar_->setContextMenuPolicy(Qt::PreventContextMenu);
     layout_->insertWidget(0, mainBar_);
+    // The columns line up under the bar's first caption, so they follow the bar's layout too.
+    mainBar_->installEventFilter(this);
     barsReady_ = true;
     return true;
 }
@@ -100,6 +102,7 @@ void CTRMDialogWithCommandBar::addPaddedButton(int commandId, int captionId, int
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     mainBar_->addWidget(button)->setProperty(kCommandProperty, commandId);
+    keepEveryButtonShown();
 }
 
 void CTRMDialogWithCommandBar::addPaddedPopup(const std::vector<PopupEntry>& entries, int tooltipId) {
@@ -114,6 +117,13 @@ void CTRMDialogWithCommandBar::addPaddedPopup(const std::vector<PopupEntry>& ent
         menu->addAction(commandAction(tableText(entry->captionId), entry->commandId, menu));
     button->setMenu(menu);
     mainBar_->addWidget(button)->setProperty(kCommandProperty, entries.front().commandId);
+    keepEveryButtonShown();
+}
+
+void CTRMDialogWithCommandBar::keepEveryButtonShown() {
+    // The bar would put the buttons it has no room for behind its extension arrow; the window
+    // grows instead, however long the buttons' texts run in the user's language.
+    mainBar_->setMinimumWidth(mainBar_->sizeHint().width());
 }
 
 QAction* CTRMDialogWithCommandBar::addMenuCommand(QMenu& menu, const QString& caption, int commandId) {
@@ -158,7 +168,10 @@ int CTRMDialogWithCommandBar::textStart() const {
 }
 
 bool CTRMDialogWithCommandBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && listReady_ && !isMinimized() && watched == list_.rowsView().viewport())
+    const bool listResized = event->type() == QEvent::Resize && watched == list_.rowsView().viewport();
+    // The bar's own layout has placed its buttons by the time its filters see these events.
+    const bool barLaidOut = watched == mainBar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest);
+    if ((listResized || barLaidOut) && listReady_ && !isMinimized())
         recalculateColumns(list_.rowsView().viewport()->width() - list_.columnCount());
     return CRMAwareCXTResizeDialog::eventFilter(watched, event);
 }

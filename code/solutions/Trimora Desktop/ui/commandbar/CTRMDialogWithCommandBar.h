@@ -37,6 +37,7 @@ public:
     // Builds the bars with the program's theme; true (Qt cannot fail here).
     bool initCommandBars();
     // A padded button on "MainBar" with texts from the string table; nothing before initCommandBars.
+    // The bar is never narrower than its buttons, so the window is at least that wide.
     void addPaddedButton(int commandId, int captionId, int tooltipId);
     struct PopupEntry {
         int captionId;
@@ -70,6 +71,7 @@ protected:
 
 private:
     QAction* commandAction(const QString& text, int commandId, QObject* parent);
+    void keepEveryButtonShown();
 
     std::unique_ptr<CTRMCommandBarTheme> theme_;
     bool hasMenu_;

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/CTrimoraDlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
@@ -368,7 +370,7 @@ void CTrimoraDlg::recalculateColumns(int width) {
     if (list.columnCount() < 2)
         return;
     const int offset = optimize_->mapTo(this, QPoint(0, 0)).x() - list.mapTo(this, QPoint(0, 0)).x();
-    const int minimum = list.fitColumns(1) + textStart() + kSizeColumnSpare;
+    const int minimum = std::max(list.fitColumns(1) + textStart() + kSizeColumnSpare, list.fitCaption(1));
     if (width - offset >= minimum) {
         list.setColumnWidth(0, offset);
         list.setColumnWidth(1, width - offset);

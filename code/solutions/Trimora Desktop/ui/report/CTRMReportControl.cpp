@@ -107,6 +107,17 @@ int CTRMReportControl::fitColumns(int column) const {
     return std::max(widest(rowsModel_, rows_->font()), widest(totalsModel_, bold));
 }
 
+int CTRMReportControl::fitCaption(int column) const {
+    if (column < 0 || column >= columnCount())
+        return 0;
+    const ReportColumn& shown = columns_[static_cast<std::size_t>(column)];
+    const int caption = rows_->header()->fontMetrics().horizontalAdvance(shown.caption);
+    // What the header keeps of a section beside its caption, measured on a section of any width.
+    const QRect section(0, 0, caption + 1000, 1);
+    const int margins = section.width() - alignedTextRect(section, shown.alignment, column, columnCount(), textStart()).width();
+    return caption + margins;
+}
+
 void CTRMReportControl::appendRecord(std::unique_ptr<ReportRecord> record, bool select) {
     listenForPictures(*record);
     const int row = rowsModel_.append(std::move(record));

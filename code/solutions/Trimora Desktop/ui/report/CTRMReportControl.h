@@ -48,6 +48,9 @@ public:
     int columnWidth(int column) const;
     // The width of the widest caption in the column (totals measured bold); 0 outside the columns.
     int fitColumns(int column) const;
+    // The width the column needs to show its header caption whole where the header places it
+    // (alignedTextRect); 0 outside the columns.
+    int fitCaption(int column) const;
 
     // Adds the row; with select it becomes the only selected row and is scrolled to.
     void appendRecord(std::unique_ptr<ReportRecord> record, bool select);

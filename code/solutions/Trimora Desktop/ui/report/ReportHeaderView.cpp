@@ -13,6 +13,12 @@ ReportHeaderView::ReportHeaderView(CTRMReportControl& control) : QHeaderView(Qt:
     setHighlightSections(false);
 }
 
+int ReportHeaderView::captionRoom(int logicalIndex) const {
+    const int alignment = model()->headerData(logicalIndex, Qt::Horizontal, kReportAlignmentRole).toInt();
+    const QRect section(0, 0, sectionSize(logicalIndex), height());
+    return alignedTextRect(section, alignment, logicalIndex, count(), control_.textStart()).width();
+}
+
 void ReportHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     QStyleOptionHeader option;
     initStyleOptionForIndex(&option, logicalIndex);

@@ -10,6 +10,9 @@ class ReportHeaderView : public QHeaderView {
 public:
     explicit ReportHeaderView(CTRMReportControl& control);
 
+    // The width the section's caption is drawn in (wider captions are elided).
+    int captionRoom(int logicalIndex) const;
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 

@@ -188,11 +188,13 @@ void ResultsDlgView::keyPressEvent(QKeyEvent* event) {
 
 void ResultsDlgView::recalculateColumns(int availableWidth) {
     CTRMReportControl& list = reportControl();
-    const int reduction = std::max(list.fitColumns(2) + 10, 26);
-    // "Optimized" reaches at least from the left edge of "Exit" to the right edge of the list.
+    const int reduction = std::max({list.fitColumns(2) + 10, 26, list.fitCaption(2)});
+    // "Optimized" reaches at least from the left edge of "Exit" to the right edge of the list, and
+    // each column shows its caption whole in every language.
     const int exitLeft = exit_->mapToGlobal(QPoint(0, 0)).x() - frameGeometry().x();
-    const int optimized = std::max(textStart() + list.fitColumns(3) + 5, availableWidth - exitLeft);
-    const int original = std::max(list.fitColumns(1) + 10, optimized);
+    const int optimized =
+        std::max({textStart() + list.fitColumns(3) + 5, availableWidth - exitLeft, list.fitCaption(3)});
+    const int original = std::max({list.fitColumns(1) + 10, optimized, list.fitCaption(1)});
     list.setColumnWidth(0, availableWidth - original - reduction - optimized);
     list.setColumnWidth(1, original);
     list.setColumnWidth(2, reduction);

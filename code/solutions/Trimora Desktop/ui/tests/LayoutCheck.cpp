@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWizardPage>
 
@@ -28,6 +29,7 @@
 #include "i18n/AccessKey.h"
 #include "i18n/UserLanguages.h"
 #include "strings/DesktopStringResources.h"
+#include "ui/report/ReportHeaderView.h"
 #include "ui/language/ProgramLanguage.h"
 
 namespace {
@@ -92,6 +94,26 @@ std::vector<Measure> measures(const QWidget& widget) {
         for (int i = 0; i < tabs->count(); ++i)
             all.push_back({tabs->tabText(i), tabs->tabRect(i).width(), textWidth(*tabs, tabs->tabText(i)) + space});
         return all;
+    }
+    if (const auto* header = qobject_cast<const QHeaderView*>(&widget)) {
+        std::vector<Measure> all;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        const auto* report = dynamic_cast<const ReportHeaderView*>(header);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QString caption = header->model()->headerData(i, header->orientation()).toString();
+            const int room = report ? report->captionRoom(i) : header->sectionSize(i) - 2 * margin;
+            all.push_back({caption, room, textWidth(*header, caption)});
+        }
+        return all;
+    }
+    if (const auto* bar = qobject_cast<const QToolBar*>(&widget)) {
+        // Buttons the bar has no room for go behind its extension arrow, out of sight.
+        if (bar->orientation() != Qt::Horizontal)
+            return {};
+        return {{bar->windowTitle().isEmpty() ? bar->objectName() : bar->windowTitle(), bar->width(),
+                 bar->sizeHint().width()}};
     }
     if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
         if (combo->isEditable() || combo->currentText().isEmpty())

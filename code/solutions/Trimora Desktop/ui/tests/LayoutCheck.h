@@ -13,8 +13,10 @@
 #include "i18n/ModuleStrings.h"
 
 // The controls of the shown window that are narrower than their text (the access key removed):
-// labels, push, check and radio buttons, tool buttons, group box titles, tabs and the current
-// entry of a drop-down list. One line each: "QPushButton \"Optimieren\": 61 px for a 70 px text".
+// labels, push, check and radio buttons, tool buttons, group box titles, tabs, column captions
+// and the current entry of a drop-down list, and horizontal tool bars narrower than their buttons
+// (which hide behind the bar's arrow). One line each: "QPushButton \"Optimieren\": 61 px for a
+// 70 px text".
 std::vector<std::string> clippedTexts(const QWidget& window);
 
 // The pseudo-language of the last pass of forEachProgramLanguage: English with every text of the
