@@ -115,7 +115,9 @@ int CTRMReportControl::fitCaption(int column) const {
     // What the header keeps of a section beside its caption, measured on a section of any width.
     const QRect section(0, 0, caption + 1000, 1);
     const int margins = section.width() - alignedTextRect(section, shown.alignment, column, columnCount(), textStart()).width();
-    return caption + margins;
+    // One pixel more: the header elides a caption exactly as wide as its room, as its font measures
+    // the caption whole (Italian "Ottimizzato" lost its end).
+    return caption + margins + 1;
 }
 
 void CTRMReportControl::appendRecord(std::unique_ptr<ReportRecord> record, bool select) {

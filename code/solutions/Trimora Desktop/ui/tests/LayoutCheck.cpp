@@ -104,7 +104,10 @@ std::vector<Measure> measures(const QWidget& widget) {
                 continue;
             const QString caption = header->model()->headerData(i, header->orientation()).toString();
             const int room = report ? report->captionRoom(i) : header->sectionSize(i) - 2 * margin;
-            all.push_back({caption, room, textWidth(*header, caption)});
+            const int need = textWidth(*header, caption);
+            // The header elides a caption as wide as its room too, as its font measures it whole.
+            const bool elided = header->fontMetrics().elidedText(caption, Qt::ElideRight, room) != caption;
+            all.push_back({caption, room, elided ? std::max(need, room + 1) : need});
         }
         return all;
     }
