@@ -120,7 +120,7 @@ TEST_F(LayoutTest, MainWindow) {
         CTrimoraDlg window(workflow);
         QTimer::singleShot(0, &window, [&] {
             window.addPath(deck);
-            expectTextsFit(window, code, "main-window");
+            expectTextsFit(window, code, "main-window", {u"Quarterly review.pptx"_qs, QString::fromStdU16String(deck)});
             window.close();
         });
         window.run();
@@ -160,7 +160,7 @@ TEST_F(LayoutTest, ResultsWindow) {
     forEachProgramLanguage([&](const std::string& code) {
         CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
         whenModalIs<ResultsDlgView>([&](ResultsDlgView& results) {
-            expectTextsFit(results, code, "results");
+            expectTextsFit(results, code, "results", {u"Quarterly review.pptx"_qs, u"Budget.xlsx"_qs});
             results.restartButton().click();
         });
         runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, nullptr);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QDialogButtonBox>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -163,6 +164,17 @@ public:
         }
     }
     void addWidget(const QWidget& widget);
+    // The entries of a list or tree, and of their child rows a few levels down.
+    void addCells(const QAbstractItemModel& model, const QModelIndex& parent, int depth) {
+        for (int row = 0; row < model.rowCount(parent); ++row)
+            for (int column = 0; column < model.columnCount(parent); ++column) {
+                const QModelIndex cell = model.index(row, column, parent);
+                add("entry", model.data(cell).toString());
+                add("entry's tooltip", model.data(cell, Qt::ToolTipRole).toString());
+                if (column == 0 && depth < 4 && model.hasChildren(cell))
+                    addCells(model, cell, depth + 1);
+            }
+    }
     std::vector<std::string> found() && { return std::move(found_); }
 
 private:
@@ -202,6 +214,10 @@ void UnmarkedTexts::addWidget(const QWidget& widget) {
         for (int i = 0; header->model() && i < header->count(); ++i)
             if (!header->isSectionHidden(i))
                 add("column", header->model()->headerData(i, header->orientation()).toString());
+    } else if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget)) {
+        // A folder tree shows the file system's own names.
+        if (view->model() && !qobject_cast<const QFileSystemModel*>(view->model()))
+            addCells(*view->model(), QModelIndex(), 0);
     } else if (const auto* menuBar = qobject_cast<const QMenuBar*>(&widget))
         addActions(menuBar->actions());
     else if (const auto* page = qobject_cast<const QWizardPage*>(&widget)) {

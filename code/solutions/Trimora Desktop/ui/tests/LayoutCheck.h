@@ -25,8 +25,9 @@ inline constexpr const char* kMarkedTexts = "marked";
 
 // The texts the window shows, menus and tooltips included, that carry no mark of the table: the
 // title, labels, buttons (not the standard buttons Qt translates), group boxes, tabs, drop-down
-// entries, list headers, placeholders, menu and tool button entries, tooltips. The data are texts
-// of the user's own (a file's path, an error's details) that it may show as they are.
+// entries, columns and the entries of lists, placeholders, menu and tool button entries, tooltips.
+// The data are texts of the user's own (a file's name or path, an error's details) that it may
+// show as they are.
 std::vector<std::string> unmarkedTexts(const QWidget& window, const std::vector<QString>& data = {});
 
 // Fails the test for each cut text of the window, naming the window and the language; under Xvfb
