@@ -13,6 +13,8 @@ public:
     virtual ~ErrorDetail() = default;
     virtual std::int32_t getErrorCode() const = 0;
     virtual std::u16string getDescription() const = 0;
+    // The failure was a full disk (or quota), in whatever form the layer below gave it.
+    virtual bool meansDiskFull() const { return false; }
 };
 
 class StringErrorDetail : public ErrorDetail {
@@ -31,6 +33,7 @@ public:
     HRESULTErrorDetail(os::HRESULT result, std::u16string context = {}) : result_(result), context_(std::move(context)) {}
     std::int32_t getErrorCode() const override { return result_; }
     std::u16string getDescription() const override;
+    bool meansDiskFull() const override { return os::isDiskFull(result_); }
 
 private:
     os::HRESULT result_;
@@ -43,6 +46,7 @@ public:
     explicit ErrnoErrorDetail(int err) : err_(err) {}
     std::int32_t getErrorCode() const override { return err_; }
     std::u16string getDescription() const override;
+    bool meansDiskFull() const override { return os::isDiskFull(os::win32FromErrno(err_)); }
 
 private:
     int err_;
@@ -54,6 +58,7 @@ public:
     DualErrorDetail(ErrorDetail* first, ErrorDetail* second);
     std::int32_t getErrorCode() const override { return 0; }
     std::u16string getDescription() const override;
+    bool meansDiskFull() const override { return first_->meansDiskFull() || second_->meansDiskFull(); }
 
 private:
     std::unique_ptr<ErrorDetail> first_;

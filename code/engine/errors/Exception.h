@@ -18,6 +18,8 @@ public:
     virtual std::u16string getText() const { return u"General exception"; }
     std::u16string getMessage() const;
     const ErrorDetail* getDetail() const { return detail_.get(); }
+    // The failure was a full disk (its detail says so).
+    bool meansDiskFull() const { return detail_ && detail_->meansDiskFull(); }
 
     // UTF-8 form of getMessage, for logs and std::exception handlers.
     const char* what() const noexcept override;

@@ -14,6 +14,7 @@ struct FileOptimizerResult {
     static constexpr std::int32_t kFailed = 2;
     // The user cancelled while the file was worked on; nothing was written.
     static constexpr std::int32_t kCancelled = 3;
+    static constexpr std::int32_t kDiskFull = 4; // the output could not be written: the disk is full
     static constexpr std::int32_t kTIFFAlreadyCompressed = 1000;
     static constexpr std::int32_t kTIFFUnsupportedTags = 1001;
     static constexpr std::size_t kMaxMessageLength = 2048;

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include <jerror.h>
@@ -82,6 +83,7 @@ struct DestinationManager {
     jpeg_destination_mgr pub;
     trmaengine::OutputStream* stream;
     JOCTET* buffer;
+    std::exception_ptr failure; // the stream's own, told to the caller as it was (a full disk)
 };
 
 void initDestination(j_compress_ptr cinfo) {
@@ -100,6 +102,7 @@ bool writeOut(DestinationManager* dest, std::size_t count, bool close) {
             dest->stream->close();
         return true;
     } catch (...) {
+        dest->failure = std::current_exception();
         return false;
     }
 }
@@ -230,13 +233,10 @@ JPEGSegment segmentOf(const jpeg_saved_marker_ptr m) {
 struct Compress {
     jpeg_compress_struct cinfo;
     ErrorManager err;
-    DestinationManager dest;
+    DestinationManager dest{};
     bool created = false;
 
-    Compress() {
-        std::memset(&cinfo, 0, sizeof cinfo);
-        std::memset(&dest, 0, sizeof dest);
-    }
+    Compress() { std::memset(&cinfo, 0, sizeof cinfo); }
     ~Compress() {
         if (created)
             jpeg_destroy_compress(&cinfo);
@@ -454,6 +454,9 @@ void JPEGCodec::encode(IJPEGCompressData& picture) {
 
     Compress c;
     c.dest.stream = picture.getOutputStream();
-    if (c.dest.stream == nullptr || job.pixels == nullptr || !encodeSteps(c, job))
+    if (c.dest.stream == nullptr || job.pixels == nullptr || !encodeSteps(c, job)) {
+        if (c.dest.failure)
+            std::rethrow_exception(c.dest.failure);
         throw std::u16string(u"JPEG write error");
+    }
 }

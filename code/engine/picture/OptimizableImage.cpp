@@ -107,8 +107,11 @@ bool OptimizableImage::optimize(const ISettings& settings, qvng::IProgress& prog
         }
     } catch (const FatalImageException&) {
         throw;
-    } catch (const Exception&) {
-        // The picture stays as it is; the document goes on.
+    } catch (const Exception& e) {
+        // The picture stays as it is; the document goes on, unless the disk is full: no document
+        // can be written then, and nothing should look merely not reduced.
+        if (e.meansDiskFull())
+            throw;
     }
     return !progress.advance(sourceSize_, false);
 }
@@ -196,6 +199,9 @@ void OptimizableImage::decide(RasterImage& p, const ISettings& settings, std::in
         }
     } catch (const FatalImageException&) {
         throw;
+    } catch (const Exception& e) {
+        if (e.meansDiskFull())
+            throw;
     } catch (...) {
         // Any other failure of a candidate (including a metadata library's own exceptions while
         // writing) leaves the picture unchanged.

@@ -25,10 +25,13 @@ bool isXmlLike(const std::u16string& name) {
     return ext == u".xml" || ext == u".vml" || ext == u".rels";
 }
 
+// Closed before it counts as copied: buffered bytes a full disk refuses are a failure, not a
+// shorter file.
 void copyFileContent(TempFile& from, TempFile& to) {
     TempFileInputStream in(from);
     TempFileOutputStream out(to);
     copyStream(in, out);
+    out.close();
 }
 
 } // namespace
@@ -158,6 +161,7 @@ void ChilkatZip::addEntry(const std::u16string& sourcePath, const std::u16string
         FileInputStream in(sourcePath);
         TempFileOutputStream out(*record->file);
         copyStream(in, out);
+        out.close();
     }
     record->time = kNewEntryTime;
     record->added = true;

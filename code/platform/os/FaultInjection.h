@@ -6,8 +6,8 @@ namespace os {
 
 enum class FaultPoint { OpenFile, Write, Rename, Delete, CreateTempFile, Stat, CreateDirectory, Seek, StartThread, Count };
 
-// The next `times` calls at the point fail with err (0 clears).
-void injectFault(FaultPoint point, int err, int times = 1);
+// The next `times` calls at the point fail with err (0 clears), after `after` calls that pass.
+void injectFault(FaultPoint point, int err, int times = 1, int after = 0);
 void clearFaults();
 // Called by the layer: returns the errno to fail with, or 0.
 int takeFault(FaultPoint point);

@@ -62,6 +62,21 @@ constexpr HRESULT hresultFromWin32(long v) {
     return v <= 0 ? static_cast<HRESULT>(v) : static_cast<HRESULT>(0x80070000u | (static_cast<std::uint32_t>(v) & 0xFFFFu));
 }
 
+// A full disk (or a user's full quota), as any layer reports it: the Win32 codes ERROR_DISK_FULL
+// (112) and ERROR_HANDLE_DISK_FULL (39), their HRESULTs, and the compound files' STG_E_MEDIUMFULL.
+constexpr bool isDiskFull(std::int64_t code) {
+    switch (static_cast<std::uint32_t>(code)) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case 0x80070070u:
+    case 0x80070027u:
+    case 0x80030070u:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The fixed errno -> Win32 table. ENOENT becomes ERROR_PATH_NOT_FOUND when folderMissing is set
 // (the caller knows the parent folder does not exist).
 Win32Error win32FromErrno(int err, bool folderMissing = false);

@@ -1,10 +1,13 @@
 #include "platform/pdflib/Document.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <optional>
 
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFSystemError.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "platform/os/Files.h"
@@ -30,6 +33,24 @@ constexpr std::size_t kMaxXmpBytes = 16u << 20;
 // The most stack a linearising save may reserve; a document that would need more is saved as it
 // would be without linearisation.
 constexpr std::size_t kMaxLinearizationStack = std::size_t(512) << 20;
+
+// The writer's output through the file layer's writes, so a full disk is met (and can be made in
+// a test) where every other file of the program meets it.
+class LayerFilePipeline : public Pipeline {
+public:
+    explicit LayerFilePipeline(std::FILE* file) : Pipeline("output", nullptr), file_(file) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (len > 0 && os::writeBytes(file_, data, len) != len)
+            throw QPDFSystemError("write", errno);
+    }
+    void finish() override {
+        if (std::fflush(file_) != 0)
+            throw QPDFSystemError("flush", errno);
+    }
+
+private:
+    std::FILE* file_;
+};
 
 // "1.7" -> {1, 7}; nothing usable gives {0, 0}.
 Version parseVersion(std::string_view text) {
@@ -345,7 +366,8 @@ void Document::save(std::u16string_view path, const SaveOptions& options) {
         const bool linearize = options.linearize && linearizationStack <= kMaxLinearizationStack;
         const os::Win32Error result = os::writeFileThroughSibling(path, [&](std::FILE* file) {
             QPDFWriter writer(*impl_->qpdf);
-            writer.setOutputFile("output", file, false);
+            LayerFilePipeline output(file);
+            writer.setOutputPipeline(&output);
             writer.setDecodeLevel(options.removeASCIIFilters ? qpdf_dl_generalized : qpdf_dl_none);
             writer.setCompressStreams(true);
             writer.setObjectStreamMode(objectStreams ? qpdf_o_generate : qpdf_o_disable);
@@ -362,7 +384,7 @@ void Document::save(std::u16string_view path, const SaveOptions& options) {
         });
         impl_->collectWarnings();
         if (result != os::ERROR_SUCCESS_)
-            throw Error(kErrorFile, detail::fileErrorText(result));
+            throw detail::fileError(result);
     });
 }
 

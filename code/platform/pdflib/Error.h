@@ -14,6 +14,7 @@ enum ErrorCode : int {
     kErrorUnsupported = 3, // a filter or structure the layer does not handle
     kErrorLimit = 4,       // a size, count or nesting limit was reached, or memory ran out
     kErrorFile = 5,        // the file system refused (open, write, rename)
+    kErrorDiskFull = 6,    // the disk written to (or the user's quota) is full
     kErrorReplaced = 18,   // an image's samples were asked for after its data was replaced
     kErrorPassword = 39,   // the document is encrypted and needs a password
 };

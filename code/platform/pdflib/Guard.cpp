@@ -38,11 +38,12 @@ std::string textWithoutFile(const QPDFExc& e) {
 
 } // namespace
 
-std::string fileErrorText(os::Win32Error error) {
+Error fileError(os::Win32Error error) {
     std::u16string text = os::systemMessage(error).value_or(u"file error");
     while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r'))
         text.pop_back();
-    return std::string(text.begin(), text.end()); // the table's texts are ASCII
+    return Error(os::isDiskFull(error) ? kErrorDiskFull : kErrorFile,
+                 std::string(text.begin(), text.end())); // the table's texts are ASCII
 }
 
 void rethrowAsError() {
@@ -54,7 +55,7 @@ void rethrowAsError() {
         throw Error(codeFor(e.getErrorCode()), textWithoutFile(e));
     } catch (const QPDFSystemError& e) {
         // Its description is the failed call with the file's name ("open /tmp/...").
-        throw Error(kErrorFile, fileErrorText(os::win32FromErrno(e.getErrno())));
+        throw fileError(os::win32FromErrno(e.getErrno()));
     } catch (const std::bad_alloc&) {
         throw Error(kErrorLimit, "out of memory");
     } catch (const std::length_error&) {

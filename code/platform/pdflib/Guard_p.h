@@ -14,8 +14,9 @@ namespace pdflib::detail {
 // names the file: the layer may be reading a working copy whose name means nothing to the user.
 [[noreturn]] void rethrowAsError();
 
-// The system's English text of a file-system error, without its line end.
-std::string fileErrorText(os::Win32Error error);
+// The layer's error for a file-system failure, with the system's English text of it: a full disk
+// has a code of its own.
+Error fileError(os::Win32Error error);
 
 template <class Body> decltype(auto) guarded(Body&& body) {
     try {

@@ -118,19 +118,25 @@ PDFImageParser::QVPDFResult QVPDFOpt::run(std::unique_ptr<pdflib::Document> owne
         log->setFileSizes(static_cast<std::int64_t>(sizeBefore), static_cast<std::int64_t>(sizeAfter));
         log->appendToFile(log->formatRows());
     }
+    if (!saved)
+        keepError(saveErrorCode(), saveErrorText());
     return saved ? PDFImageParser::kDone : PDFImageParser::kSaveFailed;
 }
 
 PDFImageParser::QVPDFResult QVPDFOpt::walked(PDFImageParser& walker, pdflib::Document& document) {
     const PDFImageParser::QVPDFResult result = walker.walk(document);
     if (result == PDFImageParser::kLibraryError) {
-        errorCode_ = walker.libraryErrorCode();
-        if (errorCode_ != 0) {
-            std::strncpy(errorText_, walker.libraryErrorText().c_str(), sizeof errorText_ - 1);
-            errorText_[sizeof errorText_ - 1] = '\0';
-        }
+        keepError(walker.libraryErrorCode(), walker.libraryErrorText());
     }
     return result;
+}
+
+void QVPDFOpt::keepError(int code, const std::string& text) {
+    errorCode_ = code;
+    if (errorCode_ != 0) {
+        std::strncpy(errorText_, text.c_str(), sizeof errorText_ - 1);
+        errorText_[sizeof errorText_ - 1] = '\0';
+    }
 }
 
 void QVPDFOpt::exception(int& code, char* text) const {

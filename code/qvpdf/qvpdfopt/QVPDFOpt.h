@@ -32,8 +32,9 @@ public:
                                          bool removeASCIIFilters, bool allowResizing, bool deletePieceInfo,
                                          bool subsetFonts, const std::u16string& logName);
 
-    // After result 7: the library's error code and, when it is not 0, its text (the buffer holds
-    // at least 256 chars). Otherwise code is 0 and text is left alone.
+    // After result 7, and after result 4 when the library refused the save: the library's error
+    // code and, when it is not 0, its text (the buffer holds at least 256 chars). Otherwise code
+    // is 0 and text is left alone.
     void exception(int& code, char* text) const;
     // Opens the input on its own: the catalog or a page has "PieceInfo". False on any failure.
     bool hasPieceInfo();
@@ -48,6 +49,7 @@ private:
     bool versionTooNew(const pdflib::Document& document) const;
     // The walk's result; a library error's code and text are kept for exception().
     PDFImageParser::QVPDFResult walked(PDFImageParser& walker, pdflib::Document& document);
+    void keepError(int code, const std::string& text);
     PDFImageParser::QVPDFResult run(std::unique_ptr<pdflib::Document> document, int jpegQuality, long targetPpi,
                                     bool allowJPEGConversion, bool removeASCIIFilters, bool allowResizing,
                                     bool deletePieceInfo, bool subsetFonts, const std::u16string& logName);

@@ -26,10 +26,14 @@ std::unique_ptr<pdflib::Document> QVPDF::open(const std::u16string& path) {
 
 bool QVPDF::save(pdflib::Document& document, const std::u16string& path, bool linearize,
                  bool removeASCIIFilters) {
+    saveErrorCode_ = 0;
+    saveErrorText_.clear();
     try {
         document.save(path, {.linearize = linearize, .removeASCIIFilters = removeASCIIFilters});
         return true;
-    } catch (const pdflib::Error&) {
+    } catch (const pdflib::Error& e) {
+        saveErrorCode_ = e.code();
+        saveErrorText_ = e.text();
         return false;
     }
 }

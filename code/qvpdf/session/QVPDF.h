@@ -29,7 +29,13 @@ public:
     // Saves the whole document (through a temporary sibling, so the open file may be the target).
     bool save(pdflib::Document& document, const std::u16string& path, bool linearize,
               bool removeASCIIFilters);
+    // After a save that failed: the library's error (its code and text); code 0 after one that
+    // did not.
+    int saveErrorCode() const { return saveErrorCode_; }
+    const std::string& saveErrorText() const { return saveErrorText_; }
 
 private:
     bool permissionDenied_ = false;
+    int saveErrorCode_ = 0;
+    std::string saveErrorText_;
 };

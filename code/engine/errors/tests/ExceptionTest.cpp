@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 namespace {
@@ -92,4 +93,31 @@ TEST(ErrorModel, CaughtThroughTheBaseKeepsClassTextAndDetail) {
         EXPECT_EQ(e.getDetail()->getErrorCode(), 2);
         EXPECT_STREQ(e.what(), "File not found [errno(2) - No such file or directory]");
     }
+}
+
+// Every form a full disk reaches the program in is known as one; nothing else is.
+TEST(ErrorModel, AFullDiskIsKnownInEveryForm) {
+    struct Case {
+        const char* what;
+        ErrorDetail* detail;
+        bool diskFull;
+    } cases[] = {
+        {"ENOSPC", new ErrnoErrorDetail(ENOSPC), true},
+        {"EDQUOT", new ErrnoErrorDetail(EDQUOT), true},
+        {"ERROR_DISK_FULL", new HRESULTErrorDetail(112), true},
+        {"ERROR_HANDLE_DISK_FULL", new HRESULTErrorDetail(39), true},
+        {"HRESULT of 112", new HRESULTErrorDetail(static_cast<os::HRESULT>(0x80070070u)), true},
+        {"HRESULT of 39", new HRESULTErrorDetail(static_cast<os::HRESULT>(0x80070027u)), true},
+        {"STG_E_MEDIUMFULL", new HRESULTErrorDetail(static_cast<os::HRESULT>(0x80030070u)), true},
+        {"reason and name", new DualErrorDetail(new ErrnoErrorDetail(ENOSPC), new StringErrorDetail(u"a.zip")), true},
+        {"name and reason", new DualErrorDetail(new StringErrorDetail(u"a"), new HRESULTErrorDetail(os::hresultFromWin32(112))), true},
+        {"EACCES", new ErrnoErrorDetail(EACCES), false},
+        {"access denied", new HRESULTErrorDetail(os::E_ACCESSDENIED), false},
+        {"errno 112 is not a Win32 code", new ErrnoErrorDetail(112), false},
+        {"text", new StringErrorDetail(u"There is not enough space on the disk."), false},
+        {"zlib", new ZlibErrorDetail(-5), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IOException(c.detail).meansDiskFull(), c.diskFull) << c.what;
+    EXPECT_FALSE(IOException().meansDiskFull());
 }

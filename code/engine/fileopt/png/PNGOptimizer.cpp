@@ -53,6 +53,10 @@ FileOptimizerResult PNGOptimizer::run(const char16_t* inputPath, const char16_t*
     case kPngquantTooLarge:
         return FileOptimizerResult::failed(u"PNG file too large", os::utf8ToUtf16Lenient(options.failure),
                                            inputPath);
+    case kPngquantCantWrite:
+        if (os::isDiskFull(os::win32FromErrno(options.writeErrno)))
+            return FileOptimizerResult::make(FileOptimizerResult::kDiskFull);
+        [[fallthrough]];
     default:
         // pngquant's reason, then its exit code.
         return FileOptimizerResult::failed(

@@ -84,6 +84,7 @@ int writeOutput(PngquantOptions& options, const std::string& bytes) {
     }
     if (!ok) {
         options.failure = "the output cannot be written: " + qvutils::toUTF8(os::errnoText(err));
+        options.writeErrno = err;
         return kPngquantCantWrite;
     }
     return kPngquantSuccess;

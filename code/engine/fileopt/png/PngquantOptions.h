@@ -42,6 +42,8 @@ struct PngquantOptions {
 
     // Set by pngquant_main: why it failed, in English, for the caller's message.
     std::string failure;
+    // Set by pngquant_main when the output could not be written: the system's errno.
+    int writeErrno = 0;
 };
 
 // Parses the argument vector (argv[0] is the program's name) into options, which should be a

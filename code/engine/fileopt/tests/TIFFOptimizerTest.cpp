@@ -309,8 +309,8 @@ TEST_F(TIFFOptimizerTest, RefusesSubsampledYCbCr) {
     EXPECT_EQ(result.message.rfind(u"QVTIFF_ERROR_COPYIFDTAGS [[", 0), 0u);
 }
 
-// A disk that fills up while the copy is written: the message says so instead of naming only the
-// step that failed. (Writes past the file size limit fail as they do on a full disk.)
+// A copy that cannot be written: the message names why instead of only the step that failed
+// (writes past the file size limit), and a full disk is answered as one.
 TEST_F(TIFFOptimizerTest, AFullDiskIsNamedAsTheReason) {
     Page page;
     page.width = 256;
@@ -328,10 +328,10 @@ TEST_F(TIFFOptimizerTest, AFullDiskIsNamedAsTheReason) {
     EXPECT_EQ(result.code, 2);
     EXPECT_EQ(result.message, u"QVTIFF_ERROR_COPYIFDTAGS [[File too large," + wide(dir / "in.tif") + u"]]");
 
-    // The temporary folder full before the first byte: the copy cannot even be created.
+    // The temporary folder full before the first byte: a full disk, for the caller to say so.
     qvng::TIFFOptimizer optimizer;
     const auto full = optimizer.run(wide(dir / "in.tif").c_str(), u"/dev/full", progress);
-    EXPECT_EQ(full.message, u"The optimised copy cannot be written [[No space left on device," + wide(dir / "in.tif") + u"]]");
+    EXPECT_EQ(full.code, qvng::FileOptimizerResult::kDiskFull);
 }
 
 TEST_F(TIFFOptimizerTest, NamesOutsideTheAnsiCodePageAreOptimised) {

@@ -55,6 +55,8 @@ FileOptimizerResult TIFFOptimizer::run(const char16_t* inputPath, const char16_t
         TIFFRewriter rewriter(inputPath, outputPath, progress);
         const TIFFRewriter::Result r = rewriter.rewrite();
         result = resultOf(r, rewriter.failureReason(), inputPath);
+        if (result.code == R::kFailed && rewriter.failedForSpace())
+            result = R::make(R::kDiskFull);
     } catch (const std::exception&) {
         // Only the standard library throws in there: a buffer the machine cannot give.
         result = R::failed(u"QVTIFF_ERROR_COPYIFDTAGS", u"out of memory", inputPath);

@@ -105,6 +105,10 @@ std::u16string TIFFRewriter::failureReason() const {
     return os::utf8ToUtf16Lenient(libraryError_);
 }
 
+bool TIFFRewriter::failedForSpace() const {
+    return !libraryError_.empty() && os::isDiskFull(os::win32FromErrno(libraryErrno_));
+}
+
 void TIFFRewriter::closeHandles() {
     if (in_)
         TIFFClose(in_);

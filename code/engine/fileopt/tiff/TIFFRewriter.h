@@ -44,6 +44,8 @@ public:
     // of a file failed (a full disk, say), else libtiff's first error message; empty when libtiff
     // reported nothing.
     std::u16string failureReason() const;
+    // The library failed because the disk (or quota) was full.
+    bool failedForSpace() const;
 
 private:
     enum class Kind { Main, Exif };
