@@ -71,10 +71,13 @@ void DesktopOptimizer::failReading(IReportOptimizationDone& sink, int reasonId) 
     sink.setStatus(OptimizeStatusFailed);
 }
 
-// The message with its reason when the cause is a common one (status 2), else the code form with
-// the error's description (status 6).
+// A full disk says so (status 2); else the message with its reason when the cause is a common one
+// (status 2), or the code form with the error's description (status 6).
 void DesktopOptimizer::reportPathError(const PathReadWriteError& error, int codeMessageId, IReportOptimizationDone& sink) {
-    if (!error.reasonText().empty()) {
+    if (os::isDiskFull(error.result())) {
+        result_->setResultMessage(IDS_DISK_FULL);
+        sink.setStatus(OptimizeStatusFailed);
+    } else if (!error.reasonText().empty()) {
         result_->setResultText(error.message());
         sink.setStatus(OptimizeStatusFailed);
     } else {
@@ -218,7 +221,7 @@ void DesktopOptimizer::optimize(IReportOptimizationDone& sink, bool nested) {
         sink.setStatus(OptimizeStatusFailed);
     } catch (const Exception& e) {
         result_->reportException(e);
-        sink.setStatus(OptimizeStatusError);
+        sink.setStatus(e.meansDiskFull() ? OptimizeStatusFailed : OptimizeStatusError);
     } catch (...) {
         result_->reportFormatted(IDS_UNEXPECTED_EXCEPTION, 0, {});
         sink.setStatus(OptimizeStatusError);
@@ -299,12 +302,15 @@ bool DesktopOptimizer::isReducedEnough(IReportOptimizationDone& sink) {
 }
 
 bool DesktopOptimizer::writeTag(FormatJob& job, IReportOptimizationDone& sink) {
+    int messageId = IDS_CANNOT_TAG;
     try {
         if (formatFor(job.detectedType).writeTag(job))
             return true;
+    } catch (const Exception& e) {
+        messageId = e.meansDiskFull() ? IDS_DISK_FULL : IDS_CANNOT_TAG;
     } catch (...) {
     }
-    result_->setResultMessage(IDS_CANNOT_TAG);
+    result_->setResultMessage(messageId);
     sink.setStatus(OptimizeStatusFailed);
     return false;
 }
@@ -313,14 +319,17 @@ bool DesktopOptimizer::fixPackage(int detectedType, IReportOptimizationDone& sin
     const PackageFixer fix = formatFor(detectedType).fixPackage;
     if (!fix)
         return true;
+    int messageId = IDS_CANNOT_REFORMAT_PPTX;
     try {
         fix(output_);
         return true;
+    } catch (const Exception& e) {
+        messageId = e.meansDiskFull() ? IDS_DISK_FULL : IDS_CANNOT_REFORMAT_PPTX;
     } catch (...) {
-        result_->setResultMessage(IDS_CANNOT_REFORMAT_PPTX);
-        sink.setStatus(OptimizeStatusFailed);
-        return false;
     }
+    result_->setResultMessage(messageId);
+    sink.setStatus(OptimizeStatusFailed);
+    return false;
 }
 
 bool DesktopOptimizer::originalUnchanged() const {

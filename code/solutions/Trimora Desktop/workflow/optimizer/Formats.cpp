@@ -21,6 +21,7 @@
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
+#include "platform/pdflib/Error.h"
 #include "qvpdf/qvpdfopt/QVPDFOpt.h"
 #include "qvpdf/qvpdftag/qvpdftag.h"
 #include "strings/DesktopStringIds.h"
@@ -251,6 +252,9 @@ bool optimizePNGorTIFF(FormatJob& job) {
     case qvng::FileOptimizerResult::kTIFFUnsupportedTags:
         fail(job, IDS_TIFF_UNSUPPORTED_TAGS);
         return false;
+    case qvng::FileOptimizerResult::kDiskFull:
+        fail(job, IDS_DISK_FULL);
+        return false;
     default:
         job.result.setResultText(r.message);
         job.done.setStatus(OptimizeStatusError);
@@ -312,8 +316,8 @@ bool optimizePDF(FormatJob& job) {
     TempFilePtr copy;
     try {
         copy = copyToTempFile(job.input);
-    } catch (const IOException&) {
-        fail(job, IDS_UNABLE_TO_OPEN);
+    } catch (const IOException& e) {
+        fail(job, e.meansDiskFull() ? IDS_DISK_FULL : IDS_UNABLE_TO_OPEN); // a full temporary folder says so
         return false;
     }
     const PDFSection section(job.profile);
@@ -336,7 +340,13 @@ bool optimizePDF(FormatJob& job) {
         return false;
     case PDFImageParser::kCancelled: fail(job, 0, OptimizeStatusCancelled); return false;
     case PDFImageParser::kCannotOpen: fail(job, IDS_UNABLE_TO_OPEN); return false;
-    case PDFImageParser::kSaveFailed: fail(job, IDS_PDF_SAVE_FAILED); return false;
+    case PDFImageParser::kSaveFailed: {
+        int code = 0;
+        char text[256] = {};
+        pdf.exception(code, text);
+        fail(job, (code & 0xFFFF) == pdflib::kErrorDiskFull ? IDS_DISK_FULL : IDS_PDF_SAVE_FAILED);
+        return false;
+    }
     case PDFImageParser::kPortfolio: fail(job, IDS_PDF_PORTFOLIO); return false;
     case PDFImageParser::kSigned: fail(job, IDS_DIGITALLY_SIGNED_FILE); return false;
     case PDFImageParser::kPasswordProtected: fail(job, IDS_ENCRYPTED_FILE); return false;

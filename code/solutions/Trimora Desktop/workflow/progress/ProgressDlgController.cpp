@@ -17,21 +17,6 @@
 #include "workflow/progress/DesktopZipper.h"
 #include "workflow/progress/ProgressDlg.h"
 
-namespace {
-
-// STG_E_MEDIUMFULL of compound files; the disk-full codes of the other layers mean the same.
-constexpr os::HRESULT kMediumFull = static_cast<os::HRESULT>(0x80030070u);
-
-bool isDiskFull(const ErrorDetail* detail) {
-    if (!detail)
-        return false;
-    const auto code = detail->getErrorCode();
-    return code == kMediumFull || code == os::hresultFromWin32(os::ERROR_DISK_FULL) ||
-           code == os::hresultFromWin32(os::ERROR_HANDLE_DISK_FULL);
-}
-
-} // namespace
-
 ProgressDlgController::ProgressDlgController(ProgressDlg& dialog, std::shared_ptr<PPSettings> settings,
                                              RunList& run, ITRMWorkflow& workflow, IWorkflowWindows& windows,
                                              std::shared_ptr<ITRMSettingsProfile> profile)
@@ -60,7 +45,7 @@ void ProgressDlgController::setResultMessage(int stringId) {
 }
 
 void ProgressDlgController::reportException(const Exception& e) {
-    if (isDiskFull(e.getDetail()))
+    if (e.meansDiskFull())
         statusText_ = loadString(IDS_DISK_FULL);
     else
         setDetailedText(e.getMessage());
@@ -149,7 +134,8 @@ bool ProgressDlgController::resetOptimizer() {
                                                         *this, *this, *this, *this, profile_);
         return true;
     } catch (const Exception& e) {
-        reportException(e); // no temporary file could be made
+        failWith(e); // no temporary file could be made
+        return false;
     } catch (...) {
         reportFormatted(IDS_UNEXPECTED_EXCEPTION, 0, {});
     }
@@ -161,12 +147,19 @@ bool ProgressDlgController::passesPreChecks() {
     try {
         return optimizer_->shouldOptimize(*this);
     } catch (const Exception& e) {
-        reportException(e);
+        failWith(e);
+        return false;
     } catch (...) {
         reportFormatted(IDS_UNEXPECTED_EXCEPTION, 0, {});
     }
     status_ = OptimizeStatusError;
     return false;
+}
+
+// A full disk is the user's to mend, not an internal error.
+void ProgressDlgController::failWith(const Exception& e) {
+    reportException(e);
+    status_ = e.meansDiskFull() ? OptimizeStatusFailed : OptimizeStatusError;
 }
 
 // A file that ends before its worker: its outcome at once, and the next file without a poll.

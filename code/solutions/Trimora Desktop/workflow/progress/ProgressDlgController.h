@@ -138,6 +138,8 @@ private:
     void loadFileNames();
     bool resetOptimizer();
     bool passesPreChecks();
+    // The exception's text, and the status it ends the file with.
+    void failWith(const Exception& e);
     void skipToNextFile();
     void optimizeThreadProc();
     void pollSoon();

@@ -131,4 +131,35 @@ TEST_F(OptimizerCorpus, LibreOfficeResavesAWordDocumentWhereInstalled) {
     EXPECT_EQ(left, 0u);
 }
 
+// A disk that fills up while a 97-2003 file is written (its compound file's own failure) says so,
+// and the original is left as it was.
+TEST_F(OptimizerCorpus, AFullDiskWhileAnOffice97FileIsWrittenSaysSo) {
+    TRM_REQUIRE_CORPUS("office");
+    QuietProgress progress;
+    const PPSettings settings(SettingsTypeDesktop, nullptr);
+    const auto profile = std::make_shared<TRMUserSettingsProfile>();
+    for (const char* name : {"42486.ppt", "testPictures.doc", "resize_compare.xls"}) {
+        const auto source = trmtest::corpusDir("office") / name;
+        ASSERT_TRUE(std::filesystem::exists(source)) << name;
+        const std::string original = trmtest::readFile(source);
+        for (const int after : {0, 4, 40, 400}) {
+            const std::string folder = "full/" + std::string(name) + "-" + std::to_string(after);
+            const std::u16string input = put(folder + "/" + name, original);
+            SingleFileRun run(input);
+            DesktopOptimizer optimizer(run, settings, run, progress, run, run, run, run.done, run, run, profile);
+            os::injectFault(os::FaultPoint::Write, ENOSPC, 1 << 30, after);
+            if (optimizer.shouldOptimize(run.done))
+                optimizer.optimize(run.done, false);
+            os::clearFaults();
+            if (run.done.status == OptimizeStatusOptimized && after > 0)
+                break; // the disk filled after the last write
+            SCOPED_TRACE(std::string(name) + " full after " + std::to_string(after) + " writes");
+            EXPECT_EQ(run.done.status, OptimizeStatusFailed);
+            EXPECT_EQ(run.statusText, u"Insufficient disk space to save file.");
+            EXPECT_TRUE(trmtest::readFile(os::nativePath(input)) == original);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / folder), {}), 1);
+        }
+    }
+}
+
 } // namespace

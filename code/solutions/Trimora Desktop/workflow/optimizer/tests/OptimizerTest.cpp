@@ -122,12 +122,14 @@ TEST_F(OptimizerTest, PreChecksNameTheirReason) {
     EXPECT_EQ(run->statusText, u"Cannot write optimized file (access denied)");
 
     settings.setOutputFinalizationMode(OutputBackupAndReplace);
-    os::injectFault(os::FaultPoint::OpenFile, ENOSPC);
+    os::injectFault(os::FaultPoint::OpenFile, EIO);
     EXPECT_EQ(optimize(input), OptimizeStatusError);
-    EXPECT_TRUE(run->statusText.starts_with(u"Cannot write backup file. Error code [-2147024784]. Error message "
-                                            u"[HRESULT(80070070) - There is not enough space on the disk."))
+    EXPECT_TRUE(run->statusText.starts_with(u"Cannot write backup file. Error code ["))
         << std::string(run->statusText.begin(), run->statusText.end());
-
+    // A full disk is the user's to mend: it says so, not an error code to report.
+    os::injectFault(os::FaultPoint::OpenFile, ENOSPC);
+    EXPECT_EQ(optimize(input), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"Insufficient disk space to save file.");
 }
 
 TEST_F(OptimizerTest, AnOriginalThatChangedMeanwhileIsNotReplaced) {
@@ -352,6 +354,59 @@ TEST_F(OptimizerTest, ALinkStaysALinkAndItsFileIsReplaced) {
             EXPECT_NE(trmtest::readFile(dataHome() / "Trash/info/photo.jpg.trashinfo").find("Path=" + real.string() + "\n"),
                       std::string::npos);
         }
+    }
+}
+
+// A disk that fills up at any write of a run, whatever the format: the temporary copies, the
+// format's own output, the tag, the placed copy. Every failure says the disk is full (not an
+// internal error), and the original is left as it was with nothing beside it.
+TEST_F(OptimizerTest, AFullDiskAtAnyWriteSaysSo) {
+    for (const char* name : {"photo.jpg", "photo.png", "photo.tif", "photo.docx", "photo.pdf", "photos.zip"}) {
+        const std::string original = trmtest::readFile(fixtures() / name);
+        bool optimised = false;
+        // The disk fills after `after` writes and stays full; later and later, until none is hit.
+        for (int after = 0; !optimised && after < 5000; after = after < 3 ? after + 1 : after * 3 / 2) {
+            const std::string folder = "full/" + std::string(name) + "-" + std::to_string(after);
+            const std::u16string input = copyOf(name, folder + "/" + name);
+            os::injectFault(os::FaultPoint::Write, ENOSPC, 1 << 30, after);
+            const int status = optimize(input);
+            os::clearFaults();
+            optimised = status == OptimizeStatusOptimized;
+            if (optimised)
+                break;
+            SCOPED_TRACE(std::string(name) + " full after " + std::to_string(after) + " writes");
+            EXPECT_EQ(status, OptimizeStatusFailed);
+            EXPECT_EQ(run->statusText, u"Insufficient disk space to save file.");
+            EXPECT_TRUE(content(input) == original);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "docs" / folder), {}), 1);
+        }
+        EXPECT_TRUE(optimised) << name << " is optimised once the disk has room";
+    }
+}
+
+// Real full file systems: the drive the result goes to, and the temporary folder every format
+// writes its work into (a PDF's working copy among them).
+TEST_F(OptimizerTest, AFullDriveOrTemporaryFolderSaysSo) {
+    const std::string photo = trmtest::readFile(fixtures() / "photo.jpg");
+    // The drive holds the photo and two pages more: neither its optimised copy nor a backup fits.
+    trmtest::SmallFileSystem usb(work.path() / "usb", photo.size() + 8192);
+    TRM_REQUIRE_MOUNT(usb);
+    const std::u16string input = put("usb/photo.jpg", photo);
+    for (const auto mode : {OutputOptimizedCopy, OutputBackupAndReplace}) {
+        settings.setOutputFinalizationMode(mode);
+        EXPECT_EQ(optimize(input), OptimizeStatusFailed) << mode;
+        EXPECT_EQ(run->statusText, u"Insufficient disk space to save file.") << mode;
+        EXPECT_TRUE(content(input) == photo);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(usb.path()), {}), 1) << "nothing half written";
+    }
+
+    trmtest::SmallFileSystem temp(work.path() / "tmp", 4096);
+    TRM_REQUIRE_MOUNT(temp);
+    settings.setOutputFinalizationMode(OutputOptimizedCopy);
+    for (const char* name : {"photo.jpg", "photo.png", "photo.pdf", "photo.tif", "photo.docx", "photos.zip"}) {
+        const std::u16string file = copyOf(name);
+        EXPECT_EQ(optimize(file), OptimizeStatusFailed) << name;
+        EXPECT_EQ(run->statusText, u"Insufficient disk space to save file.") << name;
     }
 }
 

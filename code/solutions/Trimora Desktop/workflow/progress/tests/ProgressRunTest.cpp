@@ -467,6 +467,19 @@ TEST_F(ProgressRunTest, AWorkerThatCannotStartFailsItsFileOnly) {
     EXPECT_EQ(file(1).status, OptimizeStatusOptimized);
 }
 
+// A temporary folder too full for a file's working copy: that file says so (not an internal
+// error to report), and the run goes on.
+TEST_F(ProgressRunTest, AFullTemporaryFolderSaysSo) {
+    const std::u16string photo = copyOf("photo.jpg", "photo.jpg");
+    const std::u16string other = copyOf("photo.jpg", "other.jpg");
+    launch(u"/files " + listFile({photo, other}));
+    os::injectFault(os::FaultPoint::CreateTempFile, ENOSPC);
+    EXPECT_EQ(run(), ProgressShowResults);
+    EXPECT_EQ(file(0).status, OptimizeStatusFailed);
+    EXPECT_EQ(file(0).statusText, u"Insufficient disk space to save file.");
+    EXPECT_EQ(file(1).status, OptimizeStatusOptimized);
+}
+
 TEST_F(ProgressRunTest, ExplorerActionsZipAndMailTheirCopies) {
     const std::u16string photo = copyOf("photo.jpg", "photo.jpg");
     const std::u16string notes = text("notes.txt");
