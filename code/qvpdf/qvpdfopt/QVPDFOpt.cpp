@@ -21,9 +21,11 @@ namespace {
 // Form fields nest; real forms stay far below this.
 constexpr int kMaxFieldDepth = 64;
 
+// Fields below kMaxFieldDepth levels count as signed: they are never looked at, and a signature
+// among them must not be broken.
 bool hasSignedField(const pdflib::Object& fields, int depth, std::set<pdflib::ObjectId>& seen) {
     if (depth > kMaxFieldDepth)
-        return false;
+        return fields.size() > 0;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const pdflib::Object field = fields.at(i);
         if (field.isIndirect() && !seen.insert(field.id()).second)

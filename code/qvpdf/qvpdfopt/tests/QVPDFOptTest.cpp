@@ -84,6 +84,10 @@ protected:
 };
 
 TEST_F(PDFOpt, RefusalsAndWhatPasses) {
+    // A signature a hundred levels down a field tree, deeper than any real form.
+    std::string deepField = "<< /FT /Sig /T (s) /V << /Type /Sig >> >>";
+    for (int level = 0; level < 100; ++level)
+        deepField = "<< /T (f) /Kids [" + deepField + "] >>";
     struct Case {
         const char* what;
         std::string version;
@@ -108,6 +112,8 @@ TEST_F(PDFOpt, RefusalsAndWhatPasses) {
          "/AcroForm << /Fields [ << /FT /Sig /T (s) /V << /Type /Sig >> >> ] >>", false, PDFImageParser::kSigned},
         {"empty signature field", "1.7", "/AcroForm << /Fields [ << /FT /Sig /T (s) >> ] >>", false,
          PDFImageParser::kDone},
+        {"signature field nested deeper than forms go", "1.7", "/AcroForm << /Fields [" + deepField + "] >>", false,
+         PDFImageParser::kSigned},
     };
     for (const Case& c : cases) {
         PdfBuilder b(c.version);
