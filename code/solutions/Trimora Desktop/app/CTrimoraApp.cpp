@@ -14,7 +14,9 @@
 #include "settings/profiles/TRMDefaultProfileName.h"
 #include "settings/profiles/TRMProfileLoaderJSON.h"
 #include "strings/DesktopStringIds.h"
+#include "strings/MessageFormat.h"
 #include "taskdialog/ErrorTaskDlg.h"
+#include "taskdialog/TRMMessageBox.h"
 #include "workflow/filelist/ListFile.h"
 
 namespace {
@@ -86,7 +88,9 @@ bool CTrimoraApp::handOverToRunningInstance(const CommandLine& commandLine) {
     IInstanceChannel& channel = platform_.channel;
     switch (channel.acquire(singleInstanceName(channel.desktopName()))) {
     case InstanceLock::Acquired:
-        channel.listen(inbox_);
+        if (std::u16string error; !channel.listen(inbox_, error))
+            showMessageBox(WindowHandle(), formatMessage(loadString(IDS_INSTANCE_CHANNEL_FAILED), {error}),
+                           TaskDialogIconWarning);
         return false;
     case InstanceLock::Unavailable:
         return false;

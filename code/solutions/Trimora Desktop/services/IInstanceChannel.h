@@ -27,8 +27,10 @@ public:
     // Takes the lock of the given name for the life of the process. Taken when another instance
     // holds it or access to it is denied; Unavailable when it cannot be checked at all.
     virtual InstanceLock acquire(const std::u16string& name) = 0;
-    // The holder: serves the requests of later instances from now on; false when it cannot.
-    virtual bool listen(IInstanceRequests& requests) = 0;
+    // The holder: serves the requests of later instances from now on. False, with why in error,
+    // when it cannot: the lock is given up then, so later starts run on their own instead of
+    // handing their files to an instance that never takes them.
+    virtual bool listen(IInstanceRequests& requests, std::u16string& error) = 0;
 
     // A later instance, each request with a time limit: the probe, then bringing the holder to
     // the front, then one hand-over record per file. False when the holder did not answer in time

@@ -128,6 +128,23 @@ TEST_F(CTrimoraAppTest, EmailClientStartsRunBesideTheInteractiveInstance) {
     EXPECT_TRUE(orphan.sent.size() == 0);
 }
 
+// A first instance that cannot serve later starts says so, and still runs.
+TEST_F(CTrimoraAppTest, AChannelThatCannotListenIsReportedAndTheRunGoesOn) {
+    FakeInstanceChannel channel;
+    channel.listenError = u"/run/user/0/x.socket: the name is taken";
+    bool ran = false;
+    CTrimoraApp app(platform(channel), [&](CTrimoraApp&, const CommandLine&) {
+        ran = true;
+        return 0;
+    });
+    app.InitInstance({"Trimora"});
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
+    EXPECT_EQ(services.taskDialogs->shown[0].content,
+              u"Trimora cannot take the files of later starts (/run/user/0/x.socket: the name is taken). Files opened "
+              u"while it runs open in a window of their own.");
+}
+
 TEST_F(CTrimoraAppTest, StartUpPreparesTheProcessAndTheRunDecidesTheExitCode) {
     FakeInstanceChannel channel;
     channel.desktop.clear();

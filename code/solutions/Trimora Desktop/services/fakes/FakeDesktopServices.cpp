@@ -81,7 +81,10 @@ InstanceLock FakeInstanceChannel::acquire(const std::u16string& name) {
     return lock;
 }
 
-bool FakeInstanceChannel::listen(IInstanceRequests& requests) {
+bool FakeInstanceChannel::listen(IInstanceRequests& requests, std::u16string& error) {
+    error = listenError;
+    if (!error.empty())
+        return false;
     listener = &requests;
     return true;
 }

@@ -145,13 +145,14 @@ private:
 // the receiver that listen() was given (the running instance), or are lost when none answers.
 struct FakeInstanceChannel : IInstanceChannel {
     InstanceLock acquire(const std::u16string& name) override;
-    bool listen(IInstanceRequests& requests) override;
+    bool listen(IInstanceRequests& requests, std::u16string& error) override;
     bool probe() override;
     bool bringToFront() override;
     bool sendCopyData(std::uint32_t kind, const std::string& bytes) override;
     std::u16string desktopName() const override { return desktop; }
 
     InstanceLock lock = InstanceLock::Acquired;
+    std::u16string listenError;  // not empty: listen() fails with it
     std::u16string desktop = u":0";
     std::u16string lockName;
     IInstanceRequests* listener = nullptr;  // the running instance's side

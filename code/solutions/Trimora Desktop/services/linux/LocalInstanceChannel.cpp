@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -10,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "services/HandOverWire.h"
@@ -35,6 +37,9 @@ std::string runtimeFolder() {
         return privateFolder(runtime, false);
     return privateFolder(os::nativePath(os::tempDirectory()) + "trimora-" + std::to_string(::getuid()), true);
 }
+
+// The longest file path a socket address holds (sockaddr_un's sun_path, with its NUL).
+constexpr std::size_t kMaxSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 
 bool samePeerUser(const QLocalSocket& connection) {
     struct ucred peer {};
@@ -72,10 +77,16 @@ InstanceLock LocalInstanceChannel::acquire(const std::u16string& name) {
             c = '_';
     }
     const std::string lockPath = folder + "/" + fileName;
-    socketPath_ = lockPath + ".socket";
     lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0)
         return errno == EACCES || errno == EPERM ? InstanceLock::Taken : InstanceLock::Unavailable;
+    // Both instances open the one lock file, so its identity names the abstract socket alike.
+    struct stat lock {};
+    abstract_ = lockPath.size() + std::string_view(".socket").size() > kMaxSocketPath;
+    socketName_ = lockPath + ".socket";
+    if (abstract_ && ::fstat(lockFd_, &lock) == 0)
+        socketName_ = "trimora-" + std::to_string(::getuid()) + "-" + std::to_string(lock.st_dev) + "-" +
+                      std::to_string(lock.st_ino);
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0)
         return InstanceLock::Acquired;
     const int error = errno;
@@ -84,18 +95,26 @@ InstanceLock LocalInstanceChannel::acquire(const std::u16string& name) {
     return error == EWOULDBLOCK ? InstanceLock::Taken : InstanceLock::Unavailable;
 }
 
-bool LocalInstanceChannel::listen(IInstanceRequests& requests) {
+bool LocalInstanceChannel::listen(IInstanceRequests& requests, std::u16string& error) {
     if (lockFd_ < 0)
         return false;
+    const QString name = QString::fromStdString(socketName_);
     // The lock is ours, so a socket file left there belongs to an instance that has ended.
-    QLocalServer::removeServer(QString::fromStdString(socketPath_));
+    if (!abstract_)
+        QLocalServer::removeServer(name);
     server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    server_->setSocketOptions(abstract_ ? QLocalServer::AbstractNamespaceOption : QLocalServer::UserAccessOption);
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this, &requests] {
         while (QLocalSocket* connection = server_->nextPendingConnection())
             serve(connection, requests);
     });
-    return server_->listen(QString::fromStdString(socketPath_));
+    if (server_->listen(name))
+        return true;
+    error = (name + QStringLiteral(": ") + server_->errorString()).toStdU16String();
+    server_.reset();
+    ::close(lockFd_);
+    lockFd_ = -1;
+    return false;
 }
 
 void LocalInstanceChannel::serve(QLocalSocket* connection, IInstanceRequests& requests) {
@@ -132,11 +151,14 @@ bool LocalInstanceChannel::exchange(const std::string& request, int timeoutMs) {
 }
 
 bool LocalInstanceChannel::probe() {
-    if (socketPath_.empty())
+    if (socketName_.empty())
         return false;
     client_ = std::make_unique<QLocalSocket>();
-    client_->connectToServer(QString::fromStdString(socketPath_));
-    return client_->waitForConnected(kProbeTimeoutMs) && exchange(HandOverWire::probeRequest(), kProbeTimeoutMs);
+    client_->setSocketOptions(abstract_ ? QLocalSocket::AbstractNamespaceOption : QLocalSocket::NoOptions);
+    client_->connectToServer(QString::fromStdString(socketName_));
+    // Anyone may take an abstract name: the files go only to an instance of this user.
+    return client_->waitForConnected(kProbeTimeoutMs) && samePeerUser(*client_) &&
+           exchange(HandOverWire::probeRequest(), kProbeTimeoutMs);
 }
 
 bool LocalInstanceChannel::bringToFront() {
