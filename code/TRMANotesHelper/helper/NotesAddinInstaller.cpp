@@ -5,6 +5,7 @@
 #include "TRMANotesHelper/helper/NotesIniDiscovery.h"
 #include "TRMANotesHelper/ini/ProfileFile.h"
 #include "platform/os/Files.h"
+#include "platform/registry/Hive.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/ValueBytes.h"
 
@@ -44,16 +45,41 @@ std::u16string readAddinPath() {
         .value_or(u"");
 }
 
-// "NotesUsers" opened for writing; it must exist already (the installer made it).
-bool openUsersKey(registry::Key& key) {
+// The machine's "NotesUsers", opened for writing; it must exist already (the installer made it).
+bool openMachineUsersKey(registry::Key& key) {
     registry::Key existing;
     return registry::Key::open(registry::RootKey::LocalMachine, kUsersKey, true, existing) == os::ERROR_SUCCESS_ &&
            registry::Key::createForTest(registry::RootKey::LocalMachine, kUsersKey, key) == os::ERROR_SUCCESS_;
 }
 
-bool isRegularFile(const std::u16string& path) {
+// Where this user's record goes: the machine's key where the process may change the machine
+// hive, as the installer's key is writable to its users on the system the tool comes from;
+// else the user's own.
+bool openRecordKey(registry::Key& key) {
+    if (registry::Hive::isWritable(registry::RootKey::LocalMachine))
+        return openMachineUsersKey(key);
+    return registry::Key::create(kUsersKey, key) == os::ERROR_SUCCESS_;
+}
+
+// The keys whose records an uninstall takes care of: the machine's where the process may change
+// them, and the user's own, each when it exists.
+std::vector<registry::Key> recordKeysToUninstall() {
+    std::vector<registry::Key> keys;
+    registry::Key key;
+    if (registry::Hive::isWritable(registry::RootKey::LocalMachine) && openMachineUsersKey(key))
+        keys.push_back(key);
+    registry::Key existing;
+    if (registry::Key::open(registry::RootKey::CurrentUser, kUsersKey, true, existing) == os::ERROR_SUCCESS_ &&
+        registry::Key::create(kUsersKey, key) == os::ERROR_SUCCESS_)
+        keys.push_back(key);
+    return keys;
+}
+
+// A notes.ini the tool may change: a file (or a link to one) that the user may write.
+bool isUsableIni(const std::u16string& path) {
     os::FileInfo info;
-    return os::fileInfo(path, info) == os::ERROR_SUCCESS_ && info.isRegularFile;
+    return !path.empty() && os::fileInfo(path, info) == os::ERROR_SUCCESS_ && info.isRegularFile &&
+           os::isWritableByUser(path);
 }
 
 std::u16string findIni(NotesAddinInstaller::SearchMode mode) {
@@ -63,6 +89,18 @@ std::u16string findIni(NotesAddinInstaller::SearchMode mode) {
     case Mode::Desktop: return NotesIniDiscovery::findIniInShortcuts(os::desktopFolder(), false);
     case Mode::StartMenu: return NotesIniDiscovery::findIniInShortcuts(os::startMenuFolder(), true);
     }
+    return {};
+}
+
+// The first notes.ini of the search order, then of the client's Linux folders, that the tool may
+// change; empty when there is none.
+std::u16string findUsableIni(const std::vector<NotesAddinInstaller::SearchMode>& order) {
+    for (const auto mode : order)
+        if (std::u16string ini = findIni(mode); isUsableIni(ini))
+            return ini;
+    for (const auto& ini : NotesIniDiscovery::findIniInLinuxFolders(os::homeFolder(), u"/opt"))
+        if (isUsableIni(ini))
+            return ini;
     return {};
 }
 
@@ -95,21 +133,14 @@ int NotesAddinInstaller::installAddin(const std::vector<SearchMode>& order) {
     if (sid.empty())
         return NoUserSid;
     registry::Key users;
-    if (!openUsersKey(users))
+    if (!openRecordKey(users))
         return NoUsersKey;
     std::uint32_t type = registry::REG_NONE;
     std::string recorded;
     // More than an empty text (its NUL alone): this user has the add-in already.
     if (users.queryValue(sid, type, recorded) == os::ERROR_SUCCESS_ && recorded.size() > 2)
         return Done;
-    std::u16string ini;
-    for (const SearchMode mode : order) {
-        ini = findIni(mode);
-        // Only a notes.ini that exists is changed: a path that names nothing is no answer.
-        if (!ini.empty() && isRegularFile(ini))
-            break;
-        ini.clear();
-    }
+    const std::u16string ini = findUsableIni(order);
     if (ini.empty())
         return NoNotesIni;
     const std::u16string addin = readAddinPath();
@@ -119,8 +150,9 @@ int NotesAddinInstaller::installAddin(const std::vector<SearchMode>& order) {
     if (!text.empty())
         text += u",";
     text += addin;
+    // A file that was not changed records nobody: an uninstall would have nothing to take out.
     if (writeAddinMenus(ini, text) != os::ERROR_SUCCESS_)
-        return NoNotesIni;
+        return IniNotWritten;
     users.setValue(sid, registry::REG_SZ, registry::szBytes(ini));
     return Done;
 }
@@ -129,25 +161,27 @@ int NotesAddinInstaller::uninstallAddin() {
     const std::u16string addin = readAddinPath();
     if (addin.empty())
         return NoAddinPath;
-    registry::Key users;
-    if (!openUsersKey(users))
+    const std::vector<registry::Key> keys = recordKeysToUninstall();
+    if (keys.empty())
         return NoUsersKey;
-    std::vector<registry::Value> values;
-    users.enumValues(values);
-    std::vector<std::u16string> done;
-    for (const auto& value : values) {
-        if (value.name.size() >= kNameUnits || value.type != registry::REG_SZ)
-            continue;
-        // A value without its NUL is not taken for a path (and its record stays).
-        const auto ini = registry::terminatedText(value.type, value.data, kDataBytes);
-        if (!ini)
-            continue;
-        if (!ini->empty())
-            writeAddinMenus(*ini, addinMenusWithout(*ini, addin));
-        done.push_back(value.name);
+    for (const registry::Key& users : keys) {
+        std::vector<registry::Value> values;
+        users.enumValues(values);
+        std::vector<std::u16string> done;
+        for (const auto& value : values) {
+            if (value.name.size() >= kNameUnits || value.type != registry::REG_SZ)
+                continue;
+            // A value without its NUL is not taken for a path (and its record stays).
+            const auto ini = registry::terminatedText(value.type, value.data, kDataBytes);
+            if (!ini)
+                continue;
+            if (!ini->empty())
+                writeAddinMenus(*ini, addinMenusWithout(*ini, addin));
+            done.push_back(value.name);
+        }
+        for (const auto& name : done)
+            users.deleteValue(name);
     }
-    for (const auto& name : done)
-        users.deleteValue(name);
     return Done;
 }
 
@@ -170,8 +204,8 @@ std::u16string NotesAddinInstaller::addinMenusWithout(const std::u16string& iniP
 }
 
 os::Win32Error NotesAddinInstaller::writeAddinMenus(const std::u16string& iniPath, const std::u16string& text) {
-    if (!isRegularFile(iniPath))
-        return os::ERROR_FILE_NOT_FOUND;
+    if (!isUsableIni(iniPath))
+        return os::exists(iniPath) ? os::ERROR_ACCESS_DENIED : os::ERROR_FILE_NOT_FOUND;
     ProfileFile file;
     if (os::Win32Error e = ProfileFile::load(iniPath, file))
         return e;

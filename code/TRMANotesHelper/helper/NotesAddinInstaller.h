@@ -1,8 +1,11 @@
 // The installer tool's two runs for the user it runs as. Install finds the user's notes.ini, puts
 // the Notes add-in at the end of its "AddinMenus" entry (section "Notes"), and records the user
-// (value named by the SID under HKEY_LOCAL_MACHINE "...\NotesUsers", data the notes.ini path).
-// Uninstall takes the add-in out of the notes.ini of every recorded user and deletes the records.
-// Only files that exist are written, and a file whose entry does not change is not rewritten.
+// (value named by the SID under "...\NotesUsers", data the notes.ini path): in HKEY_LOCAL_MACHINE
+// when the process may change the machine hive (the installer made the key there), else in the
+// user's own HKEY_CURRENT_USER. Uninstall takes the add-in out of the notes.ini of every record it
+// may delete (the machine's where it may change them, always the user's own) and deletes them.
+// Only files that exist and that the user may write are changed, in place (a link's file, owner
+// and permissions stay), and a file whose entry does not change is not rewritten.
 #pragma once
 
 #include <string>
@@ -20,13 +23,15 @@ public:
         Done = 0,           // also when the user was recorded already
         NoUserSid = 1,
         NoUsersKey = 2,     // "NotesUsers" cannot be opened (it is never created here)
-        NoNotesIni = 3,     // no search mode found a notes.ini that could be changed
+        NoNotesIni = 3,     // no search mode found a notes.ini that the user may change
         NoAddinPath = 4,    // "NotesAddinPath" is missing or empty
+        IniNotWritten = 5,  // writing the notes.ini failed; the user is not recorded
     };
 
     // The command line's arguments (without the program): "/uninstall" uninstalls at once;
     // "/search=MODE,..." (registry, desktop, startmenu; letter case ignored) adds to the search
-    // order, which is [registry] when empty; anything else is ignored. The exit code.
+    // order, which is [registry] when empty; anything else is ignored. The exit code. After the
+    // search order, the places where the client keeps notes.ini on Linux are tried.
     static int run(const std::vector<std::u16string>& arguments);
 
     static int installAddin(const std::vector<SearchMode>& order);
@@ -35,8 +40,8 @@ public:
     // The "AddinMenus" text of the notes.ini without every entry equal to addinPath (exact units);
     // the empty text when the file or entry cannot be read.
     static std::u16string addinMenusWithout(const std::u16string& iniPath, const std::u16string& addinPath);
-    // Writes the entry; an empty text deletes it. The file must exist; it is left untouched when
-    // the entry already holds the text.
+    // Writes the entry; an empty text deletes it. The file must exist and be one the user may
+    // write (ERROR_ACCESS_DENIED); it is left untouched when the entry already holds the text.
     static os::Win32Error writeAddinMenus(const std::u16string& iniPath, const std::u16string& text);
 
     // The SID of the user the process runs as: "S-1-22-1-<uid>".

@@ -97,6 +97,21 @@ std::u16string NotesIniDiscovery::findIniInShortcuts(const std::u16string& folde
     return searchFolder(folder, recursive, 0);
 }
 
+std::vector<std::u16string> NotesIniDiscovery::findIniInLinuxFolders(const std::u16string& home,
+                                                                    const std::u16string& addOns) {
+    std::vector<std::u16string> found;
+    const std::pair<const std::u16string*, std::u16string_view> places[] = {
+        {&home, u"notes/data"},    {&home, u"lotus/notes/data"}, {&addOns, u"hcl/notes"},
+        {&addOns, u"ibm/notes"},   {&addOns, u"ibm/lotus/notes"},
+    };
+    for (const auto& [base, folder] : places) {
+        const std::u16string ini = qvutils::join(qvutils::join(*base, folder), u"notes.ini");
+        if (!base->empty() && isRegularFile(ini))
+            found.push_back(ini);
+    }
+    return found;
+}
+
 NotesIniDiscovery::NotesShortcut NotesIniDiscovery::resolveNotesShortcut(const std::u16string& path) {
     NotesShortcut result;
     ShellLink link;

@@ -192,6 +192,17 @@ Win32Error truncateAndSync(std::FILE* file, std::int64_t size) {
     return ERROR_SUCCESS_;
 }
 
+Win32Error reserveSpace(std::FILE* file, std::int64_t size) {
+    if (int err = takeFault(FaultPoint::Write))
+        return win32FromErrno(err);
+    if (size <= 0)
+        return ERROR_SUCCESS_;
+    // A file system that cannot reserve (and where glibc cannot either) is written as it is.
+    if (const int err = ::posix_fallocate(::fileno(file), 0, static_cast<off_t>(size)); err != 0 && err != EOPNOTSUPP)
+        return win32FromErrno(err);
+    return ERROR_SUCCESS_;
+}
+
 Win32Error fileInfo(std::u16string_view path, FileInfo& info) {
     if (Win32Error e = failWith(FaultPoint::Stat))
         return e;

@@ -131,4 +131,7 @@ std::size_t writeBytes(std::FILE* file, const void* data, std::size_t count);
 int seekFile(std::FILE* file, std::int64_t offset, int whence);
 // Flushes the stream, cuts the file at size and syncs it to disk.
 Win32Error truncateAndSync(std::FILE* file, std::int64_t size);
+// Makes sure the file has disk space for size bytes (posix_fallocate), so that rewriting it in
+// place cannot run out of space half-way; a full disk fails here (a Write fault point).
+Win32Error reserveSpace(std::FILE* file, std::int64_t size);
 } // namespace os

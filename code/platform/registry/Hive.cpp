@@ -342,6 +342,14 @@ std::u16string Hive::path(RootKey root) {
     return base + (root == RootKey::CurrentUser ? u"/Alderwyn/registry/HKCU.json" : u"/Alderwyn/registry/HKLM.json");
 }
 
+bool Hive::isWritable(RootKey root) {
+    std::u16string folder = path(root);
+    do {
+        folder.resize(folder.find_last_of(u'/') == std::u16string::npos ? 0 : folder.find_last_of(u'/'));
+    } while (!folder.empty() && !os::isDirectory(folder));
+    return !folder.empty() && os::isWritableByUser(folder);
+}
+
 bool Hive::parse(std::string_view text, HiveKey& content) {
     content = HiveKey();
     rapidjson::Document document;

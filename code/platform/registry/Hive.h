@@ -39,6 +39,9 @@ Value* findValue(HiveKey& key, std::u16string_view name);
 class Hive {
 public:
     static std::u16string path(RootKey root);
+    // The process may change the hive: the nearest folder of its path that exists (the hive's
+    // own, or the one its folders would be made in) is writable for it.
+    static bool isWritable(RootKey root);
 
     // The hive's content; a missing file is an empty hive, a file that is not a hive ERROR_BADDB.
     static os::Win32Error read(RootKey root, HiveKey& content);

@@ -1,6 +1,9 @@
 #include <filesystem>
 
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "TRMANotesHelper/helper/NotesAddinInstaller.h"
 #include "TRMANotesHelper/helper/NotesIniDiscovery.h"
 #include "TRMANotesHelper/helper/NotesVersionOrder.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/os/Files.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/ValueBytes.h"
@@ -23,6 +27,16 @@ const std::u16string kUsersKey = u"SOFTWARE\\Alderwyn\\Trimora\\NotesUsers";
 const std::string kAddin = "/opt/trimora/libTRMMenuAddin.so";
 
 std::u16string wide(const fs::path& p) { return os::fromNativePath(p.string()); }
+
+// UTF-16LE with its byte-order mark, as Windows writes a Unicode notes.ini.
+std::string utf16File(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
 
 // A file written again through a temporary sibling gets a new inode.
 ino_t inodeOf(const fs::path& p) {
@@ -96,8 +110,11 @@ TEST_F(NotesHelperTest, InstallThenUninstallLeavesNotesIniAsItWas) {
         "[Notes]\r\nKitType=1\r\nDirectory=C:\\Notes\\Data\r\n",
         "[Notes]\r\nAddinMenus=C:\\A\\x.dll\r\nKitType=1\r\n",
         "[Notes]\nAddinMenus=a.so,b.so\nX=1",
+        "[Other]\nX=1",  // no Notes section: the one the install adds goes again
+        // A Unicode notes.ini (UTF-16LE with its byte-order mark) stays one.
+        utf16File(u"[Notes]\r\nKitType=1\r\nDirectory=/home/\u0416/notes/data\r\n"),
     };
-    const std::string installed[] = {"", "C:\\A\\x.dll,", "a.so,b.so,"};
+    const std::string installed[] = {"", "C:\\A\\x.dll,", "a.so,b.so,", "", ""};
     for (std::size_t i = 0; i < std::size(originals); ++i) {
         const fs::path path = ini("notes" + std::to_string(i) + ".ini", originals[i]);
         setNotesIniPath(u"9.0", path.string());
@@ -196,6 +213,138 @@ TEST_F(NotesHelperTest, UninstallRewritesOnlyTheRecordedFilesThatHoldTheAddin) {
     ASSERT_EQ(registry::Key::open(registry::RootKey::LocalMachine, kUsersKey, true, users), os::ERROR_SUCCESS_);
     ASSERT_EQ(users.enumValues(values), os::ERROR_SUCCESS_);
     EXPECT_TRUE(values.empty());
+}
+
+// The file the user named is the one changed, in place: a link stays a link, owner and
+// permissions stay. A file the user may not write is no notes.ini the tool can use, and a write
+// that fails is said to be one (and records nobody).
+TEST_F(NotesHelperTest, ChangesTheNamedFileInPlaceOnlyWhereTheUserMayWrite) {
+    const std::string original = "[Notes]\r\nKitType=1\r\n";
+    const fs::path real = ini("real/notes.ini", original);
+    ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    const fs::path link = root() / "notes" / "linked.ini";
+    fs::create_symlink(real, link);
+    setNotesIniPath(u"9.0", link.string());
+    const auto inode = inodeOf(real);
+    ASSERT_EQ(Installer::run({}), Installer::Done);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(trmtest::readFile(real), original + "AddinMenus=" + kAddin + "\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(inodeOf(real), inode);
+    ASSERT_EQ(Installer::run({u"/uninstall"}), Installer::Done);
+    EXPECT_EQ(trmtest::readFile(real), original);
+
+    // Another user's read-only file: also root leaves it alone.
+    ASSERT_EQ(::chmod(real.c_str(), 0444), 0);
+    EXPECT_EQ(Installer::run({}), Installer::NoNotesIni);
+    EXPECT_EQ(trmtest::readFile(real), original);
+    EXPECT_EQ(recorded(), std::nullopt);
+
+    ASSERT_EQ(::chmod(real.c_str(), 0644), 0);
+    os::injectFault(os::FaultPoint::Write, ENOSPC);
+    EXPECT_EQ(Installer::run({}), Installer::IniNotWritten);
+    os::clearFaults();
+    EXPECT_EQ(trmtest::readFile(real), original);
+    EXPECT_EQ(recorded(), std::nullopt);
+}
+
+// Where the client keeps notes.ini on Linux, after the places the search order names.
+TEST_F(NotesHelperTest, LinuxFoldersOfTheClientComeAfterTheSearchOrder) {
+    const fs::path opt = root() / "opt";
+    const char* const places[] = {"notes/data", "lotus/notes/data"};
+    const char* const installs[] = {"hcl/notes", "ibm/notes", "ibm/lotus/notes"};
+    std::vector<std::u16string> expected;
+    for (const char* place : places) {
+        fs::create_directories(root() / place);
+        trmtest::writeFile(root() / place / "notes.ini", "[Notes]\r\n");
+        expected.push_back(wide(root() / place / "notes.ini"));
+    }
+    for (const char* place : installs) {
+        fs::create_directories(opt / place);
+        trmtest::writeFile(opt / place / "notes.ini", "[Notes]\r\n");
+        expected.push_back(wide(opt / place / "notes.ini"));
+    }
+    EXPECT_EQ(NotesIniDiscovery::findIniInLinuxFolders(wide(root()), wide(opt)), expected);
+    fs::remove(root() / "notes/data/notes.ini");
+    expected.erase(expected.begin());
+    EXPECT_EQ(NotesIniDiscovery::findIniInLinuxFolders(wide(root()), wide(opt)), expected);
+
+    // The registry's notes.ini first; without one the client's folder in the home.
+    const fs::path named = ini("named.ini", "[Notes]\r\n");
+    setNotesIniPath(u"9.0", named.string());
+    ASSERT_EQ(Installer::run({}), Installer::Done);
+    EXPECT_EQ(recorded(), wide(named));
+    ASSERT_EQ(Installer::run({u"/uninstall"}), Installer::Done);
+    setNotesIniPath(u"9.0", (root() / "gone.ini").string());
+    ASSERT_EQ(Installer::run({}), Installer::Done);
+    EXPECT_EQ(recorded(), wide(root() / "lotus/notes/data/notes.ini"));
+}
+
+// The tool as an ordinary user runs it: the machine's hive is root's, the notes.ini files are the
+// user's, in folders as they come.
+class NotesHelperAsUserTest : public NotesHelperTest {
+protected:
+    void SetUp() override {
+        NotesHelperTest::SetUp();
+        if (::getuid() != 0 || !trmtest::haveProgram("setpriv"))
+            GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
+        fs::permissions(root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+        fs::create_directories(home() / ".config");
+        trmtest::run({"chown", "-R", "65534:65534", home().string()});
+    }
+    fs::path home() const { return root() / "user"; }
+    int runAsUser(const std::string& argument) {
+        std::vector<std::string> argv{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env",
+                                      "HOME=" + home().string(), "XDG_CONFIG_HOME=" + (home() / ".config").string(),
+                                      TRM_NOTES_HELPER};
+        if (!argument.empty())
+            argv.push_back(argument);
+        return trmtest::run(argv).exitCode;
+    }
+    // The user's notes.ini in the client's data folder, theirs or root's.
+    fs::path userIni(const std::string& bytes, bool usersOwn) {
+        const fs::path path = home() / "notes/data/notes.ini";
+        fs::create_directories(path.parent_path());
+        trmtest::writeFile(path, bytes);
+        trmtest::run({"chown", "-R", "65534:65534", (home() / "notes").string()});
+        if (!usersOwn)
+            (void)!::chown(path.c_str(), 0, 0);
+        return path;
+    }
+};
+
+TEST_F(NotesHelperAsUserTest, RecordsTheUserInTheirOwnHiveAndUninstallsFromIt) {
+    const std::string original = "[Notes]\nKitType=1\n";
+    const fs::path path = userIni(original, true);
+    EXPECT_EQ(runAsUser(""), Installer::Done);
+    EXPECT_EQ(trmtest::readFile(path), original + "AddinMenus=" + kAddin + "\n");
+    const fs::path userHive = home() / ".config/Alderwyn/registry/HKCU.json";
+    EXPECT_NE(trmtest::readFile(userHive).find("S-1-22-1-65534"), std::string::npos);
+    EXPECT_EQ(trmtest::readFile(root() / "machine/Alderwyn/registry/HKLM.json").find("S-1-22-1-65534"),
+              std::string::npos);
+    EXPECT_EQ(runAsUser("/uninstall"), Installer::Done);
+    EXPECT_EQ(trmtest::readFile(path), original);
+    EXPECT_EQ(trmtest::readFile(userHive).find("S-1-22-1-65534"), std::string::npos);
+}
+
+TEST_F(NotesHelperAsUserTest, ARootFileInTheUsersFolderStaysRootsAndAReadOnlyFolderIsNoObstacle) {
+    const std::string original = "[Notes]\r\nKitType=1\r\n";
+    const fs::path path = userIni(original, false);
+    EXPECT_EQ(runAsUser(""), Installer::NoNotesIni);
+    EXPECT_EQ(trmtest::readFile(path), original);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.parent_path().c_str(), 0555), 0);
+    EXPECT_EQ(runAsUser(""), Installer::Done);
+    EXPECT_EQ(trmtest::readFile(path), original + "AddinMenus=" + kAddin + "\r\n");
 }
 
 } // namespace

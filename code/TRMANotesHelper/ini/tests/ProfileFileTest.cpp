@@ -30,6 +30,16 @@ TEST_F(ProfileFileTest, ReadsTheFirstSectionsKeyWithoutBlanksQuotesOrCase) {
     EXPECT_EQ(file.getString(u"Other", u"addinmenus"), u"other");
 }
 
+// UTF-16LE with its byte-order mark, as Windows writes a Unicode notes.ini.
+std::string utf16File(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
 // Adding an entry and deleting it again gives back every byte, whatever the file's form.
 TEST_F(ProfileFileTest, AddingThenDeletingRestoresTheFile) {
     const std::string files[] = {
@@ -39,8 +49,12 @@ TEST_F(ProfileFileTest, AddingThenDeletingRestoresTheFile) {
         "[Notes]",
         "[Notes]\r\nKitType=1\r",        // a last line ending in a lone carriage return
         "[Notes]\nKitType=1\r",
-        "[Other]\r\nX=1\r\n",            // no Notes section: one is added and its header stays
+        "[Other]\r\nX=1\r\n",            // no Notes section: adding one and taking it out again
+        "[Other]\nX=1",
         "",
+        "[Notes]\r\nKitType=1\r\n\xE9t\xE9=\x81\x8D\r\n",  // ANSI bytes, some no character of the code page
+        utf16File(u"[Notes]\r\nKitType=1\r\nDirectory=/home/\u0416/notes/data\r\n"),
+        utf16File(u"[Other]\nX=\u4E2D"),
     };
     for (const auto& original : files) {
         ProfileFile file = load(original);
@@ -48,13 +62,22 @@ TEST_F(ProfileFileTest, AddingThenDeletingRestoresTheFile) {
         ASSERT_EQ(file.save(wide()), os::ERROR_SUCCESS_);
         ProfileFile again = load(trmtest::readFile(path()));
         EXPECT_EQ(again.getString(u"Notes", u"AddinMenus"), u"/opt/a.so") << original;
-        EXPECT_EQ(again.getString(u"Notes", u"KitType").has_value(), original.find("KitType") != std::string::npos);
+        EXPECT_EQ(again.getString(u"Notes", u"KitType").has_value(), original.find("KitType") != std::string::npos ||
+                                                                          original.find(std::string("K\0i\0t", 5)) != std::string::npos);
         ASSERT_EQ(again.setString(u"Notes", u"AddinMenus", std::nullopt), os::ERROR_SUCCESS_);
-        if (original.find("[Notes]") != std::string::npos)
-            EXPECT_EQ(again.bytes(), original);
-        else
-            EXPECT_EQ(again.bytes(), original + "[Notes]\r\n");
+        EXPECT_EQ(again.bytes(), original);
     }
+}
+
+TEST_F(ProfileFileTest, AUnicodeFileKeepsItsEncoding) {
+    ProfileFile file = load(utf16File(u"[Notes]\r\nDirectory=/home/\u0416\r\n"));
+    EXPECT_EQ(file.getString(u"Notes", u"Directory"), u"/home/\u0416");
+    ASSERT_EQ(file.setString(u"Notes", u"AddinMenus", u"/opt/\u4E2D.so"), os::ERROR_SUCCESS_);
+    EXPECT_EQ(file.bytes(), utf16File(u"[Notes]\r\nDirectory=/home/\u0416\r\nAddinMenus=/opt/\u4E2D.so\r\n"));
+
+    trmtest::writeFile(path(), utf16File(u"[Notes]") + "\n");  // half a code unit at the end
+    ProfileFile broken;
+    EXPECT_EQ(ProfileFile::load(wide(), broken), os::ERROR_INVALID_DATA);
 }
 
 TEST_F(ProfileFileTest, ChangingAValueKeepsTheLinesForm) {
