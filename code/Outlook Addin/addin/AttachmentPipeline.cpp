@@ -99,7 +99,8 @@ AttachmentPipeline::Outcome AttachmentPipeline::run(outlook::IMailItem& mail, Ho
         break;
     case DesktopProcess::kExitCancelled: outcome.cancelSend = true; break;
     case DesktopProcess::kExitSendZipped:
-        // A zip that could not be put in leaves the mail as it was and untagged.
+        // A zip that could not be put in leaves the mail as it was, and untagged: the tag would
+        // tell the next send that the attachments went through the desktop program.
         outcome.tag = applyZip(mail, window);
         outcome.cancelSend = !outcome.tag;
         break;

@@ -16,14 +16,6 @@ using MB = IHostMessageBoxes;
 // The host's own Save As command.
 constexpr int kSaveAsControlId = 748;
 
-// The desktop program can be started: its registered path names a file. Asked before the document
-// is closed, so a missing installation never leaves the user without the open document.
-bool desktopProgramInstalled() {
-    const std::u16string program = readInstalledExePath();
-    os::FileInfo info;
-    return !program.empty() && os::fileInfo(program, info) == os::ERROR_SUCCESS_ && info.isRegularFile;
-}
-
 } // namespace
 
 CConnect::CConnect(std::shared_ptr<IHostMessageBoxes> messageBoxes) : messageBoxes_(std::move(messageBoxes)) {}
@@ -142,10 +134,6 @@ void CConnect::onClick() {
     }
     if (messageBox(IDS_CLOSE_CONFIRM, MB::MB_YESNO | MB::MB_ICONQUESTION) != MB::IDYES)
         return;
-    if (!desktopProgramInstalled()) {
-        messageBox(IDS_LAUNCH_FAILED, MB::MB_ICONWARNING);
-        return;
-    }
     // A document the host kept open (the user cancelled its own question) is not handed over.
     if (os::failed(document->close()))
         return;

@@ -6,7 +6,6 @@
 
 #include "TRMAOfficeRibbonAddin/onedrive/OneDriveDatFile.h"
 #include "TRMAOfficeRibbonAddin/onedrive/OneDriveIniFile.h"
-#include "TRMAOfficeRibbonAddin/onedrive/PercentDecoding.h"
 #include "TRMAOfficeRibbonAddin/utils/FolderListing.h"
 #include "TRMAOfficeRibbonAddin/utils/RegistryKey.h"
 #include "platform/os/Files.h"
@@ -52,9 +51,6 @@ bool isDatFileName(std::u16string_view name) {
     return true;
 }
 
-// Namespaces are compared as decoded text: the client and the applications escape differently.
-std::u16string decodedOrAsIs(const std::u16string& text) { return percentDecode(text).value_or(text); }
-
 // The rest of an address below its library as a relative path, or nothing when a part of it
 // would leave the library's folder.
 std::optional<std::u16string> relativePath(std::u16string_view rest) {
@@ -89,18 +85,19 @@ std::u16string OneDrivePathResolver::resolve(const std::u16string& address) {
         return address;
     if (!loaded_)
         loadProviders();
-    const auto decoded = percentDecode(address);
-    if (!decoded)
-        return address;
+    for (const auto& excluded : excluded_)
+        if (startsWithIgnoringCase(address, excluded))
+            return address;
     // The most specific library decides: a synchronised folder inside a library, or a library
     // below another.
     const std::pair<const std::u16string, std::u16string>* match = nullptr;
     for (const auto& library : libraries_)
-        if (startsWithIgnoringCase(*decoded, library.first) && (!match || library.first.size() > match->first.size()))
+        if (startsWithIgnoringCase(address, library.first) && (!match || library.first.size() > match->first.size()))
             match = &library;
-    if (!match || excluded_.contains(match->first))
+    if (!match)
         return address;
-    const auto rest = relativePath(std::u16string_view(*decoded).substr(match->first.size()));
+    // The rest is appended as it stands, escapes and all.
+    const auto rest = relativePath(std::u16string_view(address).substr(match->first.size()));
     if (!rest)
         return address;
     const std::u16string path = qvutils::join(match->second, *rest);
@@ -108,16 +105,9 @@ std::u16string OneDrivePathResolver::resolve(const std::u16string& address) {
 }
 
 void OneDrivePathResolver::loadProviders() {
-    const auto providers = qvutils::RegistryKey::currentUser()->openSubkey(kProvidersKey);
-    if (providers) {
-        for (const auto& name : providers->getSubkeyNames()) {
-            try {
-                addProvider(name);
-            } catch (const std::exception&) {
-                // One library that cannot be read leaves the others mapped.
-            }
-        }
-    }
+    if (const auto providers = qvutils::RegistryKey::currentUser()->openSubkey(kProvidersKey))
+        for (const auto& name : providers->getSubkeyNames())
+            addProvider(name);
     loaded_ = true;
 }
 
@@ -143,10 +133,9 @@ void OneDrivePathResolver::addProvider(const std::u16string& subkeyName) {
 }
 
 void OneDrivePathResolver::addLibrary(const std::u16string& urlNamespace, const std::u16string& mountPoint) {
-    const auto [library, added] = libraries_.emplace(decodedOrAsIs(urlNamespace), mountPoint);
-    // Claimed twice with different folders: which copy is meant cannot be told.
-    if (!added && library->second != mountPoint)
-        excluded_.insert(library->first);
+    // Claimed twice: which copy is meant cannot be told.
+    if (!libraries_.emplace(urlNamespace, mountPoint).second)
+        excluded_.insert(urlNamespace);
 }
 
 void OneDrivePathResolver::addScopedLibrary(const std::u16string& urlNamespace, const std::u16string& mountPoint,
@@ -155,18 +144,11 @@ void OneDrivePathResolver::addScopedLibrary(const std::u16string& urlNamespace, 
     if (folderId.empty())
         return;
     const std::u16string settings = qvutils::join(os::localAppDataFolder(), u"Microsoft/OneDrive/Settings");
-    for (const auto& account : listDirectories(settings)) {
-        for (const auto& file : listFiles(account)) {
-            if (!isDatFileName(qvutils::fileName(file)))
-                continue;
-            try {
+    for (const auto& account : listDirectories(settings))
+        for (const auto& file : listFiles(account))
+            if (isDatFileName(qvutils::fileName(file)))
                 if (const std::u16string scoped = scopedNamespace(urlNamespace, file, folderId); !scoped.empty())
                     addLibrary(scoped, mountPoint);
-            } catch (const std::exception&) {
-                // A settings file that cannot be read tells nothing about the folder.
-            }
-        }
-    }
 }
 
 std::u16string OneDrivePathResolver::scopedNamespace(const std::u16string& urlNamespace, const std::u16string& datPath,

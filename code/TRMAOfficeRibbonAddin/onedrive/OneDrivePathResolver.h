@@ -12,12 +12,13 @@
 class OneDrivePathResolver {
 public:
     // The local path, or the address itself when it is no "https:" address, matches no library,
-    // matches a library registered twice with different folders, or cannot be made into a path
-    // inside the library's folder. Throws a std::exception when the registration cannot be read.
+    // lies below a namespace registered twice, or cannot be made into a path inside the library's
+    // folder. The rest of the address is appended as it stands (no escape is decoded). Throws
+    // whatever the scan throws (std::exception): the registration, a settings folder or file that
+    // cannot be read fails the whole scan.
     std::u16string resolve(const std::u16string& address);
 
-    // Fills the library map once. A library whose values or settings files cannot be read is
-    // left out; only a registration that cannot be read at all throws.
+    // Fills the library map once; the first error ends it, unfinished.
     void loadProviders();
     void addLibrary(const std::u16string& urlNamespace, const std::u16string& mountPoint);
     // A library of which one folder is synchronised: its namespace is extended by the folder's
@@ -28,12 +29,12 @@ public:
 private:
     void addProvider(const std::u16string& subkeyName);
     // The namespace of the synchronised folder from one ".dat" file; empty when the file does not
-    // know the folder.
+    // know the folder (the library's own namespace would map its other folders into this one).
     static std::u16string scopedNamespace(const std::u16string& urlNamespace, const std::u16string& datPath,
                                           const std::u16string& folderId);
 
     bool loaded_ = false;
-    // Percent-decoded namespaces (each ending in "/") and their mount points.
+    // Namespaces (each ending in "/") and their mount points.
     std::map<std::u16string, std::u16string> libraries_;
     std::set<std::u16string> excluded_;
 };

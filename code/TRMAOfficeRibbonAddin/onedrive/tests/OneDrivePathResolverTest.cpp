@@ -1,3 +1,4 @@
+#include <exception>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -56,8 +57,7 @@ protected:
         trmtest::writeFile(account / "AAAAAAAA-2222-3333-4444-555555555555.DAT", datFile({{kHRFolder, id('c'), u"Docs"}}));
         trmtest::writeFile(account / "AAAAAAAA-2222-3333-4444-555555555555.ini",
                            iniFile({u"AddedScope = 1 " + os::utf8ToUtf16Lenient(kHRFolder) + u" 0 \"x\" \" \""}));
-        trmtest::writeFile(account / "broken-2222-3333-4444-555555555555.dat", "not one");
-        trmtest::writeFile(account / "99999999-2222-3333-4444-555555555555.dat", "wrong length");
+        trmtest::writeFile(account / "broken-2222-3333-4444-555555555555.dat", "not one"); // not a settings file's name
     }
 
     fs::path settingsFolder() const { return root() / ".local/share/Microsoft/OneDrive/Settings"; }
@@ -91,8 +91,10 @@ TEST_F(OneDrivePathResolverTest, MapsCloudAddressesToTheirSynchronisedFiles) {
             {u"https://contoso.sharepoint.com/sites/Team/Shared Documents/Plans/a.docx",
              u"/home/u/Contoso/Team - Documents/Plans/a.docx"},
             {u"HTTPS://CONTOSO.SHAREPOINT.COM/SITES/TEAM/Shared Documents/a.docx", u"/home/u/Contoso/Team - Documents/a.docx"},
-            {u"https://contoso.sharepoint.com/sites/Team/Shared%20Documents/Q%C3%A9/a%20b.docx",
-             u"/home/u/Contoso/Team - Documents/Q\u00e9/a b.docx"},
+            // The rest is appended as it stands: its escapes are kept.
+            {u"https://contoso.sharepoint.com/sites/Team/Shared Documents/Q%C3%A9/a%20b.docx",
+             u"/home/u/Contoso/Team - Documents/Q%C3%A9/a%20b.docx"},
+            {u"https://contoso.sharepoint.com/sites/Team/Shared%20Documents/a.docx", u""},
             {u"https://d.docs.live.net/abc123/Docs/x.pptx", u"/home/u/OneDrive/Docs/x.pptx"},
             {u"https://nocid.example/n.docx", u""},
             {u"https://contoso-my.sharepoint.com/personal/x/Documents/two.xlsx", u""},  // claimed twice
@@ -102,20 +104,35 @@ TEST_F(OneDrivePathResolverTest, MapsCloudAddressesToTheirSynchronisedFiles) {
             {u"https://contoso.sharepoint.com/sites/Sales/Shared Documents/Archive/r.xlsx", u""},  // not synchronised
             {u"https://contoso.sharepoint.com/sites/HR/Docs/p.docx", u"/home/u/HR/p.docx"},
             {u"https://contoso.sharepoint.com/sites/Team/Shared Documents/../../../etc/passwd", u""},
-            {u"https://contoso.sharepoint.com/sites/Team/Shared Documents/%2E%2E/x", u""},
-            {u"https://contoso.sharepoint.com/sites/Team/Shared Documents/bad%zz.docx", u""},
-            {u"https://contoso.sharepoint.com/sites/Team/Shared Documents/bad%C3.docx", u""},
+            {u"https://contoso.sharepoint.com/sites/Team/Shared Documents/%2E%2E/x",
+             u"/home/u/Contoso/Team - Documents/%2E%2E/x"},
         });
 }
 
-TEST_F(OneDrivePathResolverTest, OneUnreadableLibraryLeavesTheOthersMapped) {
+// A settings folder or file that cannot be read fails the whole scan, for every library alike;
+// the add-in then passes the document's own address on.
+TEST_F(OneDrivePathResolverTest, AnUnreadableSettingsFileOrFolderFailsTheWholeScan) {
+    const std::u16string team = u"https://contoso.sharepoint.com/sites/Team/Shared Documents/a.docx";
+    trmtest::writeFile(settingsFolder() / "Business1" / "99999999-2222-3333-4444-555555555555.dat", "wrong length");
+    EXPECT_THROW(OneDrivePathResolver().resolve(team), std::exception);
     fs::remove_all(settingsFolder());
+    EXPECT_THROW(OneDrivePathResolver().resolve(team), std::exception);
+    EXPECT_EQ(OneDrivePathResolver().resolve(u"/home/u/local.docx"), u"/home/u/local.docx");
+}
+
+// Claimed twice, even with one folder: which registration is meant cannot be told.
+TEST_F(OneDrivePathResolverTest, ANamespaceClaimedTwiceIsNeverMapped) {
+    for (const auto* name : {u"Again1", u"Again2"})
+        provider(name, {{u"LibraryType", u"teamsite"},
+                        {u"UrlNamespace", u"https://contoso.sharepoint.com/sites/Twice/Docs/"},
+                        {u"MountPoint", u"/home/u/Twice"}});
+    // A library below an excluded namespace is not mapped either.
+    provider(u"Below", {{u"LibraryType", u"teamsite"},
+                        {u"UrlNamespace", u"https://contoso.sharepoint.com/sites/Twice/Docs/Sub/"},
+                        {u"MountPoint", u"/home/u/Sub"}});
     OneDrivePathResolver resolver;
-    expectMappings(resolver, {
-                                 {u"https://contoso.sharepoint.com/sites/Team/Shared Documents/a.docx",
-                                  u"/home/u/Contoso/Team - Documents/a.docx"},
-                                 {u"https://contoso.sharepoint.com/sites/HR/Docs/p.docx", u""},
-                             });
+    expectMappings(resolver, {{u"https://contoso.sharepoint.com/sites/Twice/Docs/a.docx", u""},
+                              {u"https://contoso.sharepoint.com/sites/Twice/Docs/Sub/a.docx", u""}});
 }
 
 TEST_F(OneDrivePathResolverTest, AFolderLoopInASettingsFileEnds) {
