@@ -1,6 +1,7 @@
 #include "platform/os/Files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <climits>
@@ -461,6 +462,24 @@ Win32Error removeOwnFolderTree(std::u16string_view path, int maxDepth) {
     if (const int err = removeFolderContents(folder, maxDepth))
         return win32FromErrno(err);
     return removeDirectory(path);
+}
+
+void removeOldOwnFolders(std::u16string_view folder, const std::function<bool(std::u16string_view name)>& isOurs,
+                         std::int64_t olderThanNs, int maxDepth) {
+    std::vector<std::u16string> names;
+    if (listDirectory(folder, names) != ERROR_SUCCESS_)
+        return;
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::u16string prefix(folder);
+    if (!prefix.empty() && prefix.back() != u'/')
+        prefix += u'/';
+    for (const auto& name : names) {
+        FileInfo info;
+        const std::u16string path = prefix + name;
+        if (isOurs(name) && fileInfo(path, info) == ERROR_SUCCESS_ && info.isDirectory && now - info.modifiedNs > olderThanNs)
+            removeOwnFolderTree(path, maxDepth);
+    }
 }
 
 Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& names) {

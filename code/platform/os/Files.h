@@ -75,6 +75,12 @@ Win32Error removeDirectory(std::u16string_view path);
 // Links are removed, never followed; a folder that is a link or belongs to another user is left
 // alone (ERROR_ACCESS_DENIED). What cannot be removed stays and the first failure is returned.
 Win32Error removeOwnFolderTree(std::u16string_view path, int maxDepth);
+// Removes, as removeOwnFolderTree does, the subfolders of folder whose names isOurs takes and
+// that were last modified longer than olderThanNs nanoseconds ago: what a program left for
+// another one (a mail program reading attachments) and never saw again. Failures leave a folder
+// for a later call.
+void removeOldOwnFolders(std::u16string_view folder, const std::function<bool(std::u16string_view name)>& isOurs,
+                         std::int64_t olderThanNs, int maxDepth);
 // Names (not paths) of the entries of a folder, without "." and "..", in no particular order.
 Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& names);
 // Writes the bytes to a temporary sibling, fsyncs it and puts it in place as placeFile does.

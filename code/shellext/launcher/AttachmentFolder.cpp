@@ -1,5 +1,7 @@
 #include "launcher/AttachmentFolder.h"
 
+#include <algorithm>
+
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
 #include "utils/PathUtils.h"
@@ -8,6 +10,14 @@ namespace {
 
 // One subfolder per attachment, and room for what the desktop program may leave beside a file.
 constexpr int kFolderDepth = 4;
+// A run takes minutes: a folder of a day ago is one whose host ended before the run did.
+constexpr std::int64_t kLeftFolderNs = 24LL * 3600 * 1000000000;
+// mkdtemp's part of the name: six letters or digits.
+constexpr std::size_t kRandomPart = 6;
+
+bool isLetterOrDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 } // namespace
 
@@ -15,6 +25,13 @@ AttachmentFolder::~AttachmentFolder() { remove(); }
 
 os::Win32Error AttachmentFolder::create(std::u16string_view prefix) {
     remove();
+    os::removeOldOwnFolders(
+        os::tempDirectory(),
+        [prefix](std::u16string_view name) {
+            return name.size() == prefix.size() + kRandomPart && name.starts_with(prefix) &&
+                   std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), isLetterOrDigit);
+        },
+        kLeftFolderNs, kFolderDepth);
     return os::createTempDirectory(prefix, folder_);
 }
 

@@ -17,7 +17,8 @@ public:
     AttachmentFolder(const AttachmentFolder&) = delete;
     AttachmentFolder& operator=(const AttachmentFolder&) = delete;
 
-    // Makes the folder "<prefix>XXXXXX" in the temporary folder.
+    // Makes the folder "<prefix>XXXXXX" in the temporary folder. Folders of the prefix that a run
+    // left a day ago or earlier (its host ended before the run did) are removed first.
     os::Win32Error create(std::u16string_view prefix);
     // Makes the subfolder of attachment index and gives the path its file goes to.
     os::Win32Error pathFor(std::size_t index, const std::u16string& name, std::u16string& path) const;

@@ -1,11 +1,14 @@
+#include <chrono>
 #include <csignal>
 #include <sys/stat.h>
 
 #include "LaunchTest.h"
+#include "launcher/AttachmentFolder.h"
 #include "launcher/DesktopProcess.h"
 #include "launcher/InstalledExePath.h"
 #include "launcher/ListFile.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/os/Files.h"
 #include "platform/os/Text.h"
 #include "platform/registry/RegistryTypes.h"
 #include "platform/registry/ValueBytes.h"
@@ -21,6 +24,7 @@ std::string utf8(const std::u16string& text) {
 }
 
 class InstalledExePathTest : public LaunchTest {};
+class AttachmentFolderTest : public LaunchTest {};
 
 TEST_F(InstalledExePathTest, PerUserValueFirstThenMachineValue) {
     const std::u16string machine = u"/opt/trimora/bin/Trimora";
@@ -168,6 +172,24 @@ TEST_F(DesktopProcessTest, ADetachedStartReturnsAtOnce) {
     const auto record = waitForRecord();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->args.at(1), "/addin");
+}
+
+// A folder an add-in's run left behind (its host ended during the run) goes with the next run a
+// day later; a younger one, another prefix's or another name's stays.
+TEST_F(AttachmentFolderTest, FoldersLeftADayAgoAreRemovedByTheNextRun) {
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(25);
+    for (const char* name : {"trmoutlookA1b2C3", "trmoutlookYoung1", "trmnotesA1b2C3", "trmoutlookA1b2C3x"}) {
+        std::filesystem::create_directories(tempFolder() / name / "0");
+        trmtest::writeFile(tempFolder() / name / "0" / "report.pdf", "x");
+        if (std::string(name) != "trmoutlookYoung1")
+            std::filesystem::last_write_time(tempFolder() / name, old);
+    }
+    AttachmentFolder folder;
+    ASSERT_EQ(folder.create(u"trmoutlook"), os::ERROR_SUCCESS_);
+    EXPECT_FALSE(std::filesystem::exists(tempFolder() / "trmoutlookA1b2C3"));
+    for (const char* name : {"trmoutlookYoung1", "trmnotesA1b2C3", "trmoutlookA1b2C3x"})
+        EXPECT_TRUE(std::filesystem::exists(tempFolder() / name / "0" / "report.pdf")) << name;
+    EXPECT_TRUE(std::filesystem::is_directory(os::nativePath(folder.path())));
 }
 
 } // namespace
