@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 #include "launcher/InstalledExePath.h"
@@ -87,6 +88,15 @@ void LaunchTest::recordMail() {
         savedPath_ = path ? path : "";
         ::setenv("PATH", ((root() / "bin").string() + ":" + *savedPath_).c_str(), 1);
     }
+}
+
+std::vector<std::string> LaunchTest::attachedFiles() const {
+    std::vector<std::string> attached;
+    std::istringstream lines(trmtest::readFile(mailRecord()));
+    for (std::string line, previous; std::getline(lines, line); previous = line)
+        if (previous == "--attach")
+            attached.push_back(line);
+    return attached;
 }
 
 std::string LaunchTest::standIn() {

@@ -36,6 +36,8 @@ protected:
     // mailRecord().
     void recordMail();
     std::filesystem::path mailRecord() const { return dir_.path() / "mail-args"; }
+    // The files the recorded mail program was given to attach ("--attach FILE").
+    std::vector<std::string> attachedFiles() const;
     // Waits (up to ten seconds) for the stand-in's record; nothing when it never came.
     std::optional<Record> waitForRecord() const;
     // Files in the temporary folder (list files left behind).

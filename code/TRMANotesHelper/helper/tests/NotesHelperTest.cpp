@@ -1,6 +1,5 @@
-#include <filesystem>
-
 #include <cerrno>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LaunchTest.h"
+#include "NotesIniText.h"
 #include "ShellLinkWriter.h"
 #include "TRMANotesHelper/helper/CommandLine.h"
 #include "TRMANotesHelper/helper/NotesAddinInstaller.h"
@@ -27,16 +27,6 @@ const std::u16string kUsersKey = u"SOFTWARE\\Alderwyn\\Trimora\\NotesUsers";
 const std::string kAddin = "/opt/trimora/libTRMMenuAddin.so";
 
 std::u16string wide(const fs::path& p) { return os::fromNativePath(p.string()); }
-
-// UTF-16LE with its byte-order mark, as Windows writes a Unicode notes.ini.
-std::string utf16File(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (const char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 // A file written again through a temporary sibling gets a new inode.
 ino_t inodeOf(const fs::path& p) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "NotesIniText.h"
 #include "TRMANotesHelper/ini/ProfileFile.h"
 #include "TestSupport.h"
 #include "platform/os/Files.h"
@@ -28,16 +29,6 @@ TEST_F(ProfileFileTest, ReadsTheFirstSectionsKeyWithoutBlanksQuotesOrCase) {
     EXPECT_EQ(file.getString(u"Notes", u"Missing"), std::nullopt);
     EXPECT_EQ(file.getString(u"Nowhere", u"AddinMenus"), std::nullopt);
     EXPECT_EQ(file.getString(u"Other", u"addinmenus"), u"other");
-}
-
-// UTF-16LE with its byte-order mark, as Windows writes a Unicode notes.ini.
-std::string utf16File(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (const char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
 }
 
 // Adding an entry and deleting it again gives back every byte, whatever the file's form.

@@ -248,11 +248,7 @@ TEST_F(InstallTest, AMenuActionRunsTheInstalledDesktopProgram) {
 
     result = trmtest::run({shell, "optimize-email", original.string()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    std::vector<std::string> attached;
-    std::istringstream lines(trmtest::readFile(mailRecord()));
-    for (std::string line, previous; std::getline(lines, line); previous = line)
-        if (previous == "--attach")
-            attached.push_back(line);
+    const std::vector<std::string> attached = attachedFiles();
     ASSERT_EQ(attached.size(), 1u) << trmtest::readFile(mailRecord());
     EXPECT_EQ(fs::path(attached[0]).filename(), original.filename());
     EXPECT_EQ(fs::path(attached[0]).parent_path().parent_path(), tempFolder());

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <chrono>
-#include <sstream>
 #include <thread>
 
 #include "LaunchTest.h"
@@ -228,11 +227,7 @@ TEST_F(TrimoraShellTest, OptimizeAndEmailReachesTheMailProgramThroughTheDesktopP
     for (int i = 0; i < 1800 && !fs::exists(mailRecord()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(fs::exists(mailRecord())) << "the mail program was never started";
-    std::vector<std::string> attached;
-    std::istringstream lines(trmtest::readFile(mailRecord()));
-    for (std::string line, previous; std::getline(lines, line); previous = line)
-        if (previous == "--attach")
-            attached.push_back(line);
+    const std::vector<std::string> attached = attachedFiles();
     ASSERT_EQ(attached.size(), 2u) << trmtest::readFile(mailRecord());
     EXPECT_EQ(fs::path(attached[0]).filename(), fs::path(originals[0]).filename());
     EXPECT_NE(attached[0], originals[0]);
