@@ -20,6 +20,7 @@
 #include "i18n/AccessKey.h"
 #include "i18n/LanguageChoice.h"
 #include "launcher/InstalledExePath.h"
+#include "platform/os/Process.h"
 #include "platform/os/Text.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/ValueBytes.h"
@@ -263,6 +264,34 @@ TEST_F(InstallTest, AMenuActionRunsTheInstalledDesktopProgram) {
     ASSERT_EQ(result.exitCode, 0) << result.output;
     EXPECT_TRUE(fs::exists(mailRecord()));
     EXPECT_FALSE(fs::exists(mailFolder));
+}
+
+// The optimise action while the program runs adds nothing to its window (it works on its own
+// files only), and the list file the action made for it goes.
+TEST_F(InstallTest, AMenuActionWhileTheProgramRunsLeavesNoListFile) {
+    const fs::path prefix = install();
+    recordMail();
+    const fs::path original = photo("report photo.jpg");
+    os::ChildProcess running;
+    ASSERT_EQ(running.start((prefix / "bin/Trimora").string(), {"Trimora"}, false, true), os::ERROR_SUCCESS_);
+    const fs::path channel = root() / "run"; // its socket is beside its lock in the runtime folder
+    const auto listening = [&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(channel, error))
+            if (entry.path().extension() == ".socket")
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 3000 && !listening(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(listening());
+
+    const auto result = trmtest::run({(prefix / "bin/trimora-shell").string(), "copies", original.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_FALSE(fs::exists(root() / "docs" / "report photo (Trimora Copy).jpg"));
+    for (const auto& entry : fs::directory_iterator(tempFolder()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("qvs")) << entry.path();
+    running.kill();
 }
 
 // The installed program's window shows the icon on a virtual display (_NET_WM_ICON is what task
