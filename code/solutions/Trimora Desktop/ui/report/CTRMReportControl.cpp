@@ -122,14 +122,16 @@ int CTRMReportControl::fitCaption(int column) const {
 
 void CTRMReportControl::appendRecord(std::unique_ptr<ReportRecord> record, bool select) {
     listenForPictures(*record);
+    // The columns show before the row is laid out: the view measures its rows by their shown
+    // cells, and rows measured with every column hidden keep a height of nothing.
+    for (int column = 0; column < columnCount(); ++column)
+        rows_->setColumnHidden(column, false);
     const int row = rowsModel_.append(std::move(record));
     if (select) {
         const QModelIndex index = rowsModel_.index(row, 0);
         rows_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         rows_->scrollTo(index);
     }
-    for (int column = 0; column < columnCount(); ++column)
-        rows_->setColumnHidden(column, false);
 }
 
 void CTRMReportControl::removeRecord(const ReportRecord* record) {

@@ -248,6 +248,21 @@ TEST_F(Lists, SelectedRowsAreFramedOnlyWhileTheListHasTheFocus) {
     EXPECT_GT(CTRMCustomReportPaintManager::rowHeight(large), 42);
 }
 
+// A one-file list: the row appended to the shown, empty list and selected at once is drawn.
+TEST_F(Lists, TheFirstRowAppendedToAShownEmptyListIsDrawn) {
+    list.addColumn(0, u"File", 300, ReportAlignLeft);
+    list.addColumn(1, u"Size", 150, ReportAlignRight);
+    list.installPaintManager();
+    list.show();
+    QApplication::processEvents();
+    list.appendRecord(std::make_unique<CTRMOrigFileRecord>(u"/a/one.pdf", 1000, nullptr), true);
+    QApplication::processEvents();
+    const QRect row = list.rowsView().visualRect(list.rowsView().model()->index(0, 0));
+    EXPECT_GE(row.height(), 42);
+    EXPECT_TRUE(list.rowsView().viewport()->rect().contains(row.center()));
+    EXPECT_NE(list.rowsView().indexAt(row.center()), QModelIndex());
+}
+
 TEST_F(Lists, TheSelectedLastRowStaysInViewWhenTheTotalsAppear) {
     list.addColumn(0, u"File", 300, ReportAlignLeft);
     list.installPaintManager();
