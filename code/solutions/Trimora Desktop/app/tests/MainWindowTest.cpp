@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QFrame>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -170,6 +173,54 @@ TEST_F(MainWindowTest, TheHelpMenuAndF1OpenTheMainWindowsHelpPage) {
     ASSERT_EQ(services.help->calls.size(), 2u);
     for (const auto& call : services.help->calls)
         EXPECT_TRUE(showsHelpTopic(call, kHelpTopicDesktopApplication));
+}
+
+// The controls under the list keep the style's spacing: no two touch, and each label sits apart
+// from the list above it.
+TEST_F(MainWindowTest, TheControlsUnderTheListKeepTheStylesSpacing) {
+    CTrimoraDlg window(*workflow);
+    window.addPath(put("a.pdf"));
+    window.show();
+    QApplication::processEvents();
+    const QStyle& style = *window.style();
+    auto spacing = [&style](QStyle::PixelMetric metric, Qt::Orientation orientation) {
+        const int pixels = style.pixelMetric(metric);
+        return pixels >= 0 ? pixels : style.layoutSpacing(QSizePolicy::ComboBox, QSizePolicy::ComboBox, orientation);
+    };
+    const int across = spacing(QStyle::PM_LayoutHorizontalSpacing, Qt::Horizontal);
+    const int down = spacing(QStyle::PM_LayoutVerticalSpacing, Qt::Vertical);
+    ASSERT_GT(across, 0);
+    ASSERT_GT(down, 0);
+    auto frame = [&window](const QWidget* widget) { return QRect(widget->mapTo(&window, QPoint()), widget->size()); };
+    auto labelOf = [&window, &frame](const QWidget* list) {
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            if (label->buddy() == list)
+                return frame(label);
+        ADD_FAILURE() << "no label";
+        return QRect();
+    };
+    const QRect profiles = frame(window.profileList()), save = frame(window.saveList()),
+                locations = frame(window.locationList()), optimize = frame(window.optimizeButton());
+    const QRect edit = frame(findByText<QPushButton>(window, u"E&dit..."_qs));
+    const QRect list = frame(&window.reportControl());
+    EXPECT_GE(edit.left() - profiles.right() - 1, across);
+    EXPECT_GE(locations.left() - save.right() - 1, across);
+    EXPECT_GE(labelOf(window.profileList()).top() - list.bottom() - 1, down);
+    EXPECT_GE(labelOf(window.saveList()).top() - profiles.bottom() - 1, down);
+    EXPECT_GE(labelOf(window.locationList()).top() - profiles.bottom() - 1, down);
+    EXPECT_GE(save.top() - labelOf(window.saveList()).bottom() - 1, 0);
+    // The etched line lies between the lists and Optimize, apart from both.
+    const QFrame* line = nullptr;
+    for (const QFrame* f : window.findChildren<QFrame*>())
+        if (f->frameShape() == QFrame::HLine)
+            line = f;
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(frame(line).top() - save.bottom() - 1, down);
+    EXPECT_GE(optimize.top() - frame(line).bottom() - 1, down);
+    // The size column starts under Optimize.
+    const QTreeView& rows = window.reportControl().rowsView();
+    EXPECT_EQ(rows.viewport()->mapTo(&window, QPoint(rows.columnViewportPosition(1), 0)).x(), optimize.left());
+    window.hide();
 }
 
 TEST_F(MainWindowTest, LaterInstancesTheFileDialogAndTheWizardAddFiles) {
