@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QToolBar>
 
@@ -21,6 +22,9 @@
 #include "settings/profiles/ProfileProvider.h"
 #include "settings/profiles/TRMDefaultProfileName.h"
 #include "settings/profiles/TRMProfileLoaderJSON.h"
+#include "ui/report/CTRMCustomReportPaintManager.h"
+#include "ui/report/ReportHeaderView.h"
+#include "ui/report/ReportRowsView.h"
 #include "ui/results/ResultsDlgView.h"
 #include "utils/TextConversion.h"
 #include "workflow/run/CTRMWorkflow.h"
@@ -164,6 +168,41 @@ TEST_F(ResultsWindowTest, ZipAndEmailKeepsEveryNameInAPrivateFolderAndExportStar
 
     ASSERT_EQ(services.fileDialogs->shown.size(), 1u);
     EXPECT_EQ(services.fileDialogs->shown[0].folder, wide(work.path() / "docs"));
+}
+
+// A list longer than the window scrolls: the "Optimized" column still shows its caption, its
+// sizes and the totals whole, beside the scroll bar.
+TEST_F(ResultsWindowTest, TheLastColumnShowsItsTextsWholeWhileTheListScrolls) {
+    FileList files;
+    for (int i = 0; i < 14; ++i) {
+        auto entry = std::make_shared<FileToOptimize>(put("docs/photo" + std::to_string(i) + ".jpg"));
+        entry->originalSize = 171008;
+        entry->status = OptimizeStatusNotReduced;
+        files.push_back(entry);
+    }
+    RunningWindows windows({});
+    CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+    whenModal([&](QWidget& window) {
+        auto& results = dynamic_cast<ResultsDlgView&>(window);
+        QApplication::processEvents();
+        CTRMReportControl& list = results.reportControl();
+        ASSERT_TRUE(list.rowsView().verticalScrollBar()->isVisible());
+        const int last = list.columnCount() - 1;
+        const auto& header = dynamic_cast<const ReportHeaderView&>(*list.rowsView().header());
+        EXPECT_GE(header.captionRoom(last), header.fontMetrics().horizontalAdvance(u"Optimized"_qs));
+        EXPECT_LE(header.sectionViewportPosition(last) + header.sectionSize(last), header.viewport()->width());
+        for (auto* view : {&list.rowsView(), &list.footerView()}) {
+            auto& rows = dynamic_cast<ReportRowsView&>(*view);
+            const QModelIndex cell = rows.model()->index(0, last);
+            EXPECT_EQ(list.paintManager().shownText(rows.cellOption(cell), cell), cell.data().toString());
+            EXPECT_LE(rows.visualRect(cell).right(), rows.viewport()->width());
+        }
+        // Restart and Exit stand apart.
+        EXPECT_GT(results.exitButton().x() - results.restartButton().geometry().right() - 1, 0);
+        screenshot(results, "results-window-scrolled");
+        results.exitButton().click();
+    });
+    runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, nullptr);
 }
 
 // The texts of the drop-down menu of the bar's button at the index.

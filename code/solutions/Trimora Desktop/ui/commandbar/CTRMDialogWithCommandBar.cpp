@@ -1,5 +1,7 @@
 #include "ui/commandbar/CTRMDialogWithCommandBar.h"
 
+#include <algorithm>
+
 #include <QEvent>
 
 #include "settings/constants/StringResources.h"
@@ -45,7 +47,11 @@ CTRMDialogWithCommandBar::CTRMDialogWithCommandBar(QWidget* parent, bool showDro
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     layout_->addWidget(&list_, 1);
-    layout_->addLayout(content_);
+    // The bars and the list touch the window's edges; the controls under the list are spaced and
+    // framed as the style says, which a layout inside the list's own would not be.
+    auto* content = new QWidget;
+    content->setLayout(content_);
+    layout_->addWidget(content);
     list_.setTextPositioner(this);
     if (showDropPicture)
         list_.setDropPicture(dropPicture());
@@ -167,11 +173,19 @@ int CTRMDialogWithCommandBar::textStart() const {
     return list_.rowsView().viewport()->mapFrom(this, start).x();
 }
 
+void CTRMDialogWithCommandBar::columnsFollow(QWidget& widget) {
+    followed_.push_back(&widget);
+    widget.installEventFilter(this);
+}
+
 bool CTRMDialogWithCommandBar::eventFilter(QObject* watched, QEvent* event) {
     const bool listResized = event->type() == QEvent::Resize && watched == list_.rowsView().viewport();
     // The bar's own layout has placed its buttons by the time its filters see these events.
     const bool barLaidOut = watched == mainBar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest);
-    if ((listResized || barLaidOut) && listReady_ && !isMinimized())
+    // Controls under the list are placed by their own layout after the list got its width.
+    const bool followedMoved = (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+                               std::find(followed_.begin(), followed_.end(), watched) != followed_.end();
+    if ((listResized || barLaidOut || followedMoved) && listReady_ && !isMinimized())
         recalculateColumns(list_.rowsView().viewport()->width() - list_.columnCount());
     return CRMAwareCXTResizeDialog::eventFilter(watched, event);
 }

@@ -31,7 +31,7 @@ public:
 
     CTRMReportControl& reportControl() { return list_; }
     const CTRMReportControl& reportControl() const { return list_; }
-    // Under the list: the derived dialog's own controls go here.
+    // Under the list, with the style's spacing and margins: the derived dialog's own controls go here.
     QVBoxLayout& contentLayout() { return *content_; }
 
     // Builds the bars with the program's theme; true (Qt cannot fail here).
@@ -66,6 +66,9 @@ protected:
     virtual void recalculateColumns(int availableWidth) = 0;
     // A command of the bar or the menu.
     virtual void onCommand(int commandId) {}
+    // The columns are laid out again whenever the widget moves or changes size: for a control
+    // the derived dialog's column rule measures from (the command bar is followed already).
+    void columnsFollow(QWidget& widget);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -82,4 +85,5 @@ private:
     QToolBar* mainBar_ = nullptr;
     CTRMReportControl list_;
     QVBoxLayout* content_;
+    std::vector<const QObject*> followed_;
 };

@@ -227,12 +227,9 @@ void CTrimoraDlg::buildControls() {
     line->setFrameShadow(QFrame::Sunken);
     optimize_->setDefault(true);
     // The size column starts under Optimize, which the controls' own layout places after the list.
-    optimize_->installEventFilter(this);
+    columnsFollow(*optimize_);
 
-    // A widget of their own: the grid then takes its spacing and margins from the style, not
-    // the spacing of nothing that the list's layout has.
-    auto* controls = new QWidget;
-    auto* grid = new QGridLayout(controls);
+    auto* grid = new QGridLayout;
     grid->addWidget(profileLabel_, 0, 0, 1, 2);
     grid->addWidget(profiles_, 1, 0, 1, 2);
     grid->addWidget(edit_, 1, 2);
@@ -244,7 +241,7 @@ void CTrimoraDlg::buildControls() {
     grid->addWidget(optimize_, 5, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 2);
-    contentLayout().addWidget(controls);
+    contentLayout().addLayout(grid);
 
     connect(optimize_, &QPushButton::clicked, this, [this] { onOptimize(); });
     connect(edit_, &QPushButton::clicked, this, [this] { profileCombo_->onEdit(); });
@@ -608,10 +605,6 @@ bool CTrimoraDlg::eventFilter(QObject* watched, QEvent* event) {
         if (hasSelection())
             onRemove();
         updateCommandStates();
-        return false;
-    }
-    if (watched == optimize_ && event->type() == QEvent::Move && listReady()) {
-        recalculateColumns(reportControl().rowsView().viewport()->width() - reportControl().columnCount());
         return false;
     }
     if (watched == locations_ && event->type() == QEvent::ToolTip) {

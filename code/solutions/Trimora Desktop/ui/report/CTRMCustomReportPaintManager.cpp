@@ -149,16 +149,11 @@ void CTRMCustomReportPaintManager::paint(QPainter* painter, const QStyleOptionVi
         painter->restore();
         return;
     }
-    const QFont font = cellFont(option, index);
     const QRect text = textRect(option, index);
-    painter->setFont(font);
+    painter->setFont(cellFont(option, index));
     painter->setPen(textColour(option));
     const Qt::Alignment alignment = qtAlignment(model.alignment(index));
-    const bool middle = dynamic_cast<const CTRMOrigFileRecord*>(model.record(index.row())) != nullptr;
-    const QString caption = middle ? fitInMiddle(item->caption(), font, text.width())
-                                   : QFontMetrics(font).elidedText(QString::fromStdU16String(item->caption()),
-                                                                    Qt::ElideRight, text.width());
-    painter->drawText(text, static_cast<int>(alignment) | Qt::TextSingleLine, caption);
+    painter->drawText(text, static_cast<int>(alignment) | Qt::TextSingleLine, shownText(option, index));
 
     if (const auto* reduction = dynamic_cast<const CTRMReportRecordItemReduction*>(item); reduction && reduction->iconId()) {
         const QPixmap icon = programIcon(reduction->iconId(), kStatusIconSide, painter->device()->devicePixelRatioF());
@@ -166,6 +161,18 @@ void CTRMCustomReportPaintManager::paint(QPainter* painter, const QStyleOptionVi
             painter->drawPixmap(option.rect.center().x() - kStatusIconSide / 2, text.top() + 1, icon);
     }
     painter->restore();
+}
+
+QString CTRMCustomReportPaintManager::shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const ReportModel& model = control_.modelOf(index);
+    const ReportRecordItem* item = model.item(index);
+    if (!item)
+        return {};
+    const QFont font = cellFont(option, index);
+    const int width = textRect(option, index).width();
+    if (dynamic_cast<const CTRMOrigFileRecord*>(model.record(index.row())))
+        return fitInMiddle(item->caption(), font, width);
+    return QFontMetrics(font).elidedText(QString::fromStdU16String(item->caption()), Qt::ElideRight, width);
 }
 
 int CTRMCustomReportPaintManager::linkAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint point) const {

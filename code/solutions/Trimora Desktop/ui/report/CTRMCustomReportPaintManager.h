@@ -30,6 +30,8 @@ public:
     QColor backgroundColour(const QPalette& palette) const;
     // A selected row's fill.
     QColor selectionFill(const QPalette& palette) const;
+    // The text a one-line cell shows: its caption, shortened to fit where it is drawn.
+    QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
     // The link of the cell under the point (an index into its shown links), or -1.
     int linkAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint point) const;
 

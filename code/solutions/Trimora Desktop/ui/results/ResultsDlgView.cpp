@@ -57,11 +57,12 @@ ResultsDlgView::ResultsDlgView(ResultsRun run, IResultsDlgPositioner* positioner
     for (QPushButton* button : {restart_, exit_})
         button->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 6, 10, 10);
     buttons->addStretch();
     buttons->addWidget(restart_);
     buttons->addWidget(exit_);
     contentLayout().addLayout(buttons);
+    // "Optimized" reaches from under Exit.
+    columnsFollow(*exit_);
     connect(restart_, &QPushButton::clicked, this, [this] { presenter_.onCommand(ID_RESTART); });
     connect(exit_, &QPushButton::clicked, this, [this] { presenter_.onCancel(); });
 
