@@ -1,5 +1,7 @@
 #include "ui/taskdialog/QtTaskDialogHost.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -86,6 +88,13 @@ protected:
     }
 
 private:
+    // Grows or shrinks to the height the wrapped texts need at the window's width.
+    void fitHeight() {
+        // The white area's own layout learns of the shown or hidden details first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        layout()->activate();
+        resize(width(), std::max(minimumHeight(), heightForWidth(width())));
+    }
     // The common buttons in the box; returns the one whose result is defaultButton (null if none).
     QPushButton* addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common, int defaultButton);
 
@@ -158,11 +167,12 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
         expander->setText(QString::fromStdU16String(content.collapsedControlText));
         const QString open = QString::fromStdU16String(content.expandedControlText);
         const QString closed = QString::fromStdU16String(content.collapsedControlText);
-        connect(expander, &QToolButton::clicked, this, [expander, details, open, closed] {
+        connect(expander, &QToolButton::clicked, this, [this, expander, details, open, closed] {
             const bool show = !details->isVisible();
             details->setVisible(show);
             expander->setText(show ? open : closed);
             expander->setArrowType(show ? Qt::UpArrow : Qt::DownArrow);
+            fitHeight();
         });
         row->addWidget(expander);
     }

@@ -27,6 +27,7 @@
 #include "ui/dialogs/CRMAwarePropertySheet.h"
 #include "ui/dialogs/ModernFileDialog.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
+#include "utils/TextConversion.h"
 
 namespace {
 
@@ -75,6 +76,38 @@ TEST_F(Widgets, ErrorReportShowsDetailsOnDemandAndSendsFromItsCommandLink) {
     ASSERT_EQ(services.shell->opened.size(), 1u);
     EXPECT_EQ(services.shell->opened[0].rfind(u"mailto:", 0), 0u);
     EXPECT_TRUE(OpenModalWindows::list().empty());
+}
+
+// Every text of the report stays whole however long the error: the window grows as the details
+// open and shrinks again as they close.
+TEST_F(Widgets, ErrorReportGrowsToShowItsDetailsWhole) {
+    std::u16string error = u"Exception: bad record";
+    for (int line = 0; line < 12; ++line)
+        error += u"\n  at a frame of the walk over the drawing records of the document, record " + qvutils::fromUTF8(std::to_string(line));
+    whenModal([](QWidget& window) {
+        auto wholeTexts = [&window] {
+            QApplication::processEvents();
+            for (QWidget* child : window.findChildren<QWidget*>()) {
+                if (!child->isVisible() || !(qobject_cast<QLabel*>(child) || qobject_cast<QCommandLinkButton*>(child)))
+                    continue;
+                const int needed = child->hasHeightForWidth() ? child->heightForWidth(child->width())
+                                                              : child->minimumSizeHint().height();
+                EXPECT_GE(child->height(), needed) << child->metaObject()->className();
+                EXPECT_LE(child->mapTo(&window, QPoint(0, child->height())).y(), window.height());
+            }
+        };
+        const int closed = window.height();
+        wholeTexts();
+        window.findChild<QToolButton*>()->click();
+        wholeTexts();
+        EXPECT_GT(window.height(), closed);
+        screenshot(window, "error-report-long-details");
+        window.findChild<QToolButton*>()->click();
+        wholeTexts();
+        EXPECT_LE(window.height(), closed);
+        static_cast<QDialog&>(window).reject();
+    });
+    ErrorTaskDlg(WindowHandle(), error).show();
 }
 
 TEST_F(Widgets, TaskDialogWithoutCancellationIgnoresEscapeAndReportsItsCheckBox) {
