@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QLabel>
@@ -221,6 +222,34 @@ TEST_F(MainWindowTest, TheControlsUnderTheListKeepTheStylesSpacing) {
     const QTreeView& rows = window.reportControl().rowsView();
     EXPECT_EQ(rows.viewport()->mapTo(&window, QPoint(rows.columnViewportPosition(1), 0)).x(), optimize.left());
     window.hide();
+}
+
+// A dropped folder with a subfolder: its own files are listed, and the notice that the subfolder
+// was left out offers OK, which Enter presses.
+TEST_F(MainWindowTest, TheSubfolderNoticeTellsAndOffersOK) {
+    const std::u16string book = put("b/book.xlsx");
+    put("b/sub/deep.pdf");
+    DesktopServices real = desktopServices();
+    real.taskDialogs = std::make_shared<QtTaskDialogHost>();
+    setDesktopServices(real);
+    CTrimoraDlg window(*workflow);
+    runWindow(window, [&] {
+        QStringList buttons;
+        bool closed = false;
+        whenModal([&](QWidget& notice) {
+            screenshot(notice, "subfolder-notice");
+            for (QAbstractButton* button : notice.findChild<QDialogButtonBox*>()->buttons())
+                buttons.push_back(button->text().remove(u'&'));
+            pressKey(notice, Qt::Key_Return);
+            closed = !notice.isVisible();
+            if (!closed)
+                static_cast<QDialog&>(notice).done(kDialogCancel);
+        });
+        EXPECT_TRUE(drop(window, {wide(work.path() / "b")}));
+        EXPECT_EQ(buttons, QStringList{u"OK"_qs});
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(listed(window), Paths{book});
+    });
 }
 
 TEST_F(MainWindowTest, LaterInstancesTheFileDialogAndTheWizardAddFiles) {

@@ -188,6 +188,8 @@ TEST_F(ProfileWindows, PreferencesFilterTheNameTextsAndSaveBothContextsOnOK) {
         EXPECT_TRUE(dialog.okButton()->isEnabled());
 
         EXPECT_FALSE(dialog.profileList()->isEnabled());
+        // The desktop's file manager, whichever it is, starts those runs.
+        EXPECT_EQ(dialog.alwaysUseWithExplorerBox()->text(), u"Always use these settings with the file manager:"_qs);
         dialog.alwaysUseWithExplorerBox()->click();
         EXPECT_TRUE(dialog.profileList()->isEnabled());
         EXPECT_EQ(rows(*dialog.profileList()), (std::vector<QString>{u"Default"_qs, u"Print"_qs}));

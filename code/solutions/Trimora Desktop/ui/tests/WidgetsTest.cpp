@@ -53,6 +53,10 @@ TEST_F(Widgets, ErrorReportShowsDetailsOnDemandAndSendsFromItsCommandLink) {
         auto* expander = window.findChild<QToolButton*>();
         ASSERT_NE(expander, nullptr);
         EXPECT_EQ(expander->text(), u"Details"_qs);
+        bool named = false;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            named = named || label->text().contains(u"so that we can continue to improve Trimora. This report"_qs);
+        EXPECT_TRUE(named);
         auto* details = findByText<QLabel>(window, u"Line 1\nLine 2"_qs);
         ASSERT_NE(details, nullptr);
         EXPECT_FALSE(details->isVisible());

@@ -77,6 +77,8 @@ void CTRMWorkflow::warnSubfolders(WindowHandle parent, bool warn) {
     notice.mainInstruction = loadString(IDS_SUBFOLDERS_INSTRUCTION);
     notice.content = loadString(IDS_SUBFOLDERS_CONTENT);
     notice.verificationText = loadString(IDS_DONT_SHOW_AGAIN);
+    // A notice: the other files are added whatever the answer, so there is nothing to cancel.
+    notice.commonButtons = {.ok = true, .cancel = false};
     if (!windows_.showTaskDialog(parent, notice).verificationChecked)
         return;
     RegistryAccess registry;

@@ -324,6 +324,20 @@ TEST_F(ProgressRunTest, ZipQuestionAndEmbeddedObjectsQuestionDecideTheOutcome) {
     }
 }
 
+// Outlook's enhanced integration asks before it saves flattened objects, in words that read.
+TEST_F(ProgressRunTest, TheEnhancedIntegrationAsksBeforeSavingFlattenedObjects) {
+    configure(SettingsTypeOutlookEnhancedIntegration, [](PPSettings& s) { s.setAskFlattenEO(true); });
+    launch(u"/outlookEnhancedIntegration " + listFile({u"NOCOMPRESSION", text("deck.pptx"), u"ENDINPUT"}));
+    ASSERT_EQ(workflow->fileCount(), 1);
+    workflow->getFile(0)->embeddedObjectsFlattened = true;
+    windows.taskDialogAnswer.button = 152; // cancel the optimisation
+    EXPECT_EQ(run(), ProgressCancelled);
+    ASSERT_EQ(windows.taskDialogs.size(), 1u);
+    EXPECT_NE(windows.taskDialogs[0].content.find(
+                  u"This means smaller files, but you won't be able to double-click embedded objects to edit them."),
+              std::u16string::npos);
+}
+
 TEST_F(ProgressRunTest, FilesLeftOutOfTheZipAreReportedOnTheListFile) {
     configure(SettingsTypeOutlook, [](PPSettings& s) {
         s.setEnableZip(true);
