@@ -96,6 +96,11 @@ std::u16string envFolder(const char* name, const char16_t* fallbackBelowHome) {
     return homeFolder() + fallbackBelowHome;
 }
 
+// The longest suffix the layer adds to a file's name: ".trm", 8 hexadecimal digits and ".part" of
+// a temporary sibling (a trash record adds at most ".9999.trashinfo").
+constexpr std::size_t kLongestNameSuffix = 17;
+constexpr std::size_t kMaxNameBytes = 255;
+
 // A name beside the target that nobody else uses, for write-then-rename.
 std::string siblingTempName(const std::string& target) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -218,6 +223,11 @@ Win32Error fileInfo(std::u16string_view path, FileInfo& info) {
     info.modifiedNs = toNs(st.st_mtim);
     info.accessedNs = toNs(st.st_atim);
     return ERROR_SUCCESS_;
+}
+
+bool fileNameFits(std::u16string_view name) {
+    const std::optional<std::string> bytes = utf16ToUtf8(name);
+    return bytes && bytes->size() + kLongestNameSuffix <= kMaxNameBytes;
 }
 
 bool exists(std::u16string_view path) {

@@ -42,6 +42,11 @@ std::u16string realPath(std::u16string_view path);
 // looked at (through the Stat fault point).
 bool isWritableByUser(std::u16string_view path);
 
+// The file name (one element of a path) leaves room for what the layer adds to it: the suffix of
+// a temporary sibling it is written through and that of a trash record, within the 255 bytes a
+// name may take. False for a name that is not valid UTF-16.
+bool fileNameFits(std::u16string_view name);
+
 // Sets modification and access times (nanoseconds since 1970).
 Win32Error setFileTimes(std::u16string_view path, std::int64_t modifiedNs, std::int64_t accessedNs);
 

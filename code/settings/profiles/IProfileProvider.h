@@ -30,4 +30,6 @@ public:
     virtual bool deleteProfile(const std::u16string& name) = 0;
     // A stored profile of that name exists, or the name is the built-in profile's display name.
     virtual bool profileExists(const std::u16string& name) = 0;
+    // The store can keep a profile under the name (a name too long for it cannot be saved).
+    virtual bool canHoldName(const std::u16string& name) const = 0;
 };

@@ -95,6 +95,8 @@ public:
     // controller apply the controls before this returns.
     virtual bool showModal(bool isNew) = 0;
     virtual void enableOK(bool on) = 0;
+    // Shows or hides why the name cannot be taken: too long for the profile store.
+    virtual void showNameTooLong(bool tooLong) = 0;
 
     virtual void enablePDFDisplaySize(bool on) = 0;
     virtual void enablePPTDisplaySize(bool on) = 0;

@@ -25,6 +25,9 @@ public:
     // True when no profile of that name is stored any more (one that never was counts).
     virtual bool remove(const std::u16string& name) = 0;
     virtual bool exists(const std::u16string& name) = 0;
+    // A profile can be stored, renamed and removed under the name (a name too long for a file
+    // cannot).
+    virtual bool canHoldName(const std::u16string& name) const = 0;
     // Set by the first listing that finds no usable folder; never cleared.
     virtual bool isFolderUnavailable() const = 0;
 };

@@ -79,3 +79,5 @@ bool ProfileProvider::deleteProfile(const std::u16string& name) {
 bool ProfileProvider::profileExists(const std::u16string& name) {
     return loader_->exists(name) || name == defaultDisplayName_;
 }
+
+bool ProfileProvider::canHoldName(const std::u16string& name) const { return loader_->canHoldName(name); }

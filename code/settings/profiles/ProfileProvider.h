@@ -19,6 +19,7 @@ public:
     void saveProfile(const std::u16string& name, const std::shared_ptr<ITRMSettingsProfile>& profile) override;
     bool deleteProfile(const std::u16string& name) override;
     bool profileExists(const std::u16string& name) override;
+    bool canHoldName(const std::u16string& name) const override;
 
 private:
     // std::u16string orders by unsigned code units, a prefix first: the order the lists show.

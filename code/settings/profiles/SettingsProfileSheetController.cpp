@@ -91,7 +91,14 @@ bool SettingsProfileSheetController::show(bool isNew) {
 
 void SettingsProfileSheetController::initialize() {
     view_->setProfileName(startingName_);
-    view_->enableOK(!startingName_.empty());
+    checkName(startingName_);
+}
+
+void SettingsProfileSheetController::checkName(const std::u16string& text) {
+    // A copy's name ("... (Copy)") may already be past what the store holds.
+    const bool fits = text.empty() || provider_->canHoldName(text);
+    view_->showNameTooLong(!fits);
+    view_->enableOK(!text.empty() && fits);
 }
 
 void SettingsProfileSheetController::initImagePage(Page page) {
@@ -169,7 +176,7 @@ void SettingsProfileSheetController::wordResizeToggled(bool on) { view_->enableW
 void SettingsProfileSheetController::excelResizeToggled(bool on) { view_->enableExcelDisplaySize(on); }
 void SettingsProfileSheetController::jpegResizeToggled(bool on) { view_->enableJPEGDisplaySize(on); }
 
-void SettingsProfileSheetController::nameChanged(const std::u16string& text) { view_->enableOK(!text.empty()); }
+void SettingsProfileSheetController::nameChanged(const std::u16string& text) { checkName(text); }
 
 bool SettingsProfileSheetController::isDuplicateName(const std::u16string& text) {
     return text != startingName_ && provider_->profileExists(text);

@@ -54,6 +54,8 @@ public:
     enum Page { PagePDF, PagePPT, PageWord, PageExcel, PageJPEG, PageCount };
 
 private:
+    // OK only for a name that is not empty and that the store can hold; the reason when it cannot.
+    void checkName(const std::u16string& text);
     void initImagePage(Page page);
     void readImagePage(Page page, ITRMSettingsProfile& profile) const;
     void initOfficePage(Page page);

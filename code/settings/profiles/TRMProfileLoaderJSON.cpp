@@ -355,6 +355,11 @@ bool TRMProfileLoaderJSON::remove(const std::u16string& name) {
     return os::moveToTrash(path) == os::ERROR_SUCCESS_;
 }
 
+bool TRMProfileLoaderJSON::canHoldName(const std::u16string& name) const {
+    return !profileFilePath(name).empty() &&
+           os::fileNameFits(escapeProfileName(name) + u"." + std::u16string(profileFileExtension));
+}
+
 bool TRMProfileLoaderJSON::exists(const std::u16string& name) {
     const std::u16string path = profileFilePath(name);
     return !path.empty() && os::exists(path);

@@ -23,6 +23,7 @@ public:
     bool rename(const std::u16string& oldName, const std::u16string& newName) override;
     bool remove(const std::u16string& name) override;
     bool exists(const std::u16string& name) override;
+    bool canHoldName(const std::u16string& name) const override;
     bool isFolderUnavailable() const override { return folderUnavailable_; }
 
     // The profiles folder of a major version; empty without an application-data folder.

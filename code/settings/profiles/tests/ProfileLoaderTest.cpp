@@ -233,6 +233,35 @@ TEST_F(ProfileLoaderTest, NamesThatCannotBeFileNamesAreRefused) {
     EXPECT_EQ(loader.enumerate(), (std::vector<std::u16string>{u"ok"}));
 }
 
+// Names the store says it holds are exactly those it can save, rename to and move to the trash:
+// around the longest plain name, with escaped characters and with characters of several bytes.
+TEST_F(ProfileLoaderTest, TheStoreHoldsExactlyTheNamesItCanSaveRenameAndTrash) {
+    TRMProfileLoaderJSON loader;
+    std::u16string longest;
+    for (std::u16string name = u"n"; loader.canHoldName(name) && name.size() < 400; name += u'n')
+        longest = name;
+    ASSERT_GT(longest.size(), 200u);
+    ASSERT_LT(longest.size(), 255u);
+    const std::u16string shorter = longest.substr(4);
+    const std::u16string names[] = {longest, longest + u"n", std::u16string(300, u'n'),
+                                    shorter + u":", shorter + u"::",  // ':' is escaped into five bytes
+                                    shorter.substr(2) + u"ééé", shorter + u"ééé"};
+    loader.save(u"start", std::make_shared<TRMUserSettingsProfile>());
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(name.size());
+        bool works = true;
+        try {
+            loader.save(name, unusualProfile());
+        } catch (const Exception&) {
+            works = false;
+        }
+        works = works && loader.remove(name) && loader.rename(u"start", name) && loader.exists(name) &&
+                loader.rename(name, u"start") && !loader.exists(name);
+        EXPECT_EQ(loader.canHoldName(name), works);
+    }
+    EXPECT_FALSE(loader.canHoldName(std::u16string(u"a\0b", 3)));
+}
+
 TEST_F(ProfileLoaderTest, RenameReplacesTheTargetAndFailsWithoutSource) {
     TRMProfileLoaderJSON loader;
     loader.save(u"A", unusualProfile());

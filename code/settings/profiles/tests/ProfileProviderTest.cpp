@@ -49,6 +49,7 @@ public:
     bool exists(const std::u16string& name) override {
         return std::find(names.begin(), names.end(), name) != names.end();
     }
+    bool canHoldName(const std::u16string& name) const override { return name.size() <= 20; }
     bool isFolderUnavailable() const override { return false; }
 };
 

@@ -36,6 +36,7 @@ public:
     std::vector<int> messages;      // message ids shown over the sheet
     std::u16string name;
     bool okEnabled = false;
+    bool nameTooLong = false;
     std::array<PageControls, SettingsProfileSheetController::PageCount> pages{};
     std::array<bool, SettingsProfileSheetController::PageCount> shown{};
 
@@ -123,6 +124,7 @@ public:
     void setController(std::shared_ptr<SettingsProfileSheetController> c) override { controller = std::move(c); }
     bool showModal(bool isNew) override;
     void enableOK(bool on) override { okEnabled = on; }
+    void showNameTooLong(bool on) override { nameTooLong = on; }
 
     void enablePDFDisplaySize(bool on) override { pages[Page::PagePDF].sizeEnabled = on; }
     void enablePPTDisplaySize(bool on) override { pages[Page::PagePPT].sizeEnabled = on; }

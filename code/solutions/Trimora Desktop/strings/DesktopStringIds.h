@@ -225,6 +225,7 @@ enum DesktopStringId : int {
     IDS_PROFILE_NOT_RENAMED = 5102,
     IDS_PROFILE_NOT_DELETED = 5103,
     IDS_NAME_TEXT_CHARACTERS = 5104,
+    IDS_PROFILE_NAME_TOO_LONG = 5105,
     IDS_INSTANCE_CHANNEL_FAILED = 5201,
     // The application entry of the desktop's menus.
     IDS_ENTRY_GENERIC_NAME = 6001,

@@ -145,34 +145,50 @@ TEST_F(ProfileManager, RefusedRenameKeepsTheChangesUnderTheOldNameAndTheSelectio
     store(u"Print", 3);
     store(u"Web", 4);
     controller->initialize();
-    const struct {
-        const char* what;
-        std::u16string newName;
-    } cases[] = {
-        {"name too long for a file", std::u16string(300, u'n')},
-        {"name that is no text", u"Hand\xD800out"},  // an unpaired surrogate
+    // A store that refuses every rename, as a file system may.
+    struct RefusingRenames : TRMProfileLoaderJSON {
+        bool rename(const std::u16string&, const std::u16string&) override { return false; }
     };
-    int quality = 5;
-    for (const auto& c : cases) {
-        view.errors.clear();
-        userConfirms(c.newName, quality);
-        controller->editProfile(2, false, u"");
-        EXPECT_EQ(view.names, (Names{u"Default", u"Print", u"Web"})) << c.what;
-        EXPECT_EQ(view.selected, 2) << c.what;
-        EXPECT_TRUE(view.editEnabled) << c.what;
-        ASSERT_EQ(view.errors.size(), 1u) << c.what;
-        EXPECT_NE(view.errors[0].find(u"could not be renamed"), std::u16string::npos) << c.what;
-        EXPECT_EQ(onDisk(u"Web")->getPDFImageSettings().jpegQuality, quality) << c.what;
-        EXPECT_EQ(onDisk(c.newName), nullptr) << c.what;
-        ++quality;
+    provider = std::make_shared<ProfileProvider>(std::make_shared<RefusingRenames>());
+    provider->reload(TRMDefaultProfileName());
+    controller = std::make_unique<TRMSettingsProfileManagerController>(provider, view, proxy, sheet);
+    controller->initialize();
+    userConfirms(u"Handout", 5);
+    controller->editProfile(2, false, u"");
+    EXPECT_EQ(view.names, (Names{u"Default", u"Print", u"Web"}));
+    EXPECT_EQ(view.selected, 2);
+    EXPECT_TRUE(view.editEnabled);
+    ASSERT_EQ(view.errors.size(), 1u);
+    EXPECT_NE(view.errors[0].find(u"could not be renamed"), std::u16string::npos);
+    EXPECT_EQ(onDisk(u"Web")->getPDFImageSettings().jpegQuality, 5);
+    EXPECT_EQ(onDisk(u"Handout"), nullptr);
+}
+
+// Names the store cannot hold never reach it: the editor keeps OK off and says why.
+TEST_F(ProfileManager, NamesTheStoreCannotHoldAreRefusedInTheEditor) {
+    store(u"Web", 4);
+    controller->initialize();
+    const std::u16string names[] = {std::u16string(300, u'n'), u"Hand\xD800out" /* an unpaired surrogate */};
+    for (const std::u16string& name : names) {
+        userConfirms(name, 5);
+        controller->editProfile(1, false, u"");
+        EXPECT_TRUE(sheet.nameTooLong);
+        EXPECT_EQ(view.names, (Names{u"Default", u"Web"}));
+        EXPECT_TRUE(view.errors.empty());
+        EXPECT_EQ(onDisk(u"Web")->getPDFImageSettings().jpegQuality, 4);
     }
+    userConfirms(u"Handout", 5);
+    controller->editProfile(1, false, u"");
+    EXPECT_FALSE(sheet.nameTooLong);
+    EXPECT_EQ(view.names, (Names{u"Default", u"Handout"}));
 }
 
 TEST_F(ProfileManager, NewProfileTheStoreCannotWriteIsReportedAndNotListed) {
     store(u"Print", 3);
     controller->initialize();
     controller->select(1);
-    userConfirms(std::u16string(300, u'n'), 4);
+    userConfirms(u"Handout", 4);
+    os::injectFault(os::FaultPoint::Write, ENOSPC);  // the disk is full
     controller->editProfile(-1, false, u"");
     ASSERT_EQ(view.errors.size(), 1u);
     EXPECT_NE(view.errors[0].find(u"could not be saved"), std::u16string::npos);

@@ -33,6 +33,7 @@ QString qs(const std::u16string& text) { return QString::fromStdU16String(text);
 
 TRMSettingsProfileSheet::TRMSettingsProfileSheet(QWidget* parent)
     : CRMAwarePropertySheet(IDS_EDIT_PROFILE_CAPTION, false, parent, startPageIndex), nameEdit_(new QLineEdit),
+      nameNote_(new QLabel(qs(loadString(IDS_PROFILE_NAME_TOO_LONG)))),
       helpLink_(makeLinkLabel(loadString(IDS_PROFILE_SETTINGS_LINK))),
       pdf_(new PageSettingsPDF([this] { onPDFPageReady(); }, [this](bool on) { onPDFResizeToggled(on); })),
       ppt_(new PageSettingsOffice(IDS_PAGE_POWERPOINT, true, [this] { onPPTPageReady(); },
@@ -52,9 +53,12 @@ TRMSettingsProfileSheet::TRMSettingsProfileSheet(QWidget* parent)
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(nameLabel);
     nameRow->addWidget(nameEdit_, 1);
+    nameNote_->setWordWrap(true);
+    nameNote_->hide();
     auto* sheetLayout = static_cast<QVBoxLayout*>(layout());
     sheetLayout->insertLayout(0, nameRow);
-    sheetLayout->insertWidget(3, helpLink_);
+    sheetLayout->insertWidget(1, nameNote_);
+    sheetLayout->insertWidget(4, helpLink_);
 
     std::vector<QWidget*> chain{nameEdit_, findChild<QTabBar*>()};
     for (PageSettings* page : pages_)
@@ -107,6 +111,8 @@ bool TRMSettingsProfileSheet::onOK() {
 }
 
 void TRMSettingsProfileSheet::enableOK(bool on) { okButton()->setEnabled(on); }
+
+void TRMSettingsProfileSheet::showNameTooLong(bool tooLong) { nameNote_->setVisible(tooLong); }
 
 void TRMSettingsProfileSheet::pageReady(PageSettings& page, void (SettingsProfileSheetController::*init)()) {
     page.setDisplaySizes(displaySizes_);

@@ -101,6 +101,7 @@ public:
     void setController(std::shared_ptr<SettingsProfileSheetController> controller) override;
     bool showModal(bool isNew) override;
     void enableOK(bool on) override;
+    void showNameTooLong(bool tooLong) override;
 
     void enablePDFDisplaySize(bool on) override;
     void enablePPTDisplaySize(bool on) override;
@@ -121,6 +122,8 @@ public:
 
     QLineEdit* nameEdit() const { return nameEdit_; }
     QLabel* helpLink() const { return helpLink_; }
+    // Under the name: why it cannot be taken, while it cannot.
+    QLabel* nameNote() const { return nameNote_; }
     PageSettingsPDF* pdfPage() const { return pdf_; }
     PageSettingsOffice* pptPage() const { return ppt_; }
     PageSettingsOffice* wordPage() const { return word_; }
@@ -135,6 +138,7 @@ private:
     void pageReady(PageSettings& page, void (SettingsProfileSheetController::*init)());
 
     QLineEdit* nameEdit_;
+    QLabel* nameNote_;
     QLabel* helpLink_;
     PageSettingsPDF* pdf_;
     PageSettingsOffice* ppt_;
