@@ -17,9 +17,9 @@
 #include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 
-CChooseProfileDlg::CChooseProfileDlg(ShellAction action, QWidget* parent)
+CChooseProfileDlg::CChooseProfileDlg(ShellAction action, const PPSettings& settings, QWidget* parent)
     : CRMAwareDialog(parent), profileList_(new QComboBox), profileListView_(*profileList_), locationLabel_(new QLabel),
-      locationList_(new QComboBox) {
+      locationList_(new LocationList([&settings] { return settings.getSingleFolderPath(); })) {
     const ChooseProfileTexts texts = chooseProfileTexts(action);
     setWindowTitle(QString::fromStdU16String(texts.caption));
     showsLocation_ = !texts.locationLabel.empty();
@@ -77,9 +77,9 @@ void CChooseProfileDlg::showEvent(QShowEvent* event) {
         profiles_->refresh();
 }
 
-void CChooseProfileDlg::addEntry(const std::u16string& text) { locationList_->addItem(QString::fromStdU16String(text)); }
+void CChooseProfileDlg::addEntry(const std::u16string& text) { locationList_->addLocation(text); }
 
-void CChooseProfileDlg::clear() { locationList_->clear(); }
+void CChooseProfileDlg::clear() { locationList_->clearLocations(); }
 
 void CChooseProfileDlg::select(int entry) { locationList_->setCurrentIndex(entry); }
 
@@ -96,7 +96,7 @@ std::u16string CChooseProfileDlg::pickFolder(const std::u16string& startFolder) 
 void CChooseProfileDlg::close() { done(kDialogCancel); }
 
 int runProfileChooser(ShellAction action, PPSettings& settings, const std::shared_ptr<IProfileProvider>& provider) {
-    CChooseProfileDlg dialog(action, nullptr);
+    CChooseProfileDlg dialog(action, settings, nullptr);
     LocationDropdownController location(settings, dialog, dialog);
     ProfileDropdownController profiles(settings, provider, dialog.profileListView());
     dialog.setControllers(&location, &profiles);

@@ -8,6 +8,7 @@
 
 #include "settings/object/ProfileDropdownController.h"
 #include "ui/ComboBoxProfileDropdownView.h"
+#include "ui/LocationList.h"
 #include "ui/dialogs/CRMAwareDialog.h"
 #include "workflow/saveoptions/IDirectoryChooserView.h"
 #include "workflow/saveoptions/LocationDropdownController.h"
@@ -18,7 +19,9 @@ class QPushButton;
 
 class CChooseProfileDlg : public CRMAwareDialog, public ILocationDropdownView, public IDirectoryChooserView {
 public:
-    CChooseProfileDlg(ShellAction action, QWidget* parent);
+    // The settings are those the location list edits (not owned): the folder in force in them is
+    // the list's tooltip.
+    CChooseProfileDlg(ShellAction action, const PPSettings& settings, QWidget* parent);
 
     // The controllers are the caller's and must outlive the dialog's run.
     void setControllers(LocationDropdownController* location, ProfileDropdownController* profiles);
@@ -33,7 +36,7 @@ public:
     void close() override;
 
     QComboBox* profileList() const { return profileList_; }
-    QComboBox* locationList() const { return locationList_; }
+    LocationList* locationList() const { return locationList_; }
     QLabel* locationLabel() const { return locationLabel_; }
     QPushButton* okButton() const { return ok_; }
 
@@ -44,7 +47,7 @@ private:
     QComboBox* profileList_;
     ComboBoxProfileDropdownView profileListView_;
     QLabel* locationLabel_;
-    QComboBox* locationList_;
+    LocationList* locationList_;
     QPushButton* ok_;
     bool showsLocation_;
     LocationDropdownController* location_ = nullptr;

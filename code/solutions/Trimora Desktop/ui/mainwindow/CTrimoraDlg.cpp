@@ -8,14 +8,12 @@
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolTip>
 #include <QUrl>
 
 #include "engine/errors/Exception.h"
@@ -39,7 +37,6 @@
 #include "strings/ProductVersion.h"
 #include "taskdialog/DesktopOpen.h"
 #include "taskdialog/TRMMessageBox.h"
-#include "ui/CDCStringRectFitTest.h"
 #include "ui/ProgramWindows.h"
 #include "ui/TableText.h"
 #include "ui/WaitCursor.h"
@@ -50,7 +47,6 @@
 #include "ui/profiles/CTRMSettingsProfileManagerDlg.h"
 #include "ui/profiles/TRMSettingsProfileSheet.h"
 #include "utils/ScopeGuard.h"
-#include "workflow/common/Ellipsize.h"
 #include "workflow/common/FolderEntries.h"
 #include "workflow/saveoptions/FileSaveOptions.h"
 
@@ -124,7 +120,10 @@ CTrimoraDlg::CTrimoraDlg(ITRMWorkflow& workflow)
     : CTRMDialogWithCommandBar(nullptr, true, true), workflow_(workflow),
       context_(workflow.getSettingsType(), makeProvider()), dropTarget_(*this), profileLabel_(new QLabel),
       profiles_(new QComboBox), edit_(new QPushButton(tableText(IDS_EDIT_PROFILE_BUTTON))), saveList_(new QComboBox),
-      locationLabel_(new QLabel), locations_(new QComboBox), optimize_(new QPushButton(tableText(IDS_OPTIMIZE_BUTTON))) {
+      locationLabel_(new QLabel), locations_(new LocationList([this] {
+          // The single folder in force, read afresh.
+          return PPSettings(context_).getSingleFolderPath();
+      })), optimize_(new QPushButton(tableText(IDS_OPTIMIZE_BUTTON))) {
     setWindowTitle(QString::fromStdU16String(formatMessage(loadString(IDS_PRODUCT_TITLE), {kMajorVersionText})));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setAcceptDrops(true);
@@ -221,7 +220,6 @@ void CTrimoraDlg::buildControls() {
     auto* saveLabel = new QLabel(tableText(IDS_SAVE_SETTING_LABEL));
     saveLabel->setBuddy(saveList_);
     locationLabel_->setBuddy(locations_);
-    locations_->installEventFilter(this);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -546,13 +544,10 @@ void CTrimoraDlg::setSaveSelection(int index) { saveList_->setCurrentIndex(index
 
 void CTrimoraDlg::setLocationSelection(int entry) { locations_->setCurrentIndex(entry); }
 
-void CTrimoraDlg::clearLocations() { locations_->clear(); }
+void CTrimoraDlg::clearLocations() { locations_->clearLocations(); }
 
 void CTrimoraDlg::addLocation(const std::u16string& location) {
-    // Long folders lose their middle to fit the list's width.
-    const CDCStringRectFitTest fit(locations_->fontMetrics());
-    const int room = locations_->width() - locations_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 12;
-    locations_->addItem(QString::fromStdU16String(ellipsizeToFit(location, {0, 0, room, 0}, fit)));
+    locations_->addLocation(location);
 }
 
 void CTrimoraDlg::enableLocations(bool enable) { locations_->setEnabled(enable); }
@@ -606,12 +601,6 @@ bool CTrimoraDlg::eventFilter(QObject* watched, QEvent* event) {
             onRemove();
         updateCommandStates();
         return false;
-    }
-    if (watched == locations_ && event->type() == QEvent::ToolTip) {
-        // The single folder in force, read afresh.
-        const QString folder = QString::fromStdU16String(PPSettings(context_).getSingleFolderPath());
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), folder, locations_);
-        return true;
     }
     return CTRMDialogWithCommandBar::eventFilter(watched, event);
 }

@@ -19,6 +19,7 @@
 #include "mainwindow/ProfileComboController.h"
 #include "services/ISessionEnd.h"
 #include "settings/object/SettingsContext.h"
+#include "ui/LocationList.h"
 #include "ui/commandbar/CTRMDialogWithCommandBar.h"
 #include "workflow/run/IResultsDlgPositioner.h"
 #include "workflow/run/ITRMWorkflow.h"
@@ -161,6 +162,6 @@ private:
     QPushButton* edit_;
     QComboBox* saveList_;
     QLabel* locationLabel_;
-    QComboBox* locations_;
+    LocationList* locations_;
     QPushButton* optimize_;
 };

@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QHelpEvent>
 #include <QSpinBox>
+#include <QToolTip>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include "settings/profiles/TRMProfileLoaderJSON.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
 #include "settings/profiles/tests/UserFolders.h"
+#include "strings/DesktopStringIds.h"
 #include "ui/CDCStringRectFitTest.h"
 #include "ui/chooser/CChooseProfileDlg.h"
 #include "ui/preferences/PreferencesDialog.h"
@@ -156,6 +160,55 @@ TEST_F(ProfileWindows, ManagerDuplicatesThroughTheEditorAndDeletes) {
     EXPECT_TRUE(services.taskDialogs->shown.empty());  // deleting asks nothing
 }
 
+// A name longer than the profile store holds is refused with the reason, both as typed and as
+// the copy of a long name; shortened with Backspace it is taken and stored.
+TEST_F(ProfileWindows, EditorRefusesNamesTheStoreCannotHoldAndSaysWhy) {
+    std::u16string longest;
+    for (std::u16string name = u"n"; provider->canHoldName(name) && name.size() < 400; name += u'n')
+        longest = name;
+    store(longest);
+    const QString reason = QString::fromStdU16String(loadString(IDS_PROFILE_NAME_TOO_LONG));
+    whenModal([&](QWidget& window) {
+        auto& manager = dynamic_cast<CTRMSettingsProfileManagerDlg&>(window);
+        manager.list()->setCurrentRow(1);
+        whenModal([&](QWidget& editor) {
+            auto& sheet = dynamic_cast<TRMSettingsProfileSheet&>(editor);
+            QTest::keyClick(sheet.nameEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(sheet.nameEdit(), QString(300, u'x'));
+            EXPECT_FALSE(sheet.okButton()->isEnabled());
+            EXPECT_TRUE(sheet.nameNote()->isVisible());
+            EXPECT_EQ(sheet.nameNote()->text(), reason);
+            screenshot(editor, "profile-editor-long-name");
+            sheet.reject();
+        });
+        manager.editButton()->click();
+
+        whenModal([&](QWidget& editor) {
+            auto& sheet = dynamic_cast<TRMSettingsProfileSheet&>(editor);
+            EXPECT_EQ(sheet.nameEdit()->text(), QString::fromStdU16String(longest) + u" (Copy)"_qs);
+            EXPECT_FALSE(sheet.okButton()->isEnabled());
+            EXPECT_TRUE(sheet.nameNote()->isVisible());
+            sheet.nameEdit()->setFocus();
+            QTest::keyClick(sheet.nameEdit(), Qt::Key_End);
+            // " (Copy)" and one more: a name the store holds and no other profile has.
+            for (int i = 0; i < 8; ++i)
+                QTest::keyClick(sheet.nameEdit(), Qt::Key_Backspace);
+            EXPECT_TRUE(sheet.okButton()->isEnabled());
+            EXPECT_FALSE(sheet.nameNote()->isVisible());
+            sheet.okButton()->click();
+            if (sheet.isVisible())
+                sheet.reject();
+        });
+        manager.duplicateButton()->click();
+        EXPECT_EQ(manager.list()->count(), 3);
+        manager.closeButton()->click();
+    });
+    runProfileManager(provider, nullptr);
+    EXPECT_TRUE(services.taskDialogs->shown.empty()); // nothing failed
+    provider->reload(TRMDefaultProfileName());
+    EXPECT_EQ(provider->listProfileNames().size(), 3u);
+}
+
 TEST_F(ProfileWindows, PreferencesFilterTheNameTextsAndSaveBothContextsOnOK) {
     store(u"Print");
     whenModal([&](QWidget& window) {
@@ -271,7 +324,7 @@ struct GoneFolderSettings {
 // The chooser of "Create optimized copy" over them, with its two lists.
 struct CopiesChooser : GoneFolderSettings {
     explicit CopiesChooser(const std::shared_ptr<ProfileProvider>& provider)
-        : GoneFolderSettings(provider), chooser(ShellActionOptimizedCopies, nullptr), location(settings, chooser, chooser),
+        : GoneFolderSettings(provider), chooser(ShellActionOptimizedCopies, settings, nullptr), location(settings, chooser, chooser),
           profiles(settings, provider, chooser.profileListView()) {
         chooser.setControllers(&location, &profiles);
     }
@@ -313,6 +366,32 @@ TEST_F(ProfileWindows, ChooserOfCopiesShowsTheLocationRowAndRefusesAFolderThatIs
     ASSERT_EQ(services.fileDialogs->shown.size(), 1u);
     EXPECT_TRUE(services.fileDialogs->shown[0].pickFolders);
     EXPECT_EQ(services.fileDialogs->shown[0].folder, u"/tmp");
+}
+
+// A long folder loses its middle to fit the list, as in the main window, and shows whole as the
+// list's tooltip.
+TEST_F(ProfileWindows, ChooserShortensALongFolderInItsMiddleAndShowsItWholeAsTooltip) {
+    CopiesChooser copies(provider);
+    std::u16string folder = u"/nonexistent";
+    for (char16_t level = u'a'; level < u'a' + 12; ++level)
+        folder += u"/a folder with a long name " + std::u16string(1, level);
+    folder += u"/the end";
+    copies.settings.setBatchDirectory(folder);
+    whenModal([&](QWidget& window) {
+        QComboBox& list = *copies.chooser.locationList();
+        const QString shown = list.itemText(1);
+        EXPECT_TRUE(shown.startsWith(u"/nonexistent/a folder"_qs)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(u"/the end"_qs)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u"..."_qs));
+        EXPECT_LT(list.fontMetrics().horizontalAdvance(shown), list.width());
+        const QPoint inside(5, 5);
+        QHelpEvent tip(QEvent::ToolTip, inside, list.mapToGlobal(inside));
+        QApplication::sendEvent(&list, &tip);
+        EXPECT_EQ(QToolTip::text(), QString::fromStdU16String(folder));
+        screenshot(window, "profile-chooser-long-folder");
+        static_cast<QDialog&>(window).reject();
+    });
+    EXPECT_EQ(copies.chooser.DoModal(), kDialogCancel);
 }
 
 // The keyboard alone: Enter on the chooser is OK, which asks about the folder that is gone; Enter
