@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -82,6 +83,24 @@ void CRMAwarePropertySheet::go(int index) {
     tabs_->setCurrentIndex(index);
     pages_->setCurrentIndex(index);
     onSetActive(index);
+}
+
+void CRMAwarePropertySheet::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    int step = 0;
+    if (modifiers == Qt::ControlModifier && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_PageDown))
+        step = 1;
+    else if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_PageUp)
+        step = -1;
+    else if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
+             (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab))
+        step = -1;
+    const int count = pages_->count();
+    if (step == 0 || wizard_ || count == 0) {
+        CRMAwareDialog::keyPressEvent(event);
+        return;
+    }
+    go((activeIndex() + step + count) % count);
 }
 
 void CRMAwarePropertySheet::close() { cancel_->click(); }

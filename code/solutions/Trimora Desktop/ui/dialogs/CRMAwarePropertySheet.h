@@ -1,7 +1,8 @@
 // Property sheets and wizards: pages shown as tabs with OK and Cancel, or, in wizard mode, one at
 // a time with Back, Next, Finish and Cancel. The sheet keeps itself in the list of open modal
-// windows while it runs; close() presses Cancel. Subclasses hear of page changes and the buttons
-// through the virtual hooks.
+// windows while it runs; close() presses Cancel. Ctrl+Tab and Ctrl+PgDn go to the next page,
+// Ctrl+Shift+Tab and Ctrl+PgUp to the previous one (not in a wizard). Subclasses hear of page
+// changes and the buttons through the virtual hooks.
 #pragma once
 
 #include "ui/dialogs/CRMAwareDialog.h"
@@ -37,6 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The page the next showing opens on.
     void setStartPage(int index) { startPage_ = index; }
 

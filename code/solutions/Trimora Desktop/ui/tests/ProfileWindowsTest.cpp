@@ -124,6 +124,41 @@ TEST_F(ProfileWindows, EditorFillsItsPagesRefusesATakenNameAndRemembersItsPage) 
     }
 }
 
+// Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the previous one,
+// round the ends, wherever the focus is in the sheet.
+TEST_F(ProfileWindows, EditorChangesPagesWithTheKeysOfEveryTabbedWindow) {
+    TRMSettingsProfileSheet sheet(nullptr);
+    auto controller = std::make_shared<SettingsProfileSheetController>(&sheet, provider->getDefaultProfile(), u"", provider);
+    sheet.setController(controller);
+    whenModal([&](QWidget& window) {
+        sheet.setActivePage(0);
+        QApplication::processEvents();
+        ASSERT_TRUE(sheet.nameEdit()->hasFocus());
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int page;
+        } presses[] = {
+            {Qt::Key_Tab, Qt::ControlModifier, 1},     {Qt::Key_PageDown, Qt::ControlModifier, 2},
+            {Qt::Key_PageUp, Qt::ControlModifier, 1},  {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+            {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 4}, {Qt::Key_PageDown, Qt::ControlModifier, 0},
+            {Qt::Key_PageUp, Qt::ControlModifier, 4},
+        };
+        for (const auto& press : presses) {
+            pressKey(window, press.key, press.modifiers);
+            EXPECT_EQ(sheet.activeIndex(), press.page) << press.key;
+        }
+        // From a control on a page too; the page's controls show (its first opening fills them).
+        sheet.jpegPage()->qualityBox()->setFocus();
+        pressKey(window, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(sheet.activeIndex(), 0);
+        EXPECT_TRUE(sheet.pdfPage()->isVisible());
+        EXPECT_EQ(sheet.pdfPage()->sizeList()->count(), 18);
+        sheet.reject();
+    });
+    EXPECT_FALSE(controller->show(true));
+}
+
 TEST_F(ProfileWindows, ManagerDuplicatesThroughTheEditorAndDeletes) {
     store(u"Print");
     whenModal([&](QWidget& window) {

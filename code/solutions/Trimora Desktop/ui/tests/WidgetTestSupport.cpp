@@ -54,10 +54,10 @@ void whenModalMatches(std::function<bool(QWidget&)> matches, std::function<void(
     timer->start(50);
 }
 
-void pressKey(QWidget& window, Qt::Key key) {
+void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QWindow* handle = window.window()->windowHandle();
     ASSERT_NE(handle, nullptr);
-    QTest::keyClick(handle, key);
+    QTest::keyClick(handle, key, modifiers);
 }
 
 void screenshot(QWidget& window, const char* name) {

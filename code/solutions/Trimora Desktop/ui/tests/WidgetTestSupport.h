@@ -23,7 +23,7 @@ void whenModalIs(std::function<void(T&)> step) {
 
 // Presses and releases the key as a user does: through the window system to the window, which
 // hands it to the widget that has the focus.
-void pressKey(QWidget& window, Qt::Key key);
+void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // With TRM_SCREENSHOT_DIR set (a developer under Xvfb), the window is saved as a picture.
 void screenshot(QWidget& window, const char* name);

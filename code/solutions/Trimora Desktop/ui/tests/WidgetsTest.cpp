@@ -244,6 +244,8 @@ TEST_F(Widgets, WizardStartsOnItsPageWalksToFinishAndCancelsWhenTheSessionEnds) 
     LoggingWizard wizard;
     whenModal([&](QWidget&) {
         EXPECT_EQ(wizard.activeIndex(), 1);
+        pressKey(wizard, Qt::Key_Tab, Qt::ControlModifier);  // a wizard's pages follow its buttons only
+        EXPECT_EQ(wizard.activeIndex(), 1);
         EXPECT_FALSE(wizard.okButton()->isVisible());
         wizard.nextButton()->click();
         EXPECT_TRUE(wizard.finishButton()->isVisible());
