@@ -13,29 +13,11 @@
 
 #include "platform/os/Files.h"
 #include "platform/os/Files_p.h"
+#include "platform/os/Mounts.h"
 
 namespace os {
 
 namespace {
-
-constexpr std::int64_t kMaxMountInfoBytes = 16 << 20;
-
-// A field of mountinfo with its octal escapes ("\040" for a blank) undone.
-std::string unescapeField(std::string_view field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const char a = field[i + 1], b = field[i + 2], c = field[i + 3];
-            if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && c >= '0' && c <= '7') {
-                out += static_cast<char>((a - '0') * 64 + (b - '0') * 8 + (c - '0'));
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
 
 // The path with its folder's links resolved; the last part is kept as it is (it may be gone).
 std::string realPathOf(const std::string& path) {
@@ -156,17 +138,9 @@ std::u16string homeTrashFolder() { return localAppDataFolder() + u"/Trash"; }
 
 std::u16string mountPointIn(std::string_view mountInfo, std::u16string_view path) {
     std::u16string best = u"/";
-    while (!mountInfo.empty()) {
-        const auto end = mountInfo.find('\n');
-        std::string_view line = mountInfo.substr(0, end);
-        mountInfo = end == std::string_view::npos ? std::string_view() : mountInfo.substr(end + 1);
-        // id, parent, device, root, then the mount point.
-        for (int field = 0; field < 4 && !line.empty(); ++field) {
-            const auto blank = line.find(' ');
-            line = blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
-        }
-        const std::u16string mount = fromNativePath(unescapeField(line.substr(0, line.find(' '))));
-        if (mount.empty() || mount[0] != u'/' || mount.size() < best.size())
+    for (const Mount& entry : parseMountInfo(mountInfo)) {
+        const std::u16string& mount = entry.point;
+        if (mount.size() < best.size())
             continue;
         const bool contains = mount == u"/" || path == mount ||
                               (path.size() > mount.size() && path.substr(0, mount.size()) == mount &&
@@ -178,8 +152,7 @@ std::u16string mountPointIn(std::string_view mountInfo, std::u16string_view path
 }
 
 TrashVolume trashVolumeOf(std::u16string_view path) {
-    std::string mounts;
-    readWholeFile(u"/proc/self/mountinfo", mounts, kMaxMountInfoBytes);
+    const std::string mounts = readMountInfo();
     TrashVolume volume;
     volume.topDir = mountPointIn(mounts, fromNativePath(detail::parentOf(realPathOf(nativePath(path)))));
     const std::string homeTrash = existingRealFolder(nativePath(homeTrashFolder()));

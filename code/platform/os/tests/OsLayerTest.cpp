@@ -21,6 +21,7 @@
 #include "platform/os/LiveTemporary.h"
 #include "platform/os/Process.h"
 #include "platform/os/Text.h"
+#include "platform/os/Mounts.h"
 #include "platform/os/Trash.h"
 #include "platform/os/Win32Error.h"
 
@@ -243,6 +244,29 @@ TEST(OsTrash, TheFilesVolumeChoosesItsTrash) {
     };
     for (const auto& [path, top] : lookups)
         EXPECT_EQ(os::mountPointIn(mounts, path), top) << os::nativePath(path);
+}
+
+TEST(OsMounts, PseudoFileSystemsAreFoundByTypeAndTheThreeSystemFoldersAlways) {
+    const std::string mounts = "22 1 8:1 / / rw shared:1 - ext4 /dev/sda1 rw\n"
+                               "23 22 0:21 / /proc rw,nosuid shared:12 - proc proc rw\n"
+                               "24 22 0:22 / /dev rw,nosuid - tmpfs tmpfs rw,size=65536k\n"
+                               "25 24 0:23 / /dev/pts rw master:2 - devpts devpts rw\n"
+                               "26 22 0:24 / /sys/fs/cgroup ro - cgroup2 cgroup rw\n"
+                               "27 22 0:25 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+                               "28 22 0:26 / /srv/my\\040debug rw - debugfs debugfs rw\n"
+                               "29 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n"
+                               "broken line\n";
+    const std::vector<os::Mount> parsed = os::parseMountInfo(mounts);
+    ASSERT_EQ(parsed.size(), 8u);
+    EXPECT_EQ(parsed[6].point, u"/srv/my debug");
+    EXPECT_EQ(parsed[6].type, "debugfs");
+    EXPECT_EQ(parsed[2].type, "tmpfs");
+    // A tmpfs holds files (/tmp, /run/user): only the kernel's own types and the three folders.
+    EXPECT_EQ(os::pseudoFileSystemFolders(mounts),
+              (std::vector<std::u16string>{u"/proc", u"/sys", u"/dev", u"/dev/pts", u"/sys/fs/cgroup", u"/srv/my debug"}));
+    EXPECT_EQ(os::pseudoFileSystemFolders(""), (std::vector<std::u16string>{u"/proc", u"/sys", u"/dev"}));
+    const auto live = os::pseudoFileSystemFolders(os::readMountInfo());
+    EXPECT_NE(std::find(live.begin(), live.end(), u"/proc"), live.end());
 }
 
 // A real second file system: what is thrown away there stays there.

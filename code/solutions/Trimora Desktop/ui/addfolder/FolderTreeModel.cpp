@@ -1,11 +1,21 @@
 #include "ui/addfolder/FolderTreeModel.h"
 
+#include <algorithm>
+
 #include <QDir>
+
+#include "platform/os/Mounts.h"
 
 FolderTreeModel::FolderTreeModel(QObject* parent)
     : QFileSystemModel(parent), checks_([this](const std::u16string& folder) { return subfolders(folder); }) {
+    for (const std::u16string& folder : os::pseudoFileSystemFolders(os::readMountInfo()))
+        leftOut_.push_back(QString::fromStdU16String(folder));
     setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     setReadOnly(true);
+}
+
+bool FolderTreeModel::isLeftOut(const QString& path) const {
+    return std::find(leftOut_.begin(), leftOut_.end(), path) != leftOut_.end();
 }
 
 Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const {
@@ -44,6 +54,7 @@ std::vector<std::u16string> FolderTreeModel::subfolders(const std::u16string& fo
     const QDir dir(QString::fromStdU16String(folder));
     std::vector<std::u16string> paths;
     for (const QString& name : dir.entryList(filter()))
-        paths.push_back(dir.filePath(name).toStdU16String());
+        if (const QString path = dir.filePath(name); !isLeftOut(path))
+            paths.push_back(path.toStdU16String());
     return paths;
 }

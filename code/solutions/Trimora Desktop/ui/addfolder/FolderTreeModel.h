@@ -1,8 +1,11 @@
 // The folders of the file system (hidden ones left out) with a tick box each, whose ticks are a
-// FolderChecks. Folders are read in the background by QFileSystemModel.
+// FolderChecks. Folders are read in the background by QFileSystemModel. The kernel's and the
+// devices' pseudo file systems (/proc, /sys, /dev and the like) hold no files to add: the tree
+// leaves them out, and so do the ticks of a folder's subfolders.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QFileSystemModel>
 
@@ -13,6 +16,8 @@ public:
     explicit FolderTreeModel(QObject* parent);
 
     const FolderChecks& checks() const { return checks_; }
+    // A folder the tree leaves out (a pseudo file system).
+    bool isLeftOut(const QString& path) const;
     // Called after every click on a box.
     void setCheckChanged(std::function<void()> checkChanged) { checkChanged_ = std::move(checkChanged); }
 
@@ -23,6 +28,7 @@ public:
 private:
     std::vector<std::u16string> subfolders(const std::u16string& folder) const;
 
+    std::vector<QString> leftOut_;
     FolderChecks checks_;
     std::function<void()> checkChanged_;
 };

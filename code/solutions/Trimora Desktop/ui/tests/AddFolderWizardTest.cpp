@@ -1,7 +1,11 @@
 // The add-folder wizard as a user walks it: tick folders, Next scans, the kinds found are
 // offered, Back and Next again rescan, Add hands the files to the run's list; Cancel during the
 // scan adds nothing.
+#include <chrono>
 #include <filesystem>
+#include <functional>
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,6 +21,8 @@
 #include "WidgetTestSupport.h"
 #include "settings/constants/ExtensionTable.h"
 #include "ui/addfolder/FileTypesPageView.h"
+#include "ui/addfolder/FolderTree.h"
+#include "ui/addfolder/FolderTreeModel.h"
 #include "ui/addfolder/FoldersPageView.h"
 #include "ui/mainwindow/CTrimoraDlg.h"
 #include "ui/report/CTRMReportControl.h"
@@ -121,6 +127,52 @@ TEST_F(AddFolderWizardTest, CancelDuringTheScanAddsNothing) {
     });
     EXPECT_EQ(runAddFolderWizard(workflow, nullptr), 0);
     EXPECT_EQ(workflow.fileCount(), 0);
+}
+
+// Runs the event loop for the time given, or until done answers true.
+void runEventsFor(std::chrono::milliseconds time, const std::function<bool()>& done = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < deadline && !(done && done()))
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The folder the tree opens on stays in view while hundreds of folders around it are read and
+// sorted; /proc, /sys and /dev are not offered.
+TEST(FolderTreeTest, ShowsTheFolderItOpensOnAndLeavesOutPseudoFileSystems) {
+    trmtest::TempDir dir;
+    for (int i = 0; i < 400; ++i) {
+        const std::string number = std::to_string(1000 + i);
+        std::filesystem::create_directories(dir / "level" / ("a" + number));
+        std::filesystem::create_directories(dir / "level" / ("z" + number));
+    }
+    std::filesystem::create_directories(dir / "level/m-shown/docs");
+    const QString shown = QString::fromStdString((dir / "level/m-shown/docs").string());
+
+    FolderTree tree;
+    tree.resize(320, 240);
+    tree.showFolder(shown.toStdU16String());
+    tree.show();
+    FolderTreeModel& model = tree.folderModel();
+    const QModelIndex level = model.index(QString::fromStdString((dir / "level").string()));
+    const QString between = QString::fromStdString((dir / "level/m-shown").string());
+    // Every folder read and sorted: the 400 "a" folders stand above the shown one.
+    runEventsFor(std::chrono::seconds(30), [&] { return model.rowCount(level) == 801 && model.index(between).row() == 400; });
+    ASSERT_EQ(model.rowCount(level), 801);
+    ASSERT_EQ(model.index(between).row(), 400);
+    const QModelIndex target = model.index(shown);
+    const auto inView = [&] { return tree.viewport()->rect().contains(tree.visualRect(target).center()); };
+    runEventsFor(std::chrono::seconds(5), inView);
+    EXPECT_EQ(tree.currentIndex(), target);
+    EXPECT_TRUE(inView());
+    screenshot(tree, "folder-tree");
+
+    for (const char* folder : {"/proc", "/sys", "/dev"}) {
+        const QModelIndex index = model.index(QString::fromUtf8(folder));
+        ASSERT_TRUE(index.isValid()) << folder;
+        EXPECT_TRUE(tree.isRowHidden(index.row(), index.parent())) << folder;
+    }
+    const QModelIndex tmp = model.index(u"/tmp"_qs);
+    EXPECT_FALSE(tree.isRowHidden(tmp.row(), tmp.parent()));
 }
 
 // The main window's Add Folders command lists what the wizard found.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/os/Files.h"
+#include "platform/os/Mounts.h"
 #include "settings/constants/ExtensionTable.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,10 @@ bool isHidden(const fs::path& entry) {
 // One run over the folder list; every step answers false once the stop flag is seen.
 class Scanner::Walk {
 public:
-    Walk(Scanner& scanner, const std::atomic<bool>& stop) : scanner_(scanner), stop_(stop) {}
+    Walk(Scanner& scanner, const std::atomic<bool>& stop) : scanner_(scanner), stop_(stop) {
+        for (const std::u16string& folder : os::pseudoFileSystemFolders(os::readMountInfo()))
+            pseudoFolders_.insert(fs::path(os::nativePath(folder)));
+    }
 
     // The folder's files; its subfolders too when asked for, from the same listing.
     bool scanFolder(const fs::path& folder, std::vector<fs::path>* subfolders = nullptr) {
@@ -64,7 +68,8 @@ public:
             return true;
         // A link back to a folder above us would never end.
         fs::path real = fs::canonical(folder, ec);
-        if (ec || depth > kMaxDepth || !walking_.insert(real).second)
+        // The kernel's and the devices' pseudo file systems hold no files to add (a tree from "/").
+        if (ec || depth > kMaxDepth || (depth > 0 && pseudoFolders_.contains(real)) || !walking_.insert(real).second)
             return true;
         std::vector<fs::path> subfolders;
         bool goOn = scanFolder(folder, &subfolders);
@@ -85,6 +90,7 @@ private:
     Scanner& scanner_;
     const std::atomic<bool>& stop_;
     std::set<fs::path> walking_;
+    std::set<fs::path> pseudoFolders_;
 };
 
 Scanner::Scanner(std::shared_ptr<IFoldersPagePresenter> folderSource, PostToMainThread postToMainThread)

@@ -96,6 +96,29 @@ TEST_F(ScannerTest, LinkLoopsEndAndLinkedFilesCount) {
               (std::vector<std::u16string>{path("root/a/x.pptx"), path("root/link.pptx")}));
 }
 
+// A tree that reaches /dev (as a tree from "/" does) passes it over: a file put into its shared
+// memory folder is not found there.
+TEST_F(ScannerTest, PseudoFileSystemsInATreeArePassedOver) {
+    const std::filesystem::path shared = "/dev/shm";
+    if (!std::filesystem::is_directory(shared))
+        GTEST_SKIP() << "no /dev/shm";
+    const std::filesystem::path inDev = shared / ("trmtest-scanner-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(inDev);
+    const struct Removal {
+        std::filesystem::path folder;
+        ~Removal() {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } removal{inDev};
+    trmtest::writeFile(inDev / "device.pdf", "x");
+    touch("root/mine.pdf");
+    std::filesystem::create_directory_symlink("/dev", dir / "root/dev");
+    tick("root", true);
+    scanAndWait();
+    EXPECT_EQ(scanner.filesOfKinds({FileKindPDF}), std::vector<std::u16string>{path("root/mine.pdf")});
+}
+
 TEST_F(ScannerTest, DepthLimitEndsDeepTrees) {
     std::string deep = "d";
     for (int i = 0; i < Scanner::kMaxDepth + 5; ++i)
