@@ -3,6 +3,7 @@
 #include "app/HandOverInbox.h"
 #include "services/DesktopServices.h"
 #include "taskdialog/TRMTaskDialog.h"
+#include "ui/ForeignOwner.h"
 #include "ui/WidgetHandle.h"
 #include "ui/chooser/CChooseProfileDlg.h"
 #include "ui/mainwindow/CTrimoraDlg.h"
@@ -70,8 +71,8 @@ ProgressOutcome DesktopWorkflowWindows::runProgressDialog(WindowHandle owner, IQ
     ProgressDlg dialog(taskbar);
     ProgressDlgController controller(dialog, std::move(settings), run, workflow, *this, std::move(profile));
     dialog.setController(controller, static_cast<int>(run.files.size()));
-    // A foreign window of "/hwnd=" is no widget of ours: the window then has no owner.
     ProgressDlgView view(dialog, widgetOf(owner));
+    attachToForeignOwner(view, owner);
     view.run();
     controller.endRun(); // before the window goes: a worker still running posts to it
     return dialog.outcome();
@@ -80,7 +81,6 @@ ProgressOutcome DesktopWorkflowWindows::runProgressDialog(WindowHandle owner, IQ
 int DesktopWorkflowWindows::runResultsDialog(IResultsDlgPositioner* positioner, SettingsType settingsType,
                                              LaunchMode launchMode, std::shared_ptr<PPSettings> settings,
                                              RunList& run, ITRMWorkflow& workflow) {
-    // A foreign window of "/hwnd=" is no widget of ours: the dialog then has no owner.
     return runResultsDlg(positioner, {workflow, settingsType, launchMode, std::move(settings), run.files},
-                         widgetOf(workflow.getParentWindow()));
+                         workflow.getParentWindow());
 }

@@ -183,6 +183,39 @@ wait "$program")",
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "docs"), {}), 3);
 }
 
+// The window named by "/hwnd=" (here another program's, as a mail program's is) owns the
+// program's dialogs on the X server: the question about an existing copy is transient for it,
+// so the desktop keeps it above that window. Escape there cancels; nothing is written.
+TEST_F(EndToEndTest, TheOwnerWindowGivenOnTheCommandLineOwnsTheDialogs) {
+    TRM_REQUIRE_CORPUS("images");
+    for (const char* program : {"xvfb-run", "xdotool", "xprop", "xmessage"})
+        if (!trmtest::haveProgram(program))
+            GTEST_SKIP() << program << " is missing (scripts/install-deps installs it)";
+    suppressProfilePrompt();
+    const std::u16string original = copyOf(kFiles[2], "docs");
+    const std::filesystem::path copy = work.path() / "docs" / "Neddy_Flyer_ft_HeatherRyan (Trimora Copy).jpg";
+    trmtest::writeFile(copy, "an earlier copy");
+    std::vector<std::string> argv{"timeout", "--kill-after=10", "120", "xvfb-run", "-a", "sh", "-c", R"sh(
+xmessage -title 'mail window' 'A mail window' 2>/dev/null &
+owner=$(xdotool search --sync --name '^mail window$' | head -n 1)
+QT_QPA_PLATFORM=xcb "$0" "/hwnd=$(printf %X "$owner")" /shelloptcopies "$1" &
+program=$!
+dialog=$(xdotool search --sync --onlyvisible --name '^Replace or Skip Files$' | head -n 1)
+transient=$(xprop -id "$dialog" WM_TRANSIENT_FOR | sed -n 's/.*# //p')
+[ -n "$transient" ] && [ $((transient)) -eq "$owner" ] && echo "transient for the owner"
+xdotool windowfocus --sync "$dialog" key Escape
+wait "$program"
+status=$?
+kill %1
+exit $status)sh",
+                                  TRIMORA_PROGRAM, qvutils::toUTF8(original)};
+    const auto result = trmtest::run(argv);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("transient for the owner"), std::string::npos) << result.output;
+    EXPECT_EQ(trmtest::readFile(copy), "an earlier copy");
+    EXPECT_TRUE(trmtest::readFile(qvutils::toUTF8(original)) == trmtest::readFile(trmtest::corpusDir() / kFiles[2]));
+}
+
 // One file given with an e-mail action is worked on as a copy, as a list of one is: the original
 // stays as it was and its optimised copy is what the mail program gets.
 TEST_F(EndToEndTest, ExplorerEmailActionsWithOneFileMailItsCopy) {

@@ -163,7 +163,7 @@ TEST_F(LayoutTest, ResultsWindow) {
             expectTextsFit(results, code, "results", {u"Quarterly review.pptx"_qs, u"Budget.xlsx"_qs});
             results.restartButton().click();
         });
-        runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, nullptr);
+        runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, 0);
     });
 }
 

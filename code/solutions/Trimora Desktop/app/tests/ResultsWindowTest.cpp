@@ -148,7 +148,7 @@ TEST_F(ResultsWindowTest, ZipAndEmailKeepsEveryNameInAPrivateFolderAndExportStar
         results.presenter().onCommand(ID_EXPORT);
         results.exitButton().click();
     });
-    runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, nullptr);
+    runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, 0);
 
     ASSERT_EQ(services.email->messages.size(), 1u);
     ASSERT_EQ(services.email->messages[0].attachments.size(), 1u);
@@ -202,7 +202,7 @@ TEST_F(ResultsWindowTest, TheLastColumnShowsItsTextsWholeWhileTheListScrolls) {
         screenshot(results, "results-window-scrolled");
         results.exitButton().click();
     });
-    runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, nullptr);
+    runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, WindowHandle());
 }
 
 // The texts of the drop-down menu of the bar's button at the index.
@@ -261,7 +261,7 @@ TEST_F(ResultsWindowTest, OpenDropDownRestartAndTheWaysOut) {
             c.leave(results);
         });
         EXPECT_EQ(runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, c.launch, workflow.makeSettings(), files},
-                                nullptr),
+                                WindowHandle()),
                   c.result);
     }
     // Leaving a ribbon run hands the document back; the end of the session does not.

@@ -4,6 +4,7 @@
 
 #include "modal/OpenModalWindows.h"
 #include "platform/os/Files.h"
+#include "ui/ForeignOwner.h"
 #include "ui/WidgetHandle.h"
 
 ModernFileDialog::ModernFileDialog(FileDialogKind kind) : dialog_(std::make_unique<QFileDialog>()) {
@@ -15,6 +16,7 @@ ModernFileDialog::~ModernFileDialog() = default;
 
 bool ModernFileDialog::show(WindowHandle owner) {
     dialog_->setParent(widgetOf(owner), dialog_->windowFlags() | Qt::Dialog);
+    attachToForeignOwner(*dialog_, owner);
     const ModalRun run(this);
     chosen_.clear();
     if (dialog_->exec() != QDialog::Accepted)

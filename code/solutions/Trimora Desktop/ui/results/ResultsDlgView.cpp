@@ -14,6 +14,7 @@
 #include "services/DialogIds.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
+#include "ui/ForeignOwner.h"
 #include "ui/TableText.h"
 #include "ui/WidgetHandle.h"
 #include "ui/stepprogress/ProgressView.h"
@@ -207,7 +208,8 @@ void ResultsDlgView::onCommand(int commandId) {
     refreshCommandStates();
 }
 
-int runResultsDlg(IResultsDlgPositioner* positioner, ResultsRun run, QWidget* parent) {
-    ResultsDlgView dialog(std::move(run), positioner, parent);
+int runResultsDlg(IResultsDlgPositioner* positioner, ResultsRun run, WindowHandle owner) {
+    ResultsDlgView dialog(std::move(run), positioner, widgetOf(owner));
+    attachToForeignOwner(dialog, owner);
     return dialog.run();
 }

@@ -2,7 +2,7 @@
 // the selected files, "Restart" (desktop launches only) and "Exit". A thin Qt window over the
 // toolkit-free ResultsDlg, which decides what every command does.
 //
-//     const int result = runResultsDlg(positioner, {workflow, settingsType, launchMode, settings, run.files}, parent);
+//     const int result = runResultsDlg(positioner, {workflow, settingsType, launchMode, settings, run.files}, owner);
 #pragma once
 
 #include <QPushButton>
@@ -53,4 +53,5 @@ private:
     QPushButton* exit_;
 };
 
-int runResultsDlg(IResultsDlgPositioner* positioner, ResultsRun run, QWidget* parent);
+// The owner is a window of ours or, given with "/hwnd=", another program's (0: none).
+int runResultsDlg(IResultsDlgPositioner* positioner, ResultsRun run, WindowHandle owner);

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "modal/OpenModalWindows.h"
+#include "ui/ForeignOwner.h"
 #include "ui/WidgetHandle.h"
 
 QString linkTextToHtml(const std::u16string& text) {
@@ -233,6 +234,7 @@ QPushButton* TaskDialogWindow::addCommonButtons(QDialogButtonBox& box, const Tas
 int QtTaskDialogHost::run(WindowHandle parent, const TaskDialogContent& content,
                           const std::function<void(const std::u16string&)>& onLink, bool& verificationChecked) {
     TaskDialogWindow window(widgetOf(parent), content, onLink);
+    attachToForeignOwner(window, parent);
     const ModalRun run(&window);
     const int result = window.exec();
     verificationChecked = window.verificationChecked();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,20 @@ TEST_F(Widgets, ErrorReportGrowsToShowItsDetailsWhole) {
         static_cast<QDialog&>(window).reject();
     });
     ErrorTaskDlg(WindowHandle(), error).show();
+}
+
+// Where no foreign window can be held (offscreen, Wayland) an owner of another program is passed
+// over: the dialog shows without one and answers as ever.
+TEST_F(Widgets, AnOwnerOfAnotherProgramIsPassedOverWhereThePlatformHoldsNone) {
+    const std::vector<TRMTaskDialogButton> none;
+    TRMTaskDialog dialog(WindowHandle(0x5a00007), IDS_ERROR_REPORT, IDS_ERROR_REPORT_INSTRUCTION, -1, none);
+    dialog.commonButtons = {.ok = true, .cancel = false};
+    whenModal([](QWidget& window) {
+        ASSERT_NE(window.windowHandle(), nullptr);
+        EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
+        pressKey(window, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.show(), kDialogOK);
 }
 
 TEST_F(Widgets, TaskDialogWithoutCancellationIgnoresEscapeAndReportsItsCheckBox) {
