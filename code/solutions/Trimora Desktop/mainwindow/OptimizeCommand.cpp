@@ -17,11 +17,6 @@
 #include "workflow/placement/FileManager.h"
 #include "workflow/placement/OutputPathResolver.h"
 
-namespace {
-
-
-} // namespace
-
 OptimizeResult OptimizeCommand::run() {
     OptimizeResult result;
     PPSettings settings(context_);
@@ -104,7 +99,12 @@ bool OptimizeCommand::confirmReplace(PPSettings& settings, OptimizeResult& resul
 }
 
 bool OptimizeCommand::resolveCollisions(WindowHandle owner, OptimizeResult& result) {
-    const int mode = OutputPathResolver(*workflow_.makeSettings(), LaunchedFromEmailClient(workflow_)).outputMode();
+    const LaunchedFromEmailClient launch(workflow_);
+    // Explorer zip and e-mail runs optimise their own copies in place: nothing goes where the
+    // user's settings put copies or backups, so nothing there can be in the way.
+    if (launch.isShellLaunch() && launch.worksOnCopies())
+        return true;
+    const int mode = OutputPathResolver(*workflow_.makeSettings(), launch).outputMode();
     if (mode != OutputBackupAndReplace && mode != OutputOptimizedCopy)
         return true;
     int taken = 0;

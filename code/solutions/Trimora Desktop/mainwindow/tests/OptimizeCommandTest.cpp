@@ -202,6 +202,34 @@ TEST_F(OptimizeCommandTest, ExplorerRefusalsEndTheProgram) {
     EXPECT_EQ(services.taskDialogs->shown.back().windowTitle, u"Replace Original Files");
 }
 
+// An Explorer zip or e-mail run optimises its own copies in place and writes nothing where the
+// user's settings would put copies or backups: a file of that name there asks nothing and keeps no
+// copy from being optimised.
+TEST_F(OptimizeCommandTest, ExplorerZipAndEmailRunsAskNothingAboutTheUsersDestinations) {
+    std::filesystem::create_directories(work.path() / "out");
+    const std::u16string file = put("a/deck.pptx");
+    for (const int mode : {OutputOptimizedCopy, OutputBackupAndReplace}) {
+        for (const char16_t* action : {u"/shelloptemail ", u"/shelloptzip+email "}) {
+            SCOPED_TRACE(qvutils::toUTF8(std::u16string(action)) + std::to_string(mode));
+            PPSettings shell(SettingsTypeShell, provider);
+            shell.setSuppressProfilePrompt(true);
+            shell.setOutputFinalizationMode(mode);
+            shell.setSingleFolder(true);
+            shell.setBatchDirectory(wide(work.path() / "out"));
+            shell.save();
+            launch(action + file, {file});
+            std::u16string copy, backup;
+            OutputPathResolver(*workflow->makeSettings(), LaunchedFromEmailClient(*workflow)).resolvePaths(file, copy, backup);
+            put("out/" + qvutils::toUTF8(qvutils::fileName(mode == OutputOptimizedCopy ? copy : backup)));
+            services.taskDialogs->shown.clear();
+            services.taskDialogs->answers = {OptimizeCommand::kSkipButton};
+            EXPECT_TRUE(optimize().ran);
+            EXPECT_TRUE(services.taskDialogs->shown.empty());
+            EXPECT_NE(workflow->getCollisionAction(), CollisionSkip);
+        }
+    }
+}
+
 TEST_F(OptimizeCommandTest, TheChosenRecentFolderMovesToTheFront) {
     settle(OutputOptimizedCopy);
     {
