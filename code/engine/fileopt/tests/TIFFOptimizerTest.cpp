@@ -142,6 +142,37 @@ TEST_F(TIFFOptimizerTest, KeepsPageOrderAndDescriptions) {
     EXPECT_EQ(progress.completes, 1);
 }
 
+// The progress moves page by page to its hundred units, and a cancel stops the rewrite between
+// pages and inside a large page, in each way a page is copied.
+TEST_F(TIFFOptimizerTest, ProgressGoesPageByPageAndACancelStops) {
+    tifftest::writeTIFF(dir / "pages.tif", std::vector<Page>(3));
+    ASSERT_EQ(optimize(dir / "pages.tif").code, 0);
+    EXPECT_EQ(progress.advanced, 100);
+
+    progress = CountingProgress();
+    progress.cancelAfter = 2; // after the second page
+    EXPECT_EQ(optimize(dir / "pages.tif").code, qvng::FileOptimizerResult::kCancelled);
+    EXPECT_EQ(progress.advanced, 66);
+
+    Page large;
+    large.width = 2000;
+    large.height = 1500;
+    large.rowsPerStrip = 100;
+    Page byRow = large;
+    byRow.rowsPerStrip = 1500; // written with other strips: copied line by line
+    Page tiled = large;
+    tiled.tile = 256;
+    // A small first page (a file's first page is not tiled), then the large one.
+    for (const auto& [name, page] : {std::pair{"strips", large}, std::pair{"lines", byRow}, std::pair{"tiles", tiled}}) {
+        SCOPED_TRACE(name);
+        tifftest::writeTIFF(dir / "large.tif", {Page(), page});
+        progress = CountingProgress();
+        progress.cancelAfter = 2; // at the first poll inside the large page
+        EXPECT_EQ(optimize(dir / "large.tif").code, qvng::FileOptimizerResult::kCancelled);
+        EXPECT_EQ(progress.advanced, 50);
+    }
+}
+
 TEST_F(TIFFOptimizerTest, ReadsBigEndianFiles) {
     Page grey16;
     grey16.samples = 1;

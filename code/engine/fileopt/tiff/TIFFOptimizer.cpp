@@ -21,6 +21,7 @@ Outcome outcomeOf(TIFFRewriter::Result r) {
     switch (r) {
     case TIFFRewriter::kRewritten: return {R::kOptimized, u"", u""};
     case TIFFRewriter::kNotSmaller: return {R::kNotSmaller, u"", u""};
+    case TIFFRewriter::kCancelled: return {R::kCancelled, u"", u""};
     case TIFFRewriter::kCannotOpenInput: return {R::kFailed, u"The TIFF file cannot be opened", u"not a readable TIFF file"};
     case TIFFRewriter::kCannotCreateOutput: return {R::kFailed, u"The optimised copy cannot be written", u"the temporary file cannot be created"};
     case TIFFRewriter::kReadTags: return {R::kFailed, u"QVTIFF_ERROR_READTAGS", u"the file's directories cannot be read"};

@@ -109,6 +109,16 @@ bool TIFFRewriter::failedForSpace() const {
     return !libraryError_.empty() && os::isDiskFull(os::win32FromErrno(libraryErrno_));
 }
 
+bool TIFFRewriter::proceed(std::uint64_t bytes) {
+    constexpr std::uint64_t kPollBytes = 4 << 20;
+    unpolledBytes_ += bytes;
+    if (unpolledBytes_ >= kPollBytes) {
+        unpolledBytes_ = 0;
+        cancelled_ = cancelled_ || progress_.advance(0, false);
+    }
+    return !cancelled_;
+}
+
 void TIFFRewriter::closeHandles() {
     if (in_)
         TIFFClose(in_);
@@ -161,9 +171,13 @@ TIFFRewriter::Result TIFFRewriter::rewritePages() {
         if (const Result r = copyExif(static_cast<std::uint16_t>(page)); r != kRewritten)
             return r;
         if (!setUpDirectory())
-            return kCopyDirectory;
+            return cancelled_ ? kCancelled : kCopyDirectory;
         if (!TIFFWriteDirectory(out_))
             return kWriteDirectory;
+        // Each page is its share of the file's hundred units.
+        const std::size_t pages = rawTagLists_.size();
+        if (progress_.advance(static_cast<int>((page + 1) * 100 / pages - page * 100 / pages), false))
+            return kCancelled;
         if (TIFFLastDirectory(in_))
             return page + 1 == rawTagLists_.size() ? kRewritten : kReadTags;
         if (!TIFFReadDirectory(in_))

@@ -31,6 +31,7 @@ public:
         kUnsupportedTags = 10,
         kFileSize = 11,
         kNotSmaller = 12, // rewritten, but the result is not smaller than the input
+        kCancelled = 13,
     };
 
     // Switches libtiff's process-wide error and warning handlers off.
@@ -61,6 +62,9 @@ private:
     bool copyDecodedStrips();
     bool copyTiles(std::uint16_t planarIn, std::uint32_t width, std::uint32_t length, std::uint16_t samples,
                    std::uint16_t bits);
+    // Counts image bytes copied and asks the progress for a cancel every few megabytes; false
+    // once the user has cancelled.
+    bool proceed(std::uint64_t bytes);
     void closeHandles();
     tiff* open(const std::string& path, const char* mode);
     static int onLibraryError(tiff*, void* rewriter, const char* module, const char* format, va_list arguments);
@@ -87,6 +91,8 @@ private:
     // libtiff's first error message of the run, and errno as it was then.
     std::string libraryError_;
     int libraryErrno_ = 0;
+    std::uint64_t unpolledBytes_ = 0;
+    bool cancelled_ = false;
 };
 
 } // namespace qvng

@@ -331,7 +331,7 @@ bool TIFFRewriter::copyDecodedStrips() {
         return false;
     for (std::uint32_t s = 0; s < strips; ++s) {
         const tmsize_t n = TIFFReadEncodedStrip(in_, s, buffer.data(), size);
-        if (n < 0 || TIFFWriteEncodedStrip(out_, s, buffer.data(), n) < 0)
+        if (n < 0 || TIFFWriteEncodedStrip(out_, s, buffer.data(), n) < 0 || !proceed(std::uint64_t(n)))
             return false;
     }
     return true;
@@ -353,7 +353,8 @@ bool TIFFRewriter::copyStripsByRow(std::uint16_t planarIn, std::uint32_t length,
         // Plane after plane: libtiff writes the strips of one plane in order.
         for (std::uint16_t s = 0; s < planes; ++s)
             for (std::uint32_t row = 0; row < length; ++row)
-                if (TIFFReadScanline(in_, line.data(), row, s) < 0 || TIFFWriteScanline(out_, line.data(), row, s) < 0)
+                if (TIFFReadScanline(in_, line.data(), row, s) < 0 || TIFFWriteScanline(out_, line.data(), row, s) < 0 ||
+                    !proceed(std::uint64_t(inLine)))
                     return false;
         return true;
     }
@@ -369,7 +370,7 @@ bool TIFFRewriter::copyStripsByRow(std::uint16_t planarIn, std::uint32_t length,
                 if (TIFFReadScanline(in_, line.data(), row, 0) < 0)
                     return false;
                 extractPlane(line.data(), plane.data(), pixels, samples, s);
-                if (TIFFWriteScanline(out_, plane.data(), row, s) < 0)
+                if (TIFFWriteScanline(out_, plane.data(), row, s) < 0 || !proceed(std::uint64_t(inLine)))
                     return false;
             }
         return true;
@@ -383,7 +384,7 @@ bool TIFFRewriter::copyStripsByRow(std::uint16_t planarIn, std::uint32_t length,
             if (TIFFReadScanline(in_, planes[s].data(), row, s) < 0)
                 return false;
         interleave(planePointers, line.data(), pixels);
-        if (TIFFWriteScanline(out_, line.data(), row, 0) < 0)
+        if (TIFFWriteScanline(out_, line.data(), row, 0) < 0 || !proceed(std::uint64_t(outLine)))
             return false;
     }
     return true;
@@ -424,6 +425,8 @@ bool TIFFRewriter::copyTiles(std::uint16_t planarIn, std::uint32_t width, std::u
                     const std::uint64_t xOffset = x * pixelBits / 8;
                     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(tileRow, rowBytes - xOffset));
                     const std::uint32_t rows = std::min(tl, length - y);
+                    if (!proceed(std::uint64_t(tileSize)))
+                        return false;
                     if (reading) {
                         if (TIFFReadTile(tif, tile.data(), x, y, 0, s) < 0)
                             return false;
