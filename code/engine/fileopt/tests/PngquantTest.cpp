@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "FileOptTestUtil.h"
 #include "GradientPng.h"
@@ -39,17 +38,6 @@ protected:
     trmtest::TempDir dir;
     PngquantOptions options;
 };
-
-std::string chunk(const std::string& type, const std::string& data) {
-    std::string c;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        c += static_cast<char>((data.size() >> shift) & 0xFF);
-    c += type + data;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(c.data() + 4), static_cast<uInt>(c.size() - 4));
-    for (int shift = 24; shift >= 0; shift -= 8)
-        c += static_cast<char>((crc >> shift) & 0xFF);
-    return c;
-}
 
 std::string chunkNames(const std::string& png) {
     std::string names;
@@ -128,13 +116,13 @@ TEST_F(PngquantTest, EveryKindOfPictureKeepsItsColoursAndTransparency) {
 // their bytes and their side of the image data.
 TEST_F(PngquantTest, CarriesTheChunksThatStillHold) {
     const auto source = pictest::pngChunks(pictest::fixtureBytes("rgb.png"));
-    std::string png = "\x89PNG\r\n\x1a\n" + chunk("IHDR", source[0].second);
+    std::string png = "\x89PNG\r\n\x1a\n" + pictest::pngChunk("IHDR", source[0].second);
     for (const char* type : {"gAMA", "cHRM", "iCCP", "sBIT", "pHYs", "bKGD", "tIME", "tEXt", "trMa", "prVT"})
-        png += chunk(type, std::string(type) + " data");
+        png += pictest::pngChunk(type, std::string(type) + " data");
     for (const auto& [type, data] : source)
         if (type == "IDAT")
-            png += chunk(type, data);
-    png += chunk("zTXt", "after the pixels") + chunk("IEND", "");
+            png += pictest::pngChunk(type, data);
+    png += pictest::pngChunk("zTXt", "after the pixels") + pictest::pngChunk("IEND", "");
     trmtest::writeFile(dir / "meta.png", png);
 
     ASSERT_EQ(run({"--force"}, dir / "meta.png"), kPngquantSuccess) << options.failure;
@@ -153,23 +141,23 @@ TEST_F(PngquantTest, CarriesTheChunksThatStillHold) {
 TEST_F(PngquantTest, MetadataPastTheBudgetRefusesThePicture) {
     const auto source = pictest::pngChunks(pictest::fixtureBytes("rgb.png"));
     auto withChunks = [&](const std::string& extra) {
-        std::string png = "\x89PNG\r\n\x1a\n" + chunk("IHDR", source[0].second) + extra;
+        std::string png = "\x89PNG\r\n\x1a\n" + pictest::pngChunk("IHDR", source[0].second) + extra;
         for (const auto& [type, data] : source)
             if (type == "IDAT")
-                png += chunk(type, data);
-        return png + chunk("IEND", "");
+                png += pictest::pngChunk(type, data);
+        return png + pictest::pngChunk("IEND", "");
     };
     std::string manyTexts;
     for (int i = 0; i < 1001; ++i)
-        manyTexts += chunk("tEXt", "Comment\0" + std::to_string(i));
+        manyTexts += pictest::pngChunk("tEXt", "Comment\0" + std::to_string(i));
     const std::string fiveMegabytes(5 << 20, 'x');
     const struct {
         std::string extra;
         std::string failure;
     } cases[] = {
         {manyTexts, "More than 1000 metadata chunks in the picture"},
-        {chunk("prIv", std::string(9 << 20, 'x')), "Picture metadata larger than 8 MB"},
-        {chunk("tEXt", "A\0" + fiveMegabytes) + chunk("tEXt", "B\0" + fiveMegabytes),
+        {pictest::pngChunk("prIv", std::string(9 << 20, 'x')), "Picture metadata larger than 8 MB"},
+        {pictest::pngChunk("tEXt", "A\0" + fiveMegabytes) + pictest::pngChunk("tEXt", "B\0" + fiveMegabytes),
          "Picture metadata larger than 8 MB"},
     };
     for (const auto& c : cases) {

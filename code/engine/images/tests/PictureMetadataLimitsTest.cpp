@@ -70,12 +70,6 @@ std::string zeroStream(const std::string& prefix, std::uint64_t zeros) {
     return stream + end;
 }
 
-std::string pngChunk(const std::string& type, const std::string& data) {
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
-    return bigEndian32(static_cast<std::uint32_t>(data.size())) + type + data + bigEndian32(static_cast<std::uint32_t>(crc));
-}
-
 // rgb.png with the given chunks right after its header chunk.
 std::string pngWith(const std::string& chunks) {
     std::string png = fixtureBytes("rgb.png");

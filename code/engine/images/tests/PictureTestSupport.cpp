@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "TestSupport.h"
 #include "engine/streams/FileStreams.h"
@@ -116,6 +117,16 @@ std::vector<std::pair<std::string, std::string>> pngChunks(const std::string& pn
         pos += 12 + length;
     }
     return chunks;
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    auto bigEndian32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+    return bigEndian32(static_cast<std::uint32_t>(data.size())) + type + data +
+           bigEndian32(static_cast<std::uint32_t>(crc));
 }
 
 int maxColourDifference(const std::vector<std::uint8_t>& actual, const std::string& expected) {

@@ -36,6 +36,8 @@ struct Segment {
 std::vector<Segment> jpegSegments(const std::string& jpeg);
 // (type, data) of every PNG chunk.
 std::vector<std::pair<std::string, std::string>> pngChunks(const std::string& png);
+// One PNG chunk: length, type, data and checksum.
+std::string pngChunk(const std::string& type, const std::string& data);
 
 // Largest difference between two RGBA buffers over the pixels whose expected alpha is not 0 (colour)
 // and all pixels (alpha).
