@@ -256,10 +256,16 @@ std::vector<std::uint32_t> WorkBook::layOut(std::uint32_t& end) const {
         if (piece != drawingPieces_.end() && piece->record == i) {
             const BIFFDrawing& drawing = *drawings_[piece->drawing];
             if (drawing.isRewritten()) {
+                // As writeRecord emits it: the group's pieces all at its first, else the piece's own.
+                const auto& pieces = drawing.newPieces();
                 size = 0;
-                for (std::size_t k = 0; k < drawing.newPieces().size(); ++k)
-                    if (drawing.isGroup() ? piece->piece == 0 : k == piece->piece)
-                        size += BIFFRecord::kHeaderSize + drawing.newPieces()[k].data.size();
+                if (!drawing.isGroup()) {
+                    if (piece->piece < pieces.size())
+                        size = BIFFRecord::kHeaderSize + pieces[piece->piece].data.size();
+                } else if (piece->piece == 0) {
+                    for (const auto& p : pieces)
+                        size += BIFFRecord::kHeaderSize + p.data.size();
+                }
             }
             ++piece;
         }
