@@ -33,3 +33,13 @@ function(trm_test)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")
 endfunction()
+
+# trm_addin_library(target)
+# The add-in as the one shared library its host loads, made of the static library's objects (the
+# static library is what the tests link), installed with the other add-ins.
+function(trm_addin_library target)
+  add_library(${target}_library SHARED $<TARGET_OBJECTS:${target}>)
+  target_link_libraries(${target}_library PRIVATE ${target})
+  set_target_properties(${target}_library PROPERTIES OUTPUT_NAME ${target} INSTALL_RPATH "$ORIGIN/..")
+  install(TARGETS ${target}_library LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/trimora)
+endfunction()
