@@ -1,21 +1,10 @@
 #include "i18n/generator/TableSync.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "i18n/tablefile/TableFolders.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
-
-namespace {
-
-std::string fileContent(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-} // namespace
 
 std::string syncedTableText(const i18n::TableFile& english, const i18n::TableFile* translation,
                             const std::string& code) {
@@ -53,9 +42,10 @@ std::vector<std::filesystem::path> syncTableFolder(const std::filesystem::path& 
     for (const auto& path : i18n::tableFiles(folder)) {
         if (path.stem() == "en")
             continue;
-        const i18n::TableFile translation = i18n::readTableFile(path);
+        const std::string content = i18n::readFileContent(path);
+        const i18n::TableFile translation = i18n::parseTableFile(content, path.string(), path.stem().string());
         const std::string text = syncedTableText(english, &translation, translation.code);
-        if (text != fileContent(path))
+        if (text != content)
             write(path, text);
     }
     for (const auto& code : newCodes) {

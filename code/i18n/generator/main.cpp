@@ -9,8 +9,6 @@
 // A malformed file ends the tool with status 1 and "file:line: what" on standard error.
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -75,10 +73,7 @@ int writeDesktopEntry(const std::vector<std::string>& args) {
     }
     if (templatePath.empty() || output.empty() || files.empty())
         return usage();
-    std::ifstream in(templatePath, std::ios::binary);
-    if (!in)
-        throw i18n::TableFileError(templatePath.string() + ": cannot be read");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = i18n::readFileContent(templatePath);
     return writeFile(output, DesktopEntryWriter(files).text(text, templatePath.string())) ? 0 : 1;
 }
 

@@ -126,14 +126,18 @@ TableFile parseTableFile(std::string_view content, const std::string& label, std
     return file;
 }
 
-TableFile readTableFile(const std::filesystem::path& path) {
+std::string readFileContent(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw TableFileError(path.string() + ": cannot be read");
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw TableFileError(path.string() + ": cannot be read");
-    return parseTableFile(content, path.string(), path.stem().string());
+    return content;
+}
+
+TableFile readTableFile(const std::filesystem::path& path) {
+    return parseTableFile(readFileContent(path), path.string(), path.stem().string());
 }
 
 std::string escapeTableText(std::u16string_view text) {

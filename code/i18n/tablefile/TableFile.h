@@ -39,6 +39,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file's whole content; throws TableFileError "path: cannot be read".
+std::string readFileContent(const std::filesystem::path& path);
 TableFile readTableFile(const std::filesystem::path& path);
 // The content of a file; the label names it in errors.
 TableFile parseTableFile(std::string_view content, const std::string& label, std::string code);
