@@ -12,15 +12,13 @@
 
 namespace {
 
+std::string inheritedPath() {
+    const char* path = std::getenv("PATH");
+    return path ? path : "";
+}
+
 class XdgEmailClientTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* path = std::getenv("PATH");
-        savedPath_ = path ? path : "";
-        ::setenv("PATH", (dir.path().string() + ":" + savedPath_).c_str(), 1);
-    }
-    void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
-
     // The stand-in: each argument on a line of its own, then the status given.
     void standIn(const std::string& afterRecording) {
         trmtest::writeFile(dir / "xdg-email",
@@ -33,7 +31,7 @@ protected:
     trmtest::TempDir dir;
 
 private:
-    std::string savedPath_;
+    trmtest::ScopedEnv path_{"PATH", dir.path().string() + ":" + inheritedPath()};
 };
 
 TEST_F(XdgEmailClientTest, AttachesEveryFileInOrderAsOneArgumentEach) {
