@@ -24,6 +24,17 @@ QString fitInMiddle(const std::u16string& text, const QFont& font, int width) {
     return QString::fromStdU16String(ellipsizeToFit(text, TextRectangle{0, 0, width, 0}, fit));
 }
 
+// A file's name loses its middle, any other caption its end.
+QString fittedCaption(const ReportRecordItem& item, bool fileRow, const QFont& font, int width) {
+    if (fileRow)
+        return fitInMiddle(item.caption(), font, width);
+    return QFontMetrics(font).elidedText(QString::fromStdU16String(item.caption()), Qt::ElideRight, width);
+}
+
+bool isFileRow(const ReportModel& model, const QModelIndex& index) {
+    return dynamic_cast<const CTRMOrigFileRecord*>(model.record(index.row())) != nullptr;
+}
+
 QColor textColour(const QStyleOptionViewItem& option) {
     return option.palette.color(option.state & QStyle::State_Enabled ? QPalette::Active : QPalette::Disabled,
                                 QPalette::Text);
@@ -150,10 +161,12 @@ void CTRMCustomReportPaintManager::paint(QPainter* painter, const QStyleOptionVi
         return;
     }
     const QRect text = textRect(option, index);
-    painter->setFont(cellFont(option, index));
+    const QFont font = cellFont(option, index);
+    painter->setFont(font);
     painter->setPen(textColour(option));
     const Qt::Alignment alignment = qtAlignment(model.alignment(index));
-    painter->drawText(text, static_cast<int>(alignment) | Qt::TextSingleLine, shownText(option, index));
+    painter->drawText(text, static_cast<int>(alignment) | Qt::TextSingleLine,
+                      fittedCaption(*item, isFileRow(model, index), font, text.width()));
 
     if (const auto* reduction = dynamic_cast<const CTRMReportRecordItemReduction*>(item); reduction && reduction->iconId()) {
         const QPixmap icon = programIcon(reduction->iconId(), kStatusIconSide, painter->device()->devicePixelRatioF());
@@ -168,11 +181,7 @@ QString CTRMCustomReportPaintManager::shownText(const QStyleOptionViewItem& opti
     const ReportRecordItem* item = model.item(index);
     if (!item)
         return {};
-    const QFont font = cellFont(option, index);
-    const int width = textRect(option, index).width();
-    if (dynamic_cast<const CTRMOrigFileRecord*>(model.record(index.row())))
-        return fitInMiddle(item->caption(), font, width);
-    return QFontMetrics(font).elidedText(QString::fromStdU16String(item->caption()), Qt::ElideRight, width);
+    return fittedCaption(*item, isFileRow(model, index), cellFont(option, index), textRect(option, index).width());
 }
 
 int CTRMCustomReportPaintManager::linkAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint point) const {
