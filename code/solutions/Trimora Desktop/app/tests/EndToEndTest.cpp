@@ -295,10 +295,10 @@ TEST_F(EndToEndTest, TheRunsProgressReachesTheTaskBar) {
         GTEST_SKIP() << bus.reason();
     suppressProfilePrompt();
     const std::u16string photo = copyOf(kFiles[2], "docs");
-    const std::string saved = env("DBUS_SESSION_BUS_ADDRESS");
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-    EXPECT_EQ(trimora({u"/shelloptcopies", photo}), 0) << output;
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    {
+        const trmtest::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        EXPECT_EQ(trimora({u"/shelloptcopies", photo}), 0) << output;
+    }
 
     const auto updates = bus.updatesUntil([](const SessionBus::Update& u) { return u.progressVisible == false; });
     ASSERT_GE(updates.size(), 2u);
