@@ -4,8 +4,8 @@
 
 namespace {
 
-// The sizes drawn for the hicolor theme (icons/trimora/make-trimora-pngs.sh).
-constexpr int kSides[] = {16, 24, 32, 48, 64, 128, 256};
+// The sizes drawn for the hicolor theme (icons/trimora/make-trimora-pngs.sh), built in by CMake.
+constexpr int kSides[] = {TRM_ICON_SIDES};
 
 QIcon builtInIcon() {
     QIcon icon;
