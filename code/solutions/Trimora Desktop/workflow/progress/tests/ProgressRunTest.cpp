@@ -67,6 +67,12 @@ protected:
             workflow->addFiles(0, workflow->readFileList(), false);
         return *workflow;
     }
+    // Two photos listed for a run: what happens to the first must leave the second alone.
+    void launchTwoPhotos() {
+        const std::u16string photo = copyOf("photo.jpg", "photo.jpg");
+        const std::u16string other = copyOf("photo.jpg", "other.jpg");
+        launch(u"/files " + listFile({photo, other}));
+    }
     ProgressOutcome run() {
         straysBefore_ = temporaryFiles();
         const ProgressOutcome outcome = workflow->runProgress(0, std::make_shared<TRMUserSettingsProfile>());
@@ -470,9 +476,7 @@ TEST_F(ProgressRunTest, CancellingAnExplorerZipKeepsTheUsersZipAndLeavesNoCopies
 }
 
 TEST_F(ProgressRunTest, AWorkerThatCannotStartFailsItsFileOnly) {
-    const std::u16string photo = copyOf("photo.jpg", "photo.jpg");
-    const std::u16string other = copyOf("photo.jpg", "other.jpg");
-    launch(u"/files " + listFile({photo, other}));
+    launchTwoPhotos();
     os::injectFault(os::FaultPoint::StartThread, EAGAIN);
     EXPECT_EQ(run(), ProgressShowResults);
     EXPECT_EQ(file(0).status, OptimizeStatusError);
@@ -484,9 +488,7 @@ TEST_F(ProgressRunTest, AWorkerThatCannotStartFailsItsFileOnly) {
 // A temporary folder too full for a file's working copy: that file says so (not an internal
 // error to report), and the run goes on.
 TEST_F(ProgressRunTest, AFullTemporaryFolderSaysSo) {
-    const std::u16string photo = copyOf("photo.jpg", "photo.jpg");
-    const std::u16string other = copyOf("photo.jpg", "other.jpg");
-    launch(u"/files " + listFile({photo, other}));
+    launchTwoPhotos();
     os::injectFault(os::FaultPoint::CreateTempFile, ENOSPC);
     EXPECT_EQ(run(), ProgressShowResults);
     EXPECT_EQ(file(0).status, OptimizeStatusFailed);
