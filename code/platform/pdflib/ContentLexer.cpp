@@ -1,5 +1,7 @@
 #include "platform/pdflib/ContentLexer_p.h"
 
+#include "platform/os/Text.h"
+
 namespace pdflib::detail {
 
 namespace {
@@ -29,16 +31,6 @@ bool isDelimiter(char c) {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // What a run of regular characters is: an integer ([+-]digits), a real ([+-]digits.digits with a
@@ -148,7 +140,7 @@ ContentLexer::Token ContentLexer::hexString(std::size_t begin) {
             ++at_;
             return {String, begin, at_};
         }
-        if (hexValue(c) < 0 && !isSpace(c))
+        if (os::hexDigitValue(c) < 0 && !isSpace(c))
             return {Bad, begin, at_ + 1};
     }
     return {Bad, begin, at_};
@@ -170,8 +162,8 @@ std::string ContentLexer::name(const Token& token) const {
             continue;
         }
         // A # without two hexadecimal digits stays, as qpdf keeps it: a NUL and what follows.
-        const int high = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        const int high = i + 1 < text.size() ? os::hexDigitValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? os::hexDigitValue(text[i + 2]) : -1;
         if (high >= 0 && low >= 0) {
             value += static_cast<char>(high << 4 | low);
             i += 2;
@@ -190,7 +182,7 @@ std::string ContentLexer::string(const Token& token) const {
     if (text[0] == '<') {
         int pending = -1;
         for (char c : text.substr(1, text.size() - 2)) {
-            const int digit = hexValue(c);
+            const int digit = os::hexDigitValue(c);
             if (digit < 0)
                 continue;
             if (pending < 0) {
