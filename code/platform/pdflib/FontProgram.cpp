@@ -146,10 +146,10 @@ std::string tableOf(hb_face_t* face, hb_tag_t tag) {
 
 FontProgram::FontProgram(std::string bytes, Form form) : form_(form) {
     if (form == Form::BareCFF) {
-        const CFFProgram cff(bytes);
-        if (cff.glyphCount() > 0xFFFF)
+        cff_ = std::make_unique<CFFProgram>(bytes); // the wrapped font's "CFF " table is these bytes
+        if (cff_->glyphCount() > 0xFFFF)
             throw Error(kErrorUnsupported, "CFF font program with too many glyphs");
-        bytes = wrapCFF(bytes, cff.glyphCount());
+        bytes = wrapCFF(bytes, cff_->glyphCount());
     }
     bytes_ = std::move(bytes);
     blob_ = hb_blob_create_or_fail(bytes_.data(), static_cast<unsigned>(bytes_.size()), HB_MEMORY_MODE_READONLY,
@@ -163,7 +163,7 @@ FontProgram::FontProgram(std::string bytes, Form form) : form_(form) {
     }
     font_ = hb_font_create(face_);
     cmap_ = tableOf(face_, HB_TAG('c', 'm', 'a', 'p'));
-    if (!hasTrueTypeOutlines()) {
+    if (!cff_ && !hasTrueTypeOutlines()) {
         try {
             cff_ = std::make_unique<CFFProgram>(tableOf(face_, kCFFTag));
         } catch (...) {
