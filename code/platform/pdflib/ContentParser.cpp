@@ -92,7 +92,7 @@ public:
     void run() {
         while (next()) {
         }
-        stream_.complete = ended_ && !unreadable_;
+        stream_.complete = ended_;
     }
 
 private:
@@ -110,12 +110,13 @@ private:
             if (depth_++ == 0) {
                 compoundBegin_ = token.begin;
                 compoundType_ = token.type;
+                arrayText_.clear();
             }
             return depth_ <= kMaxNesting;
         case Lexer::ArrayClose:
         case Lexer::DictClose:
             if (depth_ > 0 && --depth_ == 0)
-                push({compoundType_, {}, compoundBegin_, token.end});
+                push({compoundType_, std::move(arrayText_), compoundBegin_, token.end});
             return true;
         case Lexer::Word:
             if (depth_ > 0)
@@ -127,6 +128,9 @@ private:
         default:
             if (depth_ == 0)
                 push({token.type, value(token), token.begin, token.end});
+            else if (depth_ == 1 && token.type == Lexer::String && compoundType_ == Lexer::ArrayOpen &&
+                     stream_.withText)
+                arrayText_ += lexer_.string(token); // a TJ array's text, read on the one pass
             return true;
         }
     }
@@ -200,34 +204,12 @@ private:
             if (!shown)
                 return;
             std::string text;
-            if (shown->type == Lexer::String)
-                text = shown->value;
-            else if (shown->type == Lexer::ArrayOpen)
-                text = arrayStrings(*shown);
+            if (shown->type == Lexer::String || shown->type == Lexer::ArrayOpen)
+                text = shown->value; // a TJ array's value is its strings, one after the other
             const std::size_t bytes = sizeof(std::string) + text.size();
             stream_.texts.push_back(std::move(text));
             add(ParsedStream::ShowText, stream_.texts.size() - 1, bytes);
         }
-    }
-
-    // The strings of a TJ array, one after the other (those of arrays inside it are no text).
-    std::string arrayStrings(const Operand& o) {
-        Lexer array(std::string_view(stream_.bytes).substr(o.begin, o.end - o.begin));
-        std::string text;
-        int depth = 0;
-        for (Lexer::Token token = array.next(); token.type != Lexer::End; token = array.next()) {
-            if (token.type == Lexer::Bad) {
-                unreadable_ = true; // what was shown cannot be told
-                return text;
-            }
-            if (token.type == Lexer::ArrayOpen || token.type == Lexer::DictOpen)
-                ++depth;
-            else if (token.type == Lexer::ArrayClose || token.type == Lexer::DictClose)
-                --depth;
-            else if (token.type == Lexer::String && depth == 1)
-                text += array.string(token);
-        }
-        return text;
     }
 
     void concat() {
@@ -341,9 +323,9 @@ private:
     std::vector<Operand> operands_;
     int depth_ = 0;
     bool ended_ = false;
-    bool unreadable_ = false;
     std::size_t compoundBegin_ = 0;
     Lexer::Type compoundType_ = Lexer::ArrayOpen;
+    std::string arrayText_; // the strings directly inside the open array, for the text walk
 };
 
 std::string nameToken(const std::string& name) {
