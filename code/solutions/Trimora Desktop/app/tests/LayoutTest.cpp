@@ -20,6 +20,7 @@
 
 #include "AddFolderTestSupport.h"
 #include "LayoutCheck.h"
+#include "QtTaskDialogs.h"
 #include "WidgetTestSupport.h"
 #include "WorkflowFixture.h"
 #include "app/DesktopWorkflowWindows.h"
@@ -42,7 +43,6 @@
 #include "ui/profiles/TRMSettingsProfileSheet.h"
 #include "ui/progress/ProgressDlgView.h"
 #include "ui/results/ResultsDlgView.h"
-#include "ui/taskdialog/QtTaskDialogHost.h"
 #include "workflow/progress/ProgressDlg.h"
 #include "workflow/progress/ProgressDlgController.h"
 #include "workflow/run/CTRMWorkflow.h"
@@ -53,9 +53,7 @@ class LayoutTest : public WorkflowFixture {
 protected:
     void SetUp() override {
         WorkflowFixture::SetUp();
-        DesktopServices real = desktopServices();
-        real.taskDialogs = std::make_shared<QtTaskDialogHost>();
-        setDesktopServices(real);
+        useQtTaskDialogs();
         provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
         provider->reload(TRMDefaultProfileName());
     }

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "HelpPages.h"
+#include "QtTaskDialogs.h"
 #include "WidgetTestSupport.h"
 #include "WorkflowFixture.h"
 #include "app/DesktopWorkflowWindows.h"
@@ -31,7 +32,6 @@
 #include "taskdialog/TRMMessageBox.h"
 #include "ui/about/CAboutDlg.h"
 #include "ui/mainwindow/CTrimoraDlg.h"
-#include "ui/taskdialog/QtTaskDialogHost.h"
 #include "utils/TextConversion.h"
 #include "workflow/callbacks/LaunchedFromEmailClient.h"
 #include "workflow/placement/OutputPathResolver.h"
@@ -229,9 +229,7 @@ TEST_F(MainWindowTest, TheControlsUnderTheListKeepTheStylesSpacing) {
 TEST_F(MainWindowTest, TheSubfolderNoticeTellsAndOffersOK) {
     const std::u16string book = put("b/book.xlsx");
     put("b/sub/deep.pdf");
-    DesktopServices real = desktopServices();
-    real.taskDialogs = std::make_shared<QtTaskDialogHost>();
-    setDesktopServices(real);
+    useQtTaskDialogs();
     CTrimoraDlg window(*workflow);
     runWindow(window, [&] {
         QStringList buttons;
@@ -320,9 +318,7 @@ TEST_F(MainWindowTest, DroppedFilesAreOptimisedIntoTaggedCopies) {
 // default (No, Skip, No), Escape cancels; neither touches a file the user had.
 TEST_F(MainWindowTest, EnterAndEscapeInTheQuestionsOfOptimizeKeepTheUsersFiles) {
     TRM_REQUIRE_CORPUS("images");
-    DesktopServices real = desktopServices();
-    real.taskDialogs = std::make_shared<QtTaskDialogHost>();
-    setDesktopServices(real);
+    useQtTaskDialogs();
     const std::string picture = trmtest::readFile(trmtest::corpusDir() / "images/Neddy_Flyer_ft_HeatherRyan.jpg");
     const std::u16string original = wide(work.path() / "docs/Neddy_Flyer_ft_HeatherRyan.jpg");
     const std::u16string copy = wide(work.path() / "docs/Neddy_Flyer_ft_HeatherRyan (Trimora Copy).jpg");
@@ -424,9 +420,7 @@ TEST_F(MainWindowTest, PlacementIsKeptBetweenStartsAndABadOneGivesTheDefault) {
 }
 
 TEST_F(MainWindowTest, TheEndOfTheSessionAnswersMessageBoxesThenClosesEveryModalWindow) {
-    DesktopServices real = desktopServices();
-    real.taskDialogs = std::make_shared<QtTaskDialogHost>();
-    setDesktopServices(real);
+    useQtTaskDialogs();
     CTrimoraDlg window(*workflow);
     int about = -1, yesNo = -1, yesNoCancel = -1;
     // Main window, About over it, a Yes/No box over that and a Yes/No/Cancel box on top; then the

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "HelpPages.h"
+#include "QtTaskDialogs.h"
 #include "WidgetTestSupport.h"
 #include "modal/OpenModalWindows.h"
 #include "services/fakes/FakeDesktopServices.h"
@@ -33,7 +34,6 @@
 #include "ui/profiles/PageSettingsOffice.h"
 #include "ui/profiles/PageSettingsPDF.h"
 #include "ui/profiles/TRMSettingsProfileSheet.h"
-#include "ui/taskdialog/QtTaskDialogHost.h"
 
 namespace {
 
@@ -432,9 +432,7 @@ TEST_F(ProfileWindows, ChooserShortensALongFolderInItsMiddleAndShowsItWholeAsToo
 // The keyboard alone: Enter on the chooser is OK, which asks about the folder that is gone; Enter
 // there is No and Escape cancels, and either keeps the folder chosen; Escape ends the chooser.
 TEST_F(ProfileWindows, ChooserAndItsMissingFolderQuestionAnswerEnterAndEscape) {
-    DesktopServices real = desktopServices();
-    real.taskDialogs = std::make_shared<QtTaskDialogHost>();
-    setDesktopServices(real);
+    useQtTaskDialogs();
     CopiesChooser copies(provider);
     PPSettings& settings = copies.settings;
     CChooseProfileDlg& chooser = copies.chooser;

@@ -22,12 +22,12 @@
 #include "taskdialog/TRMMessageBox.h"
 #include "taskdialog/TRMTaskDialog.h"
 #include "TestSupport.h"
+#include "QtTaskDialogs.h"
 #include "WidgetTestSupport.h"
 #include "ui/PremultipliedPng.h"
 #include "ui/about/CAboutDlg.h"
 #include "ui/dialogs/CRMAwarePropertySheet.h"
 #include "ui/dialogs/ModernFileDialog.h"
-#include "ui/taskdialog/QtTaskDialogHost.h"
 #include "utils/TextConversion.h"
 
 namespace {
@@ -36,9 +36,7 @@ class Widgets : public ::testing::Test {
 protected:
     FakeDesktopServices services;
     void SetUp() override {
-        DesktopServices real = desktopServices();
-        real.taskDialogs = std::make_shared<QtTaskDialogHost>();
-        setDesktopServices(real);
+        useQtTaskDialogs();
     }
 };
 
