@@ -3,8 +3,6 @@
 #include <map>
 
 #include "i18n/tablefile/TableFolders.h"
-#include "platform/os/Files.h"
-#include "platform/os/Text.h"
 
 std::string syncedTableText(const i18n::TableFile& english, const i18n::TableFile* translation,
                             const std::string& code) {
@@ -34,9 +32,7 @@ std::vector<std::filesystem::path> syncTableFolder(const std::filesystem::path& 
     const i18n::TableFile english = i18n::readTableFile(folder / "en.txt");
     std::vector<std::filesystem::path> written;
     const auto write = [&](const std::filesystem::path& path, const std::string& text) {
-        const auto wide = os::utf8ToUtf16(path.string());
-        if (!wide || os::writeFileAtomically(*wide, text) != os::ERROR_SUCCESS_)
-            throw i18n::TableFileError(path.string() + ": cannot be written");
+        i18n::writeFileContent(path, text);
         written.push_back(path);
     };
     for (const auto& path : i18n::tableFiles(folder)) {

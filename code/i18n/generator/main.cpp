@@ -17,8 +17,6 @@
 #include "i18n/generator/DesktopEntryWriter.h"
 #include "i18n/generator/TableSync.h"
 #include "i18n/tablefile/TableFolders.h"
-#include "platform/os/Files.h"
-#include "platform/os/Text.h"
 
 namespace {
 
@@ -27,14 +25,6 @@ int usage() {
                  "       trm-string-tables desktop-entry --template FILE --output FILE FILE...\n"
                  "       trm-string-tables sync [--new CODE]... FOLDER...\n";
     return 2;
-}
-
-bool writeFile(const std::filesystem::path& output, const std::string& text) {
-    const auto path = os::utf8ToUtf16(output.string());
-    if (path && os::writeFileAtomically(*path, text) == os::ERROR_SUCCESS_)
-        return true;
-    std::cerr << output.string() << ": cannot be written\n";
-    return false;
 }
 
 int writeCpp(const std::vector<std::string>& args) {
@@ -55,7 +45,8 @@ int writeCpp(const std::vector<std::string>& args) {
     }
     if (function.empty() || output.empty() || files.empty())
         return usage();
-    return writeFile(output, CppTableWriter(function, headers).source(files, output)) ? 0 : 1;
+    i18n::writeFileContent(output, CppTableWriter(function, headers).source(files, output));
+    return 0;
 }
 
 int writeDesktopEntry(const std::vector<std::string>& args) {
@@ -74,7 +65,8 @@ int writeDesktopEntry(const std::vector<std::string>& args) {
     if (templatePath.empty() || output.empty() || files.empty())
         return usage();
     const std::string text = i18n::readFileContent(templatePath);
-    return writeFile(output, DesktopEntryWriter(files).text(text, templatePath.string())) ? 0 : 1;
+    i18n::writeFileContent(output, DesktopEntryWriter(files).text(text, templatePath.string()));
+    return 0;
 }
 
 int sync(const std::vector<std::string>& args) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/os/Files.h"
 #include "platform/os/Text.h"
 
 namespace {
@@ -138,6 +139,12 @@ std::string readFileContent(const std::filesystem::path& path) {
 
 TableFile readTableFile(const std::filesystem::path& path) {
     return parseTableFile(readFileContent(path), path.string(), path.stem().string());
+}
+
+void writeFileContent(const std::filesystem::path& path, std::string_view content) {
+    const auto wide = os::utf8ToUtf16(path.string());
+    if (!wide || os::writeFileAtomically(*wide, content) != os::ERROR_SUCCESS_)
+        throw TableFileError(path.string() + ": cannot be written");
 }
 
 std::string escapeTableText(std::u16string_view text) {

@@ -42,6 +42,8 @@ public:
 // A file's whole content; throws TableFileError "path: cannot be read".
 std::string readFileContent(const std::filesystem::path& path);
 TableFile readTableFile(const std::filesystem::path& path);
+// Replaces a file's whole content atomically; throws TableFileError "path: cannot be written".
+void writeFileContent(const std::filesystem::path& path, std::string_view content);
 // The content of a file; the label names it in errors.
 TableFile parseTableFile(std::string_view content, const std::string& label, std::string code);
 
