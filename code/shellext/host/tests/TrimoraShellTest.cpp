@@ -166,9 +166,11 @@ TEST_F(TrimoraShellTest, GnomeFilesScriptsRunTheCommandOnTheSelectedFiles) {
         SCOPED_TRACE(c.script + (" " + c.uris));
         const std::string program = standIn();
         setUserExePath(program);
-        ::setenv("NAUTILUS_SCRIPT_SELECTED_URIS", c.uris.c_str(), 1);
-        const auto result = trmtest::run({(scripts / c.script).string()});
-        ::unsetenv("NAUTILUS_SCRIPT_SELECTED_URIS");
+        trmtest::CommandResult result;
+        {
+            const trmtest::ScopedEnv selection("NAUTILUS_SCRIPT_SELECTED_URIS", c.uris);
+            result = trmtest::run({(scripts / c.script).string()});
+        }
         EXPECT_EQ(result.exitCode, c.status) << result.output;
         EXPECT_NE(result.output.find(c.says), std::string::npos) << result.output;
         const auto record = c.listed.empty() ? std::nullopt : waitForRecord();
@@ -182,13 +184,15 @@ TEST_F(TrimoraShellTest, GnomeFilesScriptsRunTheCommandOnTheSelectedFiles) {
 // A German user's GNOME Files scripts are named from the German table, and what trimora-shell says
 // is German too.
 TEST_F(TrimoraShellTest, ScriptsAndRefusalsInTheUsersLanguage) {
-    ::setenv("LANG", "de_DE.UTF-8", 1);
-    const auto installed = trmtest::run({TRM_SHELL_PROGRAM, "--install-scripts"});
-    ::setenv("NAUTILUS_SCRIPT_SELECTED_URIS", "", 1);
     const fs::path scripts = root() / ".local/share/nautilus/scripts/Trimora";
-    const auto refused = trmtest::run({(scripts / "Optimierte Kopie erstellen").string()});
-    ::unsetenv("NAUTILUS_SCRIPT_SELECTED_URIS");
-    ::setenv("LANG", "C.UTF-8", 1);
+    trmtest::CommandResult installed;
+    trmtest::CommandResult refused;
+    {
+        const trmtest::ScopedEnv german("LANG", "de_DE.UTF-8");
+        installed = trmtest::run({TRM_SHELL_PROGRAM, "--install-scripts"});
+        const trmtest::ScopedEnv noSelection("NAUTILUS_SCRIPT_SELECTED_URIS", "");
+        refused = trmtest::run({(scripts / "Optimierte Kopie erstellen").string()});
+    }
     ASSERT_EQ(installed.exitCode, 0) << installed.output;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(scripts))
