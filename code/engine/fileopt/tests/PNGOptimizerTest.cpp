@@ -69,7 +69,7 @@ TEST_F(PNGOptimizerTest, AnInputNamedLikeAnOptionIsReadAsAFile) {
     EXPECT_GT(sizeOf(dir / "out.png"), 0u);
 }
 
-// The Part's text, then why and the file, as the error model words a detail.
+// The fixed text, then why and the file, as the error model words a detail.
 TEST_F(PNGOptimizerTest, FailuresNameTheReasonAndTheFile) {
     trmtest::writeFile(dir / "text.png", "this is not a PNG file");
     const std::pair<fs::path, std::u16string> cases[] = {

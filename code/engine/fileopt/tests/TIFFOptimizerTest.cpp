@@ -263,7 +263,7 @@ struct Refusal {
     const char16_t* message;
 };
 
-// Failures (code 2) name their reason and the file after the Part's text; the two codes for which
+// Failures (code 2) name their reason and the file after the fixed text; the two codes for which
 // the workflow shows a message of its own keep the bare text.
 TEST_F(TIFFOptimizerTest, RefusesFilesItCannotRewriteWithoutLoss) {
     const auto check = [&](const Refusal& r, const fs::path& input) {

@@ -36,7 +36,8 @@ Outcome outcomeOf(TIFFRewriter::Result r) {
     }
 }
 
-// Failures name their reason and the file; the other answers keep the Part's bare texts.
+// Failures name their reason and the file; the other answers keep their bare texts, for which the
+// workflow shows a message of its own.
 FileOptimizerResult resultOf(TIFFRewriter::Result r, const std::u16string& reason, const char16_t* inputPath) {
     const Outcome o = outcomeOf(r);
     if (o.code != R::kFailed)
