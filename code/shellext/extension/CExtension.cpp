@@ -79,7 +79,7 @@ os::HRESULT CExtension::InvokeCommand(unsigned verbOffset, IWarningBox& owner) {
     if (found == verbs_.end())
         return os::E_INVALIDARG;
     if (!found->second->execute(paths_))
-        owner.showWarning(loadShellString(IDS_LAUNCH_FAILED), loadShellString(IDS_MENU_TRIMORA));
+        owner.showWarning(loadShellString(IDS_LAUNCH_FAILED), shellWarningCaption());
     return os::S_OK;
 }
 

@@ -33,3 +33,5 @@ enum ShellStringId : int {
 // The extension's table (generated from lang/).
 i18n::ModuleStrings& shellStrings();
 std::u16string loadShellString(int id);
+// The caption of the extension's warnings: the popup's text without its access key.
+std::u16string shellWarningCaption();

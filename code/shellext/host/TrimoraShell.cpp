@@ -59,7 +59,7 @@ int usage() {
 
 int refuse(int textId, const std::u16string& name = {}) {
     DesktopWarningBox box;
-    box.showWarning(loadShellString(textId) + (name.empty() ? u"" : u"\n" + name), loadShellString(IDS_MENU_TRIMORA));
+    box.showWarning(loadShellString(textId) + (name.empty() ? u"" : u"\n" + name), shellWarningCaption());
     return kRefused;
 }
 

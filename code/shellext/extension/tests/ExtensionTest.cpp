@@ -165,7 +165,7 @@ TEST_F(ExtensionTest, AFailedLaunchWarnsAndLeavesNoListFile) {
     ContextMenu menu;
     ASSERT_EQ(extension_.QueryContextMenu(menu, 0, 100), 10);
     const std::string warning =
-        "T&rimora: Unable to launch Trimora.\nPlease make sure Trimora is properly installed.";
+        "Trimora: Unable to launch Trimora.\nPlease make sure Trimora is properly installed.";
 
     setExePathValue(false, registry::REG_SZ, ""); // not installed: an empty per-user value decides
     setExePathValue(true, registry::REG_SZ, std::string("/\0\0\0", 4));

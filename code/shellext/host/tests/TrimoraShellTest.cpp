@@ -120,10 +120,12 @@ TEST_F(TrimoraShellTest, ALaunchThatFailsIsReportedAndLeavesNoListFile) {
     setUserExePath((root() / "no such/Trimora").string());
     const auto result = shell("copies", {file("a.pdf")});
     EXPECT_EQ(result.exitCode, 1);
+    // The menu's caption names the warning without its access key.
     EXPECT_NE(result.output.find(
-                  "T&rimora: Unable to launch Trimora.\nPlease make sure Trimora is properly installed."),
+                  "Trimora: Unable to launch Trimora.\nPlease make sure Trimora is properly installed."),
               std::string::npos)
         << result.output;
+    EXPECT_EQ(result.output.find('&'), std::string::npos) << result.output;
     EXPECT_TRUE(tempFiles().empty());
 }
 
@@ -204,7 +206,8 @@ TEST_F(TrimoraShellTest, ScriptsAndRefusalsInTheUsersLanguage) {
                                                "Optimierte Kopie erstellen", "Original ersetzen",
                                                "Original sichern und ersetzen", "Zu Trimora hinzuf\u00fcgen"}));
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_NE(refused.output.find("T&rimora: Es ist keine Datei ausgew\u00e4hlt."), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("Trimora: Es ist keine Datei ausgew\u00e4hlt."), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find('&'), std::string::npos) << refused.output;
 }
 
 // The menu in front of the real desktop program: "Optimize and E-mail" hands optimised copies to
