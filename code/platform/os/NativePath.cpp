@@ -1,0 +1,11 @@
+#include "platform/os/Files.h"
+
+#include "platform/os/Text.h"
+
+namespace os {
+
+std::string nativePath(std::u16string_view path) { return utf16ToUtf8(path).value_or(std::string()); }
+
+std::u16string fromNativePath(std::string_view path) { return utf8ToUtf16Lenient(path); }
+
+} // namespace os
