@@ -1,8 +1,10 @@
 #include "engine/detect/DetectFileType.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "engine/detect/JpegHeaderProbe.h"
@@ -104,25 +106,38 @@ bool hasZipLikeExtension(const std::u16string& path) {
     return ext.find(u"zip") != std::u16string::npos;
 }
 
+bool startsWith(const unsigned char* head, std::size_t size, std::initializer_list<unsigned char> signature) {
+    return size >= signature.size() && std::equal(signature.begin(), signature.end(), head);
+}
+
+// The types told by the first bytes alone: PDF (its marker anywhere in the head), TIFF and PNG.
+int typeOfHead(const unsigned char* head, std::size_t size) {
+    for (std::size_t i = 0; i + 4 <= size; ++i)
+        if (std::memcmp(head + i, "%PDF", 4) == 0) return DetectFileType::PDF;
+    if (startsWith(head, size, {0x49, 0x49, 0x2A, 0x00}) || startsWith(head, size, {0x4D, 0x4D, 0x00, 0x2A}))
+        return DetectFileType::TIFF;
+    if (startsWith(head, size, {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A})) return DetectFileType::PNG;
+    return DetectFileType::Unknown;
+}
+
 int probeContent(const std::u16string& path, bool opensAsZip) {
     if (hasJpegHeader(path)) return DetectFileType::JPEG;
     if (opensAsZip && hasZipLikeExtension(path)) return DetectFileType::Zip;
 
-    std::array<unsigned char, 1024> head{};
-    std::size_t n = readHead(path, head.data(), head.size());
-    if (n > 3) {
-        for (std::size_t i = 0; i + 4 <= n; ++i)
-            if (std::memcmp(head.data() + i, "%PDF", 4) == 0) return DetectFileType::PDF;
-    }
-    static const unsigned char tiffLE[] = {0x49, 0x49, 0x2A, 0x00}, tiffBE[] = {0x4D, 0x4D, 0x00, 0x2A};
-    if (n >= 4 && (std::memcmp(head.data(), tiffLE, 4) == 0 || std::memcmp(head.data(), tiffBE, 4) == 0))
-        return DetectFileType::TIFF;
-    static const unsigned char png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-    if (n >= 8 && std::memcmp(head.data(), png, 8) == 0) return DetectFileType::PNG;
-    return DetectFileType::Unknown;
+    std::array<unsigned char, kDetectionHeadBytes> head{};
+    return typeOfHead(head.data(), readHead(path, head.data(), head.size()));
 }
 
 } // namespace
+
+bool mayBeRecognisedType(const unsigned char* head, std::size_t size) {
+    // Zip archives and Open XML packages start with "PK" (a local header, a spanning marker or,
+    // empty, the end of the directory); compound files with their signature; JPEG files with a
+    // start-of-image marker, which the JPEG library requires first.
+    return startsWith(head, size, {0x50, 0x4B}) ||
+           startsWith(head, size, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) ||
+           startsWith(head, size, {0xFF, 0xD8}) || typeOfHead(head, size) != DetectFileType::Unknown;
+}
 
 bool isEncryptedOfficePackage(const std::u16string& path) {
     try {

@@ -7,6 +7,7 @@
 // OLEStorageSharingException, for a compound file that another process holds open.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class DetectFileType {
@@ -36,6 +37,15 @@ public:
 private:
     int type_ = Unknown;
 };
+
+// How much of a file's start the content checks read.
+inline constexpr std::size_t kDetectionHeadBytes = 1024;
+
+// Whether a file that begins with these bytes (its first kDetectionHeadBytes, or the whole of a
+// shorter file) may be of a recognised type. False means DetectFileType answers 0 for the file,
+// with one exception it does not look for: a zip archive with data before its first entry, which
+// the zip kit finds by the directory at its end.
+bool mayBeRecognisedType(const unsigned char* head, std::size_t size);
 
 // The file is a compound file holding an "EncryptedPackage" stream. False on every failure.
 bool isEncryptedOfficePackage(const std::u16string& path);

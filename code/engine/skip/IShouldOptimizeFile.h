@@ -7,6 +7,10 @@
 
 #include "engine/detect/DetectFileType.h"
 
+// A result is kept only when it is at least this many bytes smaller than its input (the
+// workflow's size test), so a file or zip entry no larger than this is never worth optimising.
+inline constexpr std::uint64_t kMinimumSaving = 10240;
+
 class IOfficeTagSettings;
 class IOptimizeSubSettings;
 class IPDFTagSettings;

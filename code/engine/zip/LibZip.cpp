@@ -207,36 +207,73 @@ bool statEntry(zip_t* handle, std::int64_t index, zip_stat_t& st) {
     return index >= 0 && zip_stat_index(handle, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW, &st) == 0;
 }
 
+using EntryFile = std::unique_ptr<zip_file_t, int (*)(zip_file_t*)>;
+
+// Opens an entry for reading after the checks every read of one makes; throws as extractEntry.
+EntryFile openEntry(zip_t* handle, std::int64_t index, const std::u16string& name, zip_stat_t& st) {
+    if (!statEntry(handle, index, st))
+        throw EntryInZipNotFoundException(new StringErrorDetail(name));
+    if (st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_STORE)
+        throw ZipExtractException(reasonAndName(u"The entry's compression method is not supported", name));
+    if (st.size > kMaxEntrySize)
+        throw ZipExtractException(reasonAndName(u"The entry is larger than the size limit", name));
+    EntryFile file(zip_fopen_index(handle, st.index, 0), &zip_fclose);
+    if (!file)
+        throw ZipExtractException(reasonAndName(os::utf8ToUtf16Lenient(zip_strerror(handle)), name));
+    return file;
+}
+
+// Reads up to count bytes; throws on damaged data. More data than the directory states is a damaged
+// entry (or a bomb) and stops the read.
+std::size_t readEntryData(zip_file_t* file, const zip_stat_t& st, std::uint64_t done, char* buffer,
+                          std::size_t count, const std::u16string& name) {
+    const zip_int64_t n = zip_fread(file, buffer, count);
+    if (n < 0)
+        throw ZipExtractException(reasonAndName(os::utf8ToUtf16Lenient(zip_file_strerror(file)), name));
+    if (done + static_cast<std::uint64_t>(n) > st.size)
+        throw ZipExtractException(reasonAndName(u"The entry holds more data than its stated size", name));
+    return static_cast<std::size_t>(n);
+}
+
 } // namespace
 
 int LibZip::getEntryCount() { return handle_ ? static_cast<int>(zip_get_num_entries(handle_, 0)) : 0; }
 
 void LibZip::extractEntry(const std::u16string& name, TempFile& target) {
     zip_stat_t st;
-    if (!statEntry(handle_, locate(name), st))
-        throw EntryInZipNotFoundException(new StringErrorDetail(name));
-    if (st.comp_method != ZIP_CM_DEFLATE && st.comp_method != ZIP_CM_STORE)
-        throw ZipExtractException(reasonAndName(u"The entry's compression method is not supported", name));
-    if (st.size > kMaxEntrySize)
-        throw ZipExtractException(reasonAndName(u"The entry is larger than the size limit", name));
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(handle_, st.index, 0), &zip_fclose);
-    if (!file)
-        throw ZipExtractException(reasonAndName(os::utf8ToUtf16Lenient(zip_strerror(handle_)), name));
+    const EntryFile file = openEntry(handle_, locate(name), name, st);
     TempFileOutputStream out(target);
     std::vector<char> buffer(std::max<std::size_t>(4096, static_cast<std::size_t>(std::min<std::uint64_t>(st.size, kMaxBuffer))));
     std::uint64_t total = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
+        const std::size_t n = readEntryData(file.get(), st, total, buffer.data(), buffer.size(), name);
         if (n == 0)
             break;
-        total += static_cast<std::uint64_t>(std::max<zip_int64_t>(n, 0));
-        if (n < 0)
-            throw ZipExtractException(reasonAndName(os::utf8ToUtf16Lenient(zip_file_strerror(file.get())), name));
-        // More data than the directory states is a damaged entry (or a bomb): stop here.
-        if (total > st.size)
-            throw ZipExtractException(reasonAndName(u"The entry holds more data than its stated size", name));
+        total += n;
         out.write(buffer.data(), static_cast<std::uint32_t>(n));
     }
+}
+
+bool LibZip::entrySize(const std::u16string& name, std::uint64_t& size) {
+    zip_stat_t st;
+    if (!statEntry(handle_, locate(name), st) || (st.valid & ZIP_STAT_SIZE) == 0)
+        return false;
+    size = st.size;
+    return true;
+}
+
+std::size_t LibZip::readEntryStart(const std::u16string& name, unsigned char* buffer, std::size_t count) {
+    zip_stat_t st;
+    const EntryFile file = openEntry(handle_, locate(name), name, st);
+    std::size_t total = 0;
+    while (total < count) {
+        const std::size_t n =
+            readEntryData(file.get(), st, total, reinterpret_cast<char*>(buffer) + total, count - total, name);
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
 }
 
 void LibZip::deleteEntry(const std::u16string& name) {

@@ -27,6 +27,11 @@ public:
     bool exists(const std::u16string& name) override;
     int getEntryCount() override;
     void extractEntry(const std::u16string& name, TempFile& target) override;
+    // The entry's uncompressed size as the directory states it; false for a name not in the archive.
+    bool entrySize(const std::u16string& name, std::uint64_t& size);
+    // Up to count bytes from the start of the entry's uncompressed data, without extracting the
+    // rest; fewer only for a shorter entry. Throws as extractEntry does.
+    std::size_t readEntryStart(const std::u16string& name, unsigned char* buffer, std::size_t count);
     void renameEntry(const std::u16string&, const std::u16string&) override {}
     void deleteEntry(const std::u16string& name) override;
     void addEntry(const std::u16string& sourcePath, const std::u16string& name) override;

@@ -1,9 +1,10 @@
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
 
+#include <array>
+
 #include "engine/detect/DetectFileType.h"
 #include "engine/skip/IShouldOptimizeFile.h"
 #include "engine/streams/FileStreams.h"
-#include "engine/zip/LibZip.h"
 #include "platform/os/Files.h"
 #include "platform/zipkit/Archive.h"
 #include "settings/object/IOptimizeSubSettings.h"
@@ -66,17 +67,13 @@ void ZipArchiveOptimizer::inspectCopy() {
 
 void ZipArchiveOptimizer::scan(qvng::IProgress& progress) {
     for (const std::u16string& name : entryNames_) {
-        auto file = std::make_shared<TempFile>(true, entryNameMarksZip(name));
-        try {
-            zip_->extractEntry(name, *file);
-        } catch (...) {
-            // A damaged or unsupported entry stays in the archive as it is.
-            continue;
-        }
         if (progress.advance(0, false)) {
             cancelled_ = true;
             return;
         }
+        const TempFilePtr file = extractIfPromising(name);
+        if (!file)
+            continue;
         const DetectFileType detection(file->getPath());
         const int type = detection.getFileType();
         if (type == DetectFileType::Unknown)
@@ -84,8 +81,32 @@ void ZipArchiveOptimizer::scan(qvng::IProgress& progress) {
         const int answer = skipDecision_.shouldOptimize(static_cast<DetectFileType::Type>(type), file->getPath(),
                                                         file->getSize(), selection_, pdfTagSettings_, officeTagSettings_);
         if (answer == IShouldOptimizeFile::Optimize)
-            candidates_.push_back({name, std::move(file), nullptr});
+            candidates_.push_back({name, file, nullptr});
     }
+}
+
+// The entry in a file of its own, or null when it is not worth a look: too small to save the
+// minimum, of no recognised type by its first bytes (a zip is known by its name, as detection
+// knows it), or damaged or unsupported (it then stays in the archive as it is).
+TempFilePtr ZipArchiveOptimizer::extractIfPromising(const std::u16string& name) {
+    std::uint64_t size = 0;
+    if (!zip_->entrySize(name, size) || size <= kMinimumSaving)
+        return nullptr;
+    const bool marksZip = entryNameMarksZip(name);
+    try {
+        std::array<unsigned char, kDetectionHeadBytes> head;
+        if (!marksZip && !mayBeRecognisedType(head.data(), zip_->readEntryStart(name, head.data(), head.size())))
+            return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    auto file = std::make_shared<TempFile>(true, marksZip);
+    try {
+        zip_->extractEntry(name, *file);
+    } catch (...) {
+        return nullptr;
+    }
+    return file;
 }
 
 TempFilePtr ZipArchiveOptimizer::getCandidateFile(int index) const { return candidates_.at(static_cast<std::size_t>(index)).extracted; }

@@ -1,6 +1,8 @@
-// Optimises a zip file entry by entry. The constructor copies the archive to a temporary file,
-// extracts every entry, and keeps as candidates the entries whose type the system optimises and
-// that the skip decision lets through. The caller optimises each candidate file as if the user had
+// Optimises a zip file entry by entry. The constructor copies the archive to a temporary file and
+// keeps as candidates, each extracted to a file of its own, the entries whose type the system
+// optimises and that the skip decision lets through. Entries that cannot be worth it are passed
+// over without a file: those no larger than the minimum saving (their result could never be
+// kept) and those whose first bytes are of no recognised type. The caller optimises each candidate file as if the user had
 // given it (a zip inside the zip becomes a ZipArchiveOptimizer one level deeper), hands improved
 // files back with setOptimizedFile and calls writeArchive. Entries that were not improved stay
 // exactly as they were stored. The source file is never written.
@@ -21,7 +23,7 @@
 #include "engine/settings/IProgress.h"
 #include "engine/streams/TempFile.h"
 #include "engine/zip/ExpansionBudget.h"
-#include "engine/zip/ZipCompression.h"
+#include "engine/zip/LibZip.h"
 
 class IOfficeTagSettings;
 class IOptimizeSubSettings;
@@ -65,12 +67,13 @@ private:
     };
 
     void scan(qvng::IProgress& progress);
+    TempFilePtr extractIfPromising(const std::u16string& name);
     void inspectCopy();
 
     std::u16string sourcePath_;
     std::u16string outputPath_;
     const IOptimizeSubSettings& selection_;
-    std::shared_ptr<ZipCompression> zip_;
+    std::shared_ptr<LibZip> zip_;
     std::vector<std::u16string> entryNames_;
     std::vector<Candidate> candidates_;
     IShouldOptimizeFile& skipDecision_;

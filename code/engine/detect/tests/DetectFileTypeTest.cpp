@@ -14,7 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int detect(const fs::path& p) { return DetectFileType(p.u16string()).getFileType(); }
+// The detected type; a file detection recognises is never ruled out by its first bytes.
+int detect(const fs::path& p) {
+    const int type = DetectFileType(p.u16string()).getFileType();
+    if (type != DetectFileType::Unknown) {
+        const std::string head = trmtest::readFile(p).substr(0, kDetectionHeadBytes);
+        EXPECT_TRUE(mayBeRecognisedType(reinterpret_cast<const unsigned char*>(head.data()), head.size())) << p;
+    }
+    return type;
+}
 
 // A zip written by Python's zipfile with the given entry names (each holding a little XML).
 void makeZip(const fs::path& p, const std::vector<std::string>& names) {

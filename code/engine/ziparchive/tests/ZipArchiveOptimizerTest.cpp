@@ -1,16 +1,24 @@
 #include "engine/ziparchive/ZipArchiveOptimizer.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "engine/detect/DetectFileType.h"
 #include "engine/skip/ShouldOptimizeFileExImpl.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/os/Files.h"
 #include "settings/object/IOptimizeSubSettings.h"
 
@@ -53,6 +61,41 @@ std::string python(const std::string& code) {
     return r.output;
 }
 
+// A zip of stored entries written byte by byte: Python's zipfile takes many seconds for tens of
+// thousands. Past 65535 entries the counts go into ZIP64 end records.
+void writeStoredZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    // Little-endian fields of {value, bytes}.
+    auto put = [](std::string& to, std::initializer_list<std::pair<std::uint64_t, int>> fields) {
+        for (const auto& [value, bytes] : fields)
+            for (int i = 0; i < bytes; ++i)
+                to.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    std::string body, directory;
+    for (const auto& [name, data] : entries) {
+        const std::uint64_t offset = body.size();
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        // From the version needed to the name's length: the same in both headers. Dated 1980-01-01.
+        std::string common;
+        put(common, {{20, 2}, {0, 2}, {0, 2}, {0, 2}, {0x21, 2}, {crc, 4}, {data.size(), 4}, {data.size(), 4},
+                     {name.size(), 2}});
+        put(body, {{0x04034b50, 4}});
+        body += common;
+        put(body, {{0, 2}});
+        body += name + data;
+        put(directory, {{0x02014b50, 4}, {20, 2}});
+        directory += common;
+        put(directory, {{0, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 4}, {offset, 4}});
+        directory += name;
+    }
+    const std::uint64_t directoryOffset = body.size(), zip64End = body.size() + directory.size();
+    body += directory;
+    put(body, {{0x06064b50, 4}, {44, 8}, {45, 2}, {45, 2}, {0, 4}, {0, 4}, {entries.size(), 8}, {entries.size(), 8},
+               {directory.size(), 8}, {directoryOffset, 8}});
+    put(body, {{0x07064b50, 4}, {0, 4}, {zip64End, 8}, {1, 4}});
+    put(body, {{0x06054b50, 4}, {0, 4}, {0xFFFF, 2}, {0xFFFF, 2}, {directory.size(), 4}, {directoryOffset, 4}, {0, 2}});
+    trmtest::writeFile(path, body);
+}
+
 class ZipArchiveOptimizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,25 +104,30 @@ protected:
         fs::create_directory(dir / "tmp");
         ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
         // Entries in archive order: a text file, a PNG, a zip named in upper case holding a PNG,
-        // a PDF, a PNG stored with bzip2, and a folder. All dated 2001-02-03 04:05:06, as an
-        // archiver on a DOS host writes them: archive attribute and an extended timestamp ("UT").
-        python("import zipfile, io, struct, calendar\n"
+        // a PDF, a PNG stored with bzip2, a folder, and a PNG too small to save 10240 bytes.
+        // Each but the last is larger than that. All dated 2001-02-03 04:05:06, as an archiver on
+        // a DOS host writes them: archive attribute and an extended timestamp ("UT").
+        python("import zipfile, io, struct, calendar, random\n"
                "from PIL import Image\n"
-               "png = io.BytesIO(); Image.new('RGB', (40, 30), (200, 10, 10)).save(png, 'PNG'); png = png.getvalue()\n"
+               "random.seed(7)\n"
+               "noise = bytes(random.getrandbits(8) for _ in range(80 * 60 * 3))\n"
+               "png = io.BytesIO(); Image.frombytes('RGB', (80, 60), noise).save(png, 'PNG'); png = png.getvalue()\n"
+               "small = io.BytesIO(); Image.new('RGB', (40, 30), (200, 10, 10)).save(small, 'PNG'); small = small.getvalue()\n"
                "inner = io.BytesIO()\n"
                "with zipfile.ZipFile(inner, 'w') as z: z.writestr('deep.png', png)\n"
-               "pdf = b'%PDF-1.4\\n1 0 obj<<>>endobj\\ntrailer<<>>\\n%%EOF\\n'\n"
+               "pdf = b'%PDF-1.4\\n%' + b'x' * 12000 + b'\\n1 0 obj<<>>endobj\\ntrailer<<>>\\n%%EOF\\n'\n"
                "def info(name, method=zipfile.ZIP_DEFLATED):\n"
                "    i = zipfile.ZipInfo(name, (2001, 2, 3, 4, 5, 6)); i.compress_type = method\n"
                "    i.create_system = 0; i.external_attr = 0x10 if name.endswith('/') else 0x20\n"
                "    i.extra = struct.pack('<HHBI', 0x5455, 5, 1, calendar.timegm((2001, 2, 3, 4, 5, 6))); return i\n"
                "with zipfile.ZipFile('" + (dir / "src.zip").string() + "', 'w') as z:\n"
-               "    z.writestr(info('readme.txt'), 'plain text ' * 50)\n"
+               "    z.writestr(info('readme.txt'), 'plain text ' * 1200)\n"
                "    z.writestr(info('pics/red.png'), png)\n"
                "    z.writestr(info('inner.ZIP', zipfile.ZIP_STORED), inner.getvalue())\n"
                "    z.writestr(info('doc.pdf'), pdf)\n"
                "    z.writestr(info('bz.png', zipfile.ZIP_BZIP2), png)\n"
-               "    z.writestr(info('folder/'), '')\n");
+               "    z.writestr(info('folder/'), '')\n"
+               "    z.writestr(info('small.png'), small)\n");
     }
     void TearDown() override {
         if (oldTmp_)
@@ -129,7 +177,8 @@ TEST(EntryNameMarksZip, LooksForZipInTheLastExtension) {
 TEST_F(ZipArchiveOptimizerTest, KeepsOptimisableEntriesTheSettingsLetThrough) {
     auto optimizer = make(dir / "src.zip");
     EXPECT_FALSE(optimizer->wasCancelled());
-    // Text, the PDF (PDF optimisation off), the bzip2 entry and the folder are not candidates.
+    // Text, the PDF (PDF optimisation off), the bzip2 entry, the folder and the small PNG are not
+    // candidates.
     ASSERT_EQ(optimizer->getCandidateCount(), 2);
     const auto png = optimizer->getCandidateFile(0);
     const auto inner = optimizer->getCandidateFile(1);
@@ -175,6 +224,7 @@ TEST_F(ZipArchiveOptimizerTest, WritesImprovedEntriesAndLeavesTheOthersAsStored)
     // The replaced entry keeps the attributes of the entry it replaces, not those of the private
     // temporary file it came from.
     EXPECT_EQ(report, "readme.txt same\npics/red.png changed\ninner.ZIP same\ndoc.pdf same\nbz.png same\nfolder/ same\n"
+                      "small.png same\n"
                       "b'smaller picture'\n0 0x20\n");
     // The archive is the user's: it takes the usual mode of a new file, not the temporary's 0600.
     const mode_t mask = ::umask(0);
@@ -203,8 +253,49 @@ TEST_F(ZipArchiveOptimizerTest, OriginalDatetimeDecidesTheTimeOfReplacedEntries)
     }
 }
 
+// An entry's result must save 10240 bytes, so one of at most that size is passed over; so is one
+// whose first bytes are of no recognised type (detection reads the first 1024).
+TEST_F(ZipArchiveOptimizerTest, PassesOverEntriesThatCannotBeWorthIt) {
+    const std::string png("\x89PNG\r\n\x1a\n", 8);
+    auto padded = [](std::string head, std::size_t size) { return head + std::string(size - head.size(), ' '); };
+    writeStoredZip(dir / "sizes.zip", {{"exact.png", padded(png, 10240)},
+                                       {"over.png", padded(png, 10241)},
+                                       {"text.txt", padded("plain text", 20000)},
+                                       {"late.pdf", padded(std::string(1020, ' ') + "%PDF-1.4", 20000)},
+                                       {"too-late.pdf", padded(std::string(1021, ' ') + "%PDF-1.4", 20000)}});
+    selection.pdf = true;
+    auto optimizer = make(dir / "sizes.zip");
+    std::vector<std::u16string> names;
+    for (int i = 0; i < optimizer->getCandidateCount(); ++i)
+        names.push_back(optimizer->getCandidateName(i));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"over.png", u"late.pdf"}));
+}
+
+// A zip of 70,000 small entries, and some larger ones of no known type, is scanned without a
+// temporary file for any of them (every one after the archive's copy would fail) and quickly.
+TEST_F(ZipArchiveOptimizerTest, ScansManyEntriesWithoutAFileForEach) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 70000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "entries/%05d.txt", i);
+        entries.emplace_back(name, i % 1000 == 0 ? std::string(12000, 'x') : std::string(name) + " holds a line\n");
+    }
+    writeStoredZip(dir / "many.zip", entries);
+    os::injectFault(os::FaultPoint::CreateTempFile, ENOSPC, 1000000, 1);
+    const std::clock_t start = std::clock();
+    std::unique_ptr<ZipArchiveOptimizer> optimizer;
+    EXPECT_NO_THROW(optimizer = make(dir / "many.zip"));
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    os::clearFaults();
+    ASSERT_TRUE(optimizer);
+    EXPECT_EQ(optimizer->getCandidateCount(), 0);
+    EXPECT_EQ(progress.advances, 70000);
+    // CPU time, which a busy machine stretches far less than wall time.
+    EXPECT_LT(seconds, 10.0);
+}
+
 TEST_F(ZipArchiveOptimizerTest, ACancelEndsTheScanAtOnce) {
-    progress.cancelAt = 3; // after the third extracted entry (inner.ZIP)
+    progress.cancelAt = 3; // before the third entry (inner.ZIP) is looked at
     auto optimizer = make(dir / "src.zip");
     EXPECT_TRUE(optimizer->wasCancelled());
     EXPECT_EQ(progress.advances, 3);
@@ -239,11 +330,13 @@ TEST_F(ZipArchiveOptimizerTest, RefusesADecompressionBombBeforeExtractingIt) {
 }
 
 // Nested archives draw on the allowance of the zip the user gave: two levels that would each pass
-// alone (600 MB apiece) are refused together, and the refusal names the inner archive's place.
+// alone (about 600 MB apiece) are refused together, and the refusal names the inner archive's place. The
+// inner archive is padded past the 10240 bytes below which an entry is not looked at.
 TEST_F(ZipArchiveOptimizerTest, NestedArchivesShareOneAllowance) {
     python("import zipfile, io\n"
            "inner = io.BytesIO()\n"
-           "with zipfile.ZipFile(inner, 'w') as z: z.writestr('claims.bin', b'y' * 100)\n"
+           "with zipfile.ZipFile(inner, 'w') as z:\n"
+           "    z.writestr('claims.bin', b'y' * 100); z.writestr('pad.bin', bytes(range(256)) * 44)\n"
            "open('" + (dir / "inner.zip").string() + "', 'wb').write(inner.getvalue())\n");
     ASSERT_TRUE(trmtest::claimUncompressedSize(dir / "inner.zip", "claims.bin", 600u << 20));
     python("import zipfile\n"
@@ -259,7 +352,7 @@ TEST_F(ZipArchiveOptimizerTest, NestedArchivesShareOneAllowance) {
     const ExpansionBudget inner = outer->expansionBudget().nested(outer->getCandidateName(0));
     const std::u16string detail = refusal<ZipExpansionTooLargeException>(
         fs::path(os::nativePath(outer->getCandidateFile(0)->getPath())), inner);
-    EXPECT_EQ(detail, u"[its entries expand to 600 MB, more than the 424 MB left for the file,inner.zip]");
+    EXPECT_EQ(detail, u"[its entries expand to 601 MB, more than the 424 MB left for the file,inner.zip]");
 }
 
 // Archives whose directory cannot be trusted are refused before anything is written: a second

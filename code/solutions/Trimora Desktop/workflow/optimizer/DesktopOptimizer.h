@@ -16,6 +16,7 @@
 
 #include "engine/settings/IProgress.h"
 #include "engine/skip/IFlattenEO.h"
+#include "engine/skip/IShouldOptimizeFile.h"
 #include "engine/streams/TempFile.h"
 #include "engine/zip/ExpansionBudget.h"
 #include "settings/object/IDesktopSettings.h"
@@ -32,12 +33,11 @@
 
 class DetectFileType;
 class PathReadWriteError;
-class IShouldOptimizeFile;
 struct FormatJob;
 
 class DesktopOptimizer {
 public:
-    static constexpr std::uint64_t kMinimumSaving = 10240;
+    static constexpr std::uint64_t kMinimumSaving = ::kMinimumSaving;
 
     // Stores the interfaces (none owned; all must outlive the optimiser) and creates the output
     // and scratch temporary files (TempFileCreationException passes out).
