@@ -142,6 +142,66 @@ std::string tableOf(hb_face_t* face, hb_tag_t tag) {
     return blobBytes(hb_face_reference_table(face, tag));
 }
 
+void appendCommand(void* outline, char command, std::initializer_list<float> values) {
+    std::string& out = *static_cast<std::string*>(outline);
+    out += command;
+    for (float v : values)
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// A glyph's outline as HarfBuzz draws it, one token per point or command; empty for none.
+std::string outline(hb_font_t* font, hb_codepoint_t glyph) {
+    static hb_draw_funcs_t* const funcs = [] {
+        hb_draw_funcs_t* f = hb_draw_funcs_create();
+        hb_draw_funcs_set_move_to_func(
+            f, [](hb_draw_funcs_t*, void* out, hb_draw_state_t*, float x, float y, void*) {
+                appendCommand(out, 'M', {x, y});
+            }, nullptr, nullptr);
+        hb_draw_funcs_set_line_to_func(
+            f, [](hb_draw_funcs_t*, void* out, hb_draw_state_t*, float x, float y, void*) {
+                appendCommand(out, 'L', {x, y});
+            }, nullptr, nullptr);
+        hb_draw_funcs_set_quadratic_to_func(
+            f, [](hb_draw_funcs_t*, void* out, hb_draw_state_t*, float cx, float cy, float x, float y, void*) {
+                appendCommand(out, 'Q', {cx, cy, x, y});
+            }, nullptr, nullptr);
+        hb_draw_funcs_set_cubic_to_func(
+            f, [](hb_draw_funcs_t*, void* out, hb_draw_state_t*, float c1x, float c1y, float c2x, float c2y, float x,
+                  float y, void*) { appendCommand(out, 'C', {c1x, c1y, c2x, c2y, x, y}); },
+            nullptr, nullptr);
+        hb_draw_funcs_set_close_path_func(
+            f, [](hb_draw_funcs_t*, void* out, hb_draw_state_t*, void*) { appendCommand(out, 'Z', {}); },
+            nullptr, nullptr);
+        hb_draw_funcs_make_immutable(f);
+        return f;
+    }();
+    std::string out;
+    hb_font_get_glyph_shape(font, glyph, funcs, &out);
+    return out;
+}
+
+// Whether a "glyf" glyph has contours as viewers read the table: they take any
+// head.indexToLocFormat but 0 for long offsets, where HarfBuzz reads no outline at all.
+class RawGlyphs {
+public:
+    explicit RawGlyphs(hb_face_t* face)
+        : head_(tableOf(face, HB_TAG('h', 'e', 'a', 'd'))), loca_(tableOf(face, HB_TAG('l', 'o', 'c', 'a'))),
+          glyf_(tableOf(face, HB_TAG('g', 'l', 'y', 'f'))) {}
+
+    bool hasContours(std::uint32_t glyph) const {
+        const bool shortOffsets = u16(head_, 50) == 0;
+        const std::uint64_t at = shortOffsets ? 2u * glyph : 4u * glyph;
+        if (at + (shortOffsets ? 4 : 8) > loca_.size())
+            return false;
+        const std::uint64_t start = shortOffsets ? 2u * u16(loca_, at) : u32(loca_, at);
+        const std::uint64_t end = shortOffsets ? 2u * u16(loca_, at + 2) : u32(loca_, at + 4);
+        return end > start && start + 2 <= glyf_.size() && u16(glyf_, start) != 0;
+    }
+
+private:
+    std::string head_, loca_, glyf_;
+};
+
 } // namespace
 
 FontProgram::FontProgram(std::string bytes, Form form) : form_(form) {
@@ -228,6 +288,19 @@ std::optional<std::uint32_t> FontProgram::namedGlyph(std::string_view name) cons
     return gid;
 }
 
+bool FontProgram::keepsOutlines(hb_face_t* subset, const std::set<std::uint32_t>& glyphs) const {
+    hb_font_t* font = hb_font_create(subset);
+    const std::optional<RawGlyphs> raw =
+        hasTrueTypeOutlines() ? std::optional<RawGlyphs>(RawGlyphs(face_)) : std::nullopt;
+    bool same = true;
+    for (auto it = glyphs.begin(); same && it != glyphs.end(); ++it) {
+        const std::string before = outline(font_, *it);
+        same = before == outline(font, *it) && !(before.empty() && raw && raw->hasContours(*it));
+    }
+    hb_font_destroy(font);
+    return same;
+}
+
 std::string FontProgram::subset(const std::set<std::uint32_t>& glyphs, bool keepCmap) const {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input)
@@ -253,6 +326,10 @@ std::string FontProgram::subset(const std::set<std::uint32_t>& glyphs, bool keep
     hb_subset_input_destroy(input);
     if (!result)
         return {};
+    if (!keepsOutlines(result, glyphs)) {
+        hb_face_destroy(result);
+        return {};
+    }
     std::string bytes = form_ == Form::BareCFF ? tableOf(result, kCFFTag) : blobBytes(hb_face_reference_blob(result));
     if (keepCmap && !bytes.empty() && form_ == Form::OpenType) {
         hb_blob_t* cmap = hb_face_reference_table(face_, HB_TAG('c', 'm', 'a', 'p'));

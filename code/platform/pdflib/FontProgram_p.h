@@ -48,10 +48,13 @@ public:
     // The program with only these glyphs' outlines (and the glyphs they are made of), every glyph
     // at its old index, in the form it was given. keepCmap keeps the original cmap table, which
     // simple fonts are read through; otherwise the cmap keeps the code points of the kept glyphs.
-    // Empty on failure.
+    // Empty on failure, and when any of the glyphs would not be drawn as before.
     std::string subset(const std::set<std::uint32_t>& glyphs, bool keepCmap) const;
 
 private:
+    // Every glyph has the same outline in the subset as here, and one that viewers draw here.
+    bool keepsOutlines(hb_face_t* subset, const std::set<std::uint32_t>& glyphs) const;
+
     Form form_;
     std::string bytes_;
     std::unique_ptr<CFFProgram> cff_;

@@ -28,7 +28,26 @@ struct Case {
     std::string catalogEntries;  // for example /AcroForm
     bool appearanceUsesFont = false;
     int expectedSubsets;
+    bool bigLocaOffsets = false; // head.indexToLocFormat out of range, as some font tools write it
 };
+
+// The font with head.indexToLocFormat set to 0x7F7F: viewers read any value but 0 as long offsets.
+std::string withBadLocaFormat(std::string font) {
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(font[at]) << 8 | static_cast<unsigned char>(font[at + 1]));
+    };
+    for (std::size_t i = 0, tables = u16(4); i < tables; ++i) {
+        const std::size_t record = 12 + 16 * i;
+        if (font.compare(record, 4, "head") != 0)
+            continue;
+        const std::size_t head = u16(record + 8) << 16 | u16(record + 10);
+        if (u16(head + 50) != 1)
+            return {}; // DejaVu Sans has long offsets
+        font[head + 50] = font[head + 51] = '\x7F';
+        return font;
+    }
+    return {};
+}
 
 class FontSubsetting : public ::testing::Test {
 protected:
@@ -40,7 +59,9 @@ protected:
 
     std::filesystem::path make(const Case& c) {
         PdfBuilder b;
-        const int file = b.addStream("/Length1 " + std::to_string(font.size()), font);
+        const std::string program = c.bigLocaOffsets ? withBadLocaFormat(font) : font;
+        EXPECT_FALSE(program.empty());
+        const int file = b.addStream("/Length1 " + std::to_string(program.size()), program);
         const int descriptor = b.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 "
                                      "1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 700 /StemV 80 "
                                      "/FontFile2 " + trmtest::ref(file) + " >>");
@@ -109,6 +130,8 @@ TEST_F(FontSubsetting, KeepsWhatTheTextShowsAndLeavesFontsUsedElsewhereWhole) {
         {"field defaults", text, {}, {}, "form", false, 0},
         // A bad hex string: what follows it cannot be told, so nothing is subset.
         {"unreadable", text + " BT /F1 12 Tf <zz> Tj (Wq) Tj ET", {}, {}, {}, false, 0},
+        // HarfBuzz finds no outlines where viewers find them all: a subset would draw nothing.
+        {"loca format", text, {}, {}, {}, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +145,7 @@ TEST_F(FontSubsetting, KeepsWhatTheTextShowsAndLeavesFontsUsedElsewhereWhole) {
         // The unreadable case's content draws qpdf's warning in both.
         EXPECT_EQ(trmtest::run({"qpdf", "--check", output.string()}).exitCode,
                   trmtest::run({"qpdf", "--check", original.string()}).exitCode);
-        EXPECT_EQ(rendered(output), rendered(original));
+        EXPECT_TRUE(rendered(output) == rendered(original)) << "the page is drawn differently";
         const auto before = std::filesystem::file_size(original), after = std::filesystem::file_size(output);
         if (c.expectedSubsets > 0)
             EXPECT_LT(after * 10, before) << "the whole font is still there";
