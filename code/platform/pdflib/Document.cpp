@@ -220,7 +220,10 @@ std::unique_ptr<Document> Document::open(std::u16string_view path) {
         impl->qpdf = QPDF::create();
         impl->qpdf->setSuppressWarnings(true);
         impl->qpdf->processFile(native.c_str(), nullptr);
-        impl->qpdf->getRoot(); // a file without a catalog is no document
+        // A file without a catalog, or whose catalog has no page tree, is no document: its pages
+        // cannot be found.
+        if (!impl->qpdf->getRoot().getKey("/Pages").isDictionary())
+            throw Error(kErrorDamaged, "the document has no page tree");
         detail::checkPageTree(*impl->qpdf);
         impl->collectWarnings();
         return std::unique_ptr<Document>(new Document(std::move(impl)));

@@ -50,7 +50,7 @@ struct WorkLimits {
 class Document {
 public:
     // Throws Error: kErrorPassword when the document needs a password, kErrorFile when the file
-    // cannot be read, kErrorDamaged when it is not a PDF or cannot be repaired.
+    // cannot be read, kErrorDamaged when it is not a PDF, cannot be repaired or has no page tree.
     static std::unique_ptr<Document> open(std::u16string_view path);
     ~Document();
     Document(const Document&) = delete;

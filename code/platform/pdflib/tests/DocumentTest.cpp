@@ -58,6 +58,10 @@ TEST_F(PdfDocument, FailuresHaveTheirCodesAndTextsWithoutTheFileName) {
     looped.addPage("<< >>", "");
     std::string loop = looped.build();
     loop.replace(loop.find("/Kids [3 0 R"), 12, "/Kids [1 0 R"); // the page tree is its own kid
+    PdfBuilder onePage;
+    onePage.addPage("<< >>", "");
+    std::string treeless = onePage.build();
+    treeless.replace(treeless.find("/Pages 1 0 R"), 12, "/Pages 9 0 R"); // no such object
     struct Case {
         const char* what;
         std::filesystem::path file;
@@ -68,6 +72,7 @@ TEST_F(PdfDocument, FailuresHaveTheirCodesAndTextsWithoutTheFileName) {
         {"missing file", dir / "missing.pdf", pdflib::kErrorFile,
          "The system cannot find the file specified."},
         {"page tree in a loop", write("loop.pdf", loop), pdflib::kErrorDamaged, "object 1 0: "},
+        {"no page tree", write("treeless.pdf", treeless), pdflib::kErrorDamaged, "the document has no page tree"},
     };
     for (const Case& c : cases) {
         try {

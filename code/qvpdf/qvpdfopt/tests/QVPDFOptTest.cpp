@@ -480,8 +480,8 @@ TEST_F(PDFOpt, DamageOutsideThePagesIsSavedAndAMissingPageTreeIsRefused) {
         }
         const PDFImageParser::QVPDFResult result = optimize(pdf);
         if (c.pageTreeMissing) {
-            // Written, the file would keep the catalog and lose every page.
-            EXPECT_EQ(result, PDFImageParser::kSaveFailed) << c.what;
+            // A damaged file, not a disk that refused the copy: written, it would lose every page.
+            EXPECT_EQ(result, PDFImageParser::kCannotOpen) << c.what;
             EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf")) << c.what;
             continue;
         }

@@ -78,10 +78,10 @@ TEST_F(OptimizerCorpus, EveryFileEndsWithAStatusAndEveryResultChecks) {
         }
         if (o.status == OptimizeStatusOptimized)
             check.push_back(o.output);
-        // Its page tree is gone: what a writer can make of it keeps none of its 2.8 MB of pages.
+        // Its page tree is gone: a damaged file, of whose 2.8 MB of pages a writer would keep none.
         if (o.file.ends_with("pdf/unreadablemetadata.pdf")) {
             EXPECT_EQ(o.status, OptimizeStatusFailed);
-            EXPECT_EQ(o.text, "Unable to create PDF file (save failed)");
+            EXPECT_EQ(o.text, "Unable to open file");
         }
     }
     for (const auto& [outcome, n] : byOutcome)
