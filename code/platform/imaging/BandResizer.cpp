@@ -7,12 +7,18 @@
 
 namespace imaging {
 
-BandResizer::BandResizer(int sourceWidth, int sourceHeight, View dst, double xFactor, double yFactor) noexcept
+BandResizer::BandResizer(int sourceWidth, int sourceHeight, View dst, double xFactor, double yFactor,
+                         std::uint64_t maxBytes) noexcept
     : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), dst_(dst) {
     status_ = detail::checkResize(sourceWidth, sourceHeight, dst.channels, dst, xFactor, yFactor, outputWidth_,
                                   outputHeight_);
     if (status_ != Status::ok)
         return;
+    if (detail::SuperSampler::workingBytes(sourceWidth, sourceHeight, outputWidth_, outputHeight_, dst.channels,
+                                           xFactor, yFactor) > maxBytes) {
+        status_ = Status::outOfMemory;
+        return;
+    }
     try {
         sampler_ = std::make_unique<detail::SuperSampler>(sourceWidth, sourceHeight, outputWidth_, outputHeight_,
                                                           dst.channels, xFactor, yFactor);

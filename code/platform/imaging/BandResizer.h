@@ -23,7 +23,10 @@ class SuperSampler;
 class BandResizer {
 public:
     // Arguments as resizeSuper's, the source given by its size and channel count (dst's).
-    BandResizer(int sourceWidth, int sourceHeight, View dst, double xFactor, double yFactor) noexcept;
+    // maxBytes: what its own working memory (the window of source rows, weights, accumulators) may
+    // take; past it the status is outOfMemory and nothing is allocated.
+    BandResizer(int sourceWidth, int sourceHeight, View dst, double xFactor, double yFactor,
+                std::uint64_t maxBytes) noexcept;
     ~BandResizer();
     BandResizer(const BandResizer&) = delete;
     BandResizer& operator=(const BandResizer&) = delete;

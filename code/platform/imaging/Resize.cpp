@@ -177,6 +177,24 @@ detail::SuperSampler::SuperSampler(int sourceWidth, int sourceHeight, int output
     out_.resize(static_cast<std::size_t>(outputWidth) * channels);
 }
 
+std::uint64_t detail::SuperSampler::workingBytes(int sourceWidth, int sourceHeight, int outputWidth,
+                                                 int outputHeight, int channels, double xFactor, double yFactor) {
+    // An interval of 1 / factor source pixels touches at most that many and two more.
+    const auto span = [](double factor, int length) {
+        return static_cast<std::uint64_t>(std::min(std::ceil(1.0 / factor) + 2.0, static_cast<double>(length)));
+    };
+    const std::uint64_t rows = span(yFactor, sourceHeight);
+    const std::uint64_t taps = xFactor == 1.0 ? 1 : span(xFactor, sourceWidth);
+    const std::uint64_t ch = static_cast<std::uint64_t>(channels);
+    const std::uint64_t w = static_cast<std::uint64_t>(sourceWidth), ow = static_cast<std::uint64_t>(outputWidth),
+                        oh = static_cast<std::uint64_t>(outputHeight);
+    const std::uint64_t window = rows * (w * ch + sizeof(void*));
+    const std::uint64_t rowWeights = oh * (3 * sizeof(int) + rows * sizeof(float));
+    const std::uint64_t columnWeights = xFactor == 1.0 ? 0 : ow * (3 * sizeof(int) + 2 * taps * sizeof(float));
+    const std::uint64_t accumulators = ((w + taps) * ch + ow * ch) * sizeof(float);
+    return window + rowWeights + columnWeights + accumulators;
+}
+
 void detail::SuperSampler::outputRow(int y, const std::uint8_t* const* sourceRows, std::uint8_t* out) {
     const float* w = rows_.weights.data() + rows_.offset[y];
     const int rows = rows_.count[y];

@@ -19,6 +19,10 @@ public:
     // or 4. Throws std::bad_alloc.
     SuperSampler(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight, int channels,
                  double xFactor, double yFactor);
+    // At least what such a sampler and a window of the source rows one output row covers take,
+    // in bytes; told before anything is allocated.
+    static std::uint64_t workingBytes(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
+                                      int channels, double xFactor, double yFactor);
 
     // The source rows output row y covers: rowCount(y) rows from firstRow(y); both never fall as
     // y grows.

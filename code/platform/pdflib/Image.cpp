@@ -1,5 +1,6 @@
 #include "platform/pdflib/Image.h"
 
+#include <limits>
 #include <map>
 
 #include "platform/pdflib/Guard_p.h"
@@ -99,9 +100,40 @@ bool booleanParameter(QPDFObjectHandle parameters, const char* key) {
     return value.isBool() && value.getBoolValue();
 }
 
+// The most bytes a filter makes of one byte: deflate's limit is 1032 to 1, an LZW code of at
+// least 9 bits gives at most 4096 bytes, a run-length pair 128, an ASCII85 "z" 4; a JPEG block of
+// 64 samples takes at least 2 bits, a subsampled one stands for up to 16 times as many; a fax
+// row takes at least 1 bit. Predictors only take bytes away.
+std::uint64_t expansionLimit(const std::string& filter, std::uint64_t rowBytes) {
+    if (filter == "/FlateDecode")
+        return 1032;
+    if (filter == "/LZWDecode")
+        return 4096 * 8 / 9 + 1;
+    if (filter == "/RunLengthDecode")
+        return 64;
+    if (filter == "/ASCII85Decode")
+        return 4;
+    if (filter == "/DCTDecode")
+        return 64 * 4 * 16;
+    if (filter == "/CCITTFaxDecode")
+        return 8 * rowBytes;
+    return 1;
+}
+
+// The most decoded bytes the stored bytes can give through the chain, saturating.
+std::uint64_t decodableLength(std::uint64_t stored, const std::vector<FilterStep>& steps, std::uint64_t rowBytes) {
+    std::uint64_t most = stored;
+    for (const FilterStep& step : steps) {
+        const std::uint64_t factor = std::max<std::uint64_t>(expansionLimit(step.name, rowBytes), 1);
+        most = most > std::numeric_limits<std::uint64_t>::max() / factor ? std::numeric_limits<std::uint64_t>::max()
+                                                                         : most * factor;
+    }
+    return most;
+}
+
 // The data with the general-purpose filters of the steps undone, through a scratch stream that
-// is dropped again afterwards.
-std::string decodeGeneral(QPDF& qpdf, std::string raw, const std::vector<FilterStep>& steps) {
+// is dropped again afterwards; no more than maxBytes of it.
+std::string decodeGeneral(QPDF& qpdf, std::string raw, const std::vector<FilterStep>& steps, std::size_t maxBytes) {
     if (steps.empty())
         return raw;
     QPDFObjectHandle scratch = qpdf.newStream(raw);
@@ -114,7 +146,9 @@ std::string decodeGeneral(QPDF& qpdf, std::string raw, const std::vector<FilterS
     scratch.getDict().replaceKey("/DecodeParms", parameters);
     const QPDFObjGen id = scratch.getObjGen();
     try {
-        std::string decoded = detail::readStream(scratch, qpdf_dl_specialized, kMaxDecodedImageBytes);
+        std::string decoded;
+        detail::pipeStreamHead(scratch, qpdf_dl_specialized, maxBytes,
+                               [&](std::string_view piece) { decoded.append(piece); });
         qpdf.replaceObject(id, QPDFObjectHandle::newNull());
         return decoded;
     } catch (...) {
@@ -305,16 +339,32 @@ std::string Image::samples() const {
     return bytes;
 }
 
+void Image::checkSamples() const {
+    guarded([&] { checkedLength(); });
+}
+
+std::uint64_t Image::checkedLength() const {
+    if (data_->external && data_->replaced && data_->replaced->count(data_->object.getObjGen()) != 0)
+        throw Error(kErrorReplaced, "image data was replaced in this session");
+    const std::uint64_t length = decodedLength();
+    if (length == 0)
+        throw Error(kErrorDamaged, "image has no samples");
+    if (length > kMaxDecodedImageBytes)
+        throw Error(kErrorLimit, "image larger than allowed");
+    auto [steps, special] = splitChain(data_->dictionary);
+    if (!special.name.empty())
+        steps.push_back(special);
+    const std::uint64_t stored = data_->external ? static_cast<std::uint64_t>(detail::storedStreamLength(data_->object))
+                                                 : data_->inlineData.size();
+    if (decodableLength(stored, steps, length / static_cast<std::uint64_t>(attributes().height)) < length)
+        throw Error(kErrorDamaged, "image data too short for the image's size");
+    return length;
+}
+
 void Image::streamSamples(const std::function<void(std::string_view)>& sink, int reduction) const {
     guarded([&] {
         const ImageAttributes a = attributes();
-        if (data_->external && data_->replaced && data_->replaced->count(data_->object.getObjGen()) != 0)
-            throw Error(kErrorReplaced, "image data was replaced in this session");
-        std::uint64_t length = decodedLength();
-        if (length == 0)
-            throw Error(kErrorDamaged, "image has no samples");
-        if (length > kMaxDecodedImageBytes)
-            throw Error(kErrorLimit, "image larger than allowed");
+        std::uint64_t length = checkedLength();
         const auto [steps, special] = splitChain(data_->dictionary);
         if (reduction != 1) {
             if (special.name != "/DCTDecode" || a.bitsPerComponent != 8 ||
@@ -326,13 +376,16 @@ void Image::streamSamples(const std::function<void(std::string_view)>& sink, int
         }
         ExactLength exact(length, sink);
         const std::function<void(std::string_view)> out = [&](std::string_view piece) { exact(piece); };
+        // Samples are decoded no further than the image needs: what follows is never looked at.
         if (data_->external && special.name.empty()) {
-            detail::pipeStream(data_->object, qpdf_dl_specialized, kMaxDecodedImageBytes, out);
+            detail::pipeStreamHead(data_->object, qpdf_dl_specialized, static_cast<std::size_t>(length), out);
         } else {
             std::string raw = data_->external
                                   ? detail::readStream(data_->object, qpdf_dl_none, kMaxDecodedImageBytes)
                                   : data_->inlineData;
-            std::string bytes = decodeGeneral(*data_->qpdf, std::move(raw), steps);
+            std::string bytes = decodeGeneral(*data_->qpdf, std::move(raw), steps,
+                                              special.name.empty() ? static_cast<std::size_t>(length)
+                                                                   : kMaxDecodedImageBytes);
             if (special.name == "/DCTDecode")
                 detail::decodeDCT(bytes, static_cast<int>(integerParameter(special.parameters, "/ColorTransform", -1)),
                                   reduction, kMaxDecodedImageBytes, out);

@@ -53,10 +53,13 @@ public:
     // Bytes of the decoded samples: height rows of width x components x bits, each row padded to
     // a whole byte; 0 when the dimensions are not those of an image.
     std::uint64_t decodedLength() const;
-    // Exactly decodedLength() bytes (short data is padded with zeros). Throws Error:
-    // kErrorUnsupported for JPXDecode and JBIG2Decode, kErrorLimit past kMaxDecodedImageBytes,
-    // kErrorDamaged when the data does not decode.
+    // Exactly decodedLength() bytes (data that ends early is padded with zeros; data is decoded
+    // no further than that). Throws Error: kErrorUnsupported for JPXDecode and JBIG2Decode,
+    // kErrorLimit past kMaxDecodedImageBytes, kErrorDamaged when the data does not decode or is
+    // too short to fill the image's size through its filters, however well compressed.
     std::string samples() const;
+    // Throws what samples() would before anything is decoded or allocated (kErrorReplaced too).
+    void checkSamples() const;
 
     // The same samples handed to sink in order, in pieces of any length, as they are decoded:
     // besides the stored data of a DCTDecode or CCITTFaxDecode image, no more than a band of rows
@@ -83,6 +86,8 @@ public:
 
 private:
     int reductionFor(int minWidth, int minHeight) const;
+    // decodedLength(), once the checks of checkSamples() passed.
+    std::uint64_t checkedLength() const;
 
     explicit Image(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
     friend struct ImageAccess;

@@ -54,21 +54,36 @@ bool hasFilters(QPDFObjectHandle& stream) {
     return filter.isName() || (filter.isArray() && filter.getArrayNItems() > 0);
 }
 
+// Pipes the stream into a sink capped at maxBytes; past the cap it fails, or, with truncate, ends
+// there as a whole read.
+void pipeCapped(QPDFObjectHandle& stream, qpdf_stream_decode_level_e level, std::size_t maxBytes,
+                const std::function<void(std::string_view)>& sink, bool truncate) {
+    if (!stream.isStream())
+        throw Error(kErrorDamaged, "object is not a stream");
+    // Without a pipeline qpdf only tells whether it would undo the filters; a read cut short
+    // does not tell.
+    bool filtered = false;
+    stream.pipeStreamData(nullptr, &filtered, 0, level, true);
+    if (level != qpdf_dl_none && !filtered && hasFilters(stream))
+        throw Error(kErrorUnsupported, describe(stream, "stream filter not supported"));
+    CappedSink capped(maxBytes, sink, truncate);
+    const bool ok = stream.pipeStreamData(&capped, nullptr, 0, level, true);
+    if (capped.exceeded() && !truncate)
+        throw Error(kErrorLimit, describe(stream, "stream data larger than allowed"));
+    if (!ok && !capped.exceeded())
+        throw Error(kErrorDamaged, describe(stream, "stream data cannot be read"));
+}
+
 } // namespace
 
 void pipeStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes,
                 const std::function<void(std::string_view)>& sink) {
-    if (!stream.isStream())
-        throw Error(kErrorDamaged, "object is not a stream");
-    CappedSink capped(maxBytes, sink);
-    bool filtered = false;
-    const bool ok = stream.pipeStreamData(&capped, &filtered, 0, level, true);
-    if (capped.exceeded())
-        throw Error(kErrorLimit, describe(stream, "stream data larger than allowed"));
-    if (!ok)
-        throw Error(kErrorDamaged, describe(stream, "stream data cannot be read"));
-    if (level != qpdf_dl_none && !filtered && hasFilters(stream))
-        throw Error(kErrorUnsupported, describe(stream, "stream filter not supported"));
+    pipeCapped(stream, level, maxBytes, sink, false);
+}
+
+void pipeStreamHead(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes,
+                    const std::function<void(std::string_view)>& sink) {
+    pipeCapped(stream, level, maxBytes, sink, true);
 }
 
 std::string readStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes) {
@@ -78,12 +93,8 @@ std::string readStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level
 }
 
 std::string readStreamPrefix(QPDFObjectHandle stream, std::size_t maxBytes) {
-    if (!stream.isStream())
-        throw Error(kErrorDamaged, "object is not a stream");
     std::string bytes;
-    CappedSink sink(maxBytes, [&](std::string_view piece) { bytes.append(piece); }, true);
-    if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none, true) && !sink.exceeded())
-        throw Error(kErrorDamaged, "stream data cannot be read");
+    pipeStreamHead(stream, qpdf_dl_none, maxBytes, [&](std::string_view piece) { bytes.append(piece); });
     return bytes;
 }
 

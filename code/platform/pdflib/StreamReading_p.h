@@ -23,6 +23,10 @@ std::string readStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level
 void pipeStream(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes,
                 const std::function<void(std::string_view)>& sink);
 
+// The first maxBytes of the same bytes (all of them when there are fewer), decoding no further.
+void pipeStreamHead(QPDFObjectHandle stream, qpdf_stream_decode_level_e level, std::size_t maxBytes,
+                    const std::function<void(std::string_view)>& sink);
+
 // Up to the first maxBytes stored bytes (after decryption), without reading further.
 std::string readStreamPrefix(QPDFObjectHandle stream, std::size_t maxBytes);
 

@@ -15,6 +15,12 @@ int channelsOf(int pixelType) {
     return pixelType == PDFFastImage::kCMYK ? 4 : pixelType == PDFFastImage::kRGB ? 3 : 1;
 }
 
+// A buffer of rows as imaging::Image allocates them: each padded to a multiple of 64 bytes.
+std::uint64_t pixelBytes(int pixelType, int width, int height) {
+    const std::uint64_t row = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(channelsOf(pixelType));
+    return (row + 63) / 64 * 64 * static_cast<std::uint64_t>(height);
+}
+
 imaging::Image allocatePixels(int pixelType, int width, int height) {
     imaging::Image image = imaging::Image::allocate(width, height, channelsOf(pixelType));
     if (image.empty())
@@ -35,7 +41,7 @@ int pixelTypeForName(const std::string& colorSpaceName) {
 }
 
 PDFFastImage::PDFFastImage(int width, int height, int newWidth, int newHeight, const std::string& colorSpaceName,
-                           int bytesPerPixel, const std::uint8_t* palette, int paletteEntries)
+                           int bytesPerPixel, const std::uint8_t* palette, int paletteEntries, std::uint64_t budget)
     : width_(width), height_(height), bytesPerPixel_(bytesPerPixel) {
     if (width <= 0 || height <= 0 || newWidth <= 0 || newHeight <= 0 || bytesPerPixel <= 0)
         throw std::u16string(u"Bad size");
@@ -43,19 +49,28 @@ PDFFastImage::PDFFastImage(int width, int height, int newWidth, int newHeight, c
         if (bytesPerPixel != 1 || paletteEntries <= 0)
             throw std::u16string(u"Unsupported colour space");
         pixelType_ = colorSpaceName == "DeviceCMYK" ? kCMYK : kRGB;
-        entryBytes_ = channelsOf(pixelType_);
-        entries_ = paletteEntries;
-        palette_.assign(reinterpret_cast<const char*>(palette), static_cast<std::size_t>(entries_) * entryBytes_);
-        band_ = allocatePixels(pixelType_, width, kBandRows);
     } else {
         pixelType_ = pixelTypeForName(colorSpaceName);
         if (pixelType_ < 0 || channelsOf(pixelType_) != bytesPerPixel)
             throw std::u16string(u"Unsupported colour space");
     }
+    // The pixels, a copy of them handed back, a band of expanded palette rows and a row cut
+    // between pieces; the re-sampler gets what is left.
+    const std::uint64_t own = pixelBytes(pixelType_, newWidth, newHeight) * 2 +
+                              (palette ? pixelBytes(pixelType_, width, kBandRows) : 0) +
+                              static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bytesPerPixel);
+    if (own > budget)
+        throw std::u16string(u"Picture too large");
+    if (palette) {
+        entryBytes_ = channelsOf(pixelType_);
+        entries_ = paletteEntries;
+        palette_.assign(reinterpret_cast<const char*>(palette), static_cast<std::size_t>(entries_) * entryBytes_);
+        band_ = allocatePixels(pixelType_, width, kBandRows);
+    }
     pixels_ = allocatePixels(pixelType_, newWidth, newHeight);
     resizer_ = std::make_unique<imaging::BandResizer>(width, height, pixels_.view(),
                                                       FastImage::computeScaleFactor(newWidth, width),
-                                                      FastImage::computeScaleFactor(newHeight, height));
+                                                      FastImage::computeScaleFactor(newHeight, height), budget - own);
     if (resizer_->status() == imaging::Status::outOfMemory)
         throw std::u16string(u"Out of memory");
     if (resizer_->status() != imaging::Status::ok)
@@ -123,7 +138,7 @@ std::string PDFFastImage::rows() const {
 
 bool resizeSamples(const SampleSource& samples, int width, int height, int newWidth, int newHeight,
                    const std::string& colorSpaceName, int components, const std::string& palette,
-                   int paletteEntries, int baseComponents, std::string& output) {
+                   int paletteEntries, int baseComponents, std::uint64_t budget, std::string& output) {
     output.clear();
     const bool hasPalette = !palette.empty();
     if (width <= 0 || height <= 0 || newWidth <= 0 || newHeight <= 0 || components <= 0)
@@ -137,7 +152,7 @@ bool resizeSamples(const SampleSource& samples, int width, int height, int newWi
     try {
         const auto* table = hasPalette ? reinterpret_cast<const std::uint8_t*>(palette.data()) : nullptr;
         image = std::make_unique<PDFFastImage>(width, height, newWidth, newHeight, colorSpaceName, components,
-                                               table, paletteEntries);
+                                               table, paletteEntries, budget);
     } catch (...) {
         return false; // every failure of the pixel work leaves the image as it was
     }

@@ -27,9 +27,11 @@ public:
 
     // Samples of width x height pixels, bytesPerPixel bytes each, to be re-sampled to newWidth x
     // newHeight. palette: the base colour table, entries of 4 bytes for "DeviceCMYK" and 3
-    // otherwise (null: no palette); an index past the last entry takes the last entry.
+    // otherwise (null: no palette); an index past the last entry takes the last entry. budget:
+    // what every buffer of the picture may take together (the re-sampler's, the pixels and the
+    // rows handed back); past it u"Picture too large" is thrown before anything is allocated.
     PDFFastImage(int width, int height, int newWidth, int newHeight, const std::string& colorSpaceName,
-                 int bytesPerPixel, const std::uint8_t* palette, int paletteEntries);
+                 int bytesPerPixel, const std::uint8_t* palette, int paletteEntries, std::uint64_t budget);
     ~PDFFastImage();
     PDFFastImage(const PDFFastImage&) = delete;
     PDFFastImage& operator=(const PDFFastImage&) = delete;
@@ -68,8 +70,9 @@ using SampleSource = std::function<void(const std::function<void(std::string_vie
 // Re-samples width x height samples (components bytes per pixel; one index byte per pixel when a
 // palette is given), as the source hands them over, to newWidth x newHeight, expanding a palette
 // into its base components. False, leaving output empty, when the samples do not hold the
-// picture exactly, the colour space is not supported, memory runs out, or a picture without
-// palette would grow. Whatever the source throws passes on.
+// picture exactly, the colour space is not supported, the picture's buffers would take more than
+// budget or memory runs out, or a picture without palette would grow. Whatever the source throws
+// passes on.
 bool resizeSamples(const SampleSource& samples, int width, int height, int newWidth, int newHeight,
                    const std::string& colorSpaceName, int components, const std::string& palette,
-                   int paletteEntries, int baseComponents, std::string& output);
+                   int paletteEntries, int baseComponents, std::uint64_t budget, std::string& output);

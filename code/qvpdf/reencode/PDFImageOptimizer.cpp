@@ -7,6 +7,7 @@
 #include "engine/streams/ZlibStreams.h"
 #include "platform/pdflib/Content.h"
 #include "platform/pdflib/Error.h"
+#include "platform/pdflib/Image.h"
 #include "qvpdf/log/CosText.h"
 #include "qvpdf/log/PDFImageLogRecord.h"
 #include "qvpdf/log/PDFOptimizationLog.h"
@@ -157,6 +158,8 @@ bool PDFImageOptimizer::reencode(const pdflib::Image& image, const ImageResizeDa
             return false;
         }
         try {
+            // Nothing of the stated size is allocated before the data is known to be able to fill it.
+            image.checkSamples();
             // Raw samples are measured as Flate before they shrink; other pictures that shrink
             // are decoded band by band into the re-sampler and never held whole.
             if (raw || !work.resample) {
@@ -274,10 +277,13 @@ bool PDFImageOptimizer::resample(Work& work, PDFImageLogRecord* record, const pd
 }
 
 bool PDFImageOptimizer::resample(Work& work, PDFImageLogRecord* record, const SampleSource& samples) const {
+    // One budget per picture, as large as the decoded samples may be: samples already held count.
+    const std::uint64_t budget = pdflib::kMaxDecodedImageBytes - std::min<std::uint64_t>(work.samples.size(),
+                                                                                           pdflib::kMaxDecodedImageBytes);
     std::string resized;
     if (!resizeSamples(samples, work.width, work.height, work.targetWidth, work.targetHeight, work.spaceName,
                        work.indexed ? 1 : work.components, work.palette, work.paletteEntries, work.baseComponents,
-                       resized)) {
+                       budget, resized)) {
         setText(record, &PDFImageLogRecord::resizeRawImageProblem);
         return false;
     }

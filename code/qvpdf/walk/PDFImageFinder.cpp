@@ -184,16 +184,21 @@ PDFImageFinder::sameSamples(const pdflib::Image& image, const KnownImage& known)
     const auto [first, isFirst] = firstOfLength_.try_emplace(image.decodedLength(), image, known);
     if (isFirst)
         return imagesByDigest_.end();
+    // A picture whose samples cannot be read is like no other; it is left as it is later on.
     auto remember = [&](const pdflib::Image& which, const KnownImage& what) {
-        *what.digest = sampleDigest(which);
+        try {
+            *what.digest = sampleDigest(which);
+        } catch (const pdflib::Error&) {
+            return imagesByDigest_.end();
+        }
         Digest key;
         std::copy(what.digest->begin(), what.digest->end(), key.begin());
-        return imagesByDigest_.try_emplace(key, KnownImage{nullptr, what.dims, what.digest});
+        const auto [same, isNew] = imagesByDigest_.try_emplace(key, KnownImage{nullptr, what.dims, what.digest});
+        return isNew ? imagesByDigest_.end() : same;
     };
     if (first->second.second.digest->empty())
         remember(first->second.first, first->second.second);
-    const auto [same, isNew] = remember(image, known);
-    return isNew ? imagesByDigest_.end() : same;
+    return remember(image, known);
 }
 
 bool PDFImageFinder::isCandidate(const pdflib::Image& image, PDFImageLogRecord* facts,

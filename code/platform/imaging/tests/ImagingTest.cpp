@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,8 @@
 using namespace imaging;
 
 namespace {
+
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
 Image randomImage(int w, int h, int c, unsigned seed) {
     Image img = Image::allocate(w, h, c);
@@ -257,7 +260,7 @@ TEST(ImagingBandResize, EqualsTheWholePictureResizeInAnyBands) {
         ASSERT_EQ(resizeSuper(src.constView(), whole.view(), k.fx, k.fy), Status::ok);
         for (int maxBand : {1, 3, 1000}) {
             Image banded = Image::allocate(ow, oh, k.c);
-            BandResizer resizer(k.w, k.h, banded.view(), k.fx, k.fy);
+            BandResizer resizer(k.w, k.h, banded.view(), k.fx, k.fy, kNoLimit);
             ASSERT_EQ(resizer.status(), Status::ok);
             for (int y = 0; y < k.h;) {
                 const int n = std::min(k.h - y, 1 + static_cast<int>(rng() % static_cast<unsigned>(maxBand)));
@@ -280,10 +283,15 @@ TEST(ImagingBandResize, EqualsTheWholePictureResizeInAnyBands) {
 
 TEST(ImagingBandResize, RefusesBadArgumentsAndRowsPastTheSource) {
     Image dst = Image::allocate(4, 4, 3);
-    EXPECT_EQ(BandResizer(8, 8, dst.view(), 0.0, 0.5).status(), Status::badArgument);
-    EXPECT_EQ(BandResizer(8, 8, View{}, 0.5, 0.5).status(), Status::nullBuffer);
-    EXPECT_EQ(BandResizer(8, 1, dst.view(), 0.5, 0.5).status(), Status::badSize); // trunc(0.5) = 0
-    BandResizer resizer(8, 8, dst.view(), 0.5, 0.5);
+    EXPECT_EQ(BandResizer(8, 8, dst.view(), 0.0, 0.5, kNoLimit).status(), Status::badArgument);
+    EXPECT_EQ(BandResizer(8, 8, View{}, 0.5, 0.5, kNoLimit).status(), Status::nullBuffer);
+    EXPECT_EQ(BandResizer(8, 1, dst.view(), 0.5, 0.5, kNoLimit).status(), Status::badSize); // trunc(0.5) = 0
+    // The working memory is told before it is had: a window of 148 rows of 64 MiB is not.
+    const Image small = Image::allocate(200, 200, 4);
+    EXPECT_EQ(BandResizer(1 << 24, 65537, small.view(), 200.0 / (1 << 24), 200.0 / 65537, 512u << 20).status(),
+              Status::outOfMemory);
+    EXPECT_EQ(BandResizer(8, 8, dst.view(), 0.5, 0.5, 100).status(), Status::outOfMemory);
+    BandResizer resizer(8, 8, dst.view(), 0.5, 0.5, 64 * 1024);
     Image band = randomImage(8, 5, 3, 12);
     Image grey = randomImage(8, 2, 1, 13);
     EXPECT_EQ(resizer.push(grey.constView()), Status::badChannels);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include "PdfBuilder.h"
 #include "TestSupport.h"
@@ -94,6 +95,36 @@ std::string pnmSamples(const std::string& pnm) {
     return gray;
 }
 
+// total zero bytes as one zlib stream, made piece by piece.
+std::string deflatedZeros(std::size_t total) {
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, 15, 9, Z_RLE);
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (std::size_t left = total; left > 0 || z.avail_in > 0;) {
+        if (z.avail_in == 0) {
+            const std::size_t n = std::min(left, zeros.size());
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+            z.avail_in = static_cast<uInt>(n);
+            left -= n;
+        }
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        deflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = deflate(&z, Z_FINISH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
 class PdfImage : public ::testing::Test {
 protected:
     std::vector<Image> imagesOf(PdfBuilder& b, const std::string& resources, const std::string& content) {
@@ -165,6 +196,49 @@ TEST_F(PdfImage, AttributesAndDecodedLengths) {
         FAIL() << "no cap before allocating";
     } catch (const pdflib::Error& e) {
         EXPECT_EQ(e.code(), pdflib::kErrorLimit);
+    }
+}
+
+// Data is decoded only as far as the stated size needs, and data that cannot fill the stated size
+// through its filters is refused before anything of that size is made.
+TEST_F(PdfImage, DataIsDecodedToTheStatedSizeAndMustBeAbleToFillIt) {
+    const std::string gray = "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 ";
+    const std::string tiny = trmtest::deflated(std::string(8, '\0'));
+    std::string runs; // 78 runs of 128 bytes, 2 bytes each: near run-length's best
+    for (int i = 0; i < 78; ++i)
+        runs += "\x81x";
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::string data;
+        int code; // 0: the samples are read
+    } cases[] = {
+        // Past the cap on decoded samples, had it been inflated in full.
+        {"inflates far past its size", gray + "/Width 10 /Height 10 /Filter /FlateDecode",
+         deflatedZeros((std::size_t(1) << 29) + 4096), 0},
+        {"a few bytes for 16 MB", gray + "/Width 4000 /Height 4000 /Filter /FlateDecode", tiny,
+         pdflib::kErrorDamaged},
+        {"raw data short of its size", gray + "/Width 100 /Height 100", std::string(9999, 'x'), pdflib::kErrorDamaged},
+        {"run-length data that fills it", gray + "/Width 100 /Height 100 /Filter /RunLengthDecode",
+         runs + "\xF1x\x80", 0},
+        {"short Flate data of a size it could fill", gray + "/Width 100 /Height 100 /Filter /FlateDecode", tiny, 0},
+    };
+    PdfBuilder b;
+    std::string resources = "<< /XObject << ", content;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        resources += "/I" + std::to_string(i) + " " + ref(b.addStream(cases[i].entries, cases[i].data)) + " ";
+        content += "/I" + std::to_string(i) + " Do ";
+    }
+    const auto images = imagesOf(b, resources + ">> >>", content);
+    ASSERT_EQ(images.size(), std::size(cases));
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const Case& c = cases[i];
+        try {
+            EXPECT_EQ(images[i].samples().size(), images[i].decodedLength()) << c.what;
+            EXPECT_EQ(c.code, 0) << c.what << ": no error";
+        } catch (const pdflib::Error& e) {
+            EXPECT_EQ(e.code(), c.code) << c.what << ": " << e.text();
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <random>
 
+#include <sys/resource.h>
+
 #include "PdfBuilder.h"
 #include "TestSupport.h"
 #include "engine/images/FastImage.h"
@@ -306,6 +308,56 @@ TEST_F(PDFOpt, PicturesShrinkBandByBandToTheAverageOfTheWholePicture) {
         const double psnr = 10 * std::log10(255.0 * 255.0 * static_cast<double>(oracle.size()) / std::max(squares, 1.0));
         EXPECT_GT(psnr, 33.0) << "re-encoding this grain as JPEG alone costs about 34 dB";
     }
+}
+
+// Sizes that a few bytes of data cannot fill: a file of a few hundred bytes must not cost
+// gigabytes. Such pictures stay as they are, and nothing of their stated size is allocated.
+TEST_F(PDFOpt, PicturesTheirDataCannotFillAreLeftAsTheyAre) {
+    const std::string data = trmtest::deflated(std::string(8, '\0'));
+    struct Case {
+        const char* what;
+        long long width, height;
+        const char* colourSpace;
+        const char* filter;
+    } cases[] = {
+        // In the order of what they cost before, since the peak only rises.
+        {"raw samples short of their size", 2000, 2000, "/DeviceGray", ""},
+        {"gray, 2^31 by 1", 2147483648LL, 1, "/DeviceGray", "/Filter /FlateDecode"},
+        {"CMYK, 2^32 + 1 by 65537", 4294967297LL, 65537, "/DeviceCMYK", "/Filter /FlateDecode"},
+    };
+    const auto peakKB = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    for (const Case& c : cases) {
+        PdfBuilder b;
+        const int image = b.addStream("/Type /XObject /Subtype /Image /Width " + std::to_string(c.width) +
+                                          " /Height " + std::to_string(c.height) + " /ColorSpace " + c.colourSpace +
+                                          " /BitsPerComponent 8 " + c.filter,
+                                      data);
+        b.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>", "q 200 0 0 200 0 0 cm /Im0 Do Q");
+        const long before = peakKB();
+        ASSERT_EQ(optimize(b.build()), PDFImageParser::kDone) << c.what;
+        EXPECT_LT(peakKB() - before, 64 * 1024) << c.what << ": peak memory grew by that many KB";
+        auto document = output();
+        const pdflib::Object picture = outputImage(*document);
+        EXPECT_EQ(picture.get("Width").integerValue(), c.width) << c.what;
+        EXPECT_EQ(picture.get("Height").integerValue(), c.height) << c.what;
+        if (c.filter[0]) { // the save compresses unfiltered data
+            EXPECT_EQ(picture.storedLength(), static_cast<std::int64_t>(data.size())) << c.what;
+        }
+    }
+    // Beside a picture of the same decoded length, whose samples the finder compares with it.
+    PdfBuilder pair;
+    const int unfilled = pair.addStream(imageEntries(300, 300, "/DeviceGray", "/Filter /FlateDecode"), data);
+    const int whole = pair.addStream(imageEntries(300, 300, "/DeviceGray", "/Filter /FlateDecode"),
+                                     trmtest::deflated(noise(300 * 300)));
+    pair.addPage("<< /XObject << /Im0 " + ref(unfilled) + " /Im1 " + ref(whole) + " >> >>",
+                 "q 20 0 0 20 0 0 cm /Im0 Do /Im1 Do Q");
+    ASSERT_EQ(optimize(pair.build()), PDFImageParser::kDone);
+    auto document = output();
+    EXPECT_EQ(outputImage(*document).storedLength(), static_cast<std::int64_t>(data.size()));
 }
 
 TEST_F(PDFOpt, PrivateDataAndPlacedContent) {
