@@ -1,6 +1,8 @@
 #include "engine/fileopt/tiff/TIFFOptimizer.h"
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 
 #include <sys/resource.h>
@@ -9,6 +11,7 @@
 
 #include "FileOptTestUtil.h"
 #include "TiffFixtures.h"
+#include "platform/os/FaultInjection.h"
 
 using namespace fileopttest;
 using tifftest::Page;
@@ -340,6 +343,63 @@ TEST_F(TIFFOptimizerTest, RefusesSubsampledYCbCr) {
     EXPECT_EQ(result.message.rfind(u"QVTIFF_ERROR_COPYIFDTAGS [[", 0), 0u);
 }
 
+// A page whose image data are not in the file is refused before a strip is copied, with what is
+// wrong as the reason: the work of a page is bounded by the file's size. The first file, found by
+// fuzzing, states 720,897 strips of which one exists; the second's 100,000 strips all point at the
+// same 16 bytes. errno is left at "No such file or directory" beforehand: the files exist, and no
+// system call fails, so no system error may be quoted.
+TEST_F(TIFFOptimizerTest, RefusesPagesWhoseDataAreNotInTheFile) {
+    RawPage shared;
+    shared.height = 100000;
+    shared.data = std::string(16, 'x');
+    shared.fields = {tifftest::longs(278, {1}), tifftest::longs(273, std::vector<std::uint32_t>(100000, 8)),
+                     tifftest::longs(279, std::vector<std::uint32_t>(100000, 16))};
+    // The second of two strips is short. (libtiff makes up the size of a lone strip that looks too
+    // short, and reads on past it: that is its reading, and stays.)
+    RawPage shortStrip;
+    shortStrip.fields = {tifftest::longs(278, {4}), tifftest::longs(273, {8, 72}), tifftest::longs(279, {64, 32})};
+    RawPage pastTheEnd;
+    pastTheEnd.fields = {tifftest::longs(273, {100000})};
+    RawPage huge;
+    huge.width = huge.height = 100000;
+    huge.data = std::string(128, 'x');
+    huge.fields = {tifftest::longs(279, {128})};
+    const std::pair<const char*, RawPage> made[] = {
+        {"shared.tif", shared}, {"short.tif", shortStrip}, {"past.tif", pastTheEnd}, {"huge.tif", huge}};
+    for (const auto& [name, page] : made)
+        trmtest::writeFile(dir / name, tifftest::buildTIFF({page}));
+    fs::copy_file(trmtest::sourceDir() / "code/engine/fileopt/tests/fixtures/strips-not-in-file.tif",
+                  dir / "fuzzed.tif");
+
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"fuzzed.tif", u"a strip lies outside the file"},
+        {"shared.tif", u"the strips claim more bytes than the file holds"},
+        {"short.tif", u"a strip holds fewer bytes than its rows need"},
+        {"past.tif", u"a strip lies outside the file"},
+        {"huge.tif", u"a strip lies outside the file"},
+    };
+    for (const auto& [name, reason] : cases) {
+        errno = ENOENT;
+        const std::clock_t start = std::clock();
+        const auto result = optimize(dir / name);
+        EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 0.5) << name;
+        EXPECT_EQ(result.code, qvng::FileOptimizerResult::kFailed) << name;
+        EXPECT_EQ(result.message, u"QVTIFF_ERROR_COPYIFDTAGS [[" + std::u16string(reason) + u"," + wide(dir / name) + u"]]")
+            << name;
+    }
+}
+
+// A file that exists but is cut short is named as such, not with a system error left over from an
+// earlier call.
+TEST_F(TIFFOptimizerTest, ATruncatedFileIsRefusedWithLibtiffsReason) {
+    tifftest::writeTIFF(dir / "whole.tif", {Page{}});
+    trmtest::writeFile(dir / "cut.tif", trmtest::readFile(dir / "whole.tif").substr(0, 6));
+    errno = ENOENT;
+    const auto result = optimize(dir / "cut.tif");
+    EXPECT_EQ(result.code, qvng::FileOptimizerResult::kFailed);
+    EXPECT_EQ(result.message, u"The TIFF file cannot be opened [[Cannot read TIFF header," + wide(dir / "cut.tif") + u"]]");
+}
+
 // A copy that cannot be written: the message names why instead of only the step that failed
 // (writes past the file size limit), and a full disk is answered as one.
 TEST_F(TIFFOptimizerTest, AFullDiskIsNamedAsTheReason) {
@@ -358,6 +418,12 @@ TEST_F(TIFFOptimizerTest, AFullDiskIsNamedAsTheReason) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result.code, 2);
     EXPECT_EQ(result.message, u"QVTIFF_ERROR_COPYIFDTAGS [[File too large," + wide(dir / "in.tif") + u"]]");
+
+    // A disk that fills up while pages are written, as the os layer reports it.
+    os::injectFault(os::FaultPoint::Write, ENOSPC, 1000, 2);
+    const auto injected = optimize(dir / "in.tif");
+    os::clearFaults();
+    EXPECT_EQ(injected.code, qvng::FileOptimizerResult::kDiskFull);
 
     // The temporary folder full before the first byte: a full disk, for the caller to say so.
     qvng::TIFFOptimizer optimizer;

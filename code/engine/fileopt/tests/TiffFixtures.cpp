@@ -187,9 +187,12 @@ std::string buildTIFF(const std::vector<RawPage>& pages, const RawLayout& layout
 
     for (const RawPage& p : pages) {
         const std::size_t pixels = out.size();
-        for (std::uint32_t y = 0; y < p.height; ++y)
-            for (std::uint32_t x = 0; x < p.width; ++x)
-                out += static_cast<char>(x * 9 + y * 5);
+        if (!p.data.empty())
+            out += p.data;
+        else
+            for (std::uint32_t y = 0; y < p.height; ++y)
+                for (std::uint32_t x = 0; x < p.width; ++x)
+                    out += static_cast<char>(x * 9 + y * 5);
         std::vector<Field> fields = p.fields;
         if (!p.exif.empty()) {
             std::size_t next = 0;
@@ -201,7 +204,8 @@ std::string buildTIFF(const std::vector<RawPage>& pages, const RawLayout& layout
         for (Field f : {longs(256, {p.width}), longs(257, {p.height}), shorts(258, {8}), shorts(259, {1}),
                         shorts(262, {1}), longs(273, {static_cast<std::uint32_t>(pixels)}), shorts(277, {1}),
                         longs(278, {p.height}), longs(279, {p.width * p.height})})
-            fields.push_back(f);
+            if (std::none_of(p.fields.begin(), p.fields.end(), [&f](const Field& given) { return given.tag == f.tag; }))
+                fields.push_back(f);
         if (p.planarTag)
             fields.push_back(shorts(284, {1}));
         std::size_t next = 0;

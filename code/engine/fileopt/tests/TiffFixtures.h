@@ -47,7 +47,8 @@ Field undefined(std::uint16_t tag, const std::string& bytes);
 struct RawPage {
     std::uint32_t width = 16;
     std::uint32_t height = 8;
-    std::vector<Field> fields;
+    std::vector<Field> fields;     // added to the page's, or in place of one of the same tag
+    std::string data;              // the stored bytes; empty: width x height bytes of a pattern
     std::vector<Field> exif;       // written as the page's EXIF directory when not empty
     bool planarTag = true;
 };

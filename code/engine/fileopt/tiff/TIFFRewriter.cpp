@@ -8,6 +8,7 @@
 #include <tiffio.h>
 
 #include "engine/fileopt/tiff/TIFFDirectoryScanner.h"
+#include "engine/fileopt/tiff/TIFFFileChannel.h"
 #include "engine/fileopt/tiff/TIFFRewriter_p.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
@@ -73,40 +74,40 @@ TIFFRewriter::TIFFRewriter(std::u16string inputPath, std::u16string outputPath, 
 
 TIFFRewriter::~TIFFRewriter() { closeHandles(); }
 
-// Each handle reports to its own rewriter, so that nothing process-wide collects messages.
-TIFF* TIFFRewriter::open(const std::string& path, const char* mode) {
+// Each handle reports to its own rewriter, so that nothing process-wide collects messages, and
+// reads and writes its file through a channel that tells system failures apart.
+TIFF* TIFFRewriter::open(const std::u16string& path, const std::string& native, const char* mode,
+                         TIFFFileChannel& channel) {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
         return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options, &TIFFRewriter::onLibraryError, this);
-    TIFF* handle = TIFFOpenExt(path.c_str(), mode, options);
+    TIFF* handle = channel.open(path, native, mode, options, &systemErrno_);
     TIFFOpenOptionsFree(options);
     return handle;
 }
 
 int TIFFRewriter::onLibraryError(TIFF*, void* rewriter, const char*, const char* format, va_list arguments) {
-    const int err = errno;
     auto* self = static_cast<TIFFRewriter*>(rewriter);
     if (self->libraryError_.empty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, arguments);
         self->libraryError_ = text[0] ? text : "libtiff error";
-        self->libraryErrno_ = err;
     }
     return 1; // handled: the process-wide handler (switched off) is not called
 }
 
 std::u16string TIFFRewriter::failureReason() const {
-    if (libraryError_.empty())
-        return {};
-    if (isSystemFailure(libraryErrno_))
-        return os::errnoText(libraryErrno_);
+    if (isSystemFailure(systemErrno_))
+        return os::errnoText(systemErrno_);
+    if (!dataError_.empty())
+        return dataError_;
     return os::utf8ToUtf16Lenient(libraryError_);
 }
 
 bool TIFFRewriter::failedForSpace() const {
-    return !libraryError_.empty() && os::isDiskFull(os::win32FromErrno(libraryErrno_));
+    return systemErrno_ != 0 && os::isDiskFull(os::win32FromErrno(systemErrno_));
 }
 
 bool TIFFRewriter::proceed(std::uint64_t bytes) {
@@ -132,11 +133,12 @@ TIFFRewriter::Result TIFFRewriter::rewrite() {
     if (inputNative_.empty() || outputNative_.empty())
         return inputNative_.empty() ? kCannotOpenInput : kCannotCreateOutput;
     libraryError_.clear();
-    libraryErrno_ = 0;
-    out_ = open(outputNative_, "wcm");
+    dataError_.clear();
+    systemErrno_ = 0;
+    out_ = open(outputPath_, outputNative_, "wcm", outChannel_);
     if (!out_)
         return kCannotCreateOutput;
-    in_ = open(inputNative_, "rcm");
+    in_ = open(inputPath_, inputNative_, "rcm", inChannel_);
     if (!in_)
         return kCannotOpenInput;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fileopt/tiff/TIFFFileChannel.h"
 #include "engine/settings/IProgress.h"
 
 struct tiff;
@@ -41,11 +42,11 @@ public:
     TIFFRewriter& operator=(const TIFFRewriter&) = delete;
 
     Result rewrite();
-    // Why the last rewrite failed as far as libtiff said: the system's text when a read or write
-    // of a file failed (a full disk, say), else libtiff's first error message; empty when libtiff
-    // reported nothing.
+    // Why the last rewrite failed: the system's text when opening, reading or writing a file failed
+    // just then (a full disk, say), else what the rewriter found wrong with the file, else
+    // libtiff's first error message; empty when none of them said anything.
     std::u16string failureReason() const;
-    // The library failed because the disk (or quota) was full.
+    // A write failed because the disk (or quota) was full.
     bool failedForSpace() const;
 
 private:
@@ -58,6 +59,10 @@ private:
     bool copyTag(std::uint32_t tag, int count, int type);
     bool copyCountedArray(std::uint32_t tag);
     bool copyImage(std::uint32_t width, std::uint32_t length, std::uint16_t samples, std::uint16_t bits);
+    // Every strip or tile of the input page lies in the file, they claim no more bytes than the
+    // file holds, and stored uncompressed each holds all the rows it stands for: so the copy's
+    // work is bounded by the file's size. False, with the reason kept, otherwise.
+    bool imageDataInFile(std::uint32_t length);
     bool copyStripsByRow(std::uint16_t planarIn, std::uint32_t length, std::uint16_t samples);
     bool copyDecodedStrips();
     bool copyTiles(std::uint16_t planarIn, std::uint32_t width, std::uint32_t length, std::uint16_t samples,
@@ -66,7 +71,7 @@ private:
     // once the user has cancelled.
     bool proceed(std::uint64_t bytes);
     void closeHandles();
-    tiff* open(const std::string& path, const char* mode);
+    tiff* open(const std::u16string& path, const std::string& native, const char* mode, TIFFFileChannel& channel);
     static int onLibraryError(tiff*, void* rewriter, const char* module, const char* format, va_list arguments);
 
     std::u16string inputPath_;
@@ -88,9 +93,14 @@ private:
     std::uint16_t planarConfig_ = 0xFFFF;
     // The input page is JPEG data read back as RGB although it says YCbCr.
     bool jpegAsRGB_ = false;
-    // libtiff's first error message of the run, and errno as it was then.
+    TIFFFileChannel inChannel_;
+    TIFFFileChannel outChannel_;
+    // The errno of the first open, read, write or seek of the run that failed; 0 when none did.
+    int systemErrno_ = 0;
+    // What the rewriter itself found wrong with the file.
+    std::u16string dataError_;
+    // libtiff's first error message of the run.
     std::string libraryError_;
-    int libraryErrno_ = 0;
     std::uint64_t unpolledBytes_ = 0;
     bool cancelled_ = false;
 };

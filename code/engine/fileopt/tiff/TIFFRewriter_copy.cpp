@@ -305,7 +305,50 @@ bool TIFFRewriter::setUpDirectory() {
     return copyImage(width, length, samples, bits);
 }
 
+bool TIFFRewriter::imageDataInFile(std::uint32_t length) {
+    const bool tiled = TIFFIsTiled(in_);
+    const std::uint32_t count = tiled ? TIFFNumberOfTiles(in_) : TIFFNumberOfStrips(in_);
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(in_, TIFFTAG_COMPRESSION, &compression);
+    // Uncompressed, libtiff reads as many bytes as a strip's rows take whatever the strip's stated
+    // size, so a short strip would be filled from whatever follows it in the file.
+    const bool raw = compression == COMPRESSION_NONE;
+    std::uint32_t rowsPerStrip = length;
+    TIFFGetFieldDefaulted(in_, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, length);
+    const std::uint32_t stripsPerPlane = length / rowsPerStrip + (length % rowsPerStrip != 0);
+    const std::uint64_t fileBytes = static_cast<std::uint64_t>(inputSize_);
+    std::uint64_t claimed = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int error = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(in_, i, &error);
+        const std::uint64_t bytes = TIFFGetStrileByteCountWithErr(in_, i, &error);
+        if (error != 0 || bytes == 0 || offset > fileBytes || bytes > fileBytes - offset) {
+            dataError_ = tiled ? u"a tile lies outside the file" : u"a strip lies outside the file";
+            return false;
+        }
+        claimed += bytes;
+        if (claimed > fileBytes) {
+            dataError_ = tiled ? u"the tiles claim more bytes than the file holds"
+                               : u"the strips claim more bytes than the file holds";
+            return false;
+        }
+        const std::uint32_t firstRow = i % stripsPerPlane * rowsPerStrip;
+        const std::uint64_t needed =
+            tiled ? static_cast<std::uint64_t>(TIFFTileSize64(in_))
+                  : TIFFVStripSize64(in_, std::min(rowsPerStrip, length - std::min(firstRow, length)));
+        if (raw && bytes < needed) {
+            dataError_ = tiled ? u"a tile holds fewer bytes than its rows need"
+                               : u"a strip holds fewer bytes than its rows need";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TIFFRewriter::copyImage(std::uint32_t width, std::uint32_t length, std::uint16_t samples, std::uint16_t bits) {
+    if (!imageDataInFile(length))
+        return false;
     std::uint16_t planarIn = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(in_, TIFFTAG_PLANARCONFIG, &planarIn);
     if (planarIn != planarConfig_ && bits != 8 && samples >= 2)
