@@ -17,6 +17,7 @@
 #include "engine/errors/Exception.h"
 #include "platform/os/Files.h"
 #include "platform/os/LiveTemporary.h"
+#include "utils/Sanitizers.h"
 
 Outcome runGuarded(const std::function<Outcome()>& fn) {
     try {
@@ -125,7 +126,7 @@ Outcome runIsolated(const std::function<Outcome(const std::string& output)>& fn,
     if (pid == 0) {
         ::close(fds[0]);
         ::setenv("TMPDIR", folder.c_str(), 1);
-#ifdef __SANITIZE_ADDRESS__
+#ifdef TRM_ADDRESS_SANITIZER
         (void)memoryLimitMB; // its shadow memory needs far more address space than any limit
 #else
         const rlim_t bytes = rlim_t(memoryLimitMB) << 20;

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "WorkbookFixtures.h"
 #include "engine/xml/XMLExceptions.h"
+#include "utils/Sanitizers.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TEST(WorksheetScannerTest, LargeSheetIsStreamed) {
     const auto scan = scanWorksheet(path.u16string());
     EXPECT_EQ(scan.drawingIds, (std::vector<std::u16string>{u"rId1"}));
     ASSERT_EQ(scan.oleObjects.size(), 1u);
-#ifndef __SANITIZE_ADDRESS__
+#ifndef TRM_ADDRESS_SANITIZER
     // (The address sanitizer keeps freed memory in quarantine, so the figure means nothing there.)
     EXPECT_LT(peakKilobytes() - before, 64 * 1024);
 #endif
