@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         link.parse(bytes);
         return 0;
     }
-    ProfileFile file = ProfileFile::fromBytes(bytes);
+    ProfileFile file;
+    if (ProfileFile::fromBytes(bytes, file) != 0)
+        return 0;
     if (file.getString(u"Notes", u"AddinMenus"))
         return 0;
     if (file.setString(u"Notes", u"AddinMenus", u"/opt/a.so") != 0 || file.getString(u"Notes", u"AddinMenus") != u"/opt/a.so")
