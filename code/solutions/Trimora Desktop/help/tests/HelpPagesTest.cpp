@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include <QUrl>
 
 #include "HelpPages.h"
 #include "TestSupport.h"
 #include "help/HelpTopics.h"
+#include "i18n/tablefile/TableFolders.h"
 #include "platform/os/Files.h"
 #include "services/linux/XdgHelpViewer.h"
 #include "settings/constants/StringResources.h"
@@ -75,8 +78,26 @@ TEST_F(HelpPagesTest, APageThatIsMissingOrDoesNotOpenIsReported) {
     EXPECT_NE(services.taskDialogs->shown[1].content.find(u"it comes with the package xdg-utils"), std::u16string::npos);
 }
 
-TEST_F(HelpPagesTest, ThePagesAreWholeAndTheirLinksLead) {
-    EXPECT_EQ(helpPageFaults(englishHelpFolder()), "");
+// Every language the program speaks has the English pages, whole, with links that lead, and a page
+// and anchor for each topic the program opens.
+TEST_F(HelpPagesTest, EveryLanguageHasEveryPageWholeWithItsTopics) {
+    const auto pages = [](const std::filesystem::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == ".html")
+                names.insert(entry.path().filename());
+        return names;
+    };
+    const std::filesystem::path english = englishHelpFolder();
+    ASSERT_FALSE(pages(english).empty());
+    EXPECT_EQ(helpPageFaults(english), "");
+    for (const std::string_view code : i18n::kTranslatedLanguages) {
+        SCOPED_TRACE(code);
+        const std::filesystem::path folder = english.parent_path() / code;
+        ASSERT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_EQ(pages(folder), pages(english));
+        EXPECT_EQ(helpPageFaults(folder), "");
+    }
 }
 
 // Where the loader finds each library of the binary (ldd): file name -> path.
@@ -95,11 +116,33 @@ std::map<std::string, std::string> loadedLibraries(const char* binary) {
     return paths;
 }
 
+// The Debian package that installs each file, asked of the package database once for all: it names
+// a file by /lib or by /usr/lib, as its package has it, so both are asked.
+std::map<std::string, std::string> owningPackages(const std::set<std::string>& paths) {
+    std::vector<std::string> argv{"dpkg-query", "--search"};
+    for (const std::string& path : paths) {
+        argv.push_back(path);
+        argv.push_back(path.starts_with("/usr/") ? path.substr(4) : "/usr" + path);
+    }
+    std::map<std::string, std::string> owners;
+    std::istringstream lines(trmtest::run(argv).output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto colon = line.find(": /"); // "libz1g:amd64: /lib/x86_64-linux-gnu/libz.so.1"
+        if (colon == std::string::npos)
+            continue; // a form no package names
+        std::string file = line.substr(colon + 2);
+        if (!paths.contains(file))
+            file = file.starts_with("/usr/") ? file.substr(4) : "/usr" + file;
+        owners[file] = line.substr(0, line.find(':'));
+    }
+    return owners;
+}
+
 // The libraries on the link lines of the program and of its PDF libraries, each by the Debian
 // package that installs it: the notices point to that package's copyright file.
 TEST_F(HelpPagesTest, TheLegalNoticesNameEveryLibraryTheProgramLinks) {
     const std::string notices = trmtest::readFile(englishHelpFolder() / "legal notices.html");
-    std::set<std::string> packages;
+    std::set<std::string> paths;
     for (const char* binary : {TRIMORA_PROGRAM, QVPDFOPT_LIBRARY, QVPDFTAG_LIBRARY}) {
         const auto dynamic = trmtest::run({"readelf", "--dynamic", binary});
         ASSERT_EQ(dynamic.exitCode, 0) << dynamic.output;
@@ -113,15 +156,17 @@ TEST_F(HelpPagesTest, TheLegalNoticesNameEveryLibraryTheProgramLinks) {
             const std::string library = line.substr(at + kNeeded.size(), line.find(']', at) - at - kNeeded.size());
             if (library.starts_with("libqvpdf"))
                 continue; // the system's own
+            if (library.starts_with("libasan.") || library.starts_with("libubsan."))
+                continue; // the sanitizer build's runtimes, which are never shipped
             ASSERT_TRUE(loaded.contains(library)) << library;
-            // The package database names a file by /lib or by /usr/lib, as its package has it.
-            const std::string path = loaded.at(library);
-            auto owner = trmtest::run({"dpkg-query", "--search", path});
-            if (owner.exitCode != 0)
-                owner = trmtest::run({"dpkg-query", "--search", path.starts_with("/usr/") ? path.substr(4) : "/usr" + path});
-            ASSERT_EQ(owner.exitCode, 0) << library << ": " << owner.output;
-            packages.insert(owner.output.substr(0, owner.output.find(':')));
+            paths.insert(loaded.at(library));
         }
+    }
+    const auto owners = owningPackages(paths);
+    std::set<std::string> packages;
+    for (const std::string& path : paths) {
+        ASSERT_TRUE(owners.contains(path)) << "no package installs " << path;
+        packages.insert(owners.at(path));
     }
     EXPECT_GT(packages.size(), 15u);
     for (const auto& package : packages) {

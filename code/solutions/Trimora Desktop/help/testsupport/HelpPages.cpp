@@ -1,6 +1,7 @@
 #include "HelpPages.h"
 
 #include <sstream>
+#include <vector>
 
 #include "TestSupport.h"
 #include "help/HelpTopics.h"
@@ -57,6 +58,9 @@ std::set<std::string> helpAnchors(const std::filesystem::path& page) {
 }
 
 std::string helpPageFaults(const std::filesystem::path& folder) {
-    const auto result = trmtest::run({"/usr/bin/python3", TRM_HELP_PAGES_SCRIPT, "check", folder.string()});
+    std::vector<std::string> argv{"/usr/bin/python3", TRM_HELP_PAGES_SCRIPT, "check", folder.string()};
+    for (const std::u16string_view topic : kHelpTopics)
+        argv.push_back(qvutils::toUTF8(topic));
+    const auto result = trmtest::run(argv);
     return result.exitCode == 0 ? std::string() : result.output + " (exit status " + std::to_string(result.exitCode) + ")";
 }

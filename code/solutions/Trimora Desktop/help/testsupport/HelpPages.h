@@ -27,5 +27,6 @@ std::set<std::string> helpAnchors(const std::filesystem::path& page);
 // A help request shows the topic: the topic's page of the English help, at its anchor.
 ::testing::AssertionResult showsHelpTopic(const RecordingHelpViewer::Call& call, std::u16string_view topic);
 
-// The faults that help_pages.py finds in a language folder: empty when there are none.
+// The faults that help_pages.py finds in a language folder, with a page and anchor for each of the
+// program's topics: empty when there are none.
 std::string helpPageFaults(const std::filesystem::path& folder);

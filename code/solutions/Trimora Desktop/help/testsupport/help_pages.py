@@ -2,11 +2,13 @@
 """Reads the program's help pages with Python's HTML parser.
 
   help_pages.py anchors PAGE    prints the ids and names of the page's elements, one a line
-  help_pages.py check FOLDER    checks every page of a language folder: its elements close in
+  help_pages.py check FOLDER [TOPIC...]
+                                checks every page of a language folder: its elements close in
                                 order, it names its language and its title, it links a stylesheet
                                 that exists, its ids are unique, and every link to a help page leads
-                                to a page and an anchor that exist; prints each fault and ends with
-                                status 1 when there is one
+                                to a page and an anchor that exist; so does every topic the program
+                                opens ("Page.html#anchor"); prints each fault and ends with status 1
+                                when there is one
 """
 import html.parser
 import os
@@ -64,7 +66,19 @@ class Page(html.parser.HTMLParser):
             self.title += data
 
 
-def check(folder):
+def lead_faults(pages, name, link):
+    target = urllib.parse.urlsplit(link)
+    if target.scheme or target.netloc:
+        return []
+    target_page = urllib.parse.unquote(target.path) or name
+    if target_page not in pages:
+        return ["%s: link to a missing page: %s" % (name, link)]
+    if target.fragment and urllib.parse.unquote(target.fragment) not in pages[target_page].anchors:
+        return ["%s: link to a missing anchor: %s" % (name, link)]
+    return []
+
+
+def check(folder, topics):
     pages = {name: Page(os.path.join(folder, name)) for name in sorted(os.listdir(folder)) if name.endswith(".html")}
     faults = []
     for name, page in pages.items():
@@ -79,14 +93,10 @@ def check(folder):
         if repeated:
             faults.append("%s: ids used twice: %s" % (name, sorted(repeated)))
         for link in page.links:
-            target = urllib.parse.urlsplit(link)
-            if target.scheme or target.netloc:
-                continue
-            target_page = urllib.parse.unquote(target.path) or name
-            if target_page not in pages:
-                faults.append("%s: link to a missing page: %s" % (name, link))
-            elif target.fragment and urllib.parse.unquote(target.fragment) not in pages[target_page].anchors:
-                faults.append("%s: link to a missing anchor: %s" % (name, link))
+            faults += lead_faults(pages, name, link)
+    for topic in topics:
+        # The program names its topics unescaped: "Save Profile.html#ReplaceOriginalRisk".
+        faults += lead_faults(pages, "a topic of the program", urllib.parse.quote(topic, safe="#"))
     return faults
 
 
@@ -94,8 +104,8 @@ def main(argv):
     if len(argv) == 3 and argv[1] == "anchors":
         print("\n".join(Page(argv[2]).anchors))
         return 0
-    if len(argv) == 3 and argv[1] == "check":
-        faults = check(argv[2])
+    if len(argv) >= 3 and argv[1] == "check":
+        faults = check(argv[2], argv[3:])
         print("\n".join(faults))
         return 1 if faults else 0
     print(__doc__, file=sys.stderr)
