@@ -77,7 +77,9 @@ PDFImageParser::QVPDFResult QVPDFOpt::run(std::unique_ptr<pdflib::Document> owne
     }
     if (isSigned(document))
         return PDFImageParser::kSigned;
-    hiddenFound_ = hasPieceInfo();
+    // Asked of the document already open, before anything is removed: what a second open of the
+    // input would answer, without holding its pages twice.
+    hiddenFound_ = hasPieceInfo(document);
     if (deletePieceInfo)
         removePieceInfo(document);
 
@@ -177,13 +179,15 @@ bool QVPDFOpt::isSigned(pdflib::Document& document) const {
 
 bool QVPDFOpt::hasPieceInfo() {
     std::unique_ptr<pdflib::Document> document = open(inputPath_);
-    if (!document)
-        return false;
+    return document && hasPieceInfo(*document);
+}
+
+bool QVPDFOpt::hasPieceInfo(const pdflib::Document& document) {
     try {
-        if (document->catalog().hasKey("PieceInfo"))
+        if (document.catalog().hasKey("PieceInfo"))
             return true;
-        for (int i = 0; i < document->pageCount(); ++i)
-            if (document->page(i).dictionary().hasKey("PieceInfo"))
+        for (int i = 0; i < document.pageCount(); ++i)
+            if (document.page(i).dictionary().hasKey("PieceInfo"))
                 return true;
     } catch (const pdflib::Error&) {
     }

@@ -42,6 +42,7 @@ public:
     bool hiddenContentRemoved() const { return hiddenRemoved_; }
 
 private:
+    static bool hasPieceInfo(const pdflib::Document& document);
     bool isSigned(pdflib::Document& document) const;
     void removePieceInfo(pdflib::Document& document) const;
     bool saveResult(std::unique_ptr<pdflib::Document> document, const std::u16string& output, bool linearize,

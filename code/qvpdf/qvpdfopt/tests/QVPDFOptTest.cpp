@@ -360,6 +360,37 @@ TEST_F(PDFOpt, PicturesTheirDataCannotFillAreLeftAsTheyAre) {
     EXPECT_EQ(outputImage(*document).storedLength(), static_cast<std::int64_t>(data.size()));
 }
 
+// Many pages sharing one content stream: the input is parsed once and each walk holds a page's
+// state only while the page is walked, so the peak grows by little more than the parsed pages
+// (about 2.3 KB each in qpdf; a second parse of the input made it 5.9 KB).
+TEST_F(PDFOpt, ManyPagesCostLittleEach) {
+    constexpr int kPages = 10000;
+    PdfBuilder b;
+    const int content = b.addStream("", "0 0 m 100 100 l S");
+    // The tree comes first and names the pages that follow it.
+    std::string kids;
+    for (int i = 0; i < kPages; ++i)
+        kids += ref(content + 2 + i) + " ";
+    const int tree = b.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>");
+    for (int i = 0; i < kPages; ++i)
+        b.add("<< /Type /Page /Parent " + ref(tree) + " /MediaBox [0 0 612 792] /Resources << >> /Contents " +
+              ref(content) + " >>");
+    b.setPageTree(tree);
+    trmtest::writeFile(dir / "in.pdf", b.build());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long before = usage.ru_maxrss;
+    opt = std::make_unique<QVPDFOpt>(wide(dir / "in.pdf"), wide(dir / "out.pdf"), wide(dir / "temp.pdf"), callback,
+                                     false);
+    ASSERT_EQ(opt->optimize(7, 96, true, true, true, true, true, u""), PDFImageParser::kDone);
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer keeps freed memory in quarantine, so the figure means nothing there.)
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT((usage.ru_maxrss - before) * 1024 / kPages, 4000) << "bytes of peak memory per page";
+#endif
+    EXPECT_EQ(output()->pageCount(), kPages);
+}
+
 TEST_F(PDFOpt, PrivateDataAndPlacedContent) {
     PdfBuilder b;
     const int props = b.add("<< /Private (layout data) >>");
