@@ -8,11 +8,13 @@
 #include <libimagequant.h>
 
 #include "engine/images/PaletteDepth.h"
+#include "engine/images/QuantizerHeap.h"
 #include "engine/images/QuantizerThreads.h"
 
 namespace {
 
 struct Quantiser {
+    QuantizerHeap heap; // ends after the handles: takes back what the library lost
     liq_attr* attr = nullptr;
     liq_image* image = nullptr;
     liq_result* result = nullptr;
@@ -57,7 +59,7 @@ bool FastImage::quantizeToPalette() {
     try {
         useOneQuantizerThread();
         Quantiser q;
-        q.attr = liq_attr_create();
+        q.attr = liq_attr_create_with_allocator(QuantizerHeap::allocate, QuantizerHeap::release);
         if (q.attr == nullptr || liq_set_speed(q.attr, 1) != LIQ_OK)
             return false;
         std::vector<void*> rows;

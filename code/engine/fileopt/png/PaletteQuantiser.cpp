@@ -5,6 +5,7 @@
 
 #include <libimagequant.h>
 
+#include "engine/images/QuantizerHeap.h"
 #include "engine/images/QuantizerThreads.h"
 
 namespace qvng {
@@ -55,7 +56,9 @@ PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, co
                                                     int width, int height,
                                                     const std::function<bool(float)>& progress) {
     useOneQuantizerThread();
-    Owned<liq_attr> attr(liq_attr_create());
+    // Declared before the handles, so that it ends after them: takes back what the library lost.
+    const QuantizerHeap heap;
+    Owned<liq_attr> attr(liq_attr_create_with_allocator(QuantizerHeap::allocate, QuantizerHeap::release));
     if (!attr) {
         failure_ = "out of memory";
         return kOutOfMemory;

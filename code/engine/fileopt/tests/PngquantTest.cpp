@@ -256,3 +256,14 @@ TEST_F(PngquantTest, CancelStopsEveryStepAndWritesNothing) {
         EXPECT_EQ(output(), "kept");
     }
 }
+
+// libimagequant 2.17 loses row buffers when it remaps a picture of more than 4 megapixels; none of
+// that memory stays with the program.
+TEST_F(PngquantTest, ALargePictureLeavesNoMemoryBehind) {
+    pictest::writeTwoColourPng(dir / "large.png", 2049, 2048);
+    // The first run sets up what the threading library keeps for the thread.
+    ASSERT_EQ(run({"--force"}, dir / "large.png"), kPngquantSuccess) << options.failure;
+    const std::size_t before = pictest::heapBytesInUse();
+    ASSERT_EQ(run({"--force"}, dir / "large.png"), kPngquantSuccess) << options.failure;
+    EXPECT_LT(static_cast<double>(pictest::heapBytesInUse()) - static_cast<double>(before), 16384.0);
+}

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -150,6 +152,19 @@ std::string python(const std::string& program, const std::vector<std::string>& a
     const auto result = trmtest::run(argv);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     return result.output;
+}
+
+std::size_t heapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void writeTwoColourPng(const std::filesystem::path& path, int width, int height) {
+    python("import sys\nfrom PIL import Image\n"
+           "w, h = int(sys.argv[2]), int(sys.argv[3])\n"
+           "im = Image.new('RGB', (w, h), (200, 90, 40)); im.paste((20, 90, 160), (0, 0, w // 2, h))\n"
+           "im.save(sys.argv[1])\n",
+           {path.string(), std::to_string(width), std::to_string(height)});
 }
 
 } // namespace pictest

@@ -43,6 +43,13 @@ std::string pngChunk(const std::string& type, const std::string& data);
 // and all pixels (alpha).
 int maxColourDifference(const std::vector<std::uint8_t>& actual, const std::string& expected);
 
+// Bytes the C library's allocator holds for the program (0 where it does not tell, as under
+// AddressSanitizer, whose leak check then stands in).
+std::size_t heapBytesInUse();
+
+// A two-colour RGB picture of width x height written with PIL: quick to make and to quantise.
+void writeTwoColourPng(const std::filesystem::path& path, int width, int height);
+
 // Runs /usr/bin/python3 with a short program; its standard output.
 std::string python(const std::string& program, const std::vector<std::string>& args = {});
 
