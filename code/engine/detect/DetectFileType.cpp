@@ -149,6 +149,10 @@ bool isEncryptedOfficePackage(const std::u16string& path) {
     }
 }
 
+bool isDamagedCompoundFile(const std::u16string& path) {
+    return olestorage::hasStorageSignature(path) && isStorageDamage(olestorage::verifyStorage(path));
+}
+
 DetectFileType::DetectFileType(const std::u16string& path) {
     bool opensAsZip = false;
     type_ = probeOpenXML(path, opensAsZip);

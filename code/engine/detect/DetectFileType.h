@@ -49,3 +49,8 @@ bool mayBeRecognisedType(const unsigned char* head, std::size_t size);
 
 // The file is a compound file holding an "EncryptedPackage" stream. False on every failure.
 bool isEncryptedOfficePackage(const std::u16string& path);
+
+// The file begins with the compound-file signature but cannot be read whole: its header, sector
+// tables or directory are damaged, or the chain or length of a stream in it is. False for a file
+// that cannot be opened at all or that another program holds.
+bool isDamagedCompoundFile(const std::u16string& path);

@@ -21,7 +21,11 @@ constexpr std::uint32_t PIDDSI_VERSION = 0x17;
 const std::u16string kRewrittenStreams[] = {u"Current User", u"Pictures", u"PowerPoint Document", u"Workbook",
                                             u"Data",         u"1Table",   u"0Table",              u"WordDocument"};
 
-[[noreturn]] void fail(HRESULT hr, const std::u16string& context) { throw Exception(new HRESULTErrorDetail(hr, context)); }
+[[noreturn]] void fail(HRESULT hr, const std::u16string& context) {
+    if (isStorageDamage(hr))
+        throw OLEStorageDamagedException(new HRESULTErrorDetail(hr, context));
+    throw Exception(new HRESULTErrorDetail(hr, context));
+}
 
 bool startsWith(const std::u16string& s, std::u16string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -31,6 +35,8 @@ std::u16string decimal(std::int32_t n) {
 }
 
 } // namespace
+
+bool isStorageDamage(HRESULT result) { return result == STG_E_INVALIDHEADER || result == STG_E_DOCFILECORRUPT; }
 
 OLEStorage::OLEStorage() = default;
 

@@ -1,6 +1,6 @@
 // Reading the directory of a compound file into the element tree. Every link is checked: an
-// entry reached twice (a cycle or a shared subtree), a link past the directory or storages
-// nested too deeply make the file damaged.
+// entry reached twice (a cycle or a shared subtree), a link past the directory, two chains
+// starting in one sector or storages nested too deeply make the file damaged.
 #include "platform/olestorage/CompoundFile_p.h"
 
 #include <algorithm>
@@ -45,6 +45,7 @@ std::shared_ptr<Node> Image::makeNode(const std::uint8_t* e) {
     std::vector<std::uint32_t> sectors;
     HRESULT status;
     bool mini = size < kMiniStreamCutoff;
+    claimStart(start, mini);
     if (mini) {
         status = miniStatus_;
         if (status == S_OK)
@@ -57,6 +58,13 @@ std::shared_ptr<Node> Image::makeNode(const std::uint8_t* e) {
     return node;
 }
 
+void Image::claimStart(std::uint32_t sector, bool mini) {
+    if (!mini && (sector == ENDOFCHAIN || sector == FREESECT || sector == FATSECT || sector == DIFSECT))
+        return;
+    if (!(mini ? miniStarts_ : fatStarts_).insert(sector).second)
+        sharedStart_ = true;
+}
+
 HRESULT Image::buildTree(const std::vector<std::uint8_t>& dir, std::shared_ptr<Node>& root) {
     std::size_t count = dir.size() / kDirEntrySize;
     auto entry = [&](std::uint32_t id) { return dir.data() + static_cast<std::size_t>(id) * kDirEntrySize; };
@@ -66,11 +74,19 @@ HRESULT Image::buildTree(const std::vector<std::uint8_t>& dir, std::shared_ptr<N
 
     // The root entry describes the mini stream, which holds the contents of the small streams.
     std::uint64_t miniSize = majorVersion_ == 3 ? le32(rootEntry + 0x78) : le64(rootEntry + 0x78);
+    // Every chain owns its sectors: two that start in the same sector are cross-linked.
+    claimStart(firstDirSector_, false);
+    claimStart(firstMiniFatSector_, false);
+    if (difatSectorCount_ > 0)
+        claimStart(firstDifatSector_, false);
     if (miniSize > 0) {
+        claimStart(le32(rootEntry + 0x74), false);
         miniStatus_ = chainOf(le32(rootEntry + 0x74), (miniSize + sectorSize_ - 1) / sectorSize_, fat_, sectorCount_,
                               miniStreamSectors_);
+        // Only what the root entry declares is mini stream: a small stream reaching past it is
+        // damaged, even where the last sector would hold it.
         if (miniStatus_ == S_OK)
-            miniStreamCapacity_ = static_cast<std::uint64_t>(miniStreamSectors_.size()) * sectorSize_;
+            miniStreamCapacity_ = (miniSize + kMiniSectorSize - 1) / kMiniSectorSize * kMiniSectorSize;
         else
             miniStreamSectors_.clear();
     }
@@ -94,20 +110,36 @@ HRESULT Image::buildTree(const std::vector<std::uint8_t>& dir, std::shared_ptr<N
                 return STG_E_DOCFILECORRUPT;
             seen[id] = true;
             const std::uint8_t* e = entry(id);
-            std::uint8_t type = e[0x42];
-            if (type != static_cast<std::uint8_t>(ElementType::Storage) && type != static_cast<std::uint8_t>(ElementType::Stream))
-                return STG_E_DOCFILECORRUPT;
-            auto node = makeNode(e);
-            p.parent->children.push_back(node);
+            const std::uint8_t type = e[0x42];
+            const bool isStorage = type == static_cast<std::uint8_t>(ElementType::Storage);
+            const bool isStream = type == static_cast<std::uint8_t>(ElementType::Stream);
+            const std::uint32_t child = le32(e + 0x4C);
             siblings.push_back(le32(e + 0x44));
             siblings.push_back(le32(e + 0x48));
-            if (node->isStorage()) {
+            Node* below = nullptr; // the node the entry's children join, if any
+            if (p.parent) {
+                if (!isStorage && !isStream)
+                    return STG_E_DOCFILECORRUPT;
+                auto node = makeNode(e);
+                p.parent->children.push_back(node);
+                if (isStorage)
+                    below = node.get();
+            } else if (isStream) {
+                makeNode(e); // hidden, but its chain still owns its first sector
+            } else if (!isStorage && type != 0) {
+                return STG_E_DOCFILECORRUPT;
+            }
+            // What hangs below a stream (it has no children of its own) is no part of the tree,
+            // yet it must consist of entries of this directory, each reached once.
+            if (child != NOSTREAM || isStorage) {
                 if (p.depth >= kMaxStorageDepth)
                     return STG_E_DOCFILECORRUPT;
-                work.push_back({node.get(), le32(e + 0x4C), p.depth + 1});
+                work.push_back({below, child, p.depth + 1});
             }
         }
     }
+    if (sharedStart_)
+        return STG_E_DOCFILECORRUPT;
     root = std::move(rootNode);
     return S_OK;
 }

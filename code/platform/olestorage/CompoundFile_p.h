@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/olestorage/StorageTypes.h"
@@ -154,6 +155,8 @@ private:
     HRESULT readMiniFat();
     HRESULT buildTree(const std::vector<std::uint8_t>& dir, std::shared_ptr<Node>& root);
     std::shared_ptr<Node> makeNode(const std::uint8_t* entry);
+    // Notes the first sector of a chain; a second chain starting there makes the file damaged.
+    void claimStart(std::uint32_t sector, bool mini);
 
     std::shared_ptr<FileHandle> file_;
     std::uint64_t fileSize_ = 0;
@@ -170,6 +173,9 @@ private:
     std::vector<std::uint32_t> miniStreamSectors_;
     std::uint64_t miniStreamCapacity_ = 0; // bytes of the mini stream that can be addressed
     HRESULT miniStatus_ = S_OK;
+    std::unordered_set<std::uint32_t> fatStarts_;
+    std::unordered_set<std::uint32_t> miniStarts_;
+    bool sharedStart_ = false;
     // Per-sector marks of the chain being followed, so a loop is seen without clearing a table.
     mutable std::vector<std::uint32_t> marks_;
     mutable std::uint32_t mark_ = 0;

@@ -115,6 +115,13 @@ bool hasStorageSignature(std::u16string_view path) {
     return hr == S_OK && got == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
+HRESULT verifyStorage(std::u16string_view path) {
+    StoragePtr storage;
+    if (HRESULT hr = openStorage(path, STGM_READ | STGM_SHARE_DENY_NONE, storage); hr != S_OK)
+        return hr;
+    return storage->verifyContents();
+}
+
 namespace detail {
 
 Document::~Document() {

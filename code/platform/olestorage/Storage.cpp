@@ -67,6 +67,12 @@ Storage::~Storage() = default;
 
 bool Storage::isWritable() const { return doc_->writable && wantsWrite(mode_); }
 
+HRESULT Storage::verifyContents() const {
+    if (HRESULT hr = checkLive(); hr != S_OK)
+        return hr;
+    return detail::contentStatus(*node_);
+}
+
 HRESULT Storage::checkLive() const { return node_->removed ? STG_E_REVERTED : S_OK; }
 
 HRESULT Storage::checkWritable() const {

@@ -40,6 +40,9 @@ HRESULT openStorage(std::u16string_view path, std::uint32_t mode, StoragePtr& ou
 HRESULT createStorage(std::u16string_view path, std::uint32_t mode, StoragePtr& out);
 // The file begins with the compound-file signature.
 bool hasStorageSignature(std::u16string_view path);
+// Opens the compound file at path for reading (others may write) and checks that every stream in
+// it can be read: S_OK, what openStorage gives, or the damage of the first stream that cannot.
+HRESULT verifyStorage(std::u16string_view path);
 
 // A snapshot of a storage's elements in the file's name order.
 class ElementEnumerator {
@@ -80,6 +83,8 @@ public:
     // Writes the whole file (root storage) or does nothing more (sub-storage).
     HRESULT commit(std::uint32_t flags = STGC_DEFAULT);
     bool isWritable() const;
+    // S_OK when every stream below can be read, else the damage of the first that cannot.
+    HRESULT verifyContents() const;
 
 private:
     HRESULT checkLive() const;

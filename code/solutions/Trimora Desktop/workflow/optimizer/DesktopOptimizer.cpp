@@ -149,10 +149,13 @@ bool DesktopOptimizer::checkFileType(IReportOptimizationDone& sink) {
         failReading(sink, IDS_REASON_FILE_IN_USE);
         return false;
     }
-    const int messageId = type == DetectFileType::Unknown           ? IDS_FILE_TYPE_NOT_SUPPORTED
-                          : type == DetectFileType::EncryptedOffice ? IDS_ENCRYPTED_FILE
-                          : type == DetectFileType::SignedOpenXML   ? IDS_DIGITALLY_SIGNED_FILE
-                                                                    : 0;
+    // A compound file that cannot be read whole is named for what it is, whatever its streams
+    // made the detection think; its optimiser would drop or fail on the damaged parts.
+    const int messageId = isDamagedCompoundFile(files_.getInputPath()) ? IDS_FILE_DAMAGED
+                          : type == DetectFileType::Unknown           ? IDS_FILE_TYPE_NOT_SUPPORTED
+                          : type == DetectFileType::EncryptedOffice   ? IDS_ENCRYPTED_FILE
+                          : type == DetectFileType::SignedOpenXML     ? IDS_DIGITALLY_SIGNED_FILE
+                                                                      : 0;
     if (messageId == 0) {
         checkedType_.emplace(files_.getInputPath(), type);
         return true;
@@ -218,6 +221,9 @@ void DesktopOptimizer::optimize(IReportOptimizationDone& sink, bool nested) {
         failReading(sink, IDS_REASON_FILE_IN_USE);
     } catch (const OLEStorageNotStorageException&) {
         result_->setResultMessage(IDS_FILE_TYPE_NOT_SUPPORTED);
+        sink.setStatus(OptimizeStatusFailed);
+    } catch (const OLEStorageDamagedException&) {
+        result_->setResultMessage(IDS_FILE_DAMAGED);
         sink.setStatus(OptimizeStatusFailed);
     } catch (const Exception& e) {
         result_->reportException(e);

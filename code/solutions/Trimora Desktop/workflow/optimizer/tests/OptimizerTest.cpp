@@ -12,6 +12,7 @@
 #include "SmallFileSystem.h"
 #include "WorkflowFixture.h"
 #include "engine/images/ImageTagData.h"
+#include "platform/olestorage/Storage.h"
 #include "settings/object/PPSettings.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
 #include "workflow/callbacks/SingleFileRun.h"
@@ -130,6 +131,62 @@ TEST_F(OptimizerTest, PreChecksNameTheirReason) {
     os::injectFault(os::FaultPoint::OpenFile, ENOSPC);
     EXPECT_EQ(optimize(input), OptimizeStatusFailed);
     EXPECT_EQ(run->statusText, u"Insufficient disk space to save file.");
+}
+
+// A compound file shaped like a Word document: a "WordDocument" stream in the sectors of the file
+// and a summary stream in the mini stream; the layer writes one directory sector and one FAT sector.
+std::string wordLikeCompoundFile(const std::filesystem::path& folder) {
+    using namespace olestorage;
+    const auto path = folder / "made.doc";
+    {
+        StoragePtr root;
+        EXPECT_EQ(createStorage(os::fromNativePath(path.string()), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, root),
+                  S_OK);
+        for (const auto& [name, size] : {std::pair{u"WordDocument", 9000u}, std::pair{u"\u0005SummaryInformation", 300u}}) {
+            StreamPtr stream;
+            EXPECT_EQ(root->createStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, stream), S_OK);
+            const std::string bytes(size, 'w');
+            std::uint32_t written = 0;
+            EXPECT_EQ(stream->write(bytes.data(), size, &written), S_OK);
+        }
+        EXPECT_EQ(root->commit(STGC_DEFAULT), S_OK);
+    }
+    return trmtest::readFile(path);
+}
+
+std::uint32_t le32At(const std::string& b, std::size_t at) {
+    return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
+           static_cast<std::uint8_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+}
+
+void setLe32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+TEST_F(OptimizerTest, ADamagedCompoundFileIsCalledDamaged) {
+    const std::string whole = wordLikeCompoundFile(work.path());
+    const std::size_t directory = (le32At(whole, 0x30) + 1) * 512u;
+    const std::size_t dirLink = (le32At(whole, 0x4C) + 1) * 512u + 4 * le32At(whole, 0x30);
+    const struct {
+        const char* what;
+        std::size_t offset;
+        std::uint32_t value;
+    } cases[] = {
+        {"a FAT count far beyond the file", 0x2C, 0x7FFFFFFF},
+        {"a directory that starts past the end", 0x30, 5000},
+        {"a directory chain that loops", dirLink, le32At(whole, 0x30)},
+        {"a root entry whose children start at itself", directory + 0x4C, 0},
+        {"a mini stream shorter than its streams", directory + 0x78, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = whole;
+        setLe32(damaged, c.offset, c.value);
+        EXPECT_EQ(optimize(put("docs/damaged.doc", damaged)), OptimizeStatusFailed);
+        EXPECT_EQ(run->statusText, u"File is damaged and cannot be read.")
+            << std::string(run->statusText.begin(), run->statusText.end());
+    }
 }
 
 TEST_F(OptimizerTest, AnOriginalThatChangedMeanwhileIsNotReplaced) {
