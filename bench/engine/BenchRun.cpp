@@ -6,6 +6,7 @@
 #include "platform/os/Files.h"
 #include "settings/object/PPSettings.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
+#include "strings/DesktopStringIds.h"
 #include "workflow/callbacks/SingleFileRun.h"
 #include "workflow/optimizer/DesktopOptimizer.h"
 #include "workflow/optimizer/FormatTable.h"
@@ -43,6 +44,11 @@ std::shared_ptr<TRMUserSettingsProfile> profileOf(const BenchOptions& o) {
 
 std::string narrow(const std::u16string& text) { return os::nativePath(text); }
 
+// The skip decision's answers (a tag, too small, a type not chosen) leave a file alone on purpose.
+bool isSkip(int messageId) {
+    return messageId == IDS_ALREADY_OPTIMIZED || messageId == IDS_FILE_TOO_SMALL || messageId == IDS_TYPE_NOT_SELECTED;
+}
+
 } // namespace
 
 // Placed as the system places a user's file: whole or not at all, with the mode of a new file
@@ -64,6 +70,8 @@ int detectType(const std::string& path) { return DetectFileType(os::fromNativePa
 std::string typeName(int detectedType) { return narrow(formatFor(detectedType).name); }
 
 bool hasOptimizer(int detectedType) { return formatFor(detectedType).optimize != nullptr; }
+
+bool isDamaged(const std::string& path) { return isDamagedCompoundFile(os::fromNativePath(path)); }
 
 Outcome optimizeFile(const std::string& input, const std::string& output, const BenchOptions& options) {
     PPSettings settings(SettingsTypeDesktop, nullptr);
@@ -93,6 +101,6 @@ Outcome optimizeFile(const std::string& input, const std::string& output, const 
     case OptimizeStatusCancelled:
         return {-1, "cancelled"};
     default:
-        return {-1, "failed: " + narrow(run.statusText)};
+        return {-1, (isSkip(run.resultMessageId) ? "skipped: " : "failed: ") + narrow(run.statusText)};
     }
 }

@@ -19,6 +19,8 @@ int detectType(const std::string& path);
 // The name of the type in the format table, and whether the table has an optimiser for it.
 std::string typeName(int detectedType);
 bool hasOptimizer(int detectedType);
+// A compound file that cannot be read whole: the optimiser's pre-checks say so.
+bool isDamaged(const std::string& path);
 
 // Copies a finished result to the output path through a temporary sibling that is renamed into
 // place, so that a full disk leaves nothing behind; returns the bytes written. Throws

@@ -146,7 +146,11 @@ int main(int argc, char** argv) {
         liveScratch = os::LiveTemporary(os::fromNativePath(outFolder.string()), os::LiveTemporary::Kind::Folder);
 
     qvutils::CsvWriter csv(std::cout, {u"path", u"detected type", u"input bytes", u"output bytes", u"milliseconds", u"outcome"});
-    for (const std::string& file : options.files) {
+    for (const std::string& given : options.files) {
+        // Whole paths from here on: the Word re-save hands its input to another program.
+        std::error_code pathError;
+        const fs::path absolute = fs::absolute(given, pathError);
+        const std::string file = pathError ? given : absolute.string();
         std::error_code sizeError;
         const auto inputBytes = fs::file_size(file, sizeError);
         int type = 0;
@@ -164,7 +168,7 @@ int main(int argc, char** argv) {
             outcome.text = "failed: " + sizeError.message();
         } else if (!detectFailure.empty()) {
             outcome.text = detectFailure;
-        } else if (!hasOptimizer(type)) {
+        } else if (!hasOptimizer(type) && !isDamaged(file)) {
             outcome.text = "no optimiser for this type";
         } else {
             const fs::path output = freshOutputPath(outFolder, file);
@@ -177,7 +181,7 @@ int main(int argc, char** argv) {
         const std::int64_t outputBytes = outcome.outputBytes >= 0 ? outcome.outputBytes : std::int64_t(sizeError ? 0 : inputBytes);
         char msText[32];
         std::snprintf(msText, sizeof msText, "%.1f", ms);
-        csv.writeRow({u16(file), u16(typeName(type)), u16(std::to_string(sizeError ? 0 : inputBytes)),
+        csv.writeRow({u16(given), u16(typeName(type)), u16(std::to_string(sizeError ? 0 : inputBytes)),
                       u16(std::to_string(outputBytes)), u16(msText), u16(outcome.text)});
         std::cout.flush();
     }

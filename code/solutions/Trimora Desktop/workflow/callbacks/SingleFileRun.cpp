@@ -6,12 +6,20 @@
 #include "strings/MessageFormat.h"
 #include "utils/TextConversion.h"
 
-void SingleFileRun::setResultMessage(int stringId) { statusText = loadString(stringId); }
+void SingleFileRun::setResultText(const std::u16string& text) {
+    statusText = text;
+    resultMessageId = 0;
+}
+
+void SingleFileRun::setResultMessage(int stringId) {
+    statusText = loadString(stringId);
+    resultMessageId = stringId;
+}
 
 void SingleFileRun::reportException(const Exception& e) {
-    statusText = e.meansDiskFull() ? loadString(IDS_DISK_FULL) : e.getMessage();
+    setResultText(e.meansDiskFull() ? loadString(IDS_DISK_FULL) : e.getMessage());
 }
 
 void SingleFileRun::reportFormatted(int stringId, int code, const std::u16string& text) {
-    statusText = formatMessage(loadString(stringId), {qvutils::decimalText(code), text});
+    setResultText(formatMessage(loadString(stringId), {qvutils::decimalText(code), text}));
 }

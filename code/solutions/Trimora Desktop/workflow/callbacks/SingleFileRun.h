@@ -34,7 +34,7 @@ public:
     void setDestinationState(int state) override { destinationState = state; }
     int getDestinationState() const override { return destinationState; }
 
-    void setResultText(const std::u16string& text) override { statusText = text; }
+    void setResultText(const std::u16string& text) override;
     void setResultMessage(int stringId) override;
     void reportException(const Exception& e) override;
     void reportFormatted(int stringId, int code, const std::u16string& text) override;
@@ -54,6 +54,7 @@ public:
     std::u16string backupPath;
     int destinationState = 0;
     std::u16string statusText;
+    int resultMessageId = 0; // the string-table text of statusText, when it is one
     bool flatten = true;
     SettingsType settingsType = SettingsTypeDesktop;
     LaunchMode launchMode = LaunchModeDesktop;
