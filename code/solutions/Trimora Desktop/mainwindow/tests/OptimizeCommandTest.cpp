@@ -52,7 +52,7 @@ protected:
         workflow->addFiles(0, files, false);
     }
     OptimizeResult optimize() {
-        const SettingsContext context(SettingsTypeDesktop, provider);
+        const SettingsContext context(workflow->getSettingsType(), provider);
         return OptimizeCommand(*workflow, context, window).run();
     }
     std::u16string copyPathOf(const std::u16string& source) {
@@ -200,6 +200,20 @@ TEST_F(OptimizeCommandTest, ExplorerRefusalsEndTheProgram) {
     result = optimize();
     EXPECT_TRUE(result.endWindow && !result.ran);
     EXPECT_EQ(services.taskDialogs->shown.back().windowTitle, u"Replace Original Files");
+}
+
+// "Don't show this again" holds for the Explorer's "replace originals" as for the main window's.
+TEST_F(OptimizeCommandTest, ASuppressedReplaceWarningStaysSilentInExplorerRuns) {
+    PPSettings shell(SettingsTypeShell, provider);
+    shell.setSuppressProfilePrompt(true);
+    shell.save();
+    PPSettings desktop(SettingsTypeDesktop, provider);
+    desktop.setSuppressReplaceWarning(true);
+    desktop.save();
+    const std::u16string file = put("a/deck.pptx");
+    launch(u"/shelloptreplaceoriginals " + file, {file});
+    EXPECT_TRUE(optimize().ran);
+    EXPECT_TRUE(services.taskDialogs->shown.empty());
 }
 
 // An Explorer zip or e-mail run optimises its own copies in place and writes nothing where the

@@ -62,4 +62,25 @@ TEST(ProgressWindow, ShowsTheRunningFileAndOnlyCancelsOnEscape) {
     view.stopTimer();
 }
 
+// Before its first file starts (a file that keeps the pre-checks waiting), an Explorer run's
+// window already offers only Cancel.
+TEST(ProgressWindow, OffersOnlyTheRunsButtonsFromTheStart) {
+    FakeWorkflowWindows windows;
+    CTRMWorkflow workflow(CommandLine(u"Trimora /shelloptcopies /home/ann/Photo.jpg"), windows, nullptr);
+    RunList run;
+    run.files.push_back(std::make_shared<FileToOptimize>(u"/home/ann/Photo.jpg"));
+    ProgressDlg dialog(workflow);
+    ProgressDlgController controller(dialog, workflow.makeSettings(), run, workflow, windows,
+                                     std::make_shared<TRMUserSettingsProfile>());
+    dialog.setController(controller, 1);
+    ProgressDlgView view(dialog, nullptr);
+    dialog.onInitDialog();
+    view.show();
+    auto* sendOriginals = findByText<QPushButton>(view, u"Send original attachments"_qs);
+    auto* cancel = findByText<QPushButton>(view, u"Cancel"_qs);
+    ASSERT_TRUE(sendOriginals && cancel);
+    EXPECT_FALSE(sendOriginals->isVisible());
+    EXPECT_TRUE(cancel->isVisible());
+}
+
 } // namespace

@@ -52,6 +52,7 @@ void ProgressDlg::onStep(Step step) {
 
 void ProgressDlg::onInitDialog() {
     setTitle(IDS_PROGRESS_TITLE);
+    showRunButtons();
     post(StepInitialise);
 }
 
@@ -61,6 +62,22 @@ std::u16string ProgressDlg::productTitle() {
 
 void ProgressDlg::setTitle(int stringId) {
     view_->setTitle(formatMessage(loadString(stringId), {productTitle()}));
+}
+
+void ProgressDlg::showRunButtons() {
+    switch (controller_->getSettingsType()) {
+    case SettingsTypeOutlook:
+        view_->showButtons(true, true);
+        view_->focusCancel();
+        break;
+    case SettingsTypeNotes:
+        view_->showButtons(false, false);
+        break;
+    default:
+        view_->showButtons(false, true);
+        view_->focusCancel();
+        break;
+    }
 }
 
 bool ProgressDlg::zipsFiles() const {
@@ -190,19 +207,7 @@ void ProgressDlg::endAfterPause() {
 
 void ProgressDlg::beginStep() {
     view_->enableButtons(true);
-    switch (controller_->getSettingsType()) {
-    case SettingsTypeOutlook:
-        view_->showButtons(true, true);
-        view_->focusCancel();
-        break;
-    case SettingsTypeNotes:
-        view_->showButtons(false, false);
-        break;
-    default:
-        view_->showButtons(false, true);
-        view_->focusCancel();
-        break;
-    }
+    showRunButtons();
     // The cancelled flag stays as it is: a cancel between two steps ends the run at the next step.
     view_->startTimer(kPollIntervalMs);
     stepRunning_ = true;

@@ -72,6 +72,8 @@ private:
     void showStep(const std::u16string& name, int index);
     void setTitle(int stringId);
     bool zipsFiles() const; // an Explorer zip action: "files", not "attachments"
+    // The buttons of the run's kind; from the start, so no run shows one it does not offer.
+    void showRunButtons();
     void updateProgressBar();
     void postBarPosition(int percent);
 
