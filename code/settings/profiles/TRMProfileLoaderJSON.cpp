@@ -1,5 +1,6 @@
 #include "settings/profiles/TRMProfileLoaderJSON.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <rapidjson/document.h>
@@ -19,7 +20,7 @@ namespace {
 constexpr int currentMajorVersion = 9;
 constexpr int previousMajorVersion = 8;
 // Profile files are a few hundred bytes; anything this large is not one.
-constexpr std::int64_t maxProfileFileSize = 16 * 1024 * 1024;
+constexpr std::int64_t maxProfileFileSize = TRMProfileLoaderJSON::kMaxFileSize;
 
 std::u16string decimal(int value) {
     std::u16string text;
@@ -85,6 +86,30 @@ const JsonValue* familyArray(const JsonValue& root, const char* key) {
 std::int32_t readVersion(const JsonValue& root, const char* key) {
     auto it = root.FindMember(key);
     return it != root.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+}
+
+bool isKey(std::string_view key, std::initializer_list<std::string_view> keys) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// A family is an array of one-member objects; the entries the reader knows hold their type.
+bool isFamily(const JsonValue& family) {
+    if (!family.IsArray())
+        return false;
+    for (const auto& element : family.GetArray()) {
+        if (!element.IsObject() || element.MemberCount() == 0)
+            return false;
+        const auto& entry = *element.MemberBegin();
+        const std::string_view key(entry.name.GetString(), entry.name.GetStringLength());
+        if (isKey(key, {"JPEGQuality", "ScreenWidth", "ScreenHeight"}) && !entry.value.IsInt())
+            return false;
+        if (isKey(key, {"AllowResizing", "AllowJPEGConversion", "DeletePrivateAppData", "SubsetEmbeddedFonts",
+                        "DeleteCroppedAreas", "FlattenEmbeddedObjects", "AllowQuantization",
+                        "OptimizeImagesOnSlideMasters", "RemoveEXIF"}) &&
+            !entry.value.IsBool())
+            return false;
+    }
+    return true;
 }
 
 ImageSettings readImageSettings(const JsonValue* array, ImageSettings settings) {
@@ -239,6 +264,35 @@ std::shared_ptr<ITRMSettingsProfile> TRMProfileLoaderJSON::load(const std::u16st
     if (path.empty() || os::readWholeFile(path, text, maxProfileFileSize) != os::ERROR_SUCCESS_)
         text.clear();  // read like an empty file: the defaults, version 0.0
     return parseProfile(text);
+}
+
+TRMProfileLoaderJSON::FileState TRMProfileLoaderJSON::checkFile(const std::u16string& name,
+                                                               os::Win32Error& readError) const {
+    const std::u16string path = profileFilePath(name);
+    std::string text;
+    readError = path.empty() ? os::ERROR_INVALID_NAME : os::readWholeFile(path, text, maxProfileFileSize);
+    if (readError == os::ERROR_NOT_ENOUGH_MEMORY)
+        return FileState::TooLarge;
+    if (readError != os::ERROR_SUCCESS_)
+        return FileState::Unreadable;
+    if (text.empty())
+        return FileState::Empty;
+    return isProfileText(text) ? FileState::Readable : FileState::NotAProfile;
+}
+
+bool TRMProfileLoaderJSON::isProfileText(std::string_view text) {
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document.HasParseError() || !document.IsObject())
+        return false;
+    for (const auto& member : document.GetObject()) {
+        const std::string_view key(member.name.GetString(), member.name.GetStringLength());
+        if (isKey(key, {"VerMajor", "VerMinor"}) && !member.value.IsInt())
+            return false;
+        if (isKey(key, {"PDF", "Word", "PPT", "Excel", "JPEG"}) && !isFamily(member.value))
+            return false;
+    }
+    return true;
 }
 
 std::shared_ptr<TRMUserSettingsProfile> TRMProfileLoaderJSON::parseProfile(std::string_view text) {

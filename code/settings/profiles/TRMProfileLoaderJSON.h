@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "platform/os/Win32Error.h"
+
 #include "settings/profiles/ITRMProfileLoader.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
 
@@ -37,6 +39,15 @@ public:
     // not allowed become 1280 x 800.
     static std::shared_ptr<TRMUserSettingsProfile> parseProfile(std::string_view text);
     static std::string profileText(const ITRMSettingsProfile& profile);
+
+    // Whether a stored profile's file reads as that profile; every state but Readable loads as
+    // the built-in values. NotAProfile: not JSON, not an object, or a version, family or known
+    // value of the wrong type.
+    enum class FileState { Readable, Unreadable, Empty, TooLarge, NotAProfile };
+    // readError gets the reason of an Unreadable file.
+    FileState checkFile(const std::u16string& name, os::Win32Error& readError) const;
+    static bool isProfileText(std::string_view text);
+    static constexpr std::int64_t kMaxFileSize = 16 * 1024 * 1024;
 
 private:
     // False when version-8 profiles were there but could not be carried over.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/SettingsNotice.h"
 #include "engine/errors/Exception.h"
 #include "engine/xml/XMLPlatform.h"
 #include "platform/os/Files.h"
@@ -39,12 +40,15 @@ void discardListFiles(const CommandLine& commandLine) {
             os::deleteFile(file);
 }
 
-// Building the settings of the Explorer and desktop contexts performs their first use.
-void prepareProfileStore() {
-    const auto provider = std::make_shared<ProfileProvider>(std::make_shared<TRMProfileLoaderJSON>());
+// Building the settings of the Explorer and desktop contexts performs their first use. Answers
+// what the user must be told about stored settings that cannot be read.
+std::u16string prepareProfileStore() {
+    const auto loader = std::make_shared<TRMProfileLoaderJSON>();
+    const auto provider = std::make_shared<ProfileProvider>(loader);
     provider->reload(TRMDefaultProfileName());
     const PPSettings explorer(SettingsTypeShell, provider);
     const PPSettings desktop(SettingsTypeDesktop, provider);
+    return SettingsNotice::text(*loader);
 }
 
 } // namespace
@@ -73,7 +77,7 @@ bool CTrimoraApp::InitInstance(const std::vector<std::string>& arguments) {
 
 void CTrimoraApp::run(const std::vector<std::string>& arguments) {
     platform_.restart.registerForRestart();
-    prepareProfileStore();
+    const std::u16string settingsNotice = prepareProfileStore();
     // Whole paths from here on: the running instance, the results and the file dialogs have other
     // working folders.
     const CommandLine commandLine = CommandLine::fromArguments(arguments, os::currentDirectory());
@@ -81,6 +85,9 @@ void CTrimoraApp::run(const std::vector<std::string>& arguments) {
                                          [&](std::u16string_view s) { return commandLine.hasSwitch(s); });
     if (!emailClient && handOverToRunningInstance(commandLine))
         return;
+    // Said once, by the instance that runs, before changes the user makes could vanish unsaid.
+    if (!settingsNotice.empty())
+        showMessageBox(WindowHandle(), settingsNotice, TaskDialogIconWarning);
     exitCode_ = run_(*this, commandLine);
 }
 

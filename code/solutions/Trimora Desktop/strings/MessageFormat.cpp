@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "utils/TextConversion.h"
+
 std::u16string formatMessage(std::u16string_view pattern, std::initializer_list<std::u16string_view> args) {
     const std::vector<std::u16string_view> values(args);
     std::u16string out;
@@ -26,4 +28,11 @@ std::u16string formatMessage(std::u16string_view pattern, std::initializer_list<
         }
     }
     return out;
+}
+
+std::u16string systemReasonText(os::Win32Error error) {
+    std::u16string text = os::systemMessage(error).value_or(u"error " + qvutils::decimalText(error));
+    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u'.'))
+        text.pop_back();
+    return text;
 }

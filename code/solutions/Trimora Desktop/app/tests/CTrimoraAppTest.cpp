@@ -9,6 +9,7 @@
 #include "settings/constants/DefaultModifiers.h"
 #include "settings/profiles/tests/UserFolders.h"
 #include "strings/DesktopStringResources.h"
+#include "utils/TextConversion.h"
 
 namespace {
 
@@ -165,6 +166,49 @@ TEST_F(CTrimoraAppTest, StartUpPreparesTheProcessAndTheRunDecidesTheExitCode) {
     const std::string hive = trmtest::readFile(configHome() / "Alderwyn/registry/HKCU.json");
     EXPECT_NE(hive.find("Shell"), std::string::npos);
     EXPECT_NE(hive.find("Desktop"), std::string::npos);
+}
+
+// Settings that cannot be kept are said once, before the run: a damaged settings file (which no
+// save overwrites) and each profile whose file loads as the built-in values, with its reason.
+TEST_F(CTrimoraAppTest, SettingsThatCannotBeReadOrSavedAreToldOnceAndNothingIsOverwritten) {
+    const std::filesystem::path hive = configHome() / "Alderwyn/registry/HKCU.json";
+    std::filesystem::create_directories(hive.parent_path());
+    trmtest::writeFile(hive, "{\"values\": [not json");
+    std::filesystem::create_directories(profilesFolder(9));
+    const struct {
+        const char* file;
+        std::string text;
+    } profiles[] = {
+        {"Broken.qvprofile", "{\"VerMajor\": 9, "},
+        {"Empty.qvprofile", ""},
+        {"Huge.qvprofile", std::string(16 * 1024 * 1024 + 1, ' ')},
+        {"Typed.qvprofile", "{\"PPT\": [{\"JPEGQuality\": \"high\"}]}"},
+        {"Fine.qvprofile", "{\"VerMajor\": 9, \"PPT\": [{\"JPEGQuality\": 7}]}"},
+    };
+    for (const auto& p : profiles)
+        trmtest::writeFile(profilesFolder(9) / p.file, p.text);
+
+    FakeInstanceChannel channel;
+    int runs = 0;
+    CTrimoraApp app(platform(channel), [&](CTrimoraApp&, const CommandLine&) {
+        ++runs;
+        EXPECT_EQ(services.taskDialogs->shown.size(), 1u) << "told before the run";
+        return 0;
+    });
+    app.InitInstance({"Trimora"});
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
+    const std::u16string& text = services.taskDialogs->shown[0].content;
+    for (const std::u16string& part :
+         {u"Your settings cannot be saved: the settings file " + os::fromNativePath(hive.string()) +
+              u" cannot be read (it is damaged).",
+          std::u16string(u"The profile \"Broken\" cannot be read (its file is not a profile)."),
+          std::u16string(u"The profile \"Empty\" cannot be read (its file is empty)."),
+          std::u16string(u"The profile \"Huge\" cannot be read (its file is larger than 16 MB)."),
+          std::u16string(u"The profile \"Typed\" cannot be read (its file is not a profile).")})
+        EXPECT_NE(text.find(part), std::u16string::npos) << qvutils::toUTF8(part) << "\n" << qvutils::toUTF8(text);
+    EXPECT_EQ(text.find(u"Fine"), std::u16string::npos);
+    EXPECT_EQ(trmtest::readFile(hive), "{\"values\": [not json");
 }
 
 TEST_F(CTrimoraAppTest, AnEscapedErrorIsReportedAndNeverEndsAsDone) {

@@ -18,13 +18,6 @@ namespace {
         new StringErrorDetail(formatMessage(loadString(IDS_LIST_FILE_UNUSABLE), {path, reason})));
 }
 
-std::u16string systemText(os::Win32Error err) {
-    std::u16string text = os::systemMessage(err).value_or(u"error " + decimalText(err));
-    while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u'.'))
-        text.pop_back();
-    return text;
-}
-
 } // namespace
 
 std::vector<std::u16string> readListFile(const std::u16string& path) {
@@ -32,7 +25,7 @@ std::vector<std::u16string> readListFile(const std::u16string& path) {
     if (const os::Win32Error err = os::readWholeFile(path, bytes, kMaxListFileBytes)) {
         if (err == os::ERROR_NOT_ENOUGH_MEMORY)
             refuse(path, formatMessage(loadString(IDS_LIST_FILE_TOO_LARGE), {decimalText(kMaxListFileBytes)}));
-        refuse(path, formatMessage(loadString(IDS_LIST_FILE_UNREADABLE), {systemText(err)}));
+        refuse(path, formatMessage(loadString(IDS_LIST_FILE_UNREADABLE), {systemReasonText(err)}));
     }
     if (bytes.size() % 2 != 0)
         refuse(path, loadString(IDS_LIST_FILE_NOT_UTF16));
