@@ -22,6 +22,8 @@ public:
 
     static const std::u16string kTooManyChunks;
     static const std::u16string kTooLarge;
+    // The text is one of the refusals above.
+    static bool isRefusal(const std::u16string& text) { return text == kTooManyChunks || text == kTooLarge; }
 
 private:
     std::uint32_t chunks_ = 0;

@@ -28,6 +28,8 @@ public:
     static constexpr std::int32_t kStatusDecided = 0;
     static constexpr std::int32_t kStatusAlreadyOptimized = 1;
     static constexpr std::int32_t kStatusTooFewPixels = 2;
+    // Left as it is: its metadata passes what one picture may carry (MetadataBudget).
+    static constexpr std::int32_t kStatusMetadataOverLimit = 3;
 
     virtual ~IOptimizableImage() = default;
 

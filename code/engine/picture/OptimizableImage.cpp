@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/images/ImageExceptions.h"
+#include "engine/images/MetadataBudget.h"
 #include "engine/images/RasterImage.h"
 #include "engine/images/RasterImageWrapper.h"
 #include "engine/metafile/Metafile.h"
@@ -112,6 +113,8 @@ bool OptimizableImage::optimize(const ISettings& settings, qvng::IProgress& prog
         // can be written then, and nothing should look merely not reduced.
         if (e.meansDiskFull())
             throw;
+        if (status && e.getDetail() && MetadataBudget::isRefusal(e.getDetail()->getDescription()))
+            *status = kStatusMetadataOverLimit;
     }
     return !progress.advance(sourceSize_, false);
 }

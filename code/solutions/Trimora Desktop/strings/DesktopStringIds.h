@@ -203,6 +203,7 @@ enum DesktopStringId : int {
     IDS_FILES_NOT_ZIPPED = 5015,
     IDS_ORIGINAL_NOT_TRASHED = 5016,
     IDS_FILE_DAMAGED = 5017,
+    IDS_PICTURE_METADATA_OVER_LIMIT = 5018,
     IDS_OPEN_FAILED = 5021,
     IDS_LOCATION_NOT_SHOWN = 5022,
     // Why the desktop's opener or mail program (xdg-utils) did not do its work.

@@ -226,6 +226,8 @@ bool optimizeJPEG(FormatJob& job) {
     }
     if (reason == IOptimizableImage::kStatusAlreadyOptimized)
         fail(job, IDS_ALREADY_OPTIMIZED);
+    else if (reason == IOptimizableImage::kStatusMetadataOverLimit)
+        fail(job, IDS_PICTURE_METADATA_OVER_LIMIT);
     else
         fail(job, 0, OptimizeStatusNotReduced);
     return false;

@@ -189,6 +189,19 @@ TEST_F(OptimizerTest, ADamagedCompoundFileIsCalledDamaged) {
     }
 }
 
+// A photo that would shrink, carrying more metadata pieces than one picture may: it stays as it is
+// and its result says why, instead of a bare "not reduced".
+TEST_F(OptimizerTest, APhotoLeftForItsMetadataSaysSo) {
+    std::string photo = trmtest::readFile(fixtures() / "photo.jpg");
+    std::string comments;
+    for (int i = 0; i < 1001; ++i)
+        comments += std::string("\xFF\xFE\x00\x03x", 5);
+    photo.insert(2, comments);
+    EXPECT_EQ(optimize(put("docs/photo.jpg", photo)), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText,
+              u"Picture left as it is: it carries more metadata than Trimora reads (over 1000 pieces or 8 MB).");
+}
+
 TEST_F(OptimizerTest, AnOriginalThatChangedMeanwhileIsNotReplaced) {
     const std::u16string input = copyOf("photo.jpg");
     settings.setOutputFinalizationMode(OutputBackupAndReplace);
