@@ -1,5 +1,6 @@
 #include "addfolder/FoldersPagePresenter.h"
 
+#include "platform/os/Files.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 
@@ -25,4 +26,9 @@ FolderItem FoldersPagePresenter::nextFolder() {
         return {true, {}, false};
     next_ = view_.nextCheckedItem();
     return *current_;
+}
+
+std::u16string FoldersPagePresenter::startFolder() {
+    const std::u16string documents = os::documentsFolder();
+    return os::isDirectory(documents) ? documents : os::homeFolder();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "addfolder/IFoldersPageView.h"
 #include "workflow/scanner/IFoldersPagePresenter.h"
@@ -16,6 +17,10 @@ public:
 
     void reset() override;
     FolderItem nextFolder() override;
+
+    // The folder the tree opens on: the user's Documents folder, or the home folder when there
+    // is none.
+    static std::u16string startFolder();
 
 private:
     IFoldersPageView& view_;

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "platform/os/Files.h"
+#include "addfolder/FoldersPagePresenter.h"
 #include "strings/DesktopStringIds.h"
 #include "ui/TableText.h"
 #include "ui/addfolder/FolderTree.h"
@@ -13,7 +13,7 @@ FoldersPageView::FoldersPageView(CRMAwarePropertySheet& sheet) : sheet_(sheet), 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tableText(IDS_CHOOSE_FOLDERS)));
     layout->addWidget(tree_, 1);
-    tree_->showFolder(os::documentsFolder());
+    tree_->showFolder(FoldersPagePresenter::startFolder());
 }
 
 void FoldersPageView::setEvents(IFoldersPageViewEvents& events) {

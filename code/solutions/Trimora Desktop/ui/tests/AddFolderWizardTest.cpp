@@ -129,6 +129,23 @@ TEST_F(AddFolderWizardTest, CancelDuringTheScanAddsNothing) {
     EXPECT_EQ(workflow.fileCount(), 0);
 }
 
+// Without a Documents folder the wizard opens on the home folder, not on a collapsed "/".
+TEST_F(AddFolderWizardTest, OpensOnTheHomeFolderWhenThereIsNoDocumentsFolder) {
+    std::filesystem::create_directories(dir / "home/.config");
+    const trmtest::ScopedEnv home("HOME", (dir / "home").string());
+    const trmtest::ScopedEnv config("XDG_CONFIG_HOME", (dir / "home/.config").string());
+    QString current;
+    whenModal([&](QWidget& modal) {
+        AddFolderWizard& wizard = asWizard(modal);
+        auto* tree = wizard.findChild<FolderTree*>();
+        ASSERT_TRUE(tree);
+        current = tree->folderModel().filePath(tree->currentIndex());
+        wizard.cancelButton()->click();
+    });
+    runAddFolderWizard(workflow, nullptr);
+    EXPECT_EQ(current, QString::fromStdString((dir / "home").string()));
+}
+
 // Runs the event loop for the time given, or until done answers true.
 void runEventsFor(std::chrono::milliseconds time, const std::function<bool()>& done = {}) {
     const auto deadline = std::chrono::steady_clock::now() + time;
