@@ -40,7 +40,7 @@ void CsvWriter::writeRow(const std::vector<std::u16string>& fields) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += ',';
-        line += toUTF8(csvField(fields[i]));
+        line += toUTF8(os::withReplacementCharacters(csvField(fields[i]))); // a name's stray bytes as U+FFFD
     }
     line += "\r\n";
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));

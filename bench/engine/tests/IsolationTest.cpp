@@ -156,4 +156,18 @@ TEST_F(IsolationTest, ASignalFromOutsideLeavesNoTemporaryFileOrFolder) {
     }
 }
 
+// A file whose name is not UTF-8 (Latin-1) is found and optimised; its row shows the name with a
+// replacement character, and the output keeps the name's bytes.
+TEST_F(IsolationTest, ANameThatIsNotUtf8IsOptimised) {
+    TRM_REQUIRE_CORPUS("images");
+    const fs::path photo = dir / "caf\xE9.jpg";
+    fs::copy_file(trmtest::corpusDir() / "images/Neddy_Flyer_ft_HeatherRyan.jpg", photo);
+    const trmtest::CommandResult r = trmtest::run({TRIMORA_BENCH_PATH, "--out", out.string(), photo.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("caf\uFFFD.jpg,JPEG,"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("not recognised"), std::string::npos) << r.output;
+    ASSERT_TRUE(fs::exists(out / "caf\xE9.jpg")) << r.output;
+    EXPECT_LT(fs::file_size(out / "caf\xE9.jpg"), fs::file_size(photo));
+}
+
 } // namespace

@@ -14,7 +14,7 @@ std::u16string Exception::getMessage() const {
 
 const char* Exception::what() const noexcept {
     try {
-        what_ = os::utf16ToUtf8(getMessage()).value_or("General exception");
+        what_ = os::utf16ToUtf8(os::withReplacementCharacters(getMessage())).value_or("General exception");
     } catch (...) {
         return "General exception";
     }

@@ -48,17 +48,22 @@ struct EntryRecord {
 
 // The name as stored: in code page 437 when that holds it exactly (what every reader expects of
 // a name without the UTF-8 flag), otherwise in UTF-8 with the flag, so no character becomes "?".
+// A name taken from a file name whose bytes are not UTF-8 keeps those bytes, without the flag.
 bool encodeName(std::u16string_view name, EntryRecord& e) {
     bool lossy = false;
     if (auto oem = os::toCodePage(name, os::CodePage::Oem437, &lossy); oem && !lossy) {
         e.name = std::move(*oem);
         return true;
     }
-    auto utf8 = os::utf16ToUtf8(name);
-    if (!utf8)
+    if (auto utf8 = os::utf16ToUtf8(name)) {
+        e.name = std::move(*utf8);
+        e.flags |= kFlagUtf8Name;
+        return true;
+    }
+    auto bytes = os::utf16EscapedToBytes(name);
+    if (!bytes)
         return false;
-    e.name = std::move(*utf8);
-    e.flags |= kFlagUtf8Name;
+    e.name = std::move(*bytes);
     return true;
 }
 

@@ -48,7 +48,7 @@ Win32Error syncDirectory(const std::string& dir) {
 } // namespace
 
 bool fileNameFits(std::u16string_view name) {
-    const std::optional<std::string> bytes = utf16ToUtf8(name);
+    const std::optional<std::string> bytes = utf16EscapedToBytes(name);
     return bytes && bytes->size() + kLongestNameSuffix <= kMaxNameBytes;
 }
 

@@ -13,7 +13,8 @@
 
 namespace os {
 
-// The UTF-8 form used for the system call; empty when the path has an unpaired surrogate.
+// The bytes of the path for the system call, and back, without loss (Text.h: the bytes of a name
+// that are not UTF-8 are unpaired surrogates); empty when the path has another unpaired surrogate.
 std::string nativePath(std::u16string_view path);
 std::u16string fromNativePath(std::string_view path);
 

@@ -4,8 +4,8 @@
 
 namespace os {
 
-std::string nativePath(std::u16string_view path) { return utf16ToUtf8(path).value_or(std::string()); }
+std::string nativePath(std::u16string_view path) { return utf16EscapedToBytes(path).value_or(std::string()); }
 
-std::u16string fromNativePath(std::string_view path) { return utf8ToUtf16Lenient(path); }
+std::u16string fromNativePath(std::string_view path) { return bytesToUtf16Escaped(path); }
 
 } // namespace os

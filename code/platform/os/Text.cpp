@@ -9,6 +9,9 @@ namespace {
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// The surrogate that stands for a byte that is not UTF-8 (only bytes from 0x80 on can be one).
+constexpr char16_t kEscapeBase = 0xDC00;
+bool isEscapedByte(char16_t c) { return c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF; }
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
@@ -80,6 +83,26 @@ long decodeUtf8(std::string_view text, std::size_t& i) {
     return static_cast<long>(cp);
 }
 
+// UTF-16 to UTF-8; an unpaired surrogate fails, unless escapes are taken and it stands for a byte.
+std::optional<std::string> encodeUtf8(std::u16string_view text, bool escapes) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (escapes && isEscapedByte(c)) {
+            out += static_cast<char>(c - kEscapeBase);
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            return std::nullopt;
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
 const char* iconvName(CodePage cp) {
     switch (cp) {
     case CodePage::Ansi1252: return "CP1252";
@@ -125,24 +148,7 @@ private:
 
 } // namespace
 
-std::optional<std::string> utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (isHighSurrogate(c)) {
-            if (i + 1 >= text.size() || !isLowSurrogate(text[i + 1]))
-                return std::nullopt;
-            appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else if (isLowSurrogate(c)) {
-            return std::nullopt;
-        } else {
-            appendUtf8(out, c);
-        }
-    }
-    return out;
-}
+std::optional<std::string> utf16ToUtf8(std::u16string_view text) { return encodeUtf8(text, false); }
 
 std::optional<std::u16string> utf8ToUtf16(std::string_view text) {
     std::u16string out;
@@ -153,6 +159,34 @@ std::optional<std::u16string> utf8ToUtf16(std::string_view text) {
         if (cp < 0)
             return std::nullopt;
         appendUtf16(out, static_cast<char32_t>(cp));
+    }
+    return out;
+}
+
+std::u16string bytesToUtf16Escaped(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t at = i;
+        const long cp = decodeUtf8(bytes, i);
+        if (cp < 0)
+            out += static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(bytes[at]));
+        else
+            appendUtf16(out, static_cast<char32_t>(cp));
+    }
+    return out;
+}
+
+std::optional<std::string> utf16EscapedToBytes(std::u16string_view text) { return encodeUtf8(text, true); }
+
+std::u16string withReplacementCharacters(std::u16string_view text) {
+    std::u16string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (isHighSurrogate(out[i]) && i + 1 < out.size() && isLowSurrogate(out[i + 1]))
+            ++i;
+        else if (isHighSurrogate(out[i]) || isLowSurrogate(out[i]))
+            out[i] = u'\uFFFD';
     }
     return out;
 }

@@ -17,6 +17,16 @@ std::optional<std::u16string> utf8ToUtf16(std::string_view text);
 // UTF-8 to UTF-16 with every invalid byte replaced by U+FFFD; for texts from the C library.
 std::u16string utf8ToUtf16Lenient(std::string_view text);
 
+// A Linux file name (and any argument of a program) is bytes. These convert them without loss:
+// UTF-8 is decoded, and every byte that is not part of valid UTF-8 becomes the unpaired surrogate
+// U+DC80..U+DCFF (as Python's "surrogateescape" does), which converts back to that byte. Back
+// fails (nothing returned) only for another unpaired surrogate, which no name gives.
+std::u16string bytesToUtf16Escaped(std::string_view bytes);
+std::optional<std::string> utf16EscapedToBytes(std::u16string_view text);
+// The text as the user is shown it: every unpaired surrogate (a byte of a name that is not
+// UTF-8) as U+FFFD. Such a text never converts back to the name.
+std::u16string withReplacementCharacters(std::u16string_view text);
+
 // UTF-16 to a code page without best-fit mapping: a character the code page lacks makes
 // usedDefault true and is written as defaultChar. Nothing is returned when the text cannot be read
 // at all.

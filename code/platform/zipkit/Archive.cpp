@@ -43,6 +43,21 @@ std::u16string widenBytes(std::string_view raw) {
     return out;
 }
 
+// An entry's name as it is stored: UTF-8, flagged as such; a name taken from a file name whose
+// bytes are not UTF-8 keeps those bytes, without the flag, since no encoding can be claimed for
+// them. Nothing for a name that cannot be stored.
+struct StoredName {
+    std::string bytes;
+    zip_flags_t encoding;
+};
+std::optional<StoredName> storedName(const std::u16string& name) {
+    if (auto utf8 = os::utf16ToUtf8(name); utf8 && !utf8->empty())
+        return StoredName{std::move(*utf8), ZIP_FL_ENC_UTF_8};
+    if (auto bytes = os::utf16EscapedToBytes(name); bytes && !bytes->empty())
+        return StoredName{std::move(*bytes), ZIP_FL_ENC_CP437};
+    return std::nullopt;
+}
+
 std::u16string libText(const char* text) { return os::utf8ToUtf16Lenient(text ? text : "(unknown error)"); }
 
 std::u16string fileNamePart(std::u16string_view path) {
@@ -453,10 +468,10 @@ bool Archive::writeAndClose() {
     for (const auto& e : im.entries) {
         if (!e.sourceIndex || e.name == e.originalName)
             continue;
-        auto utf8 = os::utf16ToUtf8(e.name);
-        if (!utf8 || utf8->empty())
+        const auto stored = storedName(e.name);
+        if (!stored)
             return fail("An entry name cannot be stored");
-        if (zip_file_rename(im.za, *e.sourceIndex, utf8->c_str(), ZIP_FL_ENC_UTF_8) != 0)
+        if (zip_file_rename(im.za, *e.sourceIndex, stored->bytes.c_str(), stored->encoding) != 0)
             return fail(zip_strerror(im.za));
         changed = true;
     }
@@ -469,14 +484,14 @@ bool Archive::writeAndClose() {
             }
             continue;
         }
-        auto utf8 = os::utf16ToUtf8(e.name);
+        const auto stored = storedName(e.name);
         const std::string native = os::nativePath(e.filePath);
-        if (!utf8 || utf8->empty() || native.empty())
+        if (!stored || native.empty())
             return fail("An entry name or file path cannot be stored");
         zip_source_t* source = zip_source_file(im.za, native.c_str(), 0, -1);
         if (!source)
             return fail(zip_strerror(im.za));
-        const zip_int64_t added = zip_file_add(im.za, utf8->c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t added = zip_file_add(im.za, stored->bytes.c_str(), source, stored->encoding);
         if (added < 0) {
             zip_source_free(source);
             return fail(zip_strerror(im.za));

@@ -24,7 +24,6 @@ enum ShellStringId : int {
     IDS_REFUSED_NO_SUPPORTED_FILE = 131,
     IDS_REFUSED_SUPPORTED_FILE = 132,
     IDS_REFUSED_LINE_BREAK = 133,   // followed by the name
-    IDS_REFUSED_NOT_TEXT = 134,     // followed by the name
     IDS_REFUSED_NOT_LOCAL = 135,    // followed by the address
     IDS_REFUSED_NOTHING_SELECTED = 136,
     IDS_OK = 140, // the button of trimora-shell's message box

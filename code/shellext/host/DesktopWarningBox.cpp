@@ -21,8 +21,10 @@ bool onADisplay() {
 
 } // namespace
 
-void DesktopWarningBox::showWarning(const std::u16string& text, const std::u16string& caption) {
+void DesktopWarningBox::showWarning(const std::u16string& message, const std::u16string& caption) {
     shown_ = true;
+    // A name whose bytes are not UTF-8 shows with replacement characters.
+    const std::u16string text = os::withReplacementCharacters(message);
     std::cerr << os::utf16ToUtf8(caption).value_or("") << ": " << os::utf16ToUtf8(text).value_or("") << '\n';
     if (!onADisplay())
         return;

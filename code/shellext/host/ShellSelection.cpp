@@ -4,6 +4,7 @@
 
 #include "extension/ShellStringTable.h"
 #include "launcher/ListFile.h"
+#include "platform/os/Files.h"
 #include "platform/os/Text.h"
 #include "utils/PathUtils.h"
 
@@ -11,19 +12,14 @@ namespace {
 
 // Takes one name as a full path, or refuses the selection for it.
 bool take(ShellSelection& selection, const std::string& bytes, const std::u16string& workingFolder) {
-    const auto name = os::utf8ToUtf16(bytes);
-    if (!name) {
-        selection.refusal = IDS_REFUSED_NOT_TEXT;
-        selection.refusedName = os::utf8ToUtf16Lenient(bytes);
-        return false;
-    }
-    if (!fitsInListFile(*name)) {
+    const std::u16string name = os::fromNativePath(bytes);
+    if (!fitsInListFile(name)) {
         selection.refusal = IDS_REFUSED_LINE_BREAK;
-        selection.refusedName = *name;
+        selection.refusedName = name;
         return false;
     }
     // An empty name stays empty: the context menu refuses it.
-    selection.paths.push_back(name->starts_with(u'/') || name->empty() ? *name : qvutils::join(workingFolder, *name));
+    selection.paths.push_back(name.starts_with(u'/') || name.empty() ? name : qvutils::join(workingFolder, name));
     return true;
 }
 

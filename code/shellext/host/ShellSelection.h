@@ -1,7 +1,7 @@
 // The files a file manager hands to trimora-shell: the command line's arguments (KDE's service
 // menus), or GNOME Files' selection as file URIs, one a line (its scripts), whose escapes keep a
-// line break inside a name apart from the next name. Each becomes a full path, or the selection
-// is refused with the reason the user is shown.
+// line break inside a name apart from the next name. Each becomes a full path (its bytes kept as
+// os::fromNativePath keeps them), or the selection is refused with the reason the user is shown.
 #pragma once
 
 #include <string>

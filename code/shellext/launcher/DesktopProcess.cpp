@@ -14,12 +14,12 @@ constexpr int kStatusOfSendZipped = DesktopProcess::kExitSendZipped & 0xFF;
 
 bool DesktopProcess::startChild(const std::u16string& program, const std::vector<std::u16string>& arguments,
                                 bool newSession) {
-    const auto native = os::utf16ToUtf8(program);
+    const auto native = os::utf16EscapedToBytes(program);
     if (!native || native->empty())
         return false;
     std::vector<std::string> argv{*native};
     for (const auto& argument : arguments) {
-        const auto converted = os::utf16ToUtf8(argument);
+        const auto converted = os::utf16EscapedToBytes(argument);
         if (!converted)
             return false;
         argv.push_back(*converted);

@@ -133,7 +133,7 @@ std::vector<std::string> LaunchTest::listLines(const std::string& bytes) {
         const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                                 static_cast<unsigned char>(bytes[i + 1]) << 8);
         if (unit == u'\n') {
-            lines.push_back(os::utf16ToUtf8(line).value_or("<not UTF-16>"));
+            lines.push_back(os::utf16EscapedToBytes(line).value_or("<not UTF-16>"));
             line.clear();
         } else {
             line += unit;

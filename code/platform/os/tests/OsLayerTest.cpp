@@ -74,6 +74,43 @@ protected:
     trmtest::TempDir dir;
 };
 
+// File names are bytes: whatever a folder holds converts to UTF-16 and back to the same bytes.
+TEST_F(OsFiles, NamesThatAreNotUtf8AreFoundAgain) {
+    struct Case {
+        std::string bytes;
+        std::u16string wide;
+    } cases[] = {
+        {"caf\xE9.png", u"caf\xDCE9.png"},                      // Latin-1
+        {"\xC3\xA9\xFF", u"\u00e9\xDCFF"},                       // UTF-8, then a stray byte
+        {"\xE2\x82.doc", u"\xDCE2\xDC82.doc"},                   // a cut sequence
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},                // an encoded surrogate
+        {"\xC0\xAF", u"\xDCC0\xDCAF"},                          // overlong
+        {"\xF0\x90\x82\x80", u"\U00010080"},                    // a pair whose low half looks like an escape
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(os::bytesToUtf16Escaped(c.bytes), c.wide);
+        EXPECT_EQ(os::utf16EscapedToBytes(c.wide).value(), c.bytes);
+    }
+    EXPECT_FALSE(os::utf16EscapedToBytes(u"a\xDC7F").has_value()); // never an escape: ASCII is UTF-8
+    EXPECT_FALSE(os::utf16EscapedToBytes(u"a\xD800").has_value());
+    EXPECT_EQ(os::withReplacementCharacters(u"caf\xDCE9 \U0001F600\xD800"), u"caf\uFFFD \U0001F600\uFFFD");
+
+    const std::filesystem::path latin1 = dir / "caf\xE9.png";
+    trmtest::writeFile(latin1, "picture");
+    std::vector<std::u16string> names;
+    ASSERT_EQ(os::listDirectory(wide(dir.path()), names), 0u);
+    ASSERT_EQ(names, std::vector<std::u16string>{u"caf\xDCE9.png"});
+    const std::u16string path = wide(dir.path()) + u"/" + names[0];
+    EXPECT_EQ(os::nativePath(path), latin1.string());
+    os::FileInfo info;
+    EXPECT_EQ(os::fileInfo(path, info), 0u);
+    EXPECT_EQ(info.size, 7);
+    EXPECT_TRUE(os::fileNameFits(names[0]));
+    EXPECT_EQ(os::copyFile(path, path + u" (copy)", true, path), 0u);
+    EXPECT_EQ(trmtest::readFile(dir / "caf\xE9.png (copy)"), "picture");
+}
+
 TEST_F(OsFiles, TempFileNamesAreExclusiveAndShaped) {
     std::u16string a, b;
     ASSERT_EQ(os::getTempFileName(wide(dir.path()), u"trm", a), 0u);

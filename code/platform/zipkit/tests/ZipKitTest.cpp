@@ -206,6 +206,25 @@ TEST_F(ZipKitTest, WritesChangesWholeWithoutDataDescriptors) {
     EXPECT_EQ(unzip.exitCode, 0) << unzip.output;
 }
 
+// A file whose name is not UTF-8 goes in under its own bytes, without the UTF-8 flag; the others
+// keep the flag.
+TEST_F(ZipKitTest, AppendedFilesKeepTheBytesOfTheirNames) {
+    const auto path = write("n.zip", zipfixture::build({Entry{"a.txt", "A", 8, 0, true}}));
+    zipkit::Archive zip;
+    ASSERT_TRUE(zip.open(path));
+    ASSERT_TRUE(zip.appendFile(write("caf\xE9.txt", "latin-1")));
+    ASSERT_TRUE(zip.appendFile(write("\xC3\xA9t\xC3\xA9.txt", "utf-8")));
+    ASSERT_TRUE(zip.writeAndClose()) << narrow(zip.lastError());
+    const auto py = trmtest::run({"/usr/bin/python3", "-c",
+                                  "import zipfile,sys\n"
+                                  "for i in zipfile.ZipFile(sys.argv[1]).infolist()[1:]:\n"
+                                  " utf8=bool(i.flag_bits&0x800)\n"
+                                  " print(i.filename.encode('utf-8' if utf8 else 'cp437').hex(), int(utf8))\n",
+                                  (dir / "n.zip").string()});
+    ASSERT_EQ(py.exitCode, 0) << py.output;
+    EXPECT_EQ(py.output, "636166e92e747874 0\nc3a974c3a92e747874 1\n");
+}
+
 TEST_F(ZipKitTest, UnchangedArchiveIsStillRewrittenAndSwappedNamesWork) {
     const auto path = write("u.zip", zipfixture::build({Entry{"a.txt", "A", 8, 0, true}, Entry{"b.txt", "B", 8, 0, true}}));
     zipkit::Archive zip;

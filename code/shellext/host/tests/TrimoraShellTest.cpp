@@ -30,6 +30,7 @@ TEST_F(TrimoraShellTest, EachActionStartsTheDesktopProgramWithItsSwitch) {
     const std::string pdf = file("Q3 Report.PDF");
     const std::string text = file("notes \u00fc.txt");
     const std::string picture = file("scan.jfif", shelltest::kJpegBytes); // a JPEG by its content
+    const std::string latin1 = file("caf\xe9.jpg", shelltest::kJpegBytes); // a name that is not UTF-8
     struct Case {
         const char* action;
         std::vector<std::string> files;
@@ -37,6 +38,7 @@ TEST_F(TrimoraShellTest, EachActionStartsTheDesktopProgramWithItsSwitch) {
     };
     const Case cases[] = {
         {"copies", {pdf, text}, {"/shelloptcopies"}},
+        {"copies", {latin1}, {"/shelloptcopies"}},
         {"backup-replace", {pdf}, {"/shelloptbackupreplace"}},
         {"replace-originals", {pdf}, {"/shelloptreplaceoriginals"}},
         {"optimize-zip", {picture}, {"/shelloptzip"}},
@@ -98,7 +100,6 @@ TEST_F(TrimoraShellTest, RefusesWhatTheCommandDoesNotTakeAndSaysWhy) {
         // A JPEG without an extension: the program takes files by their extension.
         {"copies", {file("photo", shelltest::kJpegBytes)}, other.c_str()},
         {"add", {file("a.pdf"), (root() / "folder").string()}, "take files, not folders"},
-        {"add", {std::string("/tmp/\xff\xfe.pdf")}, "is not valid text"},
         {"copies", {file("a\nvictim.pdf")}, "holds a line break, which Trimora's list of files cannot carry"},
         {"add", {""}, "an empty file name"},
     };
@@ -148,6 +149,7 @@ TEST_F(TrimoraShellTest, GnomeFilesScriptsRunTheCommandOnTheSelectedFiles) {
 
     const std::string report = file("Q3 R\u00e9port.pdf");
     const std::string notes = file("notes.txt");
+    const std::string latin1 = file("caf\xe9.pdf");
     struct Case {
         const char* script;
         std::string uris;
@@ -159,8 +161,10 @@ TEST_F(TrimoraShellTest, GnomeFilesScriptsRunTheCommandOnTheSelectedFiles) {
     const Case cases[] = {
         {"Create optimized copy", folder + "/Q3%20R%C3%A9port.pdf\n" + folder + "/notes.txt\n", 0, {report, notes}, ""},
         {"Send to zip file...", "file://localhost" + root().string() + "/notes.txt", 0, {notes}, ""},
+        {"Optimize and zip", folder + "/caf%E9.pdf", 0, {latin1}, ""},
         {"Create optimized copy", folder + "/notes.txt", 2, {}, "None of the selected files"},
         {"Create optimized copy", folder + "/a%0Avictim.pdf", 2, {}, "holds a line break"},
+        {"Create optimized copy", folder + "/a%0Avictim%E9.pdf", 2, {}, "a\nvictim\uFFFD.pdf"},
         {"Create optimized copy", "sftp://host/a.pdf", 2, {}, "Only files on this computer"},
         {"Create optimized copy", "", 2, {}, "No file is selected"},
     };

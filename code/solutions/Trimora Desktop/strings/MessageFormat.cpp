@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/os/Text.h"
 #include "utils/TextConversion.h"
 
 std::u16string formatMessage(std::u16string_view pattern, std::initializer_list<std::u16string_view> args) {
@@ -21,7 +22,7 @@ std::u16string formatMessage(std::u16string_view pattern, std::initializer_list<
         } else if (next >= u'1' && next <= u'9') {
             const std::size_t index = static_cast<std::size_t>(next - u'1');
             if (index < values.size())
-                out += values[index];
+                out += os::withReplacementCharacters(values[index]);
             ++i;
         } else {
             out += c;

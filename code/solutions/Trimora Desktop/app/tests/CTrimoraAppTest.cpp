@@ -225,16 +225,25 @@ TEST_F(CTrimoraAppTest, AnEscapedErrorIsReportedAndNeverEndsAsDone) {
     crashing.InitInstance({"Trimora"});
     EXPECT_EQ(crashing.ExitInstance(), CTrimoraApp::kExitCodeFailed);
 
-    // An argument that is no text cannot name a file: a failure the user is told of.
-    CTrimoraApp refusing(platform(channel), [](CTrimoraApp&, const CommandLine&) { return 0; });
-    refusing.InitInstance({"Trimora", "/tmp/a\xff.pptx"});
-    EXPECT_EQ(refusing.ExitInstance(), CTrimoraApp::kExitCodeFailed);
-
-    ASSERT_EQ(services.taskDialogs->shown.size(), 3u);
+    ASSERT_EQ(services.taskDialogs->shown.size(), 2u);
     EXPECT_EQ(services.taskDialogs->shown[0].expandedInformation, u"File not found");
     EXPECT_EQ(services.taskDialogs->shown[0].windowTitle, u"Error Report");
     EXPECT_EQ(services.taskDialogs->shown[1].expandedInformation, u"Unexpected exception.");
-    EXPECT_NE(services.taskDialogs->shown[2].expandedInformation.find(u"not UTF-8"), std::u16string::npos);
+}
+
+// A file name whose bytes are not UTF-8 is a file like any other: the run gets it, nothing is
+// reported.
+TEST_F(CTrimoraAppTest, AnArgumentThatIsNotUtf8ReachesTheRun) {
+    FakeInstanceChannel channel;
+    std::vector<std::u16string> files;
+    CTrimoraApp app(platform(channel), [&files](CTrimoraApp&, const CommandLine& line) {
+        files = line.fileArguments();
+        return 0;
+    });
+    app.InitInstance({"Trimora", "/tmp/a\xff.pptx"});
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_EQ(files, std::vector<std::u16string>{u"/tmp/a\xDCFF.pptx"});
+    EXPECT_TRUE(services.taskDialogs->shown.empty());
 }
 
 } // namespace

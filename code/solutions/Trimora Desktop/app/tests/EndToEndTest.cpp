@@ -55,7 +55,7 @@ protected:
             argv.insert(argv.begin(), {"env", "-C", workingFolder.string()});
         argv.push_back(TRIMORA_PROGRAM);
         for (const auto& a : arguments)
-            argv.push_back(qvutils::toUTF8(a));
+            argv.push_back(os::nativePath(a));
         const auto result = trmtest::run(argv);
         output = result.output;
         return result.exitCode;
@@ -251,7 +251,8 @@ TEST_F(EndToEndTest, AnyNameIsOneFileAndNothingElseIsTouched) {
         std::vector<std::string> named;
     };
     const Case cases[] = {
-        {u"/shelloptbackupreplace", {"a\nvictim.jpg", "b.jpg"}}, // replaced in place, backed up beside
+        // Replaced in place, backed up beside; a name that is not UTF-8 (Latin-1) is one like any other.
+        {u"/shelloptbackupreplace", {"a\nvictim.jpg", "b.jpg", "caf\xE9.jpg"}},
         {u"/shelloptemail", {"say \"hi\".jpg"}},                  // mailed as a copy
     };
     for (const auto& c : cases) {
@@ -261,7 +262,7 @@ TEST_F(EndToEndTest, AnyNameIsOneFileAndNothingElseIsTouched) {
         std::vector<std::u16string> arguments{c.action};
         for (const auto& name : c.named) {
             trmtest::writeFile(folder / name, picture);
-            arguments.push_back(qvutils::fromUTF8(name));
+            arguments.push_back(os::fromNativePath(name));
         }
         for (const auto& name : bystanders)
             trmtest::writeFile(folder / name, picture);
@@ -276,6 +277,9 @@ TEST_F(EndToEndTest, AnyNameIsOneFileAndNothingElseIsTouched) {
         EXPECT_EQ(files, bystanders.size() + c.named.size() * (replaced ? 2 : 1)); // and their backups
         for (const auto& name : c.named) {
             EXPECT_EQ(std::filesystem::file_size(folder / name) < picture.size(), replaced) << name;
+        }
+        if (replaced) {
+            EXPECT_TRUE(trmtest::readFile(folder / "caf\xE9 (Trimora Backup).jpg") == picture);
         }
         if (!replaced) {
             const auto mail = attached();
@@ -317,12 +321,13 @@ TEST_F(EndToEndTest, TheRunsProgressReachesTheTaskBar) {
 }
 
 // Every name goes into the zip as it is: a Russian and a Chinese name are listed by unzip and
-// come out under their own names.
+// come out under their own names; a name that is not UTF-8 keeps its bytes, without the UTF-8 flag.
 TEST_F(EndToEndTest, ExplorerZipsHoldEveryNameAsItIs) {
     const std::vector<std::string> names{"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.docx", // Отчёт.docx
                                          "\xE5\xA0\xB1\xE5\x91\x8A.pdf"};                         // 報告.pdf
+    const std::string latin1 = "caf\xE9.pdf";
     const auto content = [](const std::string& name) { return name + std::string(50000, 'x'); };
-    std::vector<std::u16string> arguments{u"/shellzip+email"};
+    std::vector<std::u16string> arguments{u"/shellzip+email", put("docs/" + latin1, content(latin1))};
     for (const auto& name : names)
         arguments.push_back(put("docs/" + name, content(name)));
     EXPECT_EQ(trimora(arguments), 235) << output; // mailed zipped (1003)
@@ -337,6 +342,16 @@ TEST_F(EndToEndTest, ExplorerZipsHoldEveryNameAsItIs) {
         EXPECT_NE(listing.output.find(name), std::string::npos) << listing.output;
         EXPECT_TRUE(trmtest::readFile(out / name) == content(name)) << name;
     }
+    // Each entry's stored bytes, its UTF-8 flag and its size.
+    const auto entries = trmtest::run(
+        {"/usr/bin/python3", "-c",
+         "import sys,zipfile\nfor i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+         " utf8=bool(i.flag_bits&0x800)\n"
+         " print(i.filename.encode('utf-8' if utf8 else 'cp437').hex(), int(utf8), i.file_size)",
+         files[0].string()});
+    ASSERT_EQ(entries.exitCode, 0) << entries.output;
+    EXPECT_NE(entries.output.find("636166e92e706466 0 " + std::to_string(content(latin1).size())), std::string::npos)
+        << entries.output;
 }
 
 // Ended from outside (SIGTERM, SIGINT, a logout's SIGHUP), the program removes what it made for the

@@ -69,11 +69,12 @@ protected:
         return put("docs/" + std::filesystem::path(corpusPath).filename().string(),
                    trmtest::readFile(trmtest::corpusDir() / corpusPath));
     }
-    // What a file manager sends: the files as "file:" addresses in "text/uri-list".
+    // What a file manager sends: the files as "file:" addresses in "text/uri-list", made of the
+    // names' bytes.
     static std::unique_ptr<QMimeData> uriList(const Paths& paths) {
         QByteArray list;
         for (const auto& path : paths)
-            list += QUrl::fromLocalFile(QString::fromStdU16String(path)).toEncoded() + "\r\n";
+            list += "file://" + QByteArray::fromStdString(os::nativePath(path)).toPercentEncoding("/") + "\r\n";
         auto data = std::make_unique<QMimeData>();
         data->setData(u"text/uri-list"_qs, list);
         return data;
@@ -119,7 +120,7 @@ protected:
 };
 
 TEST_F(MainWindowTest, DroppedFilesAreListedAndRemovedWithTheCommandStatesFollowing) {
-    const std::u16string deck = put("a/deck.pptx", std::string(30000, 'x'));
+    const std::u16string deck = put("a/d\xE9" "ck.pptx", std::string(30000, 'x')); // a name that is not UTF-8
     const std::u16string notes = put("a/notes.txt");
     const std::u16string book = put("b/book.xlsx", std::string(2000, 'y'));
     put("b/sub/deep.pdf");

@@ -3,12 +3,14 @@
 #include "lists/items/CTRMReportRecordItemFileSize.h"
 #include "lists/items/CTRMReportRecordItemMultilineText.h"
 #include "lists/items/CTRMReportRecordItemReduction.h"
+#include "platform/os/Text.h"
 #include "utils/PathUtils.h"
 
 void CTRMOptFileRecordBase::addItems(std::shared_ptr<FileIconSource> iconSource) {
     StatusText status = getStatusText();
     auto& name = addItem(std::make_unique<CTRMReportRecordItemMultilineText>(
-        qvutils::fileName(showsOutputName() ? entry_->outputPath : entry_->sourcePath), std::move(status.text), false,
+        os::withReplacementCharacters(qvutils::fileName(showsOutputName() ? entry_->outputPath : entry_->sourcePath)),
+        std::move(status.text), false,
         std::move(iconSource)));
     name.setLink(0, status.link);
 

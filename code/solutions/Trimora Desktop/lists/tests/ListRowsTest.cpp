@@ -89,7 +89,7 @@ TEST_F(ListRows, SizeCellsAreEmptyForZeroNeverInMegabytesAndSortBySizePast32Bits
 
 TEST_F(ListRows, ResultRowsShowTheirOutcomeNameSizesAndLink) {
     auto optimized = entry(u"/docs/deck.pptx", 300000, OptimizeStatusOptimized);
-    optimized->outputPath = u"/out/deck (Trimora Copy).pptx";
+    optimized->outputPath = u"/out/d\xDCE9" u"ck (Trimora Copy).pptx"; // a byte that is not UTF-8
     optimized->setOptimizedSize(100000);
     optimized->embeddedObjectsFlattened = true;
     auto failed = entry(u"/docs/big.pdf", 4 * kGiB, OptimizeStatusNotReduced);
@@ -106,7 +106,7 @@ TEST_F(ListRows, ResultRowsShowTheirOutcomeNameSizesAndLink) {
                                           static_cast<CTRMOptFileRecordBase*>(&internal)})
         record->addItems(record->entry()->iconSource);
 
-    EXPECT_EQ(nameCell(success).firstLine(), u"deck (Trimora Copy).pptx");
+    EXPECT_EQ(nameCell(success).firstLine(), u"d\uFFFDck (Trimora Copy).pptx");
     EXPECT_EQ(nameCell(success).secondLine(), u"Success, file saved (Embedded objects flattened)");
     EXPECT_TRUE(nameCell(success).shownLinks().empty());
     EXPECT_EQ(success.item(1)->caption(), u"293 KB");
@@ -180,6 +180,11 @@ TEST_F(ListRows, MainRowsShowTheNameWithTheFullPathAndTheTotalsFollowTheList) {
     EXPECT_EQ(row.size(), 4 * kGiB + 5);
     EXPECT_EQ(CTRMOrigFileRecord(u"no folder.pdf", 0, nullptr).item(0)->caption(), u"no folder.pdf");
     EXPECT_EQ(CTRMOrigFileRecord(u"no folder.pdf", 0, nullptr).item(1)->caption(), u"");
+    // A name whose bytes are not UTF-8 shows them as replacement characters; the row keeps its path.
+    const CTRMOrigFileRecord latin1(u"/d/caf\xDCE9.png", 1, nullptr);
+    EXPECT_EQ(latin1.item(0)->caption(), u"caf\uFFFD.png");
+    EXPECT_EQ(dynamic_cast<const CTRMReportRecordSingleLineText&>(*latin1.item(0)).tooltip(), u"/d/caf\uFFFD.png");
+    EXPECT_EQ(latin1.path(), u"/d/caf\xDCE9.png");
 
     FixedCount list;
     CTRMOrigFileRecordFooter totals(u"", 0, &cache, list);

@@ -2,7 +2,7 @@
 
 #include "services/linux/XdgTool.h"
 #include "strings/DesktopStringIds.h"
-#include "utils/TextConversion.h"
+#include "platform/os/Files.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ int XdgEmailClient::send(const EmailMessage& message) {
     error_.clear();
     std::vector<std::string> argv{kProgram, "--utf8"};
     for (const auto& path : message.attachments) {
-        const std::string native = qvutils::toUTF8(path);
+        const std::string native = os::nativePath(path);
         if (native.empty())
             failed_.push_back(path);
         argv.insert(argv.end(), {"--attach", native});

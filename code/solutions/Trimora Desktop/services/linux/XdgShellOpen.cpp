@@ -3,14 +3,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
-#include <QUrl>
 
 #include "platform/os/Files.h"
 #include "services/linux/XdgTool.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "utils/PathUtils.h"
-#include "utils/TextConversion.h"
 
 namespace {
 
@@ -22,7 +20,7 @@ constexpr int kStatusTexts[] = {IDS_XDG_OPEN_STATUS_1, IDS_XDG_OPEN_STATUS_2, ID
 } // namespace
 
 bool XdgShellOpen::open(const std::u16string& target) {
-    const std::string argument = qvutils::toUTF8(target);
+    const std::string argument = os::nativePath(target);
     // A leading "-" would be taken for one of xdg-open's options.
     if (argument.empty() || argument.front() == '-') {
         error_ = loadString(IDS_XDG_OPEN_BAD_NAME);
@@ -40,7 +38,9 @@ bool XdgShellOpen::openFileLocation(const std::u16string& path) {
     }
     QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_qs, u"/org/freedesktop/FileManager1"_qs,
                                                        u"org.freedesktop.FileManager1"_qs, u"ShowItems"_qs);
-    call << QStringList{QUrl::fromLocalFile(QString::fromStdU16String(path)).toString()} << QString();
+    // The address from the name's bytes: one that is not UTF-8 keeps them, escaped.
+    const QByteArray address = "file://" + QByteArray::fromStdString(os::nativePath(path)).toPercentEncoding("/");
+    call << QStringList{QString::fromLatin1(address)} << QString();
     const QDBusMessage answer = QDBusConnection::sessionBus().call(call, QDBus::Block, kFileManagerTimeoutMs);
     if (answer.type() == QDBusMessage::ReplyMessage) {
         error_.clear();

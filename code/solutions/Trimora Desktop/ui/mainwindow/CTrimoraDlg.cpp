@@ -73,9 +73,10 @@ std::optional<std::vector<std::u16string>> draggedPaths(const QMimeData* data) {
     if (!data || !data->hasUrls())
         return std::nullopt;
     std::vector<std::u16string> paths;
+    // The path from the address's bytes: a name that is not UTF-8 keeps them.
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdU16String());
+            paths.push_back(os::fromNativePath(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString()));
     if (paths.empty())
         return std::nullopt;
     return paths;

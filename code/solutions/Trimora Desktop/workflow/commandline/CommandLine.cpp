@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "settings/constants/StringResources.h"
+#include "platform/os/Files.h"
 #include "settings/constants/SwitchTable.h"
-#include "strings/DesktopStringIds.h"
-#include "strings/MessageFormat.h"
 #include "utils/PathUtils.h"
-#include "utils/TextConversion.h"
 
 namespace {
 
@@ -57,10 +54,7 @@ CommandLine::CommandLine(std::u16string fullText) : fullText_(std::move(fullText
 CommandLine CommandLine::fromArguments(const std::vector<std::string>& arguments, const std::u16string& workingFolder) {
     CommandLine line;
     for (const std::string& argument : arguments) {
-        std::u16string token = qvutils::fromUTF8(argument);
-        if (token.empty() && !argument.empty())
-            throw CommandLineException(new StringErrorDetail(
-                formatMessage(loadString(IDS_ARGUMENT_NOT_UTF8), {qvutils::fromUTF8Lenient(argument)})));
+        std::u16string token = os::fromNativePath(argument);
         if (!line.fullText_.empty())
             line.fullText_ += u' ';
         line.fullText_ += token.empty() || token.find(u' ') != std::u16string::npos ? u'"' + token + u'"' : token;

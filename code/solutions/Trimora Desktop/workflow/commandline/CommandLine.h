@@ -10,22 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/errors/Exception.h"
-
-// A process argument that the grammar cannot carry; the detail is the message for the user.
-TRM_DECLARE_EXCEPTION(CommandLineException, Exception, u"Command line refused");
-
 class CommandLine {
 public:
     // Splits the text by the grammar above.
     explicit CommandLine(std::u16string fullText);
 
-    // The process arguments (UTF-8, the program first), which arrive one by one: each is one
-    // token, whatever characters it holds (quotes, blanks, line feeds), and is never split again.
+    // The process arguments (the program first), which arrive one by one: each is one token,
+    // whatever bytes it holds (quotes, blanks, line feeds, bytes that are not UTF-8, kept as
+    // os::fromNativePath keeps them), and is never split again.
     // A file argument that is a relative path is made whole against workingFolder, so every later
     // use (a running instance, the results, the file dialogs) names the same file. fullText is
-    // the arguments joined by blanks, those that are empty or hold a blank quoted. Throws
-    // CommandLineException for an argument that is not UTF-8 text.
+    // the arguments joined by blanks, those that are empty or hold a blank quoted.
     static CommandLine fromArguments(const std::vector<std::string>& arguments, const std::u16string& workingFolder);
 
     const std::u16string& fullText() const { return fullText_; }

@@ -44,7 +44,7 @@ std::vector<std::u16string> readListFile(const std::u16string& path) {
             line += c;
             continue;
         }
-        if (!line.empty() && !os::utf16ToUtf8(line))
+        if (!line.empty() && !os::utf16EscapedToBytes(line))
             refuse(path, loadString(IDS_LIST_FILE_NOT_UTF16));
         if (line != kEndInput) {
             if (lines.size() == kMaxListFileLines)

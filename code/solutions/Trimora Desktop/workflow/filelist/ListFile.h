@@ -26,7 +26,8 @@ inline constexpr std::size_t kMaxListFileLineLength = 32767; // UTF-16 units, th
 
 // The lines of the file other than "ENDINPUT", in order. Throws ListFileException when the file
 // cannot be read, is too large, holds too many or too long lines, or is not UTF-16 text (an odd
-// size, a NUL character, an unpaired surrogate).
+// size, a NUL character, an unpaired surrogate other than those that stand for the bytes of a
+// name that are not UTF-8).
 std::vector<std::u16string> readListFile(const std::u16string& path);
 
 // Appends one result line (the text and its line feed) to the existing list file, as the Outlook

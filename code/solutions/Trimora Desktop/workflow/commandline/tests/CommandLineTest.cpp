@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/os/Files.h"
 #include "workflow/commandline/CommandLine.h"
 
 namespace {
@@ -49,14 +50,11 @@ TEST(CommandLine, ProcessArgumentsAreOneTokenEachAndRelativePathsAreMadeWhole) {
     EXPECT_FALSE(line.hasSwitch(u"/shelloptCopies"));
 }
 
-TEST(CommandLine, ArgumentsThatAreNoTextAreRefused) {
-    try {
-        CommandLine::fromArguments({"Trimora", "/home/u/\xff.pptx"}, u"/home/u");
-        ADD_FAILURE();
-    } catch (const CommandLineException& e) {
-        ASSERT_NE(e.getDetail(), nullptr);
-        EXPECT_NE(e.getDetail()->getDescription().find(u"not UTF-8 text"), std::u16string::npos);
-    }
+// A file name is bytes: one that is not UTF-8 is taken as it is, and names the same file again.
+TEST(CommandLine, ArgumentsThatAreNotUtf8KeepTheirBytes) {
+    const CommandLine line = CommandLine::fromArguments({"Trimora", "/home/u/\xff.pptx", "caf\xe9.png"}, u"/home/u");
+    EXPECT_EQ(line.fileArguments(), (Texts{u"/home/u/\xDCFF.pptx", u"/home/u/caf\xDCE9.png"}));
+    EXPECT_EQ(os::nativePath(line.fileArguments()[1]), "/home/u/caf\xe9.png");
 }
 
 } // namespace

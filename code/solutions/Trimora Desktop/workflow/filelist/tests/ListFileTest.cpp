@@ -52,7 +52,8 @@ TEST_F(ListFileTest, LinesAsTheIntegrationsWriteThem) {
 }
 
 TEST_F(ListFileTest, ListsTheIntegrationsWriteReadBack) {
-    const Texts lines{u"/home/u/Präsentation.pptx", u"", u"/tmp/😀.jpg"};
+    // A name that is not UTF-8 travels with its bytes as unpaired surrogates.
+    const Texts lines{u"/home/u/Präsentation.pptx", u"", u"/tmp/😀.jpg", u"/tmp/caf\xDCE9.png"};
     std::u16string path;
     ASSERT_EQ(createListFile(lines, path), os::ERROR_SUCCESS_);
     EXPECT_EQ(readListFile(path), lines);
