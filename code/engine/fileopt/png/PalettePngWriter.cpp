@@ -20,10 +20,15 @@ namespace {
 constexpr std::size_t kPixelsPerStep = std::size_t(1) << 20;
 
 // zlib's memory level sets how long its blocks are, and palette pictures compress best with
-// different ones (measured on real pictures: 4 to 8, up to 3% apart); up to kTrialPixels each is
-// tried and the smallest file kept, beyond it (or when speed is asked for) the usual best one only.
-constexpr int kMemoryLevels[] = {6, 8, 5, 4};
-constexpr std::int64_t kTrialPixels = std::int64_t(16) << 20;
+// different ones (measured on real pictures: 4 to 8, up to 3% apart). Each is tried on a sample of
+// the rows, bands of kSampleBand rows spread over the picture (an eighth of it, but at least
+// kMinSampleBytes, so that a small picture is tried whole, and at most kMaxSampleBytes), and the
+// picture is compressed once, with the best; the first, the pngquant program's own, wins a tie.
+// (Compressing the whole picture with each took 4 times as long.)
+constexpr int kMemoryLevels[] = {5, 6, 8, 4};
+constexpr std::uint32_t kSampleBand = 16;
+constexpr std::size_t kMinSampleBytes = std::size_t(64) << 10;
+constexpr std::size_t kMaxSampleBytes = std::size_t(1) << 20;
 // One IDAT chunk per megabyte of compressed data rather than libpng's 8 KB.
 constexpr std::size_t kIdatSize = std::size_t(1) << 20;
 
@@ -149,6 +154,67 @@ PalettePngWriter::Result encodeOnce(const Header& h, png_bytepp rows, std::strin
     return PalettePngWriter::kWritten;
 }
 
+// The sampled rows as libpng hands them to zlib: a filter byte (none), then the indices packed
+// at the bit depth, the first in the highest bits.
+std::vector<unsigned char> sampleRows(const Header& h, png_bytepp rows) {
+    const auto width = static_cast<std::size_t>(h.width);
+    const std::size_t rowBytes = 1 + (width * static_cast<std::size_t>(h.bitDepth) + 7) / 8;
+    const int perByte = 8 / h.bitDepth;
+    const std::size_t total = rowBytes * static_cast<std::size_t>(h.height);
+    const std::size_t wanted = std::clamp(total / 8, std::min(total, kMinSampleBytes), kMaxSampleBytes);
+    const std::size_t every = std::max<std::size_t>(1, total / wanted);
+    std::vector<unsigned char> sample;
+    for (std::uint32_t y = 0; y < static_cast<std::uint32_t>(h.height) && sample.size() + rowBytes <= kMaxSampleBytes;
+         ++y) {
+        if (y / kSampleBand % every != 0)
+            continue;
+        sample.push_back(0);
+        const png_bytep row = rows[y];
+        for (std::size_t x = 0; x < width; x += static_cast<std::size_t>(perByte)) {
+            unsigned packed = 0;
+            for (int i = 0; i < perByte; ++i) {
+                const unsigned index = x + static_cast<std::size_t>(i) < width ? row[x + static_cast<std::size_t>(i)] : 0u;
+                packed |= index << (8 - h.bitDepth * (i + 1));
+            }
+            sample.push_back(static_cast<unsigned char>(packed));
+        }
+    }
+    return sample;
+}
+
+// What zlib makes of the bytes at the header's level with the memory level; 0 when it fails.
+std::size_t compressedSize(const std::vector<unsigned char>& bytes, const Header& h, int memoryLevel) {
+    z_stream z{};
+    if (deflateInit2(&z, h.level, Z_DEFLATED, 15, memoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        return 0;
+    unsigned char out[1 << 16];
+    z.next_in = const_cast<unsigned char*>(bytes.data());
+    z.avail_in = static_cast<uInt>(bytes.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        status = deflate(&z, Z_FINISH);
+    }
+    const std::size_t size = status == Z_STREAM_END ? z.total_out : 0;
+    deflateEnd(&z);
+    return size;
+}
+
+int bestMemoryLevel(const Header& h, png_bytepp rows) {
+    const std::vector<unsigned char> sample = sampleRows(h, rows);
+    int best = kMemoryLevels[0];
+    std::size_t bestSize = 0;
+    for (const int level : kMemoryLevels) {
+        const std::size_t size = compressedSize(sample, h, level);
+        if (size != 0 && (bestSize == 0 || size < bestSize)) {
+            best = level;
+            bestSize = size;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 PalettePngWriter::Result PalettePngWriter::encode(const Picture& picture, bool fastCompression,
@@ -189,22 +255,8 @@ PalettePngWriter::Result PalettePngWriter::encode(const Picture& picture, bool f
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = const_cast<png_bytep>(picture.indices + y * static_cast<std::size_t>(picture.width));
 
-    const bool trials = !fastCompression && std::int64_t{picture.width} * picture.height <= kTrialPixels;
-    const std::size_t count = trials ? std::size(kMemoryLevels) : 1;
-    std::string candidate;
-    bytes_.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-        h.memoryLevel = kMemoryLevels[i];
-        const auto share = [&, i](float percent) {
-            return !progress ||
-                   progress((static_cast<float>(i) * 100.0f + percent) / static_cast<float>(count));
-        };
-        if (const Result r = encodeOnce(h, rows.data(), candidate, failure_, share); r != kWritten)
-            return r;
-        if (bytes_.empty() || candidate.size() < bytes_.size())
-            bytes_.swap(candidate);
-    }
-    return kWritten;
+    h.memoryLevel = fastCompression ? kMemoryLevels[0] : bestMemoryLevel(h, rows.data());
+    return encodeOnce(h, rows.data(), bytes_, failure_, progress);
 }
 
 } // namespace qvng

@@ -89,6 +89,9 @@ PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, co
     const std::int64_t pixels = std::int64_t{width} * height;
     const int strip =
         pixels <= kWholePixels ? height : static_cast<int>(std::max<std::int64_t>(1, kStripPixels / width));
+    // A picture gathered whole is remapped from the same image, which keeps what the library worked
+    // out while gathering (its colours converted, its edges and noise) instead of doing it again.
+    Owned<liq_image> whole;
     for (int y = 0; y < height; y += strip) {
         if (!Share{&poll, 0, kGathered}(static_cast<float>(y) * 100.0f / static_cast<float>(height)))
             return kCancelled;
@@ -98,6 +101,8 @@ PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, co
             return libraryFailure("gathered", LIQ_OUT_OF_MEMORY);
         if (const liq_error e = liq_histogram_add_image(histogram.get(), attr.get(), part.get()); e != LIQ_OK)
             return libraryFailure("gathered", e);
+        if (strip == height)
+            whole = std::move(part);
     }
 
     Share searching{&poll, kGathered, kSearched};
@@ -114,8 +119,9 @@ PaletteQuantiser::Result PaletteQuantiser::quantise(const Settings& settings, co
         return libraryFailure("quantised", found == LIQ_OK ? LIQ_OUT_OF_MEMORY : found);
     histogram.reset();
 
-    Owned<liq_image> image(
-        liq_image_create_rgba_rows(attr.get(), rows.data(), width, height, settings.gamma));
+    Owned<liq_image> image =
+        whole ? std::move(whole)
+              : Owned<liq_image>(liq_image_create_rgba_rows(attr.get(), rows.data(), width, height, settings.gamma));
     if (!image)
         return libraryFailure("remapped", LIQ_OUT_OF_MEMORY);
     Share remapping{&poll, kSearched, 100};

@@ -4,7 +4,8 @@
 // kWholePixels is gathered in strips of kStripPixels with a progress call between strips
 // (libimagequant's own quantisation of a whole picture makes no progress call for over 15 s on a
 // 132-megapixel one). Smaller pictures are gathered whole, as the pngquant program gathers every
-// picture; strips give a palette of the same quality, but not the same one.
+// picture, and remapped from the same image; strips give a palette of the same quality, but not
+// the same one.
 #pragma once
 
 #include <cstdint>
