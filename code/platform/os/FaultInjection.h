@@ -4,7 +4,7 @@
 
 namespace os {
 
-enum class FaultPoint { OpenFile, Write, Rename, Delete, CreateTempFile, Stat, CreateDirectory, Seek, StartThread, Count };
+enum class FaultPoint { OpenFile, Write, Rename, Delete, CreateTempFile, Stat, CreateDirectory, ListDirectory, Seek, StartThread, Count };
 
 // The next `times` calls at the point fail with err (0 clears), after `after` calls that pass.
 void injectFault(FaultPoint point, int err, int times = 1, int after = 0);

@@ -127,6 +127,8 @@ void removeOldOwnFolders(std::u16string_view folder, const std::function<bool(st
 
 Win32Error listDirectory(std::u16string_view path, std::vector<std::u16string>& names) {
     names.clear();
+    if (Win32Error e = failWith(FaultPoint::ListDirectory))
+        return e;
     const std::string native = nativePath(path);
     DIR* dir = native.empty() ? nullptr : ::opendir(native.c_str());
     if (!dir)

@@ -7,6 +7,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Mounts.h"
 #include "settings/constants/ExtensionTable.h"
+#include "utils/PathUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -15,9 +16,8 @@ namespace {
 constexpr int kOfferedKinds[] = {FileKindPowerPoint, FileKindWord, FileKindExcel, FileKindJPEG,
                                  FileKindPDF,        FileKindPNG,  FileKindTIFF};
 
-bool isHidden(const fs::path& entry) {
-    const std::string name = entry.filename().string();
-    return !name.empty() && name.front() == '.';
+bool isHidden(std::u16string_view name) {
+    return !name.empty() && name.front() == u'.';
 }
 
 } // namespace
@@ -31,47 +31,44 @@ public:
     }
 
     // The folder's files; its subfolders too when asked for, from the same listing.
-    bool scanFolder(const fs::path& folder, std::vector<fs::path>* subfolders = nullptr) {
-        std::error_code ec;
-        if (!fs::is_directory(folder, ec))
+    bool scanFolder(const std::u16string& folder, std::vector<std::u16string>* subfolders = nullptr) {
+        if (!os::isDirectory(folder))
             return !stopped();
-        fs::directory_iterator it(folder, ec);
-        if (ec)
+        std::vector<std::u16string> names;
+        if (os::listDirectory(folder, names) != os::ERROR_SUCCESS_)
             return unreadable();
-        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        for (const std::u16string& name : names) {
             if (stopped())
                 return false;
-            if (ec)
-                return unreadable();
-            const fs::path& path = it->path();
-            if (isHidden(path))
+            if (isHidden(name))
                 continue;
             // A link is judged by what it points to; a dangling one has no status and is passed over.
-            if (it->is_regular_file(ec)) {
-                const std::u16string wide = os::fromNativePath(path.native());
-                if (const int kind = fileKindForExtension(wide); kind != FileKindNone)
-                    scanner_.filesByKind_[kind].insert(wide);
-            } else if (subfolders && it->is_directory(ec)) {
-                subfolders->push_back(path);
+            std::u16string path = qvutils::join(folder, name);
+            os::FileInfo info;
+            if (os::fileInfo(path, info) != os::ERROR_SUCCESS_)
+                continue;
+            if (info.isRegularFile) {
+                if (const int kind = fileKindForExtension(path); kind != FileKindNone)
+                    scanner_.filesByKind_[kind].insert(std::move(path));
+            } else if (subfolders && info.isDirectory) {
+                subfolders->push_back(std::move(path));
             }
         }
-        if (ec)
-            return unreadable();
         return !stopped();
     }
 
-    bool scanTree(const fs::path& folder, int depth) {
+    bool scanTree(const std::u16string& folder, int depth) {
         if (stopped())
             return false;
-        std::error_code ec;
-        if (!fs::is_directory(folder, ec))
+        if (!os::isDirectory(folder))
             return true;
         // A link back to a folder above us would never end.
-        fs::path real = fs::canonical(folder, ec);
+        std::error_code ec;
+        fs::path real = fs::canonical(fs::path(os::nativePath(folder)), ec);
         // The kernel's and the devices' pseudo file systems hold no files to add (a tree from "/").
         if (ec || depth > kMaxDepth || (depth > 0 && pseudoFolders_.contains(real)) || !walking_.insert(real).second)
             return true;
-        std::vector<fs::path> subfolders;
+        std::vector<std::u16string> subfolders;
         bool goOn = scanFolder(folder, &subfolders);
         for (std::size_t i = 0; goOn && i < subfolders.size(); ++i)
             goOn = scanTree(subfolders[i], depth + 1);
@@ -147,8 +144,7 @@ void Scanner::run() {
         for (const FolderItem& item : folderList_) {
             if (item.path.empty())
                 continue;
-            const fs::path folder(os::nativePath(item.path));
-            if (!(item.includeSubfolders ? walk.scanTree(folder, 0) : walk.scanFolder(folder)) || stop->load())
+            if (!(item.includeSubfolders ? walk.scanTree(item.path, 0) : walk.scanFolder(item.path)) || stop->load())
                 return;
         }
     } catch (const std::exception&) {

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
-#include <unistd.h>
 
 #include "MainQueue.h"
 #include "TestSupport.h"
+#include "platform/os/FaultInjection.h"
 #include "settings/constants/ExtensionTable.h"
 #include "utils/TextConversion.h"
 
@@ -27,6 +28,7 @@ struct CountingEvents : IScannerEvents {
 class ScannerTest : public ::testing::Test {
 protected:
     void SetUp() override { scanner.setEvents(events); }
+    void TearDown() override { os::clearFaults(); }
 
     std::u16string path(const std::string& relative) const { return qvutils::fromUTF8((dir / relative).string()); }
     void touch(const std::string& relative) {
@@ -148,15 +150,16 @@ TEST_F(ScannerTest, StopEndsTheWalkWithoutNotice) {
     EXPECT_EQ(scanner.totalCount(), 0u);
 }
 
+// "Access denied" comes through the os layer: the tests run as root, who reads every folder.
 TEST_F(ScannerTest, UnreadableFolderIsPassedOverAndCounted) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+    touch("u/y.pdf");
     touch("u/locked/x.pdf");
-    touch("u/open/y.pdf");
-    std::filesystem::permissions(dir / "u/locked", std::filesystem::perms::none);
+    touch("flat/z.pdf");
     tick("u", true);
+    tick("flat", false);
+    // "u" is listed; "u/locked", then "flat", are not.
+    os::injectFault(os::FaultPoint::ListDirectory, EACCES, 2, 1);
     scanAndWait();
-    std::filesystem::permissions(dir / "u/locked", std::filesystem::perms::owner_all);
-    EXPECT_EQ(scanner.filesOfKinds({FileKindPDF}), std::vector<std::u16string>{path("u/open/y.pdf")});
-    EXPECT_EQ(scanner.unreadableFolders(), 1u);
+    EXPECT_EQ(scanner.filesOfKinds({FileKindPDF}), std::vector<std::u16string>{path("u/y.pdf")});
+    EXPECT_EQ(scanner.unreadableFolders(), 2u);
 }
