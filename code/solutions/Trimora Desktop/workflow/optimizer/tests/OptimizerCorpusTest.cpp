@@ -108,6 +108,90 @@ TEST_F(OptimizerCorpus, EveryFileEndsWithAStatusAndEveryResultChecks) {
     }
 }
 
+// Stands in for the Word re-save: records what it was given and answers as told, writing a copy of
+// the chosen document where it says Done.
+struct StandInResaver : IWordResaver {
+    Result resaveWithWord(const std::u16string& input, const std::u16string& output, qvng::IProgress&) override {
+        calls.push_back({input, output});
+        if (answer == Result::Done)
+            trmtest::writeFile(os::nativePath(output), resaved);
+        return answer;
+    }
+    Result answer = Result::Done;
+    std::string resaved;
+    std::vector<std::pair<std::u16string, std::u16string>> calls;
+};
+
+// The same document marked fast-saved: the flag fComplex of the FIB at the start of the
+// "WordDocument" stream (the first sector that begins with the FIB's wIdent 0xA5EC).
+std::string markedFastSaved(std::string document) {
+    for (std::size_t at = 512; at + 12 <= document.size(); at += 512)
+        if (document.compare(at, 2, "\xEC\xA5") == 0) {
+            document[at + 10] = static_cast<char>(document[at + 10] | 0x04);
+            return document;
+        }
+    ADD_FAILURE() << "no FIB";
+    return document;
+}
+
+// A Word 97-2003 document last saved by another program is re-saved first and the re-saved one
+// optimised, its saving measured against the original; a re-save that fails, is cancelled or gives
+// a document that still needs one ends the file with its own status. The original stays as it was
+// and no temporary file is left.
+TEST_F(OptimizerCorpus, AWordDocumentSavedByAnotherProgramIsResavedFirst) {
+    TRM_REQUIRE_CORPUS("office");
+    const auto office = trmtest::corpusDir("office");
+    const std::string foreign = trmtest::readFile(office / "GaiaTest.doc"); // 135,680 bytes, saved by LibreOffice
+    const std::string smaller = trmtest::readFile(office / "FloatingPictures.doc"); // optimised to 107,008 bytes
+    const std::string larger = trmtest::readFile(office / "testPictures.doc");      // optimised to 194,048 bytes
+    const std::string fastSaved = markedFastSaved(smaller);
+    QuietProgress progress;
+    const PPSettings settings(SettingsTypeDesktop, nullptr);
+    const auto profile = std::make_shared<TRMUserSettingsProfile>();
+    const std::u16string resaveNeeded = u"File feature unsupported (resave file and try again).";
+    struct Case {
+        const char* name;
+        IWordResaver::Result answer;
+        const std::string* resaved;
+        int status;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"optimised", IWordResaver::Result::Done, &smaller, OptimizeStatusOptimized, u""},
+        {"larger than the original", IWordResaver::Result::Done, &larger, OptimizeStatusNotReduced, u""},
+        {"failed", IWordResaver::Result::Failed, nullptr, OptimizeStatusFailed, resaveNeeded},
+        {"cancelled", IWordResaver::Result::Cancelled, nullptr, OptimizeStatusCancelled, u""},
+        {"still fast-saved", IWordResaver::Result::Done, &fastSaved, OptimizeStatusFailed, resaveNeeded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string input = put(std::string("resave/") + c.name + "/GaiaTest.doc", foreign);
+        StandInResaver resaver;
+        resaver.answer = c.answer;
+        resaver.resaved = c.resaved ? *c.resaved : std::string();
+        SingleFileRun run(input);
+        {
+            DesktopOptimizer optimizer(run, settings, run, progress, run, run, run, run.done, run, run, profile);
+            optimizer.setWordResaver(resaver);
+            ASSERT_TRUE(optimizer.shouldOptimize(run.done));
+            optimizer.optimize(run.done, false);
+        }
+        ASSERT_EQ(resaver.calls.size(), 1u);
+        EXPECT_EQ(resaver.calls[0].first, input);
+        EXPECT_EQ(run.done.status, c.status);
+        if (!c.text.empty()) {
+            EXPECT_EQ(run.statusText, c.text);
+        }
+        EXPECT_TRUE(trmtest::readFile(os::nativePath(input)) == foreign);
+        if (c.status == OptimizeStatusOptimized) {
+            const std::string result = trmtest::readFile(os::nativePath(run.outputPath));
+            EXPECT_EQ(result.substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+            EXPECT_LT(result.size(), smaller.size());
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "tmp"), {}), 0);
+    }
+}
+
 // LibreOffice is an optional tool of the user's machine: it never runs in CI, and on a busy machine
 // its start-up alone can pass the time limit, so this runs only when asked for
 // (TRM_TEST_LIBREOFFICE=1 scripts/test -- -R LibreOffice).
