@@ -24,7 +24,7 @@ int DesktopWorkflowWindows::runMainWindow(ITRMWorkflow& workflow) {
     CTrimoraDlg window(workflow);
     workflow.attachWindow(handleOf(&window));
     if (inbox_) {
-        window.setBusyHook([this](bool busy) { inbox_->setBusy(busy); });
+        window.setHandOver(inbox_);
         inbox_->setReceiver(&window);
     }
     const qvutils::ScopeGuard detach([this] {

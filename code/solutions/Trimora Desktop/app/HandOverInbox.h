@@ -11,9 +11,10 @@
 
 #include "app/AddFilesCopyData.h"
 #include "mainwindow/IAddFilesReceiver.h"
+#include "mainwindow/IHandOverQueue.h"
 #include "services/IInstanceChannel.h"
 
-class HandOverInbox : public IInstanceRequests {
+class HandOverInbox : public IInstanceRequests, public IHandOverQueue {
 public:
     struct Record {
         AddFilesKind kind;
@@ -32,7 +33,8 @@ public:
     // The receiver from now on (null: none, records wait).
     void setReceiver(IAddFilesReceiver* receiver);
     // While busy (a run is under way) records wait; ending it delivers them.
-    void setBusy(bool busy);
+    void setBusy(bool busy) override;
+    bool hasWaiting() const override { return !pending_.empty(); }
     const std::deque<Record>& pending() const { return pending_; }
 
 private:

@@ -24,6 +24,7 @@
 #include "WidgetTestSupport.h"
 #include "WorkflowFixture.h"
 #include "app/DesktopWorkflowWindows.h"
+#include "app/HandOverInbox.h"
 #include "lists/records/CTRMOrigFileRecord.h"
 #include "mainwindow/WindowPlacementStore.h"
 #include "modal/OpenModalWindows.h"
@@ -54,6 +55,19 @@ struct RecordingWindows : DesktopWorkflowWindows {
     }
     std::vector<std::vector<FileToOptimize>> results;
     IResultsDlgPositioner* placedBy = nullptr;
+};
+
+// The results window left with Exit (or Enter, or Escape) after a later start handed a file over
+// while it was open.
+struct HandOverDuringResults : RecordingWindows {
+    int runResultsDialog(IResultsDlgPositioner* positioner, SettingsType type, LaunchMode mode,
+                         std::shared_ptr<PPSettings> settings, RunList& run, ITRMWorkflow& workflow) override {
+        RecordingWindows::runResultsDialog(positioner, type, mode, std::move(settings), run, workflow);
+        inbox->copyData(AddFilesKindPath, AddFilesCopyData::encode(handedOver));
+        return kDialogOK;
+    }
+    HandOverInbox* inbox = nullptr;
+    std::u16string handedOver;
 };
 
 class MainWindowTest : public WorkflowFixture {
@@ -312,6 +326,34 @@ TEST_F(MainWindowTest, DroppedFilesAreOptimisedIntoTaggedCopies) {
         for (const FileToOptimize& file : windows.results[1])
             EXPECT_EQ(file.statusText, u"File already optimized by Trimora.") << qvutils::toUTF8(file.sourcePath);
     });
+    EXPECT_EQ(result, 0);
+}
+
+// A file a later start hands over during a run is never dropped: leaving the results with Exit
+// keeps the main window open, listing it, as Restart does.
+TEST_F(MainWindowTest, FilesHandedOverDuringARunAreListedWhenTheResultsAreLeft) {
+    TRM_REQUIRE_CORPUS("images");
+    HandOverDuringResults handOverWindows;
+    CTRMWorkflow runWorkflow(CommandLine(u"Trimora"), handOverWindows, nullptr);
+    HandOverInbox inbox([](std::function<void()> call) { QTimer::singleShot(0, std::move(call)); }, [] {});
+    handOverWindows.inbox = &inbox;
+    handOverWindows.handedOver = put("later/deck.pptx", std::string(30000, 'x'));
+    const std::u16string photo = copyOf("images/Neddy_Flyer_ft_HeatherRyan.jpg");
+    CTrimoraDlg window(runWorkflow);
+    window.setHandOver(&inbox);
+    inbox.setReceiver(&window);
+    bool stayed = false;
+    const int result = runWindow(window, [&] {
+        ASSERT_TRUE(drop(window, {photo}));
+        window.optimizeButton()->click();
+        ASSERT_EQ(handOverWindows.results.size(), 1u);
+        stayed = window.isVisible();
+        QApplication::processEvents(); // the delivery is posted
+        EXPECT_EQ(listed(window), Paths{handOverWindows.handedOver});
+        EXPECT_FALSE(inbox.hasWaiting());
+    });
+    inbox.setReceiver(nullptr);
+    EXPECT_TRUE(stayed);
     EXPECT_EQ(result, 0);
 }
 

@@ -48,6 +48,7 @@
 #include "ui/profiles/TRMSettingsProfileSheet.h"
 #include "utils/ScopeGuard.h"
 #include "workflow/common/FolderEntries.h"
+#include "workflow/run/WorkflowCodes.h"
 #include "workflow/saveoptions/FileSaveOptions.h"
 
 namespace {
@@ -429,13 +430,18 @@ void CTrimoraDlg::onOptimize() {
 }
 
 OptimizeResult CTrimoraDlg::optimize() {
-    if (busyHook_)
-        busyHook_(true);
+    if (handOver_)
+        handOver_->setBusy(true);
     const qvutils::ScopeGuard idle([this] {
-        if (busyHook_)
-            busyHook_(false);
+        if (handOver_)
+            handOver_->setBusy(false);
     });
-    const OptimizeResult outcome = OptimizeCommand(workflow_, context_, *this).run();
+    OptimizeResult outcome = OptimizeCommand(workflow_, context_, *this).run();
+    // Files that later starts handed over during the run never go with the window: it stays and
+    // lists them, as after Restart. Only the exit codes that give the caller mail to send end it.
+    if (outcome.endWindow && handOver_ && handOver_->hasWaiting() &&
+        (outcome.exitCode == ExitDone || outcome.exitCode == ExitCancelled))
+        outcome.endWindow = false;
     if (outcome.ran && !outcome.endWindow)
         emptyList(); // the window stays for the next run
     return outcome;

@@ -15,6 +15,7 @@
 #include "lists/IUIStateInformation.h"
 #include "mainwindow/CTRMDropTarget.h"
 #include "mainwindow/IAddFilesReceiver.h"
+#include "mainwindow/IHandOverQueue.h"
 #include "mainwindow/OptimizeCommand.h"
 #include "mainwindow/ProfileComboController.h"
 #include "services/ISessionEnd.h"
@@ -45,8 +46,10 @@ public:
     explicit CTrimoraDlg(ITRMWorkflow& workflow);
     ~CTrimoraDlg() override;
 
-    // Told true before a run and false after it (what later instances hand over waits meanwhile).
-    void setBusyHook(std::function<void(bool busy)> hook) { busyHook_ = std::move(hook); }
+    // The hand-over from later instances (not owned; null: none): busy during a run and its
+    // results, so what is handed over meanwhile waits. A run that would end the window while
+    // handed-over files wait keeps it open instead, and they are listed.
+    void setHandOver(IHandOverQueue* handOver) { handOver_ = handOver; }
 
     // The window's life: the files of the command line or list file listed, the run started at
     // once in e-mail-client and Explorer launches (the window is then shown only when the run
@@ -150,7 +153,7 @@ private:
     CTRMDropTarget dropTarget_;
     std::optional<ProfileComboController> profileCombo_;
     std::vector<std::unique_ptr<IFileSaveOption>> saveOptions_;
-    std::function<void(bool)> busyHook_;
+    IHandOverQueue* handOver_ = nullptr;
     CTRMOrigFileRecordFooter* totals_ = nullptr; // owned by the list
     std::uint64_t totalSize_ = 0;
     std::u16string contextPath_;
