@@ -1,6 +1,8 @@
 #include "platform/os/Files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <random>
 
@@ -33,7 +35,11 @@ std::string siblingTempName(const std::string& target) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".trm%08llx.part", static_cast<unsigned long long>(rng() & 0xFFFFFFFFu));
-    return target + suffix;
+    // A target whose name is near the limit lends the sibling only the start of it: the sibling
+    // is never seen by name, it only has to be new beside the target.
+    const std::size_t nameStart = target.rfind('/') + 1; // 0 without a folder
+    const std::size_t room = kMaxNameBytes - std::strlen(suffix);
+    return target.substr(0, nameStart + std::min(target.size() - nameStart, room)) + suffix;
 }
 
 Win32Error syncDirectory(const std::string& dir) {

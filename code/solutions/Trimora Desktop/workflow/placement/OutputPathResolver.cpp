@@ -2,6 +2,7 @@
 
 #include "platform/os/Files.h"
 #include "utils/PathUtils.h"
+#include "workflow/placement/PlacementNames.h"
 
 OutputFinalizationMode OutputPathResolver::outputMode() const {
     if (launch_.isShellLaunch()) {
@@ -24,8 +25,8 @@ std::u16string OutputPathResolver::modifiedName(const std::u16string& input, boo
         modifier.clear();
     const std::u16string folder = qvutils::parent(input);
     if (after)
-        return qvutils::join(folder, qvutils::stem(input) + modifier + qvutils::extension(input));
-    return qvutils::join(folder, modifier + qvutils::fileName(input));
+        return qvutils::join(folder, fittedFileName({}, qvutils::stem(input), modifier + qvutils::extension(input)));
+    return qvutils::join(folder, fittedFileName(modifier, qvutils::stem(input), qvutils::extension(input)));
 }
 
 std::u16string OutputPathResolver::optimizedCopyPath(const std::u16string& input) const {

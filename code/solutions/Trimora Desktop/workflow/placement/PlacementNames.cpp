@@ -1,11 +1,32 @@
 #include "workflow/placement/PlacementNames.h"
 
+#include "platform/os/Files.h"
 #include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
 #include "workflow/placement/IFileManager.h"
 
 namespace {
 constexpr unsigned kLastNumber = 9998;
+constexpr std::u16string_view kLongestNumber = u"(9998)";
+
+bool fits(std::u16string_view before, std::u16string_view stem, std::u16string_view after) {
+    return os::fileNameFits(std::u16string(before) + std::u16string(stem) + std::u16string(after) +
+                            std::u16string(kLongestNumber));
+}
+} // namespace
+
+std::u16string fittedFileName(std::u16string_view before, std::u16string_view stem, std::u16string_view after) {
+    std::u16string_view cut = stem;
+    // When nothing would fit, the name stays whole and writing it fails with a plain reason.
+    if (fits(before, {}, after)) {
+        while (!fits(before, cut, after)) {
+            // Whole characters only: a surrogate pair goes together.
+            const bool pair = cut.size() >= 2 && cut.back() >= 0xDC00 && cut.back() <= 0xDFFF &&
+                              cut[cut.size() - 2] >= 0xD800 && cut[cut.size() - 2] <= 0xDBFF;
+            cut.remove_suffix(pair ? 2 : 1);
+        }
+    }
+    return std::u16string(before) + std::u16string(cut) + std::u16string(after);
 }
 
 std::u16string makeUniquePath(const std::u16string& path, IFileManager& files) {

@@ -7,6 +7,8 @@
 #include "workflow/placement/OutputFinalizer.h"
 #include "workflow/placement/OutputPathResolver.h"
 #include "workflow/placement/PlacementNames.h"
+#include "utils/PathUtils.h"
+#include "utils/TextConversion.h"
 
 namespace {
 
@@ -240,6 +242,34 @@ TEST_F(PlacementTest, FreeNamesAndSiblingNames) {
     EXPECT_EQ(makeTempSiblingName(u"/d/a.b.docx", u"_trma"), u"/d/a.b_trma.docx");
     EXPECT_EQ(makeTempSiblingName(u"", u"_trma"), u"");
     EXPECT_EQ(makeTempSiblingName(u"/d/Plan.pptx", u""), u"/d/Plan.pptx");
+}
+
+// A name already near the 255 bytes a name may take: the copy and the backup cut its stem, on a
+// whole character of its bytes (here two-byte letters), and keep the modifier and the extension.
+TEST_F(PlacementTest, ACopyOrBackupOfALongNameIsCutToFit) {
+    std::string stem;
+    for (int i = 0; i < 120; ++i)
+        stem += "\xC3\xA9"; // 240 bytes
+    const std::string longName = "docs/" + stem + ".pptx";
+    struct Case {
+        int mode;
+        std::u16string modifier;
+    };
+    for (const Case& c : {Case{OutputOptimizedCopy, u" (Trimora Copy)"}, Case{OutputBackupAndReplace, u" (Trimora Backup)"}}) {
+        SCOPED_TRACE(c.mode);
+        input = put(longName, "original");
+        settings.setOutputFinalizationMode(c.mode);
+        ASSERT_EQ(place().code, PlacementResult::Placed) << qvutils::toUTF8(lastMessage);
+        const std::u16string written = qvutils::fileName(c.mode == OutputOptimizedCopy ? run.outputPath : run.backupPath);
+        ASSERT_FALSE(written.empty());
+        const std::string bytes = os::nativePath(written);
+        EXPECT_TRUE(bytes.ends_with(qvutils::toUTF8(c.modifier) + ".pptx")) << bytes;
+        EXPECT_LE(bytes.size() + 6, 255u - 17); // room for "(9998)" and the os layer's temporary suffix
+        EXPECT_TRUE(os::utf8ToUtf16(bytes).has_value()) << "cut inside a character";
+        EXPECT_TRUE(stem.starts_with(bytes.substr(0, bytes.size() - qvutils::toUTF8(c.modifier).size() - 5)));
+        const std::u16string target = c.mode == OutputOptimizedCopy ? run.outputPath : run.backupPath;
+        EXPECT_EQ(trmtest::readFile(os::nativePath(target)), c.mode == OutputOptimizedCopy ? "result" : "original");
+    }
 }
 
 TEST_F(PlacementTest, NoFreeNumberLeftMeansNoPath) {
