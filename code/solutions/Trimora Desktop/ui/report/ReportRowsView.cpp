@@ -61,6 +61,23 @@ void ReportRowsView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
     if (!totals_ && model() && model()->rowCount() == 0 && !control_.dropPicture().isNull())
         drawEmptyList();
+    if (!totals_ && hasFocus() && selectionModel() && !selectionModel()->hasSelection())
+        drawFocusMark();
+}
+
+// With the focus and nothing selected (after Delete, or reached by Tab) the list still shows that
+// the keys act on it: a frame around the current row, or around the whole list without one.
+void ReportRowsView::drawFocusMark() {
+    QRect frame = viewport()->rect();
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        const QRect cell = visualRect(current);
+        frame = QRect(0, cell.top(), viewport()->width(), cell.height());
+    }
+    QPainter painter(viewport());
+    painter.setPen(QPen(toQColor(kSelectionBorder), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
 }
 
 void ReportRowsView::drawEmptyList() {

@@ -1,6 +1,7 @@
 // One section of a report control, the rows or the totals: draws the program's selection (a
 // filled row with lines, only while the list has the focus; rows selected without focus look
-// like the others), the empty list's drop picture and hint, and takes clicks on links.
+// like the others), a focus mark while it has the focus and nothing is selected, the empty list's
+// drop picture and hint, and takes clicks on links.
 #pragma once
 
 #include <QTreeView>
@@ -26,6 +27,7 @@ protected:
 
 private:
     void drawEmptyList();
+    void drawFocusMark();
     bool onLink(QPoint point) const;
 
     CTRMReportControl& control_;

@@ -248,6 +248,36 @@ TEST_F(Lists, SelectedRowsAreFramedOnlyWhileTheListHasTheFocus) {
     EXPECT_GT(CTRMCustomReportPaintManager::rowHeight(large), 42);
 }
 
+// With the focus and no row selected the list still shows where the keys go: the current row is
+// framed, or the whole list when it has no current row; without the focus nothing is.
+TEST_F(Lists, TheFocusedListWithoutASelectionShowsAFocusMark) {
+    list.addColumn(0, u"File", 300, ReportAlignLeft);
+    list.addColumn(1, u"Size", 150, ReportAlignRight);
+    list.installPaintManager();
+    for (const char16_t* path : {u"/a/one.pdf", u"/a/two.pdf", u"/a/three.pdf"})
+        list.appendRecord(std::make_unique<CTRMOrigFileRecord>(path, 1000, nullptr), true);
+    list.show();
+    list.activateWindow();
+    QApplication::processEvents();
+    list.rowsView().setFocus();
+    list.rowsView().selectionModel()->clearSelection();
+    list.rowsView().setCurrentIndex(QModelIndex());
+    ASSERT_TRUE(list.hasFocusWithin());
+    const QImage whole = picture();
+    EXPECT_EQ(whole.pixelColor(inList({0, 20})), kBorder);
+    screenshot(list, "list-focus-no-selection");
+
+    const QModelIndex second = list.rowsView().model()->index(1, 0);
+    list.rowsView().selectionModel()->setCurrentIndex(second, QItemSelectionModel::NoUpdate);
+    const QRect row = list.rowsView().visualRect(second);
+    const QImage current = picture();
+    EXPECT_EQ(current.pixelColor(inList({20, row.top()})), kBorder);
+    EXPECT_EQ(current.pixelColor(inList({20, row.bottom()})), kBorder);
+
+    list.rowsView().clearFocus();
+    EXPECT_EQ(picture().pixelColor(inList({20, row.top()})), QColor(Qt::white));
+}
+
 // A one-file list: the row appended to the shown, empty list and selected at once is drawn.
 TEST_F(Lists, TheFirstRowAppendedToAShownEmptyListIsDrawn) {
     list.addColumn(0, u"File", 300, ReportAlignLeft);
