@@ -20,7 +20,9 @@ class EndToEndTest : public WorkflowFixture {
 protected:
     void SetUp() override {
         WorkflowFixture::SetUp();
+        // A runtime folder as the session's is: its owner's alone (Qt warns of any other).
         std::filesystem::create_directories(work.path() / "run");
+        std::filesystem::permissions(work.path() / "run", std::filesystem::perms::owner_all);
         std::filesystem::create_directories(work.path() / "bin");
         // A stand-in mail program that records what it is given, each argument ended by a NUL.
         trmtest::writeFile(work.path() / "bin" / "xdg-email",
