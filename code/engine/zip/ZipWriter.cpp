@@ -225,6 +225,7 @@ struct ZipWriter::Handle {
     int failure = 0;
     bool closed = false;
     std::vector<EntryRecord> entries;
+    std::vector<std::u16string> heldFiles; // whose bits the archive may not pass
     std::set<std::u16string> entryNames; // folded, of the entries written
     std::uint64_t centralSize = 0; // bytes the central directory will take
     std::unique_ptr<z_stream> deflater;
@@ -310,6 +311,7 @@ int ZipWriter::addFile(Handle* h, const std::u16string& entryName, const std::u1
     os::FileInfo info;
     if (!source || os::fileInfo(sourcePath, info) != os::ERROR_SUCCESS_ || info.isDirectory)
         return ResultOpenFailed;
+    h->heldFiles.push_back(sourcePath);
     const std::uint64_t size = static_cast<std::uint64_t>(info.size);
     const bool executable = isExecutable(source.get(), info.size);
     if (fseeko(source.get(), 0, SEEK_SET) != 0)
@@ -495,7 +497,7 @@ int ZipWriter::close(Handle* h) {
         h->file = nullptr;
         if (result == ResultOk)
             h->live.release();
-        if (result == ResultOk && os::placeFile(h->tempPath, h->targetPath, true) == os::ERROR_SUCCESS_)
+        if (result == ResultOk && os::placeArchive(h->tempPath, h->targetPath, true, h->heldFiles) == os::ERROR_SUCCESS_)
             h->tempPath.clear();
         else
             result = ResultWriteFailed;

@@ -3,7 +3,8 @@
 // headers carry the real CRC and sizes (no data descriptors unless encrypted). Names are stored
 // in code page 437, or in UTF-8 with the format's UTF-8 flag when 437 cannot hold them; a name an
 // earlier entry already has (letter case aside) becomes "stem(N).ext". The archive is written to a
-// temporary sibling and put in place by close (os::placeFile); discard, or a signal that ends the
+// temporary sibling and put in place by close (os::placeArchive: readable by no more people than
+// the files it holds); discard, or a signal that ends the
 // process (os::LiveTemporary), removes the sibling and leaves the target as it was. Every function answers a
 // result code and nothing is thrown. There is no Zip64: an entry or archive that would pass
 // 4 GiB, or a 65536th entry, is refused with ResultTooLarge. A handle is used by one thread at a

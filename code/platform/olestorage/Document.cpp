@@ -52,7 +52,7 @@ HRESULT openStorage(std::u16string_view path, std::uint32_t mode, StoragePtr& ou
     bool writable = (mode & 3) != STGM_READ;
     if (int fault = os::takeFault(os::FaultPoint::OpenFile))
         return openFailure(path, fault);
-    int fd = ::open(native.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    int fd = os::openFileDescriptor(path, writable ? O_RDWR : O_RDONLY);
     if (fd < 0)
         return openFailure(path, errno);
     auto file = std::make_shared<FileHandle>(fd);
@@ -104,8 +104,7 @@ HRESULT createStorage(std::u16string_view path, std::uint32_t mode, StoragePtr& 
 }
 
 bool hasStorageSignature(std::u16string_view path) {
-    std::string native = os::nativePath(path);
-    int fd = native.empty() ? -1 : ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = os::openFileDescriptor(path, O_RDONLY);
     if (fd < 0)
         return false;
     std::uint8_t head[8];

@@ -4,7 +4,8 @@
 
 namespace os {
 
-enum class FaultPoint { OpenFile, Write, Rename, Delete, CreateTempFile, Stat, CreateDirectory, ListDirectory, Seek, StartThread, Count };
+// SetAcl: a file's ACL cannot be set (a file system that keeps none: EOPNOTSUPP).
+enum class FaultPoint { OpenFile, Write, Rename, Delete, CreateTempFile, Stat, CreateDirectory, ListDirectory, Seek, StartThread, SetAcl, Count };
 
 // The next `times` calls at the point fail with err (0 clears), after `after` calls that pass.
 void injectFault(FaultPoint point, int err, int times = 1, int after = 0);

@@ -14,6 +14,22 @@ namespace os {
 
 using detail::failWith;
 
+namespace {
+
+// The open(2) flags of an fopen mode ("rb", "wb", "a+", "wbx", ...).
+int openFlags(std::string_view mode) {
+    int flags = mode.find('+') != std::string_view::npos ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w')
+        flags |= O_CREAT | O_TRUNC;
+    else if (mode[0] == 'a')
+        flags |= O_CREAT | O_APPEND;
+    if (mode.find('x') != std::string_view::npos)
+        flags |= O_EXCL;
+    return flags;
+}
+
+} // namespace
+
 std::FILE* openFile(std::u16string_view path, const char* mode) {
     if (failWith(FaultPoint::OpenFile))
         return nullptr;
@@ -22,9 +38,34 @@ std::FILE* openFile(std::u16string_view path, const char* mode) {
         errno = path.empty() ? ENOENT : EILSEQ;
         return nullptr;
     }
-    std::string m = mode;
-    m += 'e'; // close on exec
-    return std::fopen(native.c_str(), m.c_str());
+    const std::string_view fopenMode(mode);
+    if (fopenMode.empty() || fopenMode.find_first_of("rwa") != 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = detail::openRegularFile(native, openFlags(fopenMode), 0666);
+    if (fd < 0)
+        return nullptr;
+    std::string streamMode;
+    for (const char c : fopenMode)
+        if (c != 'x' && c != 'e')
+            streamMode += c;
+    std::FILE* file = ::fdopen(fd, streamMode.c_str());
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return file;
+}
+
+int openFileDescriptor(std::u16string_view path, int flags, unsigned mode) {
+    const std::string native = nativePath(path);
+    if (native.empty()) {
+        errno = path.empty() ? ENOENT : EILSEQ;
+        return -1;
+    }
+    return detail::openRegularFile(native, flags, static_cast<mode_t>(mode));
 }
 
 std::size_t writeBytes(std::FILE* file, const void* data, std::size_t count) {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/os/FaultInjection.h"
@@ -16,11 +17,9 @@
 
 namespace os {
 
-using detail::applyPermissions;
 using detail::failWith;
 using detail::lastError;
 using detail::parentOf;
-using detail::permissionsFor;
 using detail::writeAll;
 
 namespace {
@@ -65,7 +64,7 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
         return ERROR_INVALID_NAME;
     if (Win32Error e = failWith(FaultPoint::OpenFile))
         return e;
-    int in = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = detail::openRegularFile(a, O_RDONLY);
     if (in < 0)
         return lastError(a);
     const std::string temp = siblingTempName(b);
@@ -113,8 +112,24 @@ Win32Error placeFile(std::u16string_view written, std::u16string_view target, bo
     const std::string from = nativePath(written), to = nativePath(target);
     if (from.empty() || to.empty())
         return ERROR_INVALID_NAME;
-    if (!applyPermissions(from, permissionsFor(to, nativePath(permissionsFrom))))
-        return lastError(from);
+    struct stat st;
+    const std::string source = ::stat(to.c_str(), &st) == 0 ? to : nativePath(permissionsFrom);
+    bool narrowed = false;
+    if (Win32Error e = source.empty() ? detail::setNewFileMode(from) : detail::carryMetadata(source, from, narrowed))
+        return e;
+    return replaceExisting ? moveFileReplace(written, target) : moveFileNoReplace(written, target);
+}
+
+Win32Error placeArchive(std::u16string_view written, std::u16string_view target, bool replaceExisting,
+                        const std::vector<std::u16string>& heldFiles) {
+    const std::string from = nativePath(written), to = nativePath(target);
+    std::vector<std::string> held;
+    for (const auto& path : heldFiles)
+        held.push_back(nativePath(path));
+    if (from.empty() || to.empty())
+        return ERROR_INVALID_NAME;
+    if (Win32Error e = detail::setArchiveMode(from, to, held))
+        return e;
     return replaceExisting ? moveFileReplace(written, target) : moveFileNoReplace(written, target);
 }
 

@@ -18,8 +18,14 @@ namespace os {
 std::string nativePath(std::u16string_view path);
 std::u16string fromNativePath(std::string_view path);
 
-// fopen on a wide path; errno is set on failure (EILSEQ when the path cannot be converted).
+// fopen on a wide path, of regular files only: a FIFO, device or folder is refused at once (errno
+// ENXIO, or EISDIR for a folder: ERROR_OPEN_FAILED, ERROR_DIRECTORY) instead of waiting for a
+// writer or reading for ever. errno is set on failure (EILSEQ when the path cannot be converted).
 std::FILE* openFile(std::u16string_view path, const char* mode);
+
+// open(2) of a user's file on a wide path, as openFile opens it (regular files only, close on
+// exec); -1 with errno set on failure.
+int openFileDescriptor(std::u16string_view path, int flags, unsigned mode = 0);
 
 struct FileInfo {
     std::int64_t size = 0;
@@ -56,22 +62,34 @@ Win32Error deleteFile(std::u16string_view path);
 Win32Error moveFileNoReplace(std::u16string_view from, std::u16string_view to);
 // Renames, replacing the target atomically when it exists.
 Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to);
-// Copies to a temporary sibling of the target, syncs it, then puts it in place as placeFile does:
-// a copy that replaces a file keeps that file's permissions; a new copy takes the permission bits
-// and group of permissionsFrom, the document it stands for (the original, for a backup or an
-// optimised copy), or without one those of a new file. With failIfExists an existing target is an
+// Copies a regular file (anything else is refused as openFile refuses it) to a temporary sibling of
+// the target, syncs it, then puts it in place as placeFile does:
+// a copy that replaces a file keeps what that file carries; a new copy takes what permissionsFrom
+// carries, the document it stands for (the original, for a backup or an optimised copy), or
+// without one the mode of a new file. With failIfExists an existing target is an
 // error (ERROR_FILE_EXISTS).
 Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists,
                     std::u16string_view permissionsFrom = {});
 // Puts a file that was written under a temporary name (private, 0600) at the target by renaming
 // it, replacing an existing target only when asked (ERROR_ALREADY_EXISTS otherwise). The file
-// first gets the permissions it should have there: the bits and group of the file it replaces, so
-// a file rewritten in place keeps them; for a new file those of permissionsFrom (the file it
-// stands for: a copy's source) when given, else 0666 less the umask. The group is given only
-// where the user may. Every file the system writes for a user goes into place through here or
-// copyFile.
+// first gets what it should carry there, as `cp --preserve=all` gives it: the mode with its special
+// bits, the owner and group where the system allows (root; a group the user is in), the ACL and
+// the extended attributes of the file it replaces, so a file rewritten in place keeps them; for a
+// new file those of permissionsFrom (the file it stands for: a copy's source) when given, else
+// 0666 less the umask. Nothing it gives is readable by more people than that file: without its
+// owner the set-user-ID bit goes, without its group the set-group-ID bit goes and the group bits
+// are no wider than the others', and where its ACL cannot be set the named users and groups lose
+// their access. Every file the system writes for a user goes into place through here, copyFile or
+// placeArchive.
 Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting,
                      std::u16string_view permissionsFrom = {});
+// Puts an archive written under a temporary name in place as placeFile does, readable by no more
+// people than any file it holds: the permission bits every one of heldFiles grants (what only the
+// named entries of an ACL grant counts as not granted), within the mode of the file it replaces or
+// else 0666 less the umask; the group bits no wider than the others' unless every file held has
+// the archive's group.
+Win32Error placeArchive(std::u16string_view written, std::u16string_view target, bool replaceExisting,
+                        const std::vector<std::u16string>& heldFiles);
 // mode: the permission bits asked for (less the umask); 0700 keeps a folder to its owner.
 Win32Error createDirectory(std::u16string_view path, unsigned mode = 0777);
 // Creates the folder and every missing parent.
@@ -96,6 +114,7 @@ Win32Error writeFileAtomically(std::u16string_view path, std::string_view bytes)
 // into place as placeFile does (the mode of the file it replaces). When fill fails or throws,
 // the sibling is removed (the exception passes on) and the target is left as it was.
 Win32Error writeFileThroughSibling(std::u16string_view path, const std::function<Win32Error(std::FILE*)>& fill);
+// Reads a regular file (through openFile: a FIFO or device is refused) of at most maxBytes.
 Win32Error readWholeFile(std::u16string_view path, std::string& bytes, std::int64_t maxBytes);
 
 // The temporary folder: $TMPDIR or /tmp, with a trailing "/".

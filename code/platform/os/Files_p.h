@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -21,18 +21,30 @@ Win32Error writeAll(int fd, const char* data, std::size_t size);
 Win32Error writeAllAndSync(int fd, const char* data, std::size_t size);
 // The folder of a native path ("." without one, "/" for a file at the root).
 std::string parentOf(const std::string& path);
+// open(2) of a user's file that is sure to be a regular file: opened without waiting (a FIFO would
+// wait for a writer for good), then looked at; anything else is closed again and fails with
+// EISDIR for a folder, ENXIO otherwise. The descriptor is close-on-exec and blocking.
+int openRegularFile(const std::string& path, int flags, mode_t mode = 0);
 // The injected failure of the fault point (errno set), or ERROR_SUCCESS_.
 Win32Error failWith(FaultPoint point);
 std::int64_t toNs(const struct timespec& ts);
 
-// What a file put at the target gets: the bits and group of the file it replaces; for a new file
-// those of the file it stands for, when there is one, else 0666 less the umask.
-struct Permissions {
-    mode_t mode = 0;
-    std::optional<gid_t> group;
-};
-Permissions permissionsFor(const std::string& target, const std::string& source);
-// The group only where the user may give it; the bits after it (a new group clears set-id bits).
-bool applyPermissions(const std::string& path, const Permissions& permissions);
+// 0666 less the umask: the mode of a file written anew.
+mode_t newFileMode();
+Win32Error setNewFileMode(const std::string& written);
+// Gives a file the layer wrote (a private temporary of the user's) what the source carries, as
+// `cp --preserve=all` does: its extended attributes (what the system forbids passed over), owner
+// and group where the system allows (root; a group the user is in), its ACL and its mode with the
+// special bits. Nothing it gives is wider than the source: without the owner the set-user-ID bit
+// goes; without the group the set-group-ID bit goes and the group bits are no wider than the
+// others'; an ACL that cannot be set leaves the mode without what only its named entries grant,
+// and accessNarrowed says so. A source that cannot be looked at gives 0600.
+Win32Error carryMetadata(const std::string& source, const std::string& written, bool& accessNarrowed);
+// Gives an archive the layer wrote the mode every file it holds grants (what only an ACL's named
+// entries grant counts as not granted), within the mode of the file it replaces or else 0666 less
+// the umask; the group bits are no wider than the others' unless every file held has the
+// archive's group.
+Win32Error setArchiveMode(const std::string& written, const std::string& target,
+                          const std::vector<std::string>& heldFiles);
 
 } // namespace os::detail

@@ -34,6 +34,8 @@ Win32Error win32FromErrno(int err, bool folderMissing) {
     case EMLINK: return ERROR_TOO_MANY_LINKS;
     case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
     case EPIPE: return ERROR_BROKEN_PIPE;
+    case ENXIO:
+    case ENODEV: return ERROR_OPEN_FAILED;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     case ENOTSUP: return ERROR_NOT_SUPPORTED;
     default: return ERROR_INVALID_DATA;
@@ -61,6 +63,7 @@ std::optional<std::u16string> systemMessage(Win32Error code) {
         {ERROR_FILE_EXISTS, u"The file exists."},
         {ERROR_INVALID_PARAMETER, u"The parameter is incorrect."},
         {ERROR_BROKEN_PIPE, u"The pipe has been ended."},
+        {ERROR_OPEN_FAILED, u"The system cannot open the device or file specified."},
         {ERROR_DISK_FULL, u"There is not enough space on the disk."},
         {ERROR_INSUFFICIENT_BUFFER, u"The data area passed to a system call is too small."},
         {ERROR_INVALID_NAME, u"The filename, directory name, or volume label syntax is incorrect."},

@@ -30,6 +30,7 @@ inline constexpr Win32Error ERROR_NOT_SUPPORTED = 50;
 inline constexpr Win32Error ERROR_FILE_EXISTS = 80;
 inline constexpr Win32Error ERROR_INVALID_PARAMETER = 87;
 inline constexpr Win32Error ERROR_BROKEN_PIPE = 109;
+inline constexpr Win32Error ERROR_OPEN_FAILED = 110;
 inline constexpr Win32Error ERROR_DISK_FULL = 112;
 inline constexpr Win32Error ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr Win32Error ERROR_INVALID_NAME = 123;

@@ -1,7 +1,10 @@
 #include <cerrno>
 #include <ctime>
 
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,63 @@ TEST_F(ZipWriterTest, ArchiveHasTheModeOfTheFileItReplacesOrTheUmask) {
     EXPECT_EQ(ZipWriter::close(zip), 0);
     EXPECT_EQ(std::filesystem::status(dir / "out.zip").permissions(),
               P::owner_read | P::owner_write | P::group_read | P::group_write);
+    ::umask(savedMask);
+}
+
+// A zip of private files is as private as they are, whoever else may read the folder: it takes
+// the bits every file it holds grants, and never more than the umask allows.
+TEST_F(ZipWriterTest, AnArchiveIsReadableByNoMoreThanTheFilesItHolds) {
+    struct Held {
+        mode_t mode;
+        const char* acl = nullptr; // a named user's entry on top of the mode
+        gid_t group = 0;           // another group than the user's
+    };
+    struct Case {
+        const char* name;
+        std::vector<Held> held;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"public", {{0644}}, 0644},
+        {"one private among public ones", {{0644}, {0600}, {0644}}, 0600},
+        {"readable by the group", {{0664}, {0640}}, 0640},
+        {"never more than the umask", {{0666}}, 0644},
+        {"a named user's ACL entry", {{0660, "u::rw-,u:1000:rw-,g::---,m::rw-,o::---"}}, 0600},
+        {"another group", {{0640, nullptr, 4242}}, 0600},
+    };
+    const mode_t savedMask = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* zip = ZipWriter::create(target(), nullptr);
+        ASSERT_NE(zip, nullptr);
+        std::filesystem::remove(dir / "out.zip");
+        for (std::size_t i = 0; i < c.held.size(); ++i) {
+            const std::string name = "held" + std::to_string(i) + ".txt";
+            const std::u16string path = source(name, "bytes");
+            const auto native = (dir / name).string();
+            if (c.held[i].acl) {
+                acl_t acl = acl_from_text(c.held[i].acl);
+                const bool set = acl_set_file(native.c_str(), ACL_TYPE_ACCESS, acl) == 0;
+                acl_free(acl);
+                if (!set)
+                    GTEST_SKIP() << "the file system takes no ACLs";
+            }
+            if (c.held[i].group && (::geteuid() != 0 || ::chown(native.c_str(), static_cast<uid_t>(-1), c.held[i].group) != 0))
+                GTEST_SKIP() << "giving a file another group needs root";
+            ASSERT_EQ(::chmod(native.c_str(), c.held[i].mode), 0);
+            EXPECT_EQ(ZipWriter::addFile(zip, os::fromNativePath(name), path), 0);
+        }
+        EXPECT_EQ(ZipWriter::close(zip), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "out.zip").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << (st.st_mode & 07777);
+        if (acl_t acl = acl_get_file((dir / "out.zip").c_str(), ACL_TYPE_ACCESS)) {
+            EXPECT_EQ(acl_equiv_mode(acl, nullptr), 0) << "no named entries";
+            acl_free(acl);
+        }
+        for (std::size_t i = 0; i < c.held.size(); ++i)
+            std::filesystem::remove(dir / ("held" + std::to_string(i) + ".txt"));
+    }
     ::umask(savedMask);
 }
 

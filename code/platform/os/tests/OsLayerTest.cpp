@@ -8,12 +8,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include <acl/libacl.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "FifoWatchdog.h"
 #include "SmallFileSystem.h"
 #include "TestSupport.h"
 #include "platform/os/FaultInjection.h"
@@ -201,6 +204,63 @@ TEST_F(OsFiles, PlacedFilesTakeTheModeOfTheirSourceOrOfWhatTheyReplace) {
     EXPECT_EQ(mode("copy"), P::owner_read | P::owner_write);
     EXPECT_EQ(group("copy"), team);
     ::umask(savedMask);
+}
+
+// Where the ACL of the file a copy stands for cannot be set, the copy is readable by no one the
+// ACL did not let in: its named users and groups lose their access, and the owning group keeps
+// only its own entry's rights (not the mask's).
+TEST_F(OsFiles, ACopyThatCannotTakeTheAclLosesWhatOnlyItsNamedEntriesGranted) {
+    trmtest::writeFile(dir / "private", "bytes");
+    acl_t acl = acl_from_text("u::rw-,u:1000:rw-,g::r--,m::rw-,o::---");
+    const bool set = acl && acl_set_file((dir / "private").c_str(), ACL_TYPE_ACCESS, acl) == 0;
+    acl_free(acl);
+    if (!set)
+        GTEST_SKIP() << "the file system takes no ACLs";
+    os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP);
+    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "copy"), true, wide(dir / "private")), 0u);
+    os::clearFaults();
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "copy").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    acl = acl_get_file((dir / "copy").c_str(), ACL_TYPE_ACCESS);
+    ASSERT_NE(acl, nullptr);
+    EXPECT_EQ(acl_equiv_mode(acl, nullptr), 0) << "no named entries";
+    acl_free(acl);
+}
+
+// Only regular files are opened as a user's files: a FIFO would wait for a writer for good and a
+// device could be read for ever; each is refused at once with its own code.
+TEST_F(OsFiles, OnlyRegularFilesAreOpened) {
+    ASSERT_EQ(::mkfifo((dir / "x.jpg").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.jpg");
+    std::filesystem::create_directory(dir / "folder.jpg");
+    trmtest::writeFile(dir / "plain.jpg", "bytes");
+    trmtest::FifoWatchdog watchdog(dir / "x.jpg", std::chrono::seconds(20));
+    const std::pair<const char*, os::Win32Error> cases[] = {
+        {"x.jpg", os::ERROR_OPEN_FAILED}, {"zero.jpg", os::ERROR_OPEN_FAILED}, {"folder.jpg", os::ERROR_DIRECTORY}};
+    for (const auto& [name, code] : cases) {
+        SCOPED_TRACE(name);
+        const std::u16string path = wide(dir / name);
+        for (const char* mode : {"rb", "r+b", "wb", "ab"}) {
+            errno = 0;
+            EXPECT_EQ(os::openFile(path, mode), nullptr) << mode;
+            EXPECT_EQ(os::win32FromErrno(errno), code) << mode;
+        }
+        std::string bytes;
+        EXPECT_EQ(os::readWholeFile(path, bytes, 1 << 20), code);
+        EXPECT_EQ(os::copyFile(path, wide(dir / "copy.jpg"), true), code);
+    }
+    EXPECT_FALSE(watchdog.fired()) << "an open waited on the FIFO";
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy.jpg"));
+    std::string bytes;
+    EXPECT_EQ(os::readWholeFile(wide(dir / "plain.jpg"), bytes, 100), 0u);
+    EXPECT_EQ(bytes, "bytes");
+    EXPECT_EQ(os::openFile(wide(dir / "plain.jpg"), "wbx"), nullptr) << "x: only a new file";
+    std::FILE* appended = os::openFile(wide(dir / "plain.jpg"), "ab");
+    ASSERT_NE(appended, nullptr);
+    EXPECT_GE(std::fputs("!", appended), 0);
+    std::fclose(appended);
+    EXPECT_EQ(trmtest::readFile(dir / "plain.jpg"), "bytes!");
 }
 
 TEST_F(OsFiles, WriteThroughSiblingKeepsModeAndLeavesNothingOnFailure) {

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include <sys/stat.h>
+
+#include "FifoWatchdog.h"
 #include "UserFolders.h"
 #include "engine/errors/Exception.h"
 #include "platform/os/FaultInjection.h"
@@ -217,6 +220,12 @@ TEST_F(ProfileLoaderTest, UnreadableFileGivesTheDefaultsAtVersionZero) {
     EXPECT_EQ(p->getVerMajor(), 0);
     EXPECT_TRUE(p->equals(TRMDefaultProfile()));
     EXPECT_EQ(loader.load(u"Missing")->getVerMajor(), 0);
+
+    // A FIFO in the folder is no profile to wait for.
+    ASSERT_EQ(::mkfifo(fileOf("Pipe").c_str(), 0644), 0);
+    trmtest::FifoWatchdog watchdog(fileOf("Pipe"), std::chrono::seconds(20));
+    EXPECT_EQ(loader.load(u"Pipe")->getVerMajor(), 0);
+    EXPECT_FALSE(watchdog.fired()) << "loading waited on the FIFO";
 }
 
 TEST_F(ProfileLoaderTest, NamesThatCannotBeFileNamesAreRefused) {

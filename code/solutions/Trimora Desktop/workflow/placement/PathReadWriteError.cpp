@@ -16,6 +16,9 @@ std::u16string PathReadWriteError::reasonText() const {
         return loadString(IDS_REASON_FILE_IN_USE);
     case 0x80070050u:
         return loadString(IDS_REASON_FILE_EXISTS);
+    case 0x8007006Eu: // a FIFO, a device
+    case 0x8007010Bu: // a folder
+        return loadString(IDS_REASON_NOT_A_FILE);
     default:
         return {};
     }

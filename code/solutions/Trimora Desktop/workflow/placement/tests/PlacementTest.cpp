@@ -1,3 +1,13 @@
+#include <functional>
+
+#include <grp.h>
+#include <acl/libacl.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "WorkflowFixture.h"
@@ -213,6 +223,128 @@ TEST_F(PlacementTest, AnOriginalThatCannotGoBackIsNamedInTheMessage) {
     EXPECT_EQ(finalizer.finalize(false).code, PlacementResult::CopyFailed);
     EXPECT_EQ(finalizer.originalKeptAs(), at("docs/Plan_trma.pptx"));
     EXPECT_EQ(content("docs/Plan_trma.pptx"), "original");
+}
+
+// What a file carries beside its bytes, as `getfacl`, `getfattr -d` and `stat` show it.
+struct Carried {
+    std::string acl, xattr;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    bool operator==(const Carried&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Carried& c) {
+    return out << "acl " << c.acl << " user.x=" << c.xattr << " mode " << std::oct << c.mode << std::dec << " owner "
+               << c.owner << ":" << c.group;
+}
+
+Carried carriedBy(const std::filesystem::path& path) {
+    Carried c;
+    if (acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS)) {
+        char* text = acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+        c.acl = text;
+        acl_free(text);
+        acl_free(acl);
+    }
+    char value[64];
+    const ssize_t n = ::getxattr(path.c_str(), "user.x", value, sizeof value);
+    c.xattr = n < 0 ? "" : std::string(value, static_cast<std::size_t>(n));
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    c.mode = st.st_mode & 07777;
+    c.owner = st.st_uid;
+    c.group = st.st_gid;
+    return c;
+}
+
+// Gives the file a named user's ACL entry, a user attribute and the mode; false where the file
+// system takes neither ACLs nor user attributes.
+bool decorate(const std::filesystem::path& path, const char* aclText, mode_t mode) {
+    acl_t acl = acl_from_text(aclText);
+    const bool ok = acl && acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0 &&
+                    ::setxattr(path.c_str(), "user.x", "v", 1, 0) == 0;
+    acl_free(acl);
+    return ok && ::chmod(path.c_str(), mode) == 0;
+}
+
+// Runs the step as an ordinary user with the groups given (the first is the primary), in a child
+// process; true when the step answered true there.
+bool asUser(uid_t user, const std::vector<gid_t>& groups, const std::function<bool()>& step) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool ok = ::setgroups(groups.size(), groups.data()) == 0 &&
+                        ::setresgid(groups[0], groups[0], groups[0]) == 0 && ::setresuid(user, user, user) == 0 &&
+                        step();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A result, a backup and a copy carry what the original carries: its ACL with the named user,
+// its user attributes, its special bits, and its owner and group where the user may give them.
+TEST_F(PlacementTest, EveryWrittenFileCarriesWhatTheOriginalCarries) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file another owner needs root";
+    const auto original = work.path() / "docs/Plan.pptx";
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {OutputBackupAndReplace, {"docs/Plan.pptx", "docs/Plan (Trimora Backup).pptx"}},
+        {OutputReplaceOriginal, {"docs/Plan.pptx"}},
+        {OutputOptimizedCopy, {"docs/Plan (Trimora Copy).pptx"}},
+    };
+    for (const auto& [mode, written] : cases) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove_all(work.path() / "docs");
+        put("docs/Plan.pptx", "original");
+        if (!decorate(original, "u::rw-,u:1000:rw-,g::---,m::rw-,o::---", 02660))
+            GTEST_SKIP() << "the file system takes no ACLs or user attributes";
+        ASSERT_EQ(::chown(original.c_str(), 1001, 1002), 0);
+        ASSERT_EQ(::chmod(original.c_str(), 02660), 0); // chown clears the set-group-ID bit
+        const Carried expected = carriedBy(original);
+        ASSERT_EQ(expected.acl, "user::rw-,user:1000:rw-,group::---,mask::rw-,other::---");
+        settings.setOutputFinalizationMode(mode);
+        EXPECT_EQ(place().code, PlacementResult::Placed);
+        for (const auto& name : written) {
+            EXPECT_EQ(content(name), name.find("Backup") != std::string::npos ? "original" : "result") << name;
+            EXPECT_EQ(carriedBy(work.path() / name), expected) << name;
+        }
+    }
+}
+
+// An ordinary user who may write a colleague's file through its group: the result and the backup
+// keep the group and the mode (the owner is the user's: only root gives files away); where the
+// user is not in the file's group, the group bits give nobody more than everyone had.
+TEST_F(PlacementTest, AnotherUsersFileKeepsItsGroupAndModeAndNeverWidens) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as an ordinary user needs root";
+    std::filesystem::permissions(work.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(work.path() / "docs", std::filesystem::perms::all);
+    std::filesystem::permissions(result, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    settings.setOutputFinalizationMode(OutputBackupAndReplace);
+    const auto original = work.path() / "docs/Plan.pptx";
+    const auto backup = work.path() / "docs/Plan (Trimora Backup).pptx";
+    struct Case {
+        const char* name;
+        gid_t group;
+        mode_t mode;
+        Carried expected;
+    };
+    const Case cases[] = {
+        {"the user's group", 1002, 02664, {"user::rw-,group::rw-,other::r--", "", 02664, 1000, 1002}},
+        {"another group", 1003, 02676, {"user::rw-,group::rw-,other::rw-", "", 0666, 1000, 1000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(backup);
+        put("docs/Plan.pptx", "original");
+        ASSERT_EQ(::chown(original.c_str(), 1001, c.group), 0);
+        ASSERT_EQ(::chmod(original.c_str(), c.mode), 0);
+        EXPECT_TRUE(asUser(1000, {1000, 1002}, [&] { return place().code == PlacementResult::Placed; }));
+        EXPECT_EQ(content("docs/Plan.pptx"), "result");
+        EXPECT_EQ(carriedBy(original), c.expected);
+        EXPECT_EQ(carriedBy(backup), c.expected);
+    }
 }
 
 TEST_F(PlacementTest, ExplorerActionsChooseTheMode) {

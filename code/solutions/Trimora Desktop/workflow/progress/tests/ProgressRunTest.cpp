@@ -2,7 +2,10 @@
 // every step, zipping and the end of each launch mode, with the window and the mail program faked.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "FakeProgressView.h"
+#include "FifoWatchdog.h"
 #include "FakeWorkflowWindows.h"
 #include "HelpPages.h"
 #include "OptimizerFixtures.h"
@@ -181,6 +184,22 @@ TEST_F(ProgressRunTest, DesktopRunOptimisesEveryFileAndShowsTheResults) {
     // Desktop runs wrap a failure in the paths; the message itself is the pre-check's.
     EXPECT_NE(file(2).statusText, u"");
     EXPECT_EQ(strayTemporaryFiles(), 0);
+}
+
+// A FIFO with a picture's name is refused at once with its reason, and the files after it are
+// optimised: nothing waits for a writer that never comes.
+TEST_F(ProgressRunTest, AFifoAmongTheFilesIsRefusedAndTheRunGoesOn) {
+    const std::u16string photo = copyOf("photo.jpg", "photo.jpg");
+    const auto fifo = work.path() / "mail/x.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    launch(wide(fifo) + u" " + photo);
+    ASSERT_EQ(workflow->fileCount(), 2);
+    trmtest::FifoWatchdog watchdog(fifo, std::chrono::seconds(20));
+    EXPECT_EQ(run(), ProgressShowResults);
+    EXPECT_FALSE(watchdog.fired()) << "the run waited on the FIFO";
+    EXPECT_EQ(file(0).status, OptimizeStatusFailed);
+    EXPECT_NE(file(0).statusText.find(u"not a regular file"), std::u16string::npos) << qvutils::toUTF8(file(0).statusText);
+    EXPECT_EQ(file(1).status, OptimizeStatusOptimized);
 }
 
 TEST_F(ProgressRunTest, ProgressArithmeticIsGuardedAndClamped) {
