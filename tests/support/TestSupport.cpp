@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,32 +154,154 @@ void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>
             job(i);
     };
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < std::max(1u, std::min(4u, std::thread::hardware_concurrency())); ++t)
+    // The processors this process may run on (taskset, a container's share), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int usable = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    for (int t = 0; t < std::clamp(usable, 1, 4); ++t)
         threads.emplace_back(worker);
     for (auto& t : threads)
         t.join();
 }
 
-std::vector<std::string> zipEntryNames(const std::filesystem::path& zip) {
-    const CommandResult result = run({"/usr/bin/python3", "-c",
-                                      "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
-                                      "print('\\n'.join(z.namelist()))",
-                                      zip.string()});
-    std::vector<std::string> names;
-    if (result.exitCode != 0) {
-        ADD_FAILURE() << zip << " is no whole zip: " << result.output;
-        return names;
+const std::string& python() {
+    static const std::string path = "/usr/bin/python3";
+    return path;
+}
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            out.push_back(line);
+    return out;
+}
+
+} // namespace
+
+std::vector<CommandResult> runPythonScriptForEach(const fs::path& script, const std::vector<std::vector<std::string>>& argumentLists) {
+    // Arguments: the script, then per run the number of its arguments and the arguments. Answer per
+    // run: "STATUS LENGTH\n" and that many bytes of output.
+    std::vector<std::string> argv = {python(), "-c",
+                                     "import sys,io,os,runpy,contextlib,traceback\n"
+                                     "script=sys.argv[1]\n"
+                                     "sys.path.insert(0,os.path.dirname(os.path.abspath(script)))\n"
+                                     "rest=sys.argv[2:]\n"
+                                     "out=sys.stdout.buffer\n"
+                                     "while rest:\n"
+                                     "  n=int(rest[0]); args=rest[1:1+n]; rest=rest[1+n:]\n"
+                                     "  sys.argv=[script]+args\n"
+                                     // A text stream over bytes, as the real one is: scripts reconfigure it.
+                                     "  raw=io.BytesIO(); buf=io.TextIOWrapper(raw,encoding='utf-8',errors='surrogateescape',write_through=True); code=0\n"
+                                     "  with contextlib.redirect_stdout(buf), contextlib.redirect_stderr(buf):\n"
+                                     "    try: runpy.run_path(script, run_name='__main__')\n"
+                                     "    except SystemExit as e:\n"
+                                     "      if e.code is None: code=0\n"
+                                     "      elif isinstance(e.code,int): code=e.code\n"
+                                     "      else: print(e.code, file=sys.stderr); code=1\n"
+                                     "    except BaseException: traceback.print_exc(); code=1\n"
+                                     "  buf.flush(); data=raw.getvalue()\n"
+                                     "  out.write(b'%d %d\\n' % (code, len(data)) + data); out.flush()\n",
+                                     script.string()};
+    for (const auto& arguments : argumentLists) {
+        argv.push_back(std::to_string(arguments.size()));
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
     }
-    std::string line;
-    for (char c : result.output) {
-        if (c != '\n') {
-            line += c;
-        } else if (!line.empty()) {
-            names.push_back(line);
-            line.clear();
+    const CommandResult all = run(argv);
+    std::vector<CommandResult> results(argumentLists.size());
+    std::size_t at = 0;
+    for (CommandResult& result : results) {
+        const std::size_t end = all.output.find('\n', at);
+        int code = -1;
+        std::size_t length = 0;
+        if (end == std::string::npos || std::sscanf(all.output.c_str() + at, "%d %zu", &code, &length) != 2 ||
+            end + 1 + length > all.output.size()) {
+            result.output = "Python gave no answer for this run: " + all.output.substr(std::min(at, all.output.size()));
+            at = all.output.size();
+            continue;
         }
+        result.exitCode = code;
+        result.output = all.output.substr(end + 1, length);
+        at = end + 1 + length;
+    }
+    return results;
+}
+
+std::vector<std::string> zipEntryNames(const fs::path& zip) {
+    return zipEntryNames(std::vector<fs::path>{zip}).front();
+}
+
+std::vector<std::vector<std::string>> zipEntryNames(const std::vector<fs::path>& zips, bool unreadableFails) {
+    // One record per zip, ended by a NUL: "+" and its names, or "-" and why it does not read.
+    std::vector<std::string> argv = {python(), "-c",
+                                     "import sys,zipfile\n"
+                                     "for p in sys.argv[1:]:\n"
+                                     "  try:\n"
+                                     "    z=zipfile.ZipFile(p)\n"
+                                     "    bad=z.testzip()\n"
+                                     "    r='-bad CRC in '+bad if bad else '+'+'\\n'.join(z.namelist())\n"
+                                     "  except Exception as e: r='-'+repr(e)\n"
+                                     "  sys.stdout.write(r+'\\0')\n"};
+    for (const fs::path& zip : zips)
+        argv.push_back(zip.string());
+    const CommandResult result = run(argv);
+    std::vector<std::vector<std::string>> names(zips.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < zips.size(); ++i) {
+        const std::size_t end = result.output.find('\0', at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "Python's zipfile gave no answer for " << zips[i] << ": " << result.output.substr(at);
+            break;
+        }
+        const std::string record = result.output.substr(at, end - at);
+        at = end + 1;
+        if (record.starts_with('+'))
+            names[i] = lines(record.substr(1));
+        else if (unreadableFails)
+            ADD_FAILURE() << zips[i] << " is no whole zip: " << record.substr(1);
     }
     return names;
+}
+
+fs::path checkOutputTool() {
+    const fs::path corpus = corpusDir();
+    const fs::path tool = corpus.empty() ? fs::path() : corpus.parent_path() / "tools" / "check-output";
+    std::error_code ec;
+    return fs::exists(tool, ec) ? tool : fs::path();
+}
+
+std::map<std::string, std::string> checkOutputs(const std::vector<fs::path>& files) {
+    std::map<std::string, std::string> verdicts;
+    const fs::path tool = checkOutputTool();
+    if (tool.empty() || files.empty())
+        return verdicts;
+    std::vector<std::string> argv = {python(), tool.string()};
+    for (const fs::path& file : files)
+        argv.push_back(file.string());
+    const std::string output = run(argv).output;
+    // One line per file in the order given, "PATH: verdict"; a verdict may run over lines, so it
+    // ends where the next file's line starts.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string prefix = files[i].string() + ": ";
+        const std::size_t start = output.find(prefix, at);
+        if (start == std::string::npos) {
+            verdicts[files[i].string()] = "no verdict from the checker: " + output;
+            continue;
+        }
+        std::size_t end = i + 1 < files.size() ? output.find("\n" + files[i + 1].string() + ": ", start) : std::string::npos;
+        if (end == std::string::npos)
+            end = output.size();
+        std::string verdict = output.substr(start + prefix.size(), end - start - prefix.size());
+        while (!verdict.empty() && verdict.back() == '\n')
+            verdict.pop_back();
+        verdicts[files[i].string()] = verdict;
+        at = end;
+    }
+    return verdicts;
 }
 
 bool folderHolds(const fs::path& folder, const std::string& prefix) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,9 +53,50 @@ struct CommandResult {
 // Runs argv[0] (searched in PATH) with the arguments, no shell.
 CommandResult run(const std::vector<std::string>& argv);
 bool haveProgram(const std::string& name);
+// Debian's interpreter, the one scripts/install-deps gives the modules the tests import. Never the
+// first "python3" on PATH: a version manager's shim there starts slowly and lacks those modules.
+const std::string& python();
+// Runs the Python script once for each list of arguments, every run in one interpreter (a start
+// of Python costs more than most checks): what each run printed (standard output and error
+// together) and its exit status, in order. A run that raises exits with 1 and prints the traceback.
+std::vector<CommandResult> runPythonScriptForEach(const std::filesystem::path& script,
+                                                  const std::vector<std::vector<std::string>>& argumentLists);
 // The entry names of the zip in order, read by Python's zipfile after it checked every entry's
 // CRC. A zip that cannot be read or has a damaged entry fails the test (and gives no names).
 std::vector<std::string> zipEntryNames(const std::filesystem::path& zip);
+// The same for many zips with one start of Python: the names of each, in the order given. With
+// unreadableFails false, a zip that does not read gives no names without failing the test.
+std::vector<std::vector<std::string>> zipEntryNames(const std::vector<std::filesystem::path>& zips,
+                                                    bool unreadableFails = true);
+
+// The shared structural checker of written files; empty when the shared tools are absent.
+std::filesystem::path checkOutputTool();
+// What the checker says of each file with one start of it: "ok" or the problems it found, by the
+// path as given. Empty when the checker is absent.
+std::map<std::string, std::string> checkOutputs(const std::vector<std::filesystem::path>& files);
+
+// A corpus test takes the corpus in this many shares, each share a ctest test of its own: every
+// test stays short on a slow or busy machine, and ctest runs the shares side by side (so a share
+// works through its files on one thread).
+inline constexpr int corpusShares = 8;
+// The share of the items whose index is `share` modulo `shares`: neighbours in the sorted corpus,
+// often alike in size, go to different shares.
+template <class T>
+std::vector<T> corpusShare(const std::vector<T>& items, int share, int shares = corpusShares) {
+    std::vector<T> mine;
+    for (std::size_t i = static_cast<std::size_t>(share); i < items.size(); i += static_cast<std::size_t>(shares))
+        mine.push_back(items[i]);
+    return mine;
+}
+// A corpus test in shares: TEST_P on a subclass, TRM_CORPUS_SHARES(Subclass) once, and share() of
+// the whole list in the test.
+class CorpusShareTest : public ::testing::TestWithParam<int> {
+protected:
+    template <class T>
+    std::vector<T> share(const std::vector<T>& items) const {
+        return corpusShare(items, GetParam());
+    }
+};
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
@@ -85,7 +127,8 @@ bool signalWhileFolderHolds(int pid, const std::filesystem::path& folder, const 
 // True once the process has ended (gone, or a zombie nobody reaped yet), waiting at most two seconds.
 bool processEnds(long pid);
 
-// Calls job(i) once for every i below count, on up to four threads (fewer on smaller machines).
+// Calls job(i) once for every i below count, on up to four threads (fewer where the process may use
+// fewer processors).
 void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& job);
 
 // Runs job in parallel on every file of the "office" and "malformed" corpus folders with one of
@@ -106,6 +149,9 @@ std::vector<Outcome> forEachOfficeFileFlattenedOrNot(
 }
 
 } // namespace trmtest
+
+// One ctest test per share of the corpus: Suite.Test/0 ... Suite.Test/7.
+#define TRM_CORPUS_SHARES(suite) INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Range(0, ::trmtest::corpusShares))
 
 // Skips the current test when the corpus subfolder is missing.
 #define TRM_REQUIRE_CORPUS(sub)                                                                      \

@@ -139,7 +139,7 @@ TEST_F(COAddinTest, RibbonXmlIsWellFormedAndFollowsThePolicy) {
         EXPECT_EQ(addin_->GetCustomUI(ribbonId, &xml), os::S_OK);
         const fs::path file = root() / "ribbon.xml";
         trmtest::writeFile(file, *os::utf16ToUtf8(xml));
-        return trmtest::run({"/usr/bin/python3", "-c",
+        return trmtest::run({trmtest::python(), "-c",
                              "import sys, xml.dom.minidom as m\n"
                              "d = m.parse(sys.argv[1])\n"
                              "print(' '.join(e.getAttribute('id') for e in d.getElementsByTagName('*') if e.getAttribute('id')))",

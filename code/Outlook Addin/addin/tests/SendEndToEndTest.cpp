@@ -57,7 +57,7 @@ protected:
     bool isWholeZip(const std::string& bytes) {
         const fs::path path = root() / "check.zip";
         trmtest::writeFile(path, bytes);
-        return trmtest::run({"/usr/bin/python3", "-c",
+        return trmtest::run({trmtest::python(), "-c",
                              "import sys,zipfile\nsys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)",
                              path.string()})
                    .exitCode == 0;

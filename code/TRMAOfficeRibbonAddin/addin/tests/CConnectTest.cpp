@@ -74,7 +74,7 @@ TEST_F(CConnectTest, RibbonXmlIsWellFormedWhateverTheLabelHolds) {
     trmtest::writeFile(file, *os::utf16ToUtf8(xml));
     // An independent parser reads the button back.
     const auto parsed = trmtest::run(
-        {"/usr/bin/python3", "-c",
+        {trmtest::python(), "-c",
          "import sys, xml.dom.minidom as m\n"
          "d = m.parse(sys.argv[1]); b = d.getElementsByTagName('button')[0]\n"
          "t = d.getElementsByTagName('tab')[0]; g = d.getElementsByTagName('group')[0]\n"

@@ -26,7 +26,7 @@ int detect(const fs::path& p) {
 
 // A zip written by Python's zipfile with the given entry names (each holding a little XML).
 void makeZip(const fs::path& p, const std::vector<std::string>& names) {
-    std::vector<std::string> argv = {"/usr/bin/python3", "-c",
+    std::vector<std::string> argv = {trmtest::python(), "-c",
                                      "import sys, zipfile\n"
                                      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
                                      "    for n in sys.argv[2:]: z.writestr(n, '<x/>')\n",
@@ -157,7 +157,7 @@ TEST_F(DetectFileTypeTest, ContentProbes) {
 
 TEST_F(DetectFileTypeTest, JpegNeedsACompleteHeader) {
     fs::path jpg = dir / "small.jpg";
-    auto made = trmtest::run({"/usr/bin/python3", "-c",
+    auto made = trmtest::run({trmtest::python(), "-c",
                               "import sys; from PIL import Image; Image.new('RGB', (8, 8), 'red').save(sys.argv[1], 'JPEG')",
                               jpg.string()});
     ASSERT_EQ(made.exitCode, 0) << made.output;

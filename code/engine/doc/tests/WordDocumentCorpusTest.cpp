@@ -47,7 +47,7 @@ Outcome optimizeOne(const fs::path& source, const fs::path& output, bool flatten
         return o;
     }
     const auto script = trmtest::sourceDir() / "code/engine/doc/tests/doc_check.py";
-    std::vector<std::string> argv{"/usr/bin/python3", script.string(), output.string(), source.string()};
+    std::vector<std::string> argv{trmtest::python(), script.string(), output.string(), source.string()};
     if (embedded)
         argv.push_back("--flattened");
     const trmtest::CommandResult r = trmtest::run(argv);

@@ -43,7 +43,7 @@ protected:
             embedded = doc.hasEmbeddedObjects();
         }
         const fs::path script = trmtest::sourceDir() / "code/engine/doc/tests/doc_check.py";
-        std::vector<std::string> argv{"/usr/bin/python3", script.string(), (dir / "out.doc").string(),
+        std::vector<std::string> argv{trmtest::python(), script.string(), (dir / "out.doc").string(),
                                       (dir / "in.doc").string()};
         if (embedded) // field codes may have become SKIPIF, with or without a storage dropped
             argv.push_back("--flattened");

@@ -89,7 +89,7 @@ TEST_F(CustomPropertiesTest, OnlyChangedPropertiesAreWrittenEverythingElseStays)
                                                   "property\tAdded\t" + kUserFmtid + "\t10\tlpwstr\ta & <b>",
                                                   "override",
                                               }));
-    auto r = trmtest::run({"/usr/bin/python3", "-c",
+    auto r = trmtest::run({trmtest::python(), "-c",
                            "import sys,zipfile\n"
                            "x = zipfile.ZipFile(sys.argv[1]).read('docProps/custom.xml').decode()\n"
                            "print(x.count('<vt:lpwstr>one</vt:lpwstr><vt:lpwstr>two</vt:lpwstr>'), x.count('linkTarget=\"bm\"'))\n",

@@ -155,7 +155,7 @@ TEST_F(DOCXTest, EmbeddedWorkbookIsOptimisedAsAPackage) {
     // Kept as an object, the embedded workbook does not count as an object a user sees.
     EXPECT_FALSE(docx->hasEmbeddedObjects());
 
-    const auto extract = trmtest::run({"/usr/bin/python3", "-c",
+    const auto extract = trmtest::run({trmtest::python(), "-c",
                                        "import sys, zipfile, io\n"
                                        "outer = zipfile.ZipFile(sys.argv[1])\n"
                                        "inner = zipfile.ZipFile(io.BytesIO(outer.read('word/embeddings/Sheet1.xlsx')))\n"
@@ -280,7 +280,7 @@ template <class E> std::u16string refusalOnLoad(DOCX& docx) {
 
 // Hand-made hostile packages end at load with the reason; nothing is written.
 TEST_F(DOCXTest, HostilePackagesAreRefusedAtLoad) {
-    const auto made = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
+    const auto made = trmtest::run({trmtest::python(), (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
                                     dir.path().string(), "entity-expansion.docx", "duplicate-names.docx"});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const auto docx = [&](const fs::path& source) {

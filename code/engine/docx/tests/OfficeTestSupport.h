@@ -159,7 +159,7 @@ inline const std::string& noisyPng() {
     static const std::string bytes = [] {
         trmtest::TempDir dir;
         const auto path = (dir / "noise.png").string();
-        const auto r = trmtest::run({"/usr/bin/python3", "-c",
+        const auto r = trmtest::run({trmtest::python(), "-c",
                                      "import sys, random; from PIL import Image; random.seed(7); "
                                      "Image.frombytes('RGB', (400, 300), random.randbytes(360000)).save(sys.argv[1])",
                                      path});
@@ -177,7 +177,7 @@ inline std::map<std::string, std::string> readPackage(const std::filesystem::pat
         "for n in z.namelist():\n"
         "    t = z.read(n).decode('utf-8', 'replace') if n in sys.argv[2:] else ''\n"
         "    print(n + '\\t' + t.replace('\\n', ' '))\n";
-    std::vector<std::string> argv{"/usr/bin/python3", "-c", script, path.string()};
+    std::vector<std::string> argv{trmtest::python(), "-c", script, path.string()};
     argv.insert(argv.end(), textOf.begin(), textOf.end());
     const auto r = trmtest::run(argv);
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -197,11 +197,9 @@ inline std::map<std::string, std::string> readPackage(const std::filesystem::pat
 // What the shared structural checker says of a written package; empty when it passes (or when the
 // shared tools are not at hand).
 inline std::string checkOutput(const std::filesystem::path& path) {
-    const char* shared = std::getenv("TRM_SHARED_DIR");
-    const auto tool = (shared ? std::filesystem::path(shared) : trmtest::sourceDir() / ".." / "shared") / "tools" /
-                      "check-output";
-    if (!std::filesystem::exists(tool)) return {};
-    const auto r = trmtest::run({"/usr/bin/python3", tool.string(), path.string()});
+    const auto tool = trmtest::checkOutputTool();
+    if (tool.empty()) return {};
+    const auto r = trmtest::run({trmtest::python(), tool.string(), path.string()});
     return r.exitCode == 0 ? std::string() : r.output;
 }
 

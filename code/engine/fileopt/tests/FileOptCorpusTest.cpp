@@ -20,9 +20,9 @@ namespace {
 void expectValidPicture(const fs::path& file, const fs::path& source) {
     const fs::path checker = trmtest::corpusDir().parent_path() / "tools" / "check-output";
     if (trmtest::haveProgram("identify") && fs::exists(checker)) {
-        const auto r = trmtest::run({"/usr/bin/python3", checker.string(), file.string()});
+        const auto r = trmtest::run({trmtest::python(), checker.string(), file.string()});
         if (r.exitCode != 0) {
-            const auto s = trmtest::run({"/usr/bin/python3", checker.string(), source.string()});
+            const auto s = trmtest::run({trmtest::python(), checker.string(), source.string()});
             auto complaint = [](const std::string& output, const fs::path& path) {
                 std::string text = output;
                 for (std::size_t at; (at = text.find(path.string())) != std::string::npos;)
@@ -106,7 +106,7 @@ TEST(FileOptimizerCorpus, PNGPicturesAreNoLargerThanTheProgramsAndAsClose) {
             if (type == "PLTE" || type == "tRNS" || type == "IDAT")
                 imageBytes += data.size() + 12;
         EXPECT_LE(imageBytes, p.imageBytes);
-        const auto r = trmtest::run({"/usr/bin/python3", psnr.string(), source.string(), (dir / "out.png").string()});
+        const auto r = trmtest::run({trmtest::python(), psnr.string(), source.string(), (dir / "out.png").string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_GE(std::stod(r.output), p.psnr - 0.5) << r.output;
     }

@@ -32,7 +32,7 @@ inline std::uintmax_t sizeOf(const std::filesystem::path& p) { return std::files
 
 // Runs Python with PIL; fails the test on a non-zero exit.
 inline std::string python(const std::string& code) {
-    const auto r = trmtest::run({"/usr/bin/python3", "-c", code});
+    const auto r = trmtest::run({trmtest::python(), "-c", code});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return r.output;
 }

@@ -35,7 +35,7 @@ protected:
 
     // Pages of both files decode to the same pixels (an independent reader: PIL).
     void expectSamePixels(const fs::path& a, const fs::path& b, int tolerance = 0) {
-        const auto r = trmtest::run({"/usr/bin/python3",
+        const auto r = trmtest::run({trmtest::python(),
                                      (trmtest::sourceDir() / "code/engine/fileopt/tests/fixtures/compare_tiff_pages.py").string(),
                                      a.string(), b.string(), std::to_string(tolerance)});
         EXPECT_EQ(r.exitCode, 0) << r.output;

@@ -20,7 +20,7 @@ const std::filesystem::path& fixtures() {
     static trmtest::TempDir* dir = [] {
         auto* d = new trmtest::TempDir();
         const auto script = trmtest::sourceDir() / "code/engine/images/tests/fixtures/make_pictures.py";
-        const auto result = trmtest::run({"/usr/bin/python3", script.string(), d->path().string()});
+        const auto result = trmtest::run({trmtest::python(), script.string(), d->path().string()});
         if (result.exitCode != 0)
             ADD_FAILURE() << "fixture script failed: " << result.output;
         return d;
@@ -147,7 +147,7 @@ int maxColourDifference(const std::vector<std::uint8_t>& actual, const std::stri
 }
 
 std::string python(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"/usr/bin/python3", "-c", program};
+    std::vector<std::string> argv = {trmtest::python(), "-c", program};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto result = trmtest::run(argv);
     EXPECT_EQ(result.exitCode, 0) << result.output;

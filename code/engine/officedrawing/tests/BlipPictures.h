@@ -16,7 +16,7 @@ public:
     void make() {
         dir_ = std::make_unique<trmtest::TempDir>();
         const auto script = trmtest::sourceDir() / "code/engine/officedrawing/tests/fixtures/make_blip_pictures.py";
-        ASSERT_EQ(trmtest::run({"/usr/bin/python3", script.string(), dir_->path().string()}).exitCode, 0);
+        ASSERT_EQ(trmtest::run({trmtest::python(), script.string(), dir_->path().string()}).exitCode, 0);
     }
     // Call from TearDownTestSuite.
     void remove() { dir_.reset(); }

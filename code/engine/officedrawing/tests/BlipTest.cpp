@@ -99,7 +99,7 @@ protected:
         EXPECT_EQ(out.substr(8, 16), std::string(reinterpret_cast<char*>(md4), 16));
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.entry.getUid()), 16), out.substr(8, 16));
         trmtest::writeFile(dir / "data", data);
-        return trmtest::run({"/usr/bin/python3", "-c",
+        return trmtest::run({trmtest::python(), "-c",
                              "import sys\nfrom PIL import "
                              "Image\nim=Image.open(sys.argv[1])\nprint(im.format,*im.size,im.mode,end='')",
                              (dir / "data").string()})

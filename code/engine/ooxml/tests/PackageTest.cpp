@@ -43,7 +43,7 @@ TEST(Package, ChangesSurviveCommitAndReadBack) {
     XMLPlatformUse platform;
     trmtest::TempDir dir;
     fs::path p = dir / "deck.pptx";
-    ASSERT_EQ(trmtest::run({"/usr/bin/python3", "-c", kMake, p.string()}).exitCode, 0);
+    ASSERT_EQ(trmtest::run({trmtest::python(), "-c", kMake, p.string()}).exitCode, 0);
     {
         ChilkatZip zip(p.u16string());
         XMLPart rels(u"ppt/slides/_rels/slide1.xml.rels", zip);
@@ -54,7 +54,7 @@ TEST(Package, ChangesSurviveCommitAndReadBack) {
         types.save();
         zip.commit(true);
     }
-    auto checked = trmtest::run({"/usr/bin/python3", "-c", kCheck, p.string()});
+    auto checked = trmtest::run({trmtest::python(), "-c", kCheck, p.string()});
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
     EXPECT_EQ(checked.output, "3\n");
 }

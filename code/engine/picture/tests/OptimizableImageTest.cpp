@@ -66,7 +66,7 @@ struct Seen {
 };
 
 Seen look(const std::string& path) {
-    const auto r = trmtest::run({"/usr/bin/python3", "-c",
+    const auto r = trmtest::run({trmtest::python(), "-c",
                                  "import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
                                  "print(im.format, im.size[0], im.size[1], im.mode)",
                                  path});
@@ -86,7 +86,7 @@ class OptimizableImageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         pictures_ = new trmtest::TempDir();
-        const auto r = trmtest::run({"/usr/bin/python3",
+        const auto r = trmtest::run({trmtest::python(),
                                      (trmtest::sourceDir() / "code/engine/picture/tests/fixtures/make_pictures.py").string(),
                                      pictures_->path().string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -26,7 +26,7 @@ struct Outcome {
 
 std::string pictureCheck(const fs::path& file) {
     const auto script = trmtest::sourceDir() / "code/engine/ppt/tests/ppt_pictures.py";
-    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), file.string()});
+    const trmtest::CommandResult r = trmtest::run({trmtest::python(), script.string(), file.string()});
     return r.exitCode == 0 ? std::string() : r.output;
 }
 

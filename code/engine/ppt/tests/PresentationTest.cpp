@@ -318,7 +318,7 @@ TEST_F(PresentationTest, PicturesWithEqualIdentifiersKeepTheirOwnRecords) {
 
     // "N OFFSET FORMAT WIDTH HEIGHT" per entry in use, from the independent reader.
     const auto script = trmtest::sourceDir() / "code/engine/ppt/tests/ppt_pictures.py";
-    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), out.string(), "--shown"});
+    const trmtest::CommandResult r = trmtest::run({trmtest::python(), script.string(), out.string(), "--shown"});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::istringstream lines(r.output);
     std::map<int, std::pair<std::uint32_t, std::string>> shown;
@@ -359,7 +359,7 @@ TEST_F(PresentationTest, APictureSharedWithAPreviewChangesForEveryEntryOrForNone
         const fs::path out = dir.path() / (flatten ? "shared.flat.ppt" : "shared.kept.ppt");
         optimize(in, out, settings);
         // Every entry agrees with the record it names (size and identifier).
-        const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), out.string(), "--shown"});
+        const trmtest::CommandResult r = trmtest::run({trmtest::python(), script.string(), out.string(), "--shown"});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         std::istringstream lines(r.output);
         std::string first, second;

@@ -38,7 +38,7 @@ inline bool rewrite(const std::filesystem::path& source, const std::filesystem::
 // "edits N" and one "ID SHA1" line per persistence object, from Python and olefile.
 inline std::string objectsOf(const std::filesystem::path& file) {
     const auto script = trmtest::sourceDir() / "code/engine/ppt/tests/ppt_objects.py";
-    trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), file.string()});
+    trmtest::CommandResult r = trmtest::run({trmtest::python(), script.string(), file.string()});
     return r.exitCode == 0 ? r.output : "failed: " + r.output;
 }
 

@@ -19,7 +19,7 @@ std::string checkOutput(const std::filesystem::path& file) {
     if (corpus.empty()) return "ok";
     auto tool = corpus.parent_path() / "tools" / "check-output";
     if (!std::filesystem::exists(tool)) return "ok";
-    auto r = trmtest::run({"python3", tool.string(), file.string()});
+    auto r = trmtest::run({trmtest::python(), tool.string(), file.string()});
     return r.exitCode == 0 ? "ok" : r.output;
 }
 
@@ -115,7 +115,7 @@ TEST_F(PPTXTest, ConstructionFailures) {
 // 200,000 nested elements in a slide or in its relationships part (a few KB zipped) are refused
 // while the part is parsed, not after a tree of that depth was built.
 TEST_F(PPTXTest, DeeplyNestedPartsAreRefusedAtLoad) {
-    const auto made = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
+    const auto made = trmtest::run({trmtest::python(), (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
                                     dir.path().string(), "deep-slide.pptx", "deep-rels.pptx"});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     for (const char* name : {"deep-slide.pptx", "deep-rels.pptx"}) {

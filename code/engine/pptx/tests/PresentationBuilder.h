@@ -110,7 +110,7 @@ public:
 // Entries of a zip file read by Python's zipfile (an independent reader): name -> bytes. Empty
 // when the archive does not read or a CRC is wrong.
 inline std::map<std::string, std::string> readPackage(const std::filesystem::path& path) {
-    auto r = trmtest::run({"python3", "-c",
+    auto r = trmtest::run({trmtest::python(), "-c",
                            "import zipfile,sys,binascii\n"
                            "z=zipfile.ZipFile(sys.argv[1])\n"
                            "if z.testzip(): sys.exit(1)\n"

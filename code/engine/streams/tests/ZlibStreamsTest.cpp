@@ -15,8 +15,6 @@ using namespace streamtest;
 
 namespace {
 
-const char* kPython = "/usr/bin/python3";
-
 // Python's zlib: "compress LEVEL IN OUT" or "decompress IN OUT" (strict: the whole input must be
 // exactly one complete zlib stream).
 const char* kScript = R"(
@@ -67,10 +65,6 @@ std::string inflateWithUs(const std::string& compressed, std::uint32_t readSize)
 
 class ZlibStreamsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        if (!trmtest::haveProgram("python3"))
-            GTEST_SKIP() << "python3 is needed as the independent zlib";
-    }
     void TearDown() override { os::clearFaults(); }
     trmtest::TempDir dir;
 };
@@ -84,7 +78,7 @@ TEST_F(ZlibStreamsTest, OurDeflateIsACompleteStreamForPython) {
                 SCOPED_TRACE(testing::Message() << size << " level " << level << " close " << closeFirst);
                 const std::string input = pattern(size, static_cast<unsigned>(size));
                 trmtest::writeFile(dir / "z", deflateWithUs(input, level, closeFirst));
-                const auto result = trmtest::run({kPython, "-c", kScript, "decompress", (dir / "z").string(),
+                const auto result = trmtest::run({trmtest::python(), "-c", kScript, "decompress", (dir / "z").string(),
                                                   (dir / "out").string()});
                 ASSERT_EQ(result.exitCode, 0) << result.output;
                 EXPECT_EQ(trmtest::readFile(dir / "out"), input);
@@ -98,7 +92,7 @@ TEST_F(ZlibStreamsTest, OurInflateReadsPythonsDeflate) {
     trmtest::writeFile(dir / "in", input);
     for (int level : {0, 6, 9}) {
         SCOPED_TRACE(level);
-        const auto result = trmtest::run({kPython, "-c", kScript, "compress", std::to_string(level),
+        const auto result = trmtest::run({trmtest::python(), "-c", kScript, "compress", std::to_string(level),
                                           (dir / "in").string(), (dir / "z").string()});
         ASSERT_EQ(result.exitCode, 0) << result.output;
         const std::string compressed = trmtest::readFile(dir / "z");

@@ -33,7 +33,7 @@ class PackageNewVersionTest : public ::testing::Test {
 protected:
     std::u16string package(const std::string* appXml) {
         fs::path p = dir / ("p" + std::to_string(++count) + ".pptx");
-        std::vector<std::string> argv = {"/usr/bin/python3", "-c", kMakePackage, p.string()};
+        std::vector<std::string> argv = {trmtest::python(), "-c", kMakePackage, p.string()};
         if (appXml) argv.push_back(*appXml);
         EXPECT_EQ(trmtest::run(argv).exitCode, 0);
         return p.u16string();

@@ -45,7 +45,7 @@ Outcome optimizeOne(const fs::path& source, const fs::path& output, bool flatten
         return o;
     }
     const auto script = trmtest::sourceDir() / "code/engine/xls/tests/xls_check.py";
-    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", script.string(), output.string(), source.string()});
+    const trmtest::CommandResult r = trmtest::run({trmtest::python(), script.string(), output.string(), source.string()});
     if (r.exitCode != 0)
         o.problem = "written: " + r.output;
     o.smaller = fs::file_size(output) < fs::file_size(source);

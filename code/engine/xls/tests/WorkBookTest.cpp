@@ -107,7 +107,7 @@ Outcome optimize(const fs::path& dir, const std::vector<std::pair<std::string, s
 
 std::string checkStructure(const fs::path& file) {
     const auto script = trmtest::sourceDir() / "code/engine/xls/tests/xls_check.py";
-    return trmtest::run({"/usr/bin/python3", script.string(), file.string()}).output;
+    return trmtest::run({trmtest::python(), script.string(), file.string()}).output;
 }
 
 TEST(WorkBook, FlatteningCutsTheObjectDropsItsStorageAndMovesLaterSheets) {

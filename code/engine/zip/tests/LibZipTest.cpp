@@ -94,7 +94,7 @@ TEST_F(LibZipTest, ReplacedEntriesKeepTheirTimeOnlyWhenAskedAndTheirAttributesAl
         EXPECT_NE(listing.find(keep ? "|2020-06-15 10:15:30|" : "|2001-09-0"), std::string::npos) << listing;
         EXPECT_NE(listing.find("b.txt|3|8|2020-06-15 10:15:30|"), std::string::npos) << listing;
         // Host system, external attributes and whether a "UT" field is left, per entry.
-        const auto fields = trmtest::run({"python3", "-c",
+        const auto fields = trmtest::run({trmtest::python(), "-c",
                                           "import zipfile,sys\n"
                                           "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
                                           "  print(i.create_system, hex(i.external_attr), b'UT' in i.extra)\n",

@@ -46,7 +46,7 @@ protected:
 
 // "name|size|method|Y-M-D h:m:s|sha1" per entry, after zipfile's own integrity test.
 inline std::string pythonListing(const std::filesystem::path& zip) {
-    const auto r = trmtest::run({"python3", "-c",
+    const auto r = trmtest::run({trmtest::python(), "-c",
                                  "import zipfile,sys,hashlib\n"
                                  "z=zipfile.ZipFile(sys.argv[1])\n"
                                  "bad=z.testzip()\n"

@@ -212,7 +212,7 @@ TEST_F(ZipWriterTest, NamesKeepTheirCharactersAndNeverCollide) {
     EXPECT_EQ(ZipWriter::addFile(zip, u"report.pdf", source("6", "third")), 0);
     EXPECT_EQ(ZipWriter::close(zip), 0);
 
-    const auto r = trmtest::run({"python3", "-c",
+    const auto r = trmtest::run({trmtest::python(), "-c",
                                  "import zipfile,sys\n"
                                  "z=zipfile.ZipFile(sys.argv[1])\n"
                                  "assert z.testzip() is None\n"
@@ -250,7 +250,7 @@ TEST_F(ZipWriterTest, PasswordEncryptsWithTheTraditionalCipher) {
     const std::string bytes = trmtest::readFile(dir / "out.zip");
     EXPECT_EQ(bytes.find("stored bytes"), std::string::npos);
     EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
-    const auto r = trmtest::run({"python3", "-c",
+    const auto r = trmtest::run({trmtest::python(), "-c",
                                  "import zipfile,sys\n"
                                  "z=zipfile.ZipFile(sys.argv[1]); z.setpassword(b's3cret')\n"
                                  "print(len(z.read('a.txt')), z.read('b.gz').decode(), [i.flag_bits for i in z.infolist()])\n",

@@ -56,7 +56,7 @@ TEST(ZipArchiveCorpus, EveryArchiveSurvivesARewriteOfItsCandidates) {
         }
         zip.writeArchive();
 
-        const auto r = trmtest::run({"/usr/bin/python3", "-c",
+        const auto r = trmtest::run({trmtest::python(), "-c",
                                      "import zipfile, sys\n"
                                      "a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])\n"
                                      "assert a.namelist() == b.namelist()\n"
@@ -65,7 +65,7 @@ TEST(ZipArchiveCorpus, EveryArchiveSurvivesARewriteOfItsCandidates) {
         EXPECT_EQ(r.exitCode, 0) << r.output;
         const fs::path checker = trmtest::corpusDir().parent_path() / "tools" / "check-output";
         if (fs::exists(checker)) {
-            const auto check = trmtest::run({"/usr/bin/python3", checker.string(), output.string()});
+            const auto check = trmtest::run({trmtest::python(), checker.string(), output.string()});
             EXPECT_EQ(check.exitCode, 0) << check.output;
         }
     }

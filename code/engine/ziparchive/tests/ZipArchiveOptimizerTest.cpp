@@ -56,7 +56,7 @@ public:
 std::u16string wide(const fs::path& p) { return os::fromNativePath(p.string()); }
 
 std::string python(const std::string& code) {
-    const auto r = trmtest::run({"/usr/bin/python3", "-c", code});
+    const auto r = trmtest::run({trmtest::python(), "-c", code});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return r.output;
 }
@@ -364,7 +364,7 @@ TEST_F(ZipArchiveOptimizerTest, RefusesDuplicateNamesAndDisagreeingHeaders) {
            "    z.writestr('a.png', b'one'); z.writestr('A.png', b'other case'); z.writestr('a.png', b'two')\n");
     EXPECT_EQ(refusal<ZipException>(dir / "twice.zip"), u"[Two entries have the name a.png," + wide(dir / "twice.zip") + u"]");
 
-    const auto made = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
+    const auto made = trmtest::run({trmtest::python(), (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
                                     dir.path().string(), "method-mismatch.zip"});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::u16string detail = refusal<ZipException>(dir / "method-mismatch.zip");

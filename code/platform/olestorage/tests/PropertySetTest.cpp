@@ -73,7 +73,7 @@ std::string readStream(Storage& root, const std::u16string& name) {
 }
 
 std::string olefileView(const std::filesystem::path& path) {
-    auto r = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "code/platform/olestorage/tests/user_properties.py").string(),
+    auto r = trmtest::run({trmtest::python(), (trmtest::sourceDir() / "code/platform/olestorage/tests/user_properties.py").string(),
                            path.string()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return r.output;

@@ -94,7 +94,7 @@ TEST(CompoundFile, WrittenFileReadsBackThroughTheLayerAndOlefile) {
         names.push_back(info.name);
     EXPECT_EQ(names, (std::vector<std::u16string>{u"Data", u"Empty", u"\u0001CompObj", u"ObjectPool", u"WordDocument"}));
 
-    auto check = trmtest::run({"/usr/bin/python3", "-c",
+    auto check = trmtest::run({trmtest::python(), "-c",
                                "import olefile,sys\n"
                                "o=olefile.OleFileIO(sys.argv[1])\n"
                                "print(o.root.clsid, o.getclsid('ObjectPool/_12'), len(o.openstream('WordDocument').read()),"

@@ -69,7 +69,7 @@ Jpeg pillowJpeg(const char* mode, int width, int height, const fs::path& dir) {
                                "open('" +
                                raw.string() + "', 'wb').write(Image.open('" + jpg.string() +
                                "').tobytes())\n";
-    const trmtest::CommandResult r = trmtest::run({"/usr/bin/python3", "-c", script});
+    const trmtest::CommandResult r = trmtest::run({trmtest::python(), "-c", script});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return {trmtest::readFile(jpg), trmtest::readFile(raw)};
 }
@@ -425,7 +425,7 @@ TEST_F(PdfImage, JpegDecodesAtAReducedSize) {
         images[0].streamSamples([&](std::string_view piece) { reduced.append(piece); }, reduction);
         const std::string script = "from PIL import Image\nimport sys\nsys.stdout.buffer.write(Image.open('" +
                                    jpg.string() + "').reduce(" + std::to_string(reduction) + ").tobytes())\n";
-        const std::string oracle = trmtest::run({"/usr/bin/python3", "-c", script}).output;
+        const std::string oracle = trmtest::run({trmtest::python(), "-c", script}).output;
         ASSERT_EQ(reduced.size(), std::size_t(Image::reducedLength(203, reduction)) *
                                       Image::reducedLength(117, reduction) * 3);
         ASSERT_EQ(oracle.size(), reduced.size()) << reduction;

@@ -191,7 +191,7 @@ TEST_F(ZipKitTest, WritesChangesWholeWithoutDataDescriptors) {
         EXPECT_EQ(f & 8, 0);
     EXPECT_EQ(zipfixture::localFlags(written).size(), 5u);
 
-    const auto py = trmtest::run({"python3", "-c",
+    const auto py = trmtest::run({trmtest::python(), "-c",
                                   "import zipfile,sys\n"
                                   "z=zipfile.ZipFile(sys.argv[1])\n"
                                   "assert z.testzip() is None\n"

@@ -254,7 +254,7 @@ TEST_F(PDFOpt, PicturesShrinkBandByBandToTheAverageOfTheWholePicture) {
                     : "im = Image.frombytes(mode, (w, h), open(sys.argv[1], 'rb').read())\n") +
             "open(sys.argv[3], 'wb').write(im.resize((tw, th), Image.Resampling.BOX).tobytes())\n";
         const trmtest::CommandResult r =
-            trmtest::run({"/usr/bin/python3", "-c", script, (dir / "samples.raw").string(),
+            trmtest::run({trmtest::python(), "-c", script, (dir / "samples.raw").string(),
                           (dir / "picture.jpg").string(), (dir / "oracle.raw").string()});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         PdfBuilder b;
@@ -293,7 +293,7 @@ TEST_F(PDFOpt, PicturesShrinkBandByBandToTheAverageOfTheWholePicture) {
             continue;
         }
         trmtest::writeFile(dir / "out.jpg", im.storedData(1 << 24));
-        const std::string shrunk = trmtest::run({"/usr/bin/python3", "-c",
+        const std::string shrunk = trmtest::run({trmtest::python(), "-c",
                                                  "from PIL import Image\nimport sys\n"
                                                  "sys.stdout.buffer.write(Image.open(sys.argv[1]).tobytes())",
                                                  (dir / "out.jpg").string()})

@@ -185,9 +185,7 @@ TEST_F(ProfileLoaderTest, SavedProfileReadsBackIdenticallyAlsoForAnIndependentRe
     EXPECT_EQ(read->getVerMajor(), 3);
     EXPECT_EQ(read->getVerMinor(), 7);
 
-    if (!trmtest::haveProgram("python3"))
-        GTEST_SKIP() << "python3 not found";
-    const auto result = trmtest::run({"python3", "-c",
+    const auto result = trmtest::run({trmtest::python(), "-c",
         "import json,sys\n"
         "d=json.load(open(sys.argv[1]),object_pairs_hook=lambda kv: kv)\n"
         "print(','.join(k for k,_ in d))\n"

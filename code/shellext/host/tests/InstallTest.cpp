@@ -131,7 +131,7 @@ protected:
     fs::path photo(const std::string& name) {
         const fs::path path = root() / "docs" / name;
         fs::create_directories(path.parent_path());
-        const auto made = trmtest::run({"/usr/bin/python3", "-c",
+        const auto made = trmtest::run({trmtest::python(), "-c",
                                         "import sys\nfrom PIL import Image\ns = (1600, 1200)\n"
                                         "Image.merge('RGB', [Image.effect_noise(s, 30), Image.linear_gradient('L').resize(s),"
                                         " Image.radial_gradient('L').resize(s)]).save(sys.argv[1], quality=100)",
@@ -241,7 +241,7 @@ TEST_F(InstallTest, AMenuActionRunsTheInstalledDesktopProgram) {
     const fs::path copy = root() / "docs" / "holiday photo (Trimora Copy).jpg";
     ASSERT_TRUE(fs::exists(copy)) << result.output;
     EXPECT_LT(fs::file_size(copy), bytes.size());
-    EXPECT_EQ(trmtest::run({"/usr/bin/python3", "-c", "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).load()",
+    EXPECT_EQ(trmtest::run({trmtest::python(), "-c", "import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).load()",
                             copy.string()})
                   .exitCode,
               0);

@@ -86,7 +86,7 @@ protected:
     }
     static bool isWholeZip(const std::u16string& path) {
         return trmtest::run(
-                   {"/usr/bin/python3", "-c",
+                   {trmtest::python(), "-c",
                     "import sys,zipfile\nsys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)",
                     qvutils::toUTF8(path)})
                    .exitCode == 0;

@@ -58,7 +58,7 @@ protected:
                    trmtest::readFile(trmtest::corpusDir() / corpusPath));
     }
     static trmtest::CommandResult python(const std::string& script, const std::u16string& path) {
-        return trmtest::run({"/usr/bin/python3", "-c", script, qvutils::toUTF8(path)});
+        return trmtest::run({trmtest::python(), "-c", script, qvutils::toUTF8(path)});
     }
 
     FakeDesktopServices services;

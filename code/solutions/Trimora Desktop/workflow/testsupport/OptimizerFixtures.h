@@ -13,7 +13,7 @@ inline std::filesystem::path optimizerFixtures() {
     static const bool made = [] {
         const auto script = trmtest::sourceDir() /
                             "code/solutions/Trimora Desktop/workflow/optimizer/tests/fixtures/make_files.py";
-        return trmtest::run({"/usr/bin/python3", script.string(), dir.path().string()}).exitCode == 0;
+        return trmtest::run({trmtest::python(), script.string(), dir.path().string()}).exitCode == 0;
     }();
     return made ? dir.path() : std::filesystem::path();
 }

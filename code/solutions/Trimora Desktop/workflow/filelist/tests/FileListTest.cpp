@@ -8,7 +8,7 @@ namespace {
 
 TEST(FileList, SumsAndCountsOverTheEntries) {
     trmtest::TempDir dir;
-    ASSERT_EQ(trmtest::run({"/usr/bin/python3", "-c", "import sys; from PIL import Image; Image.new('RGB', (8, 8)).save(sys.argv[1])",
+    ASSERT_EQ(trmtest::run({trmtest::python(), "-c", "import sys; from PIL import Image; Image.new('RGB', (8, 8)).save(sys.argv[1])",
                             (dir / "a.jpg").string()}).exitCode, 0);
     const std::uint64_t jpegSize = std::filesystem::file_size(dir / "a.jpg");
     const std::u16string a = os::fromNativePath((dir / "a.jpg").string());

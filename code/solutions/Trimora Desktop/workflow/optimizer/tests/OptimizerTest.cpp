@@ -226,7 +226,7 @@ TEST_F(OptimizerTest, ReplacingInAnEmailRunKeepsNoBackup) {
 TEST_F(OptimizerTest, ZipEntriesGoThroughTheSameTable) {
     const std::u16string zip = copyOf("photos.zip");
     EXPECT_EQ(optimize(zip), OptimizeStatusOptimized) << std::string(run->statusText.begin(), run->statusText.end());
-    const auto check = trmtest::run({"/usr/bin/python3", "-c",
+    const auto check = trmtest::run({trmtest::python(), "-c",
                                      "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; "
                                      "assert z.read('readme.txt') == b'kept as it is\\n'; "
                                      "assert z.read('pictures/photo.jpg').find(b'TRMA\\0') > 0",

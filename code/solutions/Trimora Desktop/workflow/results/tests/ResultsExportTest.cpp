@@ -92,7 +92,7 @@ TEST_F(ResultsExportFile, WrittenFileReadsBackWithPythonCsv) {
     EXPECT_EQ(shown.types[0].pattern, u"*.csv");
     EXPECT_TRUE(services.taskDialogs->shown.empty());
 
-    const auto r = trmtest::run({"/usr/bin/python3", "-c",
+    const auto r = trmtest::run({trmtest::python(), "-c",
                                  "import csv,sys\n"
                                  "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
                                  "print(len(rows), rows[1][0], rows[1][3], rows[2][0], rows[2][5])",

@@ -96,7 +96,7 @@ TEST_F(ZipFilesRun, SameNamesFromThreeFoldersGiveThreeEntries) {
     ASSERT_TRUE(trmtest::haveProgram("unzip"));
     const auto test = trmtest::run({"unzip", "-t", (dir / "out.zip").string()});
     EXPECT_EQ(test.exitCode, 0) << test.output;
-    const auto list = trmtest::run({"/usr/bin/python3", "-c",
+    const auto list = trmtest::run({trmtest::python(), "-c",
                                     "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\n"
                                     "print([(i.filename, z.read(i).decode()) for i in z.infolist()])",
                                     (dir / "out.zip").string()});
