@@ -6,7 +6,9 @@
 
 namespace {
 
-TEST(DOCXCorpusTest, EveryDocumentIsOptimisedOrFailsClearly) {
+class DOCXCorpusTest : public trmtest::CorpusShareTest {};
+
+TEST_P(DOCXCorpusTest, EveryDocumentIsOptimisedOrFailsClearly) {
     TRM_REQUIRE_CORPUS("office");
     registerDocumentDriver();
     registerWorkbookDriver();
@@ -16,8 +18,11 @@ TEST(DOCXCorpusTest, EveryDocumentIsOptimisedOrFailsClearly) {
     };
     const auto office = trmtest::corpusFiles("office", {".docx", ".docm"});
     ASSERT_FALSE(office.empty());
-    EXPECT_EQ(runCorpus(office, false, make), static_cast<int>(office.size()));
-    runCorpus(trmtest::corpusFiles("malformed", {".docx", ".docm"}), true, make);
+    const auto mine = share(office);
+    EXPECT_EQ(runCorpus(mine, false, make), static_cast<int>(mine.size()));
+    runCorpus(share(trmtest::corpusFiles("malformed", {".docx", ".docm"})), true, make);
 }
+
+TRM_CORPUS_SHARES(DOCXCorpusTest);
 
 } // namespace

@@ -1,11 +1,13 @@
 // Runs a package driver over real files: each either fails with the engine's own error (allowed
 // only for the malformed ones), or gives a package that Python's zipfile reads with every entry of
 // the original (renamed pictures under their new names) and that the project's checker accepts.
+// The corpus tests run it over their share of the corpus.
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,19 +23,55 @@
 using DriverMaker = std::function<std::unique_ptr<OptimizableStreamImpl>(
     const std::u16string& source, const std::u16string& output, const SettingsMap& map, qvng::IProgress& progress)>;
 
-inline std::vector<std::string> entryNames(const std::filesystem::path& path) {
-    std::vector<std::string> names;
-    for (const auto& [name, text] : readPackage(path)) names.push_back(name);
-    return names;
+struct SavedPackage {
+    std::filesystem::path file;
+    std::filesystem::path output;
+    std::map<std::u16string, std::u16string> renamed;
+    bool flattened = false;
+};
+
+// Every entry of the original is in the output, under its new name when renamed (a flattened
+// object's chart data may go), and the checker finds nothing it did not find in the original
+// already. The readers start once for all the packages.
+inline void expectPackagesKeepTheirEntries(const std::vector<SavedPackage>& saved) {
+    std::vector<std::filesystem::path> files, outputs;
+    for (const SavedPackage& s : saved) {
+        files.push_back(s.file);
+        outputs.push_back(s.output);
+    }
+    const auto before = trmtest::zipEntryNames(files);
+    const auto after = trmtest::zipEntryNames(outputs);
+    const auto verdicts = trmtest::checkOutputs(outputs);
+    std::vector<std::filesystem::path> complained;
+    for (const auto& [path, verdict] : verdicts)
+        if (verdict != "ok")
+            complained.push_back(saved[static_cast<std::size_t>(std::find(outputs.begin(), outputs.end(), path) - outputs.begin())].file);
+    const auto originalVerdicts = trmtest::checkOutputs(complained);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(saved[i].file.filename().string());
+        for (const auto& name : before[i]) {
+            std::string expected = name;
+            const auto renamed = saved[i].renamed.find(os::utf8ToUtf16Lenient(name));
+            if (renamed != saved[i].renamed.end()) expected = os::utf16ToUtf8(renamed->second).value_or("?");
+            const bool chartData = saved[i].flattened && name.find("/embeddings/") != std::string::npos;
+            if (!chartData) {
+                EXPECT_NE(std::find(after[i].begin(), after[i].end(), expected), after[i].end()) << expected;
+            }
+        }
+        const auto verdict = verdicts.find(outputs[i].string());
+        if (verdict != verdicts.end() && verdict->second != "ok") {
+            EXPECT_EQ(verdict->second, originalVerdicts.at(saved[i].file.string()));
+        }
+    }
 }
 
 // Returns how many files were optimised and saved.
 inline int runCorpus(const std::vector<std::filesystem::path>& files, bool malformed, const DriverMaker& make) {
-    int saved = 0;
+    trmtest::TempDir dir;
+    std::vector<SavedPackage> saved;
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
-        trmtest::TempDir dir;
-        const auto output = dir / ("out" + file.extension().string());
+        const auto output = dir / (std::to_string(saved.size()) + file.extension().string());
         FakeSettings settings;
         FakeProgress progress;
         const SettingsMap map{{1, &settings}, {2, &settings}, {3, &settings}};
@@ -48,27 +86,8 @@ inline int runCorpus(const std::vector<std::filesystem::path>& files, bool malfo
             EXPECT_TRUE(malformed) << os::utf16ToUtf8(e.getMessage()).value_or("?");
             continue;
         }
-        ++saved;
-        const auto after = entryNames(output);
-        for (const auto& name : entryNames(file)) {
-            std::string expected = name;
-            const auto renamed = driver->renameMap().find(os::utf8ToUtf16Lenient(name));
-            if (renamed != driver->renameMap().end()) expected = os::utf16ToUtf8(renamed->second).value_or("?");
-            const bool chartData = driver->hasFlattenedObjects() && name.find("/embeddings/") != std::string::npos;
-            if (!chartData) {
-                EXPECT_NE(std::find(after.begin(), after.end(), expected), after.end()) << expected;
-            }
-        }
-        // Nothing the checker finds that it did not find in the original already.
-        auto problems = [](const std::filesystem::path& path) {
-            std::string text = checkOutput(path);
-            const std::string prefix = path.string() + ": ";
-            return text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
-        };
-        const std::string found = problems(output);
-        if (!found.empty()) {
-            EXPECT_EQ(found, problems(file));
-        }
+        saved.push_back({file, output, driver->renameMap(), driver->hasFlattenedObjects()});
     }
-    return saved;
+    expectPackagesKeepTheirEntries(saved);
+    return static_cast<int>(saved.size());
 }

@@ -1,6 +1,7 @@
 // Every real-world picture decodes, or is refused with the picture error; a decoded one is
 // written again as PNG and as JPEG where its layout allows, and reads back at the same size.
 #include <map>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,11 +31,33 @@ const std::map<std::string, std::string> kRefused = {
     {"old-style-jpeg-compression.tif", "TIFF read failed"}, // JPEG of the 1992 TIFF form
 };
 
-TEST(ImageCorpus, EveryPictureDecodesOrIsRefusedCleanly) {
+// "WIDTH HEIGHT" of each picture as PIL reads it, with one start of Python.
+std::vector<std::string> sizesByPIL(const std::vector<std::filesystem::path>& files) {
+    std::vector<std::string> args;
+    for (const auto& file : files)
+        args.push_back(file.string());
+    std::istringstream lines(python("import sys\nfrom PIL import Image\n"
+                                    "for p in sys.argv[1:]:\n"
+                                    "  try: print(*Image.open(p).size)\n"
+                                    "  except Exception as e: print('unread:', type(e).__name__)\n",
+                                    args));
+    std::vector<std::string> sizes;
+    for (std::string line; std::getline(lines, line);)
+        sizes.push_back(line);
+    sizes.resize(files.size());
+    return sizes;
+}
+
+class ImageCorpus : public trmtest::CorpusShareTest {};
+
+TEST_P(ImageCorpus, EveryPictureDecodesOrIsRefusedCleanly) {
     TRM_REQUIRE_CORPUS("images");
-    const auto files = trmtest::corpusFiles("images", {".png", ".jpg", ".jpeg", ".tif", ".tiff", ".bmp"});
-    ASSERT_FALSE(files.empty());
-    for (const auto& file : files) {
+    const auto all = trmtest::corpusFiles("images", {".png", ".jpg", ".jpeg", ".tif", ".tiff", ".bmp"});
+    ASSERT_FALSE(all.empty());
+    const auto files = share(all);
+    const auto sizes = sizesByPIL(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto& file = files[i];
         const std::string name = file.filename().string();
         SCOPED_TRACE(name);
         const auto refused = kRefused.find(name);
@@ -42,11 +65,7 @@ TEST(ImageCorpus, EveryPictureDecodesOrIsRefusedCleanly) {
             try {
                 RasterImage image = decodeFile(file, formatFor(file), keep);
                 EXPECT_EQ(refused, kRefused.end()) << "decodes although listed as refused";
-                const auto size =
-                    python("import sys\nfrom PIL import Image\nprint(*Image.open(sys.argv[1]).size)",
-                           {file.string()});
-                EXPECT_EQ(size,
-                          std::to_string(image.getWidth()) + " " + std::to_string(image.getHeight()) + "\n");
+                EXPECT_EQ(sizes[i], std::to_string(image.getWidth()) + " " + std::to_string(image.getHeight()));
                 RasterImage small = image;
                 small.resample(std::max(1, image.getWidth() / 3), std::max(1, image.getHeight() / 3));
                 if (image.bitmap().getColourType() != FastImage::kCMYK) {
@@ -65,5 +84,7 @@ TEST(ImageCorpus, EveryPictureDecodesOrIsRefusedCleanly) {
         }
     }
 }
+
+TRM_CORPUS_SHARES(ImageCorpus);
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "PresentationBuilder.h"
@@ -9,49 +11,44 @@
 
 namespace {
 
-// Real presentations go through the driver's whole call order. Each gives a package that an
-// independent reader opens with every part that holds a slide, layout or master, and that the
-// project's checker accepts; only a malformed one may fail instead, with the engine's own error.
-// Counts in optimised those that were optimised and saved.
-void runCorpus(const std::vector<std::filesystem::path>& files, bool malformed, int& optimised) {
-    const auto tool = trmtest::corpusDir().parent_path() / "tools" / "check-output";
-    for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
-        trmtest::TempDir dir;
-        const auto output = dir / "out.pptx";
-        TestSettings settings;
-        settings.flatten = true;
-        QuietProgress progress;
-        SettingsMap map{{1, &settings}, {2, &settings}, {3, &settings}};
-        try {
-            PPTX pptx(os::fromNativePath(file.string()), os::fromNativePath(output.string()), 1, map, progress, false);
-            pptx.load();
-            pptx.itemCount();
-            ASSERT_TRUE(pptx.optimize(settings, progress));
-            pptx.save();
-        } catch (const Exception& e) {
-            EXPECT_TRUE(malformed) << e.what();
-            EXPECT_FALSE(std::string(e.what()).empty());
-            continue;
-        }
-        ++optimised;
-        const auto before = readPackage(file);
-        const auto after = readPackage(output);
-        ASSERT_FALSE(after.empty()) << "the output does not read";
-        for (const auto& [name, bytes] : before) {
-            if (name.find("/slides/slide") == std::string::npos && name.find("/slideLayouts/slideLayout") == std::string::npos &&
-                name.find("/slideMasters/slideMaster") == std::string::npos)
-                continue;
-            EXPECT_EQ(after.count(name), 1u) << name;
-        }
-        if (std::filesystem::exists(tool)) {
-            auto r = trmtest::run({"python3", tool.string(), output.string()});
-            EXPECT_EQ(r.exitCode, 0) << r.output;
-        }
+struct Optimised {
+    std::filesystem::path file;
+    std::filesystem::path output; // empty when the file failed
+};
+
+// One real presentation through the driver's whole call order; only a malformed one may fail,
+// with the engine's own error.
+Optimised optimise(const std::filesystem::path& file, const std::filesystem::path& output, bool malformed) {
+    SCOPED_TRACE(file.filename().string());
+    TestSettings settings;
+    settings.flatten = true;
+    QuietProgress progress;
+    SettingsMap map{{1, &settings}, {2, &settings}, {3, &settings}};
+    try {
+        PPTX pptx(os::fromNativePath(file.string()), os::fromNativePath(output.string()), 1, map, progress, false);
+        pptx.load();
+        pptx.itemCount();
+        EXPECT_TRUE(pptx.optimize(settings, progress));
+        pptx.save();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(malformed) << e.what();
+        EXPECT_FALSE(std::string(e.what()).empty());
+        return {file, {}};
     }
+    return {file, output};
 }
 
-TEST(PPTXCorpusTest, EveryPresentationIsOptimisedOrFailsClearly) {
+bool holdsSlides(const std::string& name) {
+    return name.find("/slides/slide") != std::string::npos || name.find("/slideLayouts/slideLayout") != std::string::npos ||
+           name.find("/slideMasters/slideMaster") != std::string::npos;
+}
+
+class PPTXCorpusTest : public trmtest::CorpusShareTest {};
+
+// Each real presentation gives a package that an independent reader opens with every part that
+// holds a slide, layout or master, and that the project's checker accepts. The readers start once
+// for the whole share.
+TEST_P(PPTXCorpusTest, EveryPresentationIsOptimisedOrFailsClearly) {
     TRM_REQUIRE_CORPUS("office");
     // Presentations hold documents and workbooks too: every kind of package has its driver.
     registerPresentationDriver();
@@ -59,10 +56,33 @@ TEST(PPTXCorpusTest, EveryPresentationIsOptimisedOrFailsClearly) {
     registerWorkbookDriver();
     const auto office = trmtest::corpusFiles("office", {".pptx", ".pptm", ".ppsx", ".potx"});
     ASSERT_FALSE(office.empty());
-    int optimised = 0;
-    runCorpus(office, false, optimised);
-    EXPECT_EQ(optimised, static_cast<int>(office.size()));
-    runCorpus(trmtest::corpusFiles("malformed", {".pptx"}), true, optimised);
+    trmtest::TempDir dir;
+    std::vector<Optimised> runs;
+    for (const bool malformed : {false, true})
+        for (const auto& file : share(malformed ? trmtest::corpusFiles("malformed", {".pptx"}) : office))
+            runs.push_back(optimise(file, dir / (std::to_string(runs.size()) + ".pptx"), malformed));
+
+    std::vector<std::filesystem::path> originals, outputs;
+    for (const Optimised& run : runs)
+        if (!run.output.empty()) {
+            originals.push_back(run.file);
+            outputs.push_back(run.output);
+        }
+    const auto before = trmtest::zipEntryNames(originals, false);
+    const auto after = trmtest::zipEntryNames(outputs);
+    const auto verdicts = trmtest::checkOutputs(outputs);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        SCOPED_TRACE(originals[i].filename().string());
+        for (const std::string& name : before[i])
+            if (holdsSlides(name)) {
+                EXPECT_EQ(std::count(after[i].begin(), after[i].end(), name), 1) << name;
+            }
+        if (!verdicts.empty()) {
+            EXPECT_EQ(verdicts.at(outputs[i].string()), "ok");
+        }
+    }
 }
+
+TRM_CORPUS_SHARES(PPTXCorpusTest);
 
 } // namespace

@@ -38,7 +38,7 @@ void setCustomProperties(const std::filesystem::path& path,
 }
 
 void makePackage(const std::filesystem::path& path, const std::map<std::string, std::string>& entries) {
-    std::vector<std::string> argv = {"/usr/bin/python3", "-c",
+    std::vector<std::string> argv = {trmtest::python(), "-c",
                                      "import sys,zipfile\n"
                                      "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
                                      "    for i in range(2, len(sys.argv), 2):\n"
@@ -93,9 +93,12 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+std::filesystem::path reader(const char* script) {
+    return trmtest::sourceDir() / "code/engine/docprops/tests/fixtures" / script;
+}
+
 std::vector<std::string> runScript(const char* script, const std::filesystem::path& path, bool* readable = nullptr) {
-    auto r = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "code/engine/docprops/tests/fixtures" / script).string(),
-                           path.string()});
+    auto r = trmtest::run({trmtest::python(), reader(script).string(), path.string()});
     if (readable)
         *readable = r.exitCode == 0;
     else
@@ -111,6 +114,18 @@ std::vector<std::string> userPropertiesByPython(const std::filesystem::path& pat
 
 std::vector<std::string> customPropertiesByPython(const std::filesystem::path& path) {
     return runScript("read_custom_properties.py", path);
+}
+
+std::vector<PropertyListing> propertiesByPython(const std::vector<std::filesystem::path>& paths, bool compound) {
+    std::vector<std::vector<std::string>> argumentLists;
+    for (const auto& path : paths)
+        argumentLists.push_back({path.string()});
+    const auto results = trmtest::runPythonScriptForEach(
+        reader(compound ? "read_user_properties.py" : "read_custom_properties.py"), argumentLists);
+    std::vector<PropertyListing> listings;
+    for (const auto& result : results)
+        listings.push_back({result.exitCode == 0, lines(result.output)});
+    return listings;
 }
 
 } // namespace tagtest

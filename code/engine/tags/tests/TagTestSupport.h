@@ -34,6 +34,13 @@ void setCustomProperties(const std::filesystem::path& path,
 // With readable given, a file the reader cannot read sets it false instead of failing the test.
 std::vector<std::string> userPropertiesByPython(const std::filesystem::path& path, bool* readable = nullptr);
 std::vector<std::string> customPropertiesByPython(const std::filesystem::path& path);
+// The reader of compound files or of packages over many files with one start of Python: for each
+// file, whether the reader read it and its lines (the reader's complaint when it did not).
+struct PropertyListing {
+    bool readable = false;
+    std::vector<std::string> lines;
+};
+std::vector<PropertyListing> propertiesByPython(const std::vector<std::filesystem::path>& paths, bool compound);
 
 // Settings with every answer a plain field.
 struct FakeSettings : ISettings {

@@ -6,7 +6,9 @@
 
 namespace {
 
-TEST(XLSXCorpusTest, EveryWorkbookIsOptimisedOrFailsClearly) {
+class XLSXCorpusTest : public trmtest::CorpusShareTest {};
+
+TEST_P(XLSXCorpusTest, EveryWorkbookIsOptimisedOrFailsClearly) {
     TRM_REQUIRE_CORPUS("office");
     registerDocumentDriver();
     registerWorkbookDriver();
@@ -16,8 +18,11 @@ TEST(XLSXCorpusTest, EveryWorkbookIsOptimisedOrFailsClearly) {
     };
     const auto office = trmtest::corpusFiles("office", {".xlsx", ".xlsm"});
     ASSERT_FALSE(office.empty());
-    EXPECT_EQ(runCorpus(office, false, make), static_cast<int>(office.size()));
-    runCorpus(trmtest::corpusFiles("malformed", {".xlsx", ".xlsm"}), true, make);
+    const auto mine = share(office);
+    EXPECT_EQ(runCorpus(mine, false, make), static_cast<int>(mine.size()));
+    runCorpus(share(trmtest::corpusFiles("malformed", {".xlsx", ".xlsm"})), true, make);
 }
+
+TRM_CORPUS_SHARES(XLSXCorpusTest);
 
 } // namespace

@@ -2,6 +2,7 @@
 // entry extracts, and an archive changed through them (an entry replaced, one renamed, one added)
 // reads back in Python's zipfile and unzip with untouched entries byte-identical.
 #include <algorithm>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -24,34 +25,56 @@ bool isAscii(const std::u16string& s) {
     return true;
 }
 
+bool startsAsZip(const std::filesystem::path& file) {
+    char head[4] = {};
+    std::ifstream(file, std::ios::binary).read(head, sizeof head);
+    return std::string(head, sizeof head) == std::string("PK\x03\x04", 4);
+}
+
 std::vector<std::filesystem::path> zipBasedFiles() {
     std::vector<std::filesystem::path> files;
-    for (const auto& f : trmtest::corpusFiles("office")) {
-        const std::string head = trmtest::readFile(f).substr(0, 4);
-        if (head == std::string("PK\x03\x04", 4))
+    for (const auto& f : trmtest::corpusFiles("office"))
+        if (startsAsZip(f))
             files.push_back(f);
-    }
     for (const auto& f : trmtest::corpusFiles("zip"))
         files.push_back(f);
     return files;
 }
 
-std::string check(const std::filesystem::path& original, const std::filesystem::path& changed, const std::u16string& replaced,
-                  const std::u16string& renamedOld = {}, const std::u16string& renamedNew = {}) {
-    std::vector<std::string> argv = {"python3", (trmtest::sourceDir() / "code/engine/zip/tests/check_changed_zip.py").string(),
-                                     original.string(), changed.string(), narrow(replaced), "trimora/added.bin"};
+// What check_changed_zip.py asks of one changed archive: the original, the copy, the replaced
+// name, the added name and, when one was renamed, its old and new name.
+struct Change {
+    std::filesystem::path original;
+    std::filesystem::path changed;
+    std::vector<std::string> arguments;
+};
+
+Change change(const std::filesystem::path& original, const std::filesystem::path& changed, const std::u16string& replaced,
+              const std::u16string& renamedOld = {}, const std::u16string& renamedNew = {}) {
+    Change c{original, changed, {original.string(), changed.string(), narrow(replaced), "trimora/added.bin"}};
     if (!renamedOld.empty()) {
-        argv.push_back(narrow(renamedOld));
-        argv.push_back(narrow(renamedNew));
+        c.arguments.push_back(narrow(renamedOld));
+        c.arguments.push_back(narrow(renamedNew));
     }
-    std::string out = trmtest::run(argv).output;
-    const auto unzip = trmtest::run({"unzip", "-tqq", changed.string()});
-    if (unzip.exitCode != 0)
-        out += "unzip -t: " + unzip.output;
-    return out;
+    return c;
 }
 
-class ZipCorpusTest : public ::testing::Test {
+// Every changed archive against its original in Python's zipfile (one start for all) and unzip.
+void expectChangesRead(const std::vector<Change>& changes) {
+    std::vector<std::vector<std::string>> argumentLists;
+    for (const Change& c : changes)
+        argumentLists.push_back(c.arguments);
+    const auto checked = trmtest::runPythonScriptForEach(trmtest::sourceDir() / "code/engine/zip/tests/check_changed_zip.py",
+                                                         argumentLists);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].original.filename().string());
+        EXPECT_EQ(checked[i].output, "OK\n");
+        const auto unzip = trmtest::run({"unzip", "-tqq", changes[i].changed.string()});
+        EXPECT_EQ(unzip.exitCode, 0) << "unzip -t: " << unzip.output;
+    }
+}
+
+class ZipCorpusTest : public trmtest::CorpusShareTest {
 protected:
     trmtest::TempDir dir;
     void SetUp() override {
@@ -59,15 +82,20 @@ protected:
         trmtest::writeFile(dir / "replaced.bin", "replaced");
         trmtest::writeFile(dir / "added.bin", "added");
     }
+    std::filesystem::path copyOf(const std::filesystem::path& file, std::size_t index) const {
+        const auto copy = dir / (std::to_string(index) + ".zip");
+        std::filesystem::copy_file(file, copy);
+        return copy;
+    }
 };
 
-TEST_F(ZipCorpusTest, EveryPackageOpensAndChangesThroughTheKit) {
-    const auto files = zipBasedFiles();
-    ASSERT_GT(files.size(), 50u);
-    for (const auto& file : files) {
+TEST_P(ZipCorpusTest, EveryPackageOpensAndChangesThroughTheKit) {
+    const auto all = zipBasedFiles();
+    ASSERT_GT(all.size(), 50u);
+    std::vector<Change> changes;
+    for (const auto& file : share(all)) {
         SCOPED_TRACE(file.filename().string());
-        const auto copy = dir / "kit.zip";
-        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        const auto copy = copyOf(file, changes.size());
         ChilkatZip zip(wide(copy));
         zip.open();
         std::vector<std::u16string> names;
@@ -94,15 +122,16 @@ TEST_F(ZipCorpusTest, EveryPackageOpensAndChangesThroughTheKit) {
             zip.renameEntry(renamedOld, renamedNew);
         zip.addEntry(wide(dir / "added.bin"), u"trimora/added.bin");
         zip.commit(true);
-        EXPECT_EQ(check(file, copy, replaced, renamedOld, renamedNew), "OK\n");
+        changes.push_back(change(file, copy, replaced, renamedOld, renamedNew));
     }
+    expectChangesRead(changes);
 }
 
-TEST_F(ZipCorpusTest, EveryPackageOpensAndChangesThroughLibzip) {
-    for (const auto& file : zipBasedFiles()) {
+TEST_P(ZipCorpusTest, EveryPackageOpensAndChangesThroughLibzip) {
+    std::vector<Change> changes;
+    for (const auto& file : share(zipBasedFiles())) {
         SCOPED_TRACE(file.filename().string());
-        const auto copy = dir / "lib.zip";
-        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        const auto copy = copyOf(file, changes.size());
         LibZip zip(wide(copy));
         zip.open();
         std::vector<std::u16string> names;
@@ -118,8 +147,11 @@ TEST_F(ZipCorpusTest, EveryPackageOpensAndChangesThroughLibzip) {
         zip.replaceEntry(wide(dir / "replaced.bin"), *plain);
         zip.addEntry(wide(dir / "added.bin"), u"trimora/added.bin");
         zip.commit(true);
-        EXPECT_EQ(check(file, copy, *plain), "OK\n");
+        changes.push_back(change(file, copy, *plain));
     }
+    expectChangesRead(changes);
 }
+
+TRM_CORPUS_SHARES(ZipCorpusTest);
 
 } // namespace

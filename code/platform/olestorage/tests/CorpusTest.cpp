@@ -44,7 +44,7 @@ HRESULT copyWhole(const std::filesystem::path& from, const std::filesystem::path
 
 // olefile's listing of each file, by path.
 std::map<std::string, std::string> oleListings(const std::vector<std::string>& paths) {
-    std::vector<std::string> argv{"/usr/bin/python3",
+    std::vector<std::string> argv{trmtest::python(),
                                   (trmtest::sourceDir() / "code/platform/olestorage/tests/ole_listing.py").string()};
     argv.insert(argv.end(), paths.begin(), paths.end());
     auto result = trmtest::run(argv);
@@ -149,11 +149,19 @@ TEST(CompoundFileCorpus, EveryOfficeFileReadsCompletely) {
     }
 }
 
-std::string userProperties(const std::filesystem::path& file) {
-    auto r = trmtest::run({"/usr/bin/python3", (trmtest::sourceDir() / "code/platform/olestorage/tests/user_properties.py").string(),
-                           file.string()});
-    EXPECT_EQ(r.exitCode, 0) << file << r.output;
-    return r.output;
+// olefile's listing of the user-defined properties of each file, with one start of Python.
+std::vector<std::string> userProperties(const std::vector<std::filesystem::path>& files) {
+    std::vector<std::vector<std::string>> argumentLists;
+    for (const auto& file : files)
+        argumentLists.push_back({file.string()});
+    std::vector<std::string> listings;
+    const auto results = trmtest::runPythonScriptForEach(
+        trmtest::sourceDir() / "code/platform/olestorage/tests/user_properties.py", argumentLists);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(results[i].exitCode, 0) << files[i] << results[i].output;
+        listings.push_back(results[i].output);
+    }
+    return listings;
 }
 
 // The tag properties written into real documents: olefile sees them, and every document summary
@@ -161,7 +169,8 @@ std::string userProperties(const std::filesystem::path& file) {
 TEST(CompoundFileCorpus, TagPropertiesInRealDocumentsKeepTheOtherProperties) {
     TRM_REQUIRE_CORPUS("office");
     trmtest::TempDir dir;
-    int tagged = 0;
+    std::vector<std::filesystem::path> originals, copies;
+    int attempts = 0;
     for (const auto& file : compoundFiles("office")) {
         SCOPED_TRACE(file.string());
         StoragePtr root;
@@ -172,8 +181,8 @@ TEST(CompoundFileCorpus, TagPropertiesInRealDocumentsKeepTheOtherProperties) {
         root.reset();
         if (!hasSummary)
             continue;
-        auto copy = dir / "tagged.bin";
-        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        auto copy = dir / (std::to_string(attempts++) + ".bin");
+        std::filesystem::copy_file(file, copy);
         {
             StoragePtr rw;
             ASSERT_EQ(openStorage(wide(copy), STGM_READWRITE | STGM_SHARE_EXCLUSIVE, rw), S_OK);
@@ -188,18 +197,22 @@ TEST(CompoundFileCorpus, TagPropertiesInRealDocumentsKeepTheOtherProperties) {
             ASSERT_EQ(props->commit(), S_OK);
             ASSERT_EQ(rw->commit(STGC_CONSOLIDATE), S_OK);
         }
-        std::string before = userProperties(file), after = userProperties(copy);
+        originals.push_back(file);
+        copies.push_back(copy);
+    }
+    const auto before = userProperties(originals), after = userProperties(copies);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        SCOPED_TRACE(originals[i].string());
         std::size_t line = 0;
-        while (line < before.size()) {
-            std::size_t end = before.find('\n', line);
-            EXPECT_NE(after.find(before.substr(line, end - line + 1)), std::string::npos) << before.substr(line, end - line);
+        while (line < before[i].size()) {
+            std::size_t end = before[i].find('\n', line);
+            EXPECT_NE(after[i].find(before[i].substr(line, end - line + 1)), std::string::npos) << before[i].substr(line, end - line);
             line = end + 1;
         }
-        EXPECT_NE(after.find("user QVTAG b'\\x01\\x02\\x91@'\n"), std::string::npos) << after;
-        EXPECT_NE(after.find("user QVTAG2 b'01029140'\n"), std::string::npos) << after;
-        ++tagged;
+        EXPECT_NE(after[i].find("user QVTAG b'\\x01\\x02\\x91@'\n"), std::string::npos) << after[i];
+        EXPECT_NE(after[i].find("user QVTAG2 b'01029140'\n"), std::string::npos) << after[i];
     }
-    EXPECT_GT(tagged, 0);
+    EXPECT_GT(copies.size(), 0u);
 }
 
 } // namespace

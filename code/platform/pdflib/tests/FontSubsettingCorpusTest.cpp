@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
+#include <iostream>
 
 #include "TestSupport.h"
 #include "platform/os/Files.h"
@@ -53,33 +53,43 @@ Outcome subsetFile(const fs::path& original, const fs::path& work) {
     return outcome;
 }
 
-TEST(FontSubsettingCorpus, SubsetFontsDrawTheSameText) {
-    TRM_REQUIRE_CORPUS("pdf");
+std::vector<fs::path> pdfFiles() {
     std::vector<fs::path> files = trmtest::corpusFiles("pdf", {".pdf"});
     for (const fs::path& f : trmtest::corpusFiles("pdf-malformed", {".pdf"}))
         files.push_back(f);
+    return files;
+}
+
+class FontSubsettingCorpus : public trmtest::CorpusShareTest {};
+
+TEST_P(FontSubsettingCorpus, SubsetFontsDrawTheSameText) {
+    TRM_REQUIRE_CORPUS("pdf");
+    const std::vector<fs::path> files = share(pdfFiles());
     trmtest::TempDir work;
-    // A few workers, each taking every fourth file.
-    constexpr std::size_t kWorkers = 4;
-    std::vector<Outcome> outcomes(files.size());
-    std::vector<std::future<void>> workers;
-    for (std::size_t k = 0; k < kWorkers; ++k)
-        workers.push_back(std::async(std::launch::async, [&, k] {
-            for (std::size_t i = k; i < files.size(); i += kWorkers) {
-                const fs::path folder = work / std::to_string(i);
-                fs::create_directory(folder);
-                outcomes[i] = subsetFile(files[i], folder);
-            }
-        }));
-    for (auto& w : workers)
-        w.get();
     int changed = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        EXPECT_EQ(outcomes[i].fault, "") << files[i];
-        changed += outcomes[i].subset > 0 ? 1 : 0;
+        const fs::path folder = work / std::to_string(i);
+        fs::create_directory(folder);
+        const Outcome outcome = subsetFile(files[i], folder);
+        EXPECT_EQ(outcome.fault, "") << files[i];
+        changed += outcome.subset > 0 ? 1 : 0;
     }
     std::cout << changed << " of " << files.size() << " files had fonts subset\n";
-    EXPECT_GT(changed, 0);
+}
+
+TRM_CORPUS_SHARES(FontSubsettingCorpus);
+
+// The shares above check something: some real file has fonts to subset.
+TEST(FontSubsettingCorpusFonts, SomeRealFilesHaveFontsToSubset) {
+    TRM_REQUIRE_CORPUS("pdf");
+    for (const fs::path& file : pdfFiles()) {
+        try {
+            if (pdflib::Document::open(os::fromNativePath(file.string()))->subsetEmbeddedFonts() > 0)
+                return;
+        } catch (const pdflib::Error&) {
+        }
+    }
+    ADD_FAILURE() << "no file of the corpus has fonts to subset";
 }
 
 } // namespace

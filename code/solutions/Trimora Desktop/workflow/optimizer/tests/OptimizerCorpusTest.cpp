@@ -3,13 +3,8 @@
 // result opens in an independent checker.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <iostream>
 #include <map>
-#include <mutex>
-#include <sstream>
-#include <thread>
 
 #include "WorkflowFixture.h"
 #include "settings/object/PPSettings.h"
@@ -35,39 +30,34 @@ struct Outcome {
 
 class OptimizerCorpus : public WorkflowFixture {};
 
-TEST_F(OptimizerCorpus, EveryFileEndsWithAStatusAndEveryResultChecks) {
+// The corpus in shares, each a ctest test of its own.
+class OptimizerCorpusShares : public WorkflowFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OptimizerCorpusShares, EveryFileEndsWithAStatusAndEveryResultChecks) {
     TRM_REQUIRE_CORPUS("");
-    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> all;
     for (const auto& f : trmtest::corpusFiles(""))
         if (f.filename() != "README.md" && f.filename() != "MANIFEST.tsv")
-            files.push_back(f);
-    ASSERT_FALSE(files.empty());
+            all.push_back(f);
+    ASSERT_FALSE(all.empty());
+    const auto files = trmtest::corpusShare(all, GetParam());
 
     std::vector<Outcome> outcomes(files.size());
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-        QuietProgress progress;
-        const PPSettings settings(SettingsTypeDesktop, nullptr);
-        const auto profile = std::make_shared<TRMUserSettingsProfile>();
-        for (std::size_t i; (i = next++) < files.size();) {
-            const auto folder = work.path() / "runs" / std::to_string(i);
-            std::filesystem::create_directories(folder);
-            std::filesystem::copy_file(files[i], folder / files[i].filename());
-            SingleFileRun run(wide(folder / files[i].filename()));
-            DesktopOptimizer optimizer(run, settings, run, progress, run, run, run, run.done, run, run, profile);
-            if (optimizer.shouldOptimize(run.done))
-                optimizer.optimize(run.done, false);
-            outcomes[i] = {files[i].string(), run.done.status, os::nativePath(run.statusText), os::nativePath(run.outputPath)};
-        }
-    };
-    std::vector<std::thread> threads;
-    const unsigned count = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-    for (unsigned t = 0; t < count; ++t)
-        threads.emplace_back(worker);
-    for (auto& t : threads)
-        t.join();
+    QuietProgress progress;
+    const PPSettings settings(SettingsTypeDesktop, nullptr);
+    const auto profile = std::make_shared<TRMUserSettingsProfile>();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto folder = work.path() / "runs" / std::to_string(i);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(files[i], folder / files[i].filename());
+        SingleFileRun run(wide(folder / files[i].filename()));
+        DesktopOptimizer optimizer(run, settings, run, progress, run, run, run, run.done, run, run, profile);
+        if (optimizer.shouldOptimize(run.done))
+            optimizer.optimize(run.done, false);
+        outcomes[i] = {files[i].string(), run.done.status, os::nativePath(run.statusText), os::nativePath(run.outputPath)};
+    }
 
-    std::vector<std::string> check{(trmtest::corpusDir("").parent_path() / "tools/check-output").string()};
+    std::vector<std::filesystem::path> outputs;
     std::map<std::pair<int, std::string>, int> byOutcome;
     for (const auto& o : outcomes) {
         ++byOutcome[{o.status, o.text.substr(0, 80)}];
@@ -77,7 +67,7 @@ TEST_F(OptimizerCorpus, EveryFileEndsWithAStatusAndEveryResultChecks) {
             EXPECT_FALSE(o.text.empty()) << o.file << " failed without a message";
         }
         if (o.status == OptimizeStatusOptimized)
-            check.push_back(o.output);
+            outputs.push_back(o.output);
         // Its page tree is gone: a damaged file, of whose 2.8 MB of pages a writer would keep none.
         if (o.file.ends_with("pdf/unreadablemetadata.pdf")) {
             EXPECT_EQ(o.status, OptimizeStatusFailed);
@@ -86,27 +76,27 @@ TEST_F(OptimizerCorpus, EveryFileEndsWithAStatusAndEveryResultChecks) {
     }
     for (const auto& [outcome, n] : byOutcome)
         std::cout << n << " x status " << outcome.first << " " << outcome.second << "\n";
-    ASSERT_GT(check.size(), 1u);
-    const auto checked = trmtest::run(check);
-    if (checked.exitCode == 0)
-        return;
+    ASSERT_FALSE(outputs.empty());
+    const auto verdicts = trmtest::checkOutputs(outputs);
     // A complaint the original gets too (a PNG text chunk carried as it was) is not the copy's fault.
-    std::istringstream lines(checked.output);
-    for (std::string line; std::getline(lines, line);) {
-        const auto found = std::find_if(outcomes.begin(), outcomes.end(), [&](const auto& o) {
-            return !o.output.empty() && line.starts_with(o.output + ": ");
-        });
-        if (found == outcomes.end() || line == found->output + ": ok")
-            continue;
-        const auto original = trmtest::run({check[0], found->file});
-        auto complaint = [](std::string text, const std::string& path) {
-            for (std::size_t at; (at = text.find(path)) != std::string::npos;)
-                text.replace(at, path.size(), "FILE");
-            return text.substr(0, text.find_last_not_of("\n") + 1);
-        };
-        EXPECT_EQ(complaint(line, found->output), complaint(original.output, found->file)) << line;
-    }
+    std::vector<const Outcome*> complained;
+    std::vector<std::filesystem::path> originals;
+    for (const auto& o : outcomes)
+        if (const auto verdict = verdicts.find(o.output); verdict != verdicts.end() && verdict->second != "ok") {
+            complained.push_back(&o);
+            originals.push_back(o.file);
+        }
+    const auto originalVerdicts = trmtest::checkOutputs(originals);
+    auto complaint = [](std::string text, const std::string& path) {
+        for (std::size_t at; (at = text.find(path)) != std::string::npos;)
+            text.replace(at, path.size(), "FILE");
+        return text;
+    };
+    for (const Outcome* o : complained)
+        EXPECT_EQ(complaint(verdicts.at(o->output), o->output), complaint(originalVerdicts.at(o->file), o->file)) << o->output;
 }
+
+TRM_CORPUS_SHARES(OptimizerCorpusShares);
 
 // Stands in for the Word re-save: records what it was given and answers as told, writing a copy of
 // the chosen document where it says Done.
@@ -195,6 +185,7 @@ TEST_F(OptimizerCorpus, AWordDocumentSavedByAnotherProgramIsResavedFirst) {
 // LibreOffice is an optional tool of the user's machine: it never runs in CI, and on a busy machine
 // its start-up alone can pass the time limit, so this runs only when asked for
 // (TRM_TEST_LIBREOFFICE=1 scripts/test -- -R LibreOffice).
+
 TEST_F(OptimizerCorpus, LibreOfficeResavesAWordDocumentWhereInstalled) {
     TRM_REQUIRE_CORPUS("office");
     if (!std::getenv("TRM_TEST_LIBREOFFICE") || std::getenv("CI") || !trmtest::haveProgram("soffice"))
