@@ -258,18 +258,19 @@ void writeKey(Writer& w, const HiveKey& key) {
     w.EndObject();
 }
 
-// An exclusive flock on the hive's lock file, held for the life of the object.
+// An exclusive flock on the hive's folder (made first when missing), held for the life of the
+// object. Locking the folder leaves no lock file behind: none to remove while others may hold it,
+// none for an install to ship.
 class HiveLock {
 public:
     explicit HiveLock(const std::u16string& hivePath) {
-        const std::u16string lockPath = hivePath + u".lock";
-        const auto slash = lockPath.find_last_of(u'/');
-        if (slash != std::u16string::npos && slash > 0)
-            os::createDirectories(lockPath.substr(0, slash));
-        const std::string native = os::nativePath(lockPath);
-        fd_ = native.empty() ? -1 : ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const std::u16string folder = hivePath.substr(0, hivePath.find_last_of(u'/'));
+        if ((error_ = os::createDirectories(folder)) != os::ERROR_SUCCESS_)
+            return;
+        const std::string native = os::nativePath(folder);
+        fd_ = native.empty() ? -1 : ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) {
-            error_ = os::win32FromErrno(errno);
+            error_ = native.empty() ? os::ERROR_INVALID_NAME : os::win32FromErrno(errno);
             return;
         }
         while (::flock(fd_, LOCK_EX) != 0) {

@@ -1,7 +1,7 @@
 // One hive as a JSON file: HKEY_CURRENT_USER at $XDG_CONFIG_HOME/Alderwyn/registry/HKCU.json,
 // HKEY_LOCAL_MACHINE at <first of $XDG_CONFIG_DIRS>/Alderwyn/registry/HKLM.json.
 // Readers read the file as it is (writers replace it atomically); every change takes an
-// exclusive flock on "<hive>.lock", re-reads the file, changes it, writes a temporary sibling,
+// exclusive flock on the hive's folder, re-reads the file, changes it, writes a temporary sibling,
 // fsyncs it and renames it into place, so concurrent writers in several processes lose nothing.
 //
 // File format (UTF-8 JSON; both members optional at every level):

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/os/Text.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/Key.h"
@@ -233,4 +234,21 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
     std::vector<Value> values;
     ASSERT_EQ(setup.enumValues(values), os::ERROR_SUCCESS_);
     EXPECT_EQ(values.size(), 2u * perProcess);
+}
+
+// A write leaves the hive alone in its folder (no lock file), and a folder that cannot be made is
+// the failure reported, not the file that could then not be opened in it.
+TEST_F(RegistryTest, AWriteLeavesNoLockFileAndReportsAFolderThatCannotBeMade) {
+    Key key;
+    ASSERT_EQ(Key::create(u"Software\\Alderwyn", key), os::ERROR_SUCCESS_);
+    ASSERT_EQ(key.setValue(u"v", REG_DWORD, bytes({1, 0, 0, 0})), os::ERROR_SUCCESS_);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(userHive().parent_path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"HKCU.json"});
+
+    os::injectFault(os::FaultPoint::CreateDirectory, EACCES, 100);
+    EXPECT_EQ(Key::createForTest(RootKey::LocalMachine, u"Software", key), os::ERROR_ACCESS_DENIED);
+    os::clearFaults();
+    EXPECT_FALSE(fs::exists(machineHive().parent_path()));
 }
