@@ -84,6 +84,13 @@ std::optional<std::u16string> systemMessage(Win32Error code) {
     return std::nullopt;
 }
 
+std::u16string systemMessageLine(Win32Error code) {
+    std::u16string text = systemMessage(code).value_or(u"");
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+        text.pop_back();
+    return text;
+}
+
 std::u16string errnoText(int err) {
     char buffer[256];
     // GNU strerror_r returns the text (not always in the buffer).

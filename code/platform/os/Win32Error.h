@@ -85,6 +85,9 @@ Win32Error win32FromErrno(int err, bool folderMissing = false);
 // The English system text of a Win32 error code, ending in "\r\n" as the system gives it;
 // nothing when the table has no text for it.
 std::optional<std::u16string> systemMessage(Win32Error code);
+// The same text as one line (without its "\r\n"), for a message of the program's own; empty when
+// the table has no text for the code.
+std::u16string systemMessageLine(Win32Error code);
 
 // The C library's text for an errno value, as a wide string.
 std::u16string errnoText(int err);

@@ -13,6 +13,7 @@
 #include "platform/registry/Hive.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/ValueBytes.h"
+#include "utils/TextConversion.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ os::Win32Error recordForMachine(const std::u16string& program, const std::u16str
     return registry::Key::createForTest(RootKey::LocalMachine, kNotesUsersKey, users);
 }
 
-std::string hiveText(registry::RootKey root) {
-    return os::utf16ToUtf8(registry::Hive::path(root)).value_or("");
+// "cannot write HIVE: REASON" on standard error.
+void reportFailure(registry::RootKey root, os::Win32Error error) {
+    std::cerr << "trimora-install-registry: cannot write " << qvutils::toUTF8(registry::Hive::path(root)) << ": "
+              << qvutils::toUTF8(os::systemMessageLine(error)) << "\n";
 }
 
 } // namespace
@@ -55,18 +58,17 @@ int main(int argc, char** argv) {
     const os::Win32Error machine = recordForMachine(*program, *notesAddin);
     if (machine == os::ERROR_SUCCESS_)
         return 0;
+    // Not allowed to change the machine's hive (or to make its folder): this user's own.
     if (machine != os::ERROR_ACCESS_DENIED) {
-        std::cerr << "trimora-install-registry: cannot write " << hiveText(registry::RootKey::LocalMachine)
-                  << " (Windows error " << machine << ")\n";
+        reportFailure(registry::RootKey::LocalMachine, machine);
         return 1;
     }
     if (const os::Win32Error e =
             setText(registry::RootKey::CurrentUser, installerKeyPath, installerExePathValue, *program)) {
-        std::cerr << "trimora-install-registry: cannot write " << hiveText(registry::RootKey::CurrentUser)
-                  << " (Windows error " << e << ")\n";
+        reportFailure(registry::RootKey::CurrentUser, e);
         return 1;
     }
-    std::cout << "Recorded for this user in " << hiveText(registry::RootKey::CurrentUser)
+    std::cout << "Recorded for this user in " << qvutils::toUTF8(registry::Hive::path(registry::RootKey::CurrentUser))
               << "; the Notes add-in needs an install for the machine.\n";
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "launcher/InstalledExePath.h"
 #include "platform/os/Text.h"
 #include "platform/registry/Key.h"
@@ -31,6 +33,8 @@ const char* const kVariables[] = {"HOME",
                                   "QT_QPA_PLATFORM",
                                   "XDG_RUNTIME_DIR",
                                   "WAYLAND_DISPLAY"};
+
+constexpr const char* kUser = "65534";
 
 } // namespace
 
@@ -142,4 +146,32 @@ std::vector<std::string> LaunchTest::listLines(const std::string& bytes) {
     if (!line.empty() || bytes.size() % 2 != 0)
         lines.push_back("<unterminated>");
     return lines;
+}
+
+void LaunchTest::setUpUser() {
+    if (::getuid() != 0 || !trmtest::haveProgram("setpriv"))
+        GTEST_SKIP() << "needs root and setpriv to run programs as another user";
+    fs::permissions(root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    for (const char* folder : {".config", ".local/share", "run", "tmp"})
+        fs::create_directories(userHome() / folder);
+    fs::permissions(userHome() / "run", fs::perms::owner_all); // Qt takes no other runtime folder
+    giveUserTheirHome();
+}
+
+void LaunchTest::giveUserTheirHome() {
+    trmtest::run({"chown", "-R", std::string(kUser) + ":" + kUser, userHome().string()});
+}
+
+trmtest::CommandResult LaunchTest::runAsUser(const std::vector<std::string>& command) const {
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> argv{"setpriv", "--reuid=" + std::string(kUser), "--regid=" + std::string(kUser),
+                                  "--clear-groups", "env", "-i", "PATH=" + std::string(path ? path : "/usr/bin:/bin"),
+                                  "HOME=" + userHome().string(), "XDG_CONFIG_HOME=" + (userHome() / ".config").string(),
+                                  "XDG_CONFIG_DIRS=" + (root() / "machine").string(),
+                                  "XDG_DATA_HOME=" + (userHome() / ".local/share").string(),
+                                  "XDG_RUNTIME_DIR=" + (userHome() / "run").string(),
+                                  "TMPDIR=" + (userHome() / "tmp").string(), "QT_QPA_PLATFORM=offscreen"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    return trmtest::run(argv);
 }

@@ -43,6 +43,17 @@ protected:
     // Files in the temporary folder (list files left behind).
     std::vector<std::string> tempFiles() const;
 
+    // Programs run as an ordinary user (nobody): needs root and setpriv, else the test is skipped.
+    // Opens the test's folder to others and makes userHome() with the folders the user's
+    // environment names (.config, .local/share, a private runtime folder run, tmp), all the user's.
+    void setUpUser();
+    std::filesystem::path userHome() const { return dir_.path() / "user"; }
+    // Gives the user what was made in userHome() since.
+    void giveUserTheirHome();
+    // Runs the command as the user, in the user's environment only (the machine hive stays the
+    // test's); leading NAME=VALUE items of the command change it.
+    trmtest::CommandResult runAsUser(const std::vector<std::string>& command) const;
+
     std::filesystem::path root() const { return dir_.path(); }
     std::filesystem::path tempFolder() const { return dir_.path() / "tmp"; }
 

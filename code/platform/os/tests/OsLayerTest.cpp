@@ -49,6 +49,8 @@ TEST(OsErrors, ErrnoTableAndHresults) {
     EXPECT_EQ(static_cast<std::uint32_t>(os::hresultFromWin32(0x12345)), 0x80072345u);
     EXPECT_EQ(os::systemMessage(5).value(), u"Access is denied.\r\n");
     EXPECT_FALSE(os::systemMessage(65000).has_value());
+    EXPECT_EQ(os::systemMessageLine(5), u"Access is denied.");
+    EXPECT_EQ(os::systemMessageLine(65000), u"");
 }
 
 TEST(OsText, Utf8AndCodePages) {

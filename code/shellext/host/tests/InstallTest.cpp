@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "LaunchTest.h"
+#include "ShellTestFiles.h"
 #include "extension/ShellCommandTree.h"
 #include "extension/ShellStringTable.h"
 #include "extension/TRMShellCommandSubmenu.h"
@@ -128,8 +129,9 @@ protected:
     }
 
     // A photograph-like JPEG, saved at the highest quality: what the optimiser makes smaller.
-    fs::path photo(const std::string& name) {
-        const fs::path path = root() / "docs" / name;
+    fs::path photo(const std::string& name) { return photo(root() / "docs", name); }
+    fs::path photo(const fs::path& folder, const std::string& name) {
+        const fs::path path = folder / name;
         fs::create_directories(path.parent_path());
         const auto made = trmtest::run({trmtest::python(), "-c",
                                         "import sys\nfrom PIL import Image\ns = (1600, 1200)\n"
@@ -183,6 +185,11 @@ TEST_F(InstallTest, InstallsEveryDeliverableTheApplicationEntryTheIconAndTheRegi
     registry::Key users;
     EXPECT_EQ(registry::Key::open(registry::RootKey::LocalMachine, u"SOFTWARE\\Alderwyn\\Trimora\\NotesUsers", true, users),
               os::ERROR_SUCCESS_);
+    // The hive alone: nothing the write needed stays beside it.
+    std::vector<std::string> registryFiles;
+    for (const auto& file : fs::directory_iterator(root() / "machine/Alderwyn/registry"))
+        registryFiles.push_back(file.path().filename().string());
+    EXPECT_EQ(registryFiles, std::vector<std::string>{"HKLM.json"});
 }
 
 // KDE matches a listed type and every type derived from it (OpenDocument files are zip archives
@@ -221,6 +228,16 @@ TEST_F(InstallTest, KdeServiceMenusOfferExactlyTheTypesTheCommandsTakeInMenuOrde
             ofExtensions.insert(type.name().toStdString());
     for (const auto& type : listed)
         EXPECT_TRUE(ofExtensions.contains(type)) << type;
+    // What the program optimises, not the Windows menu's list: .jfif pictures (a JPEG by its
+    // content: the database has no such name) yes, add-ins no.
+    const auto typeOf = [&](const char* name, const std::string& bytes) {
+        return database.mimeTypeForFileNameAndData(QString::fromLatin1(name), QByteArray::fromStdString(bytes))
+            .name()
+            .toStdString();
+    };
+    EXPECT_TRUE(listed.contains(typeOf("a.jfif", shelltest::kJpegBytes)));
+    for (const char* addin : {"a.ppam", "a.xlam"})
+        EXPECT_FALSE(listed.contains(typeOf(addin, shelltest::kZipBytes))) << addin;
 }
 
 // The user's path: a menu entry's command run by the file manager, the installed trimora-shell,
@@ -338,6 +355,58 @@ kill "$program")",
     const std::string url = trmtest::readFile(opened);
     EXPECT_EQ(url, "file://" + QUrl::toPercentEncoding(QString::fromStdString((help / "en").string()), "/").toStdString() +
                        "/Desktop%20Application.html")
+        << result.output;
+}
+
+// What scripts/install does for a normal user, run as one: the machine's hive folder does not
+// exist and the user may not make it, so the install records the program in the user's own hive,
+// and a menu action run by the user starts the installed program. (cmake --install would also
+// write its manifest into the build folder, which is not the user's here: the user runs the
+// install script of code/, which installs every file, without it.)
+class InstallAsUserTest : public InstallTest {
+protected:
+    void SetUp() override {
+        InstallTest::SetUp();
+        setUpUser();
+    }
+    trmtest::CommandResult installAsUser(const fs::path& prefix, const std::string& script,
+                                         const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> command = environment;
+        command.insert(command.end(), {TRM_CMAKE_COMMAND, "-DCMAKE_INSTALL_PREFIX=" + prefix.string(), "-P",
+                                       std::string(TRM_BUILD_DIR) + "/" + script});
+        return runAsUser(command);
+    }
+};
+
+TEST_F(InstallAsUserTest, RecordsTheProgramInTheUsersHiveAndAMenuActionRunsIt) {
+    const fs::path prefix = userHome() / ".local";
+    auto result = installAsUser(prefix, "code/cmake_install.cmake");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.find("CMake Warning"), std::string::npos) << result.output;
+    EXPECT_FALSE(fs::exists(root() / "machine"));
+    {
+        trmtest::ScopedEnv config("XDG_CONFIG_HOME", (userHome() / ".config").string());
+        EXPECT_EQ(utf8(readInstalledExePath()), (prefix / "bin/Trimora").string());
+        PPSettings settings(SettingsTypeShell, nullptr);
+        settings.setSuppressProfilePrompt(true);
+        settings.save();
+    }
+    const fs::path original = photo(userHome() / "docs", "holiday photo.jpg");
+    giveUserTheirHome();
+
+    result = runAsUser({(prefix / "bin/trimora-shell").string(), "copies", original.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const fs::path copy = userHome() / "docs" / "holiday photo (Trimora Copy).jpg";
+    ASSERT_TRUE(fs::exists(copy)) << result.output;
+    EXPECT_LT(fs::file_size(copy), fs::file_size(original));
+
+    // Where the user's own hive cannot be written either, the install fails and says why.
+    const fs::path lockedOut = root() / "not the users";
+    result = installAsUser(prefix, "code/shellext/host/cmake_install.cmake", {"XDG_CONFIG_HOME=" + lockedOut.string()});
+    EXPECT_NE(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("cannot write " + (lockedOut / "Alderwyn/registry/HKCU.json").string() +
+                                 ": Access is denied."),
+              std::string::npos)
         << result.output;
 }
 
