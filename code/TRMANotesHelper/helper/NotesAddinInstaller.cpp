@@ -8,6 +8,7 @@
 #include "platform/registry/Hive.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/ValueBytes.h"
+#include "utils/TextSplit.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ std::u16string lowered(std::u16string_view text) {
     for (char16_t& c : result)
         c = lower(c);
     return result;
-}
-
-std::vector<std::u16string_view> splitAt(std::u16string_view text, char16_t separator) {
-    std::vector<std::u16string_view> parts;
-    for (std::size_t at = 0;;) {
-        const std::size_t next = text.find(separator, at);
-        parts.push_back(text.substr(at, next == text.npos ? text.npos : next - at));
-        if (next == text.npos)
-            return parts;
-        at = next + 1;
-    }
 }
 
 std::u16string readAddinPath() {
@@ -75,11 +65,10 @@ std::vector<registry::Key> recordKeysToUninstall() {
     return keys;
 }
 
-// A notes.ini the tool may change: a file (or a link to one) that the user may write.
-bool isUsableIni(const std::u16string& path) {
+// A notes.ini that a search found: a file, or a link to one.
+bool isIniFile(const std::u16string& path) {
     os::FileInfo info;
-    return !path.empty() && os::fileInfo(path, info) == os::ERROR_SUCCESS_ && info.isRegularFile &&
-           os::isWritableByUser(path);
+    return !path.empty() && os::fileInfo(path, info) == os::ERROR_SUCCESS_ && info.isRegularFile;
 }
 
 std::u16string findIni(NotesAddinInstaller::SearchMode mode) {
@@ -92,21 +81,22 @@ std::u16string findIni(NotesAddinInstaller::SearchMode mode) {
     return {};
 }
 
-// The first notes.ini of the search order, then of the client's Linux folders, that the tool may
-// change; empty when there is none.
-std::u16string findUsableIni(const std::vector<NotesAddinInstaller::SearchMode>& order) {
+// The first notes.ini of the search order, then of the client's Linux folders; empty when there is
+// none. Whether it may be written is the write's to say: a found file the user may not change is
+// a failed write, not a missing notes.ini.
+std::u16string findIniFile(const std::vector<NotesAddinInstaller::SearchMode>& order) {
     for (const auto mode : order)
-        if (std::u16string ini = findIni(mode); isUsableIni(ini))
+        if (std::u16string ini = findIni(mode); isIniFile(ini))
             return ini;
     for (const auto& ini : NotesIniDiscovery::findIniInLinuxFolders(os::homeFolder(), u"/opt"))
-        if (isUsableIni(ini))
+        if (isIniFile(ini))
             return ini;
     return {};
 }
 
 } // namespace
 
-int NotesAddinInstaller::run(const std::vector<std::u16string>& arguments) {
+int NotesAddinInstaller::run(const std::vector<std::u16string>& arguments, std::u16string* message) {
     constexpr std::u16string_view kSearch = u"/search=";
     std::vector<SearchMode> order;
     for (const auto& argument : arguments) {
@@ -114,7 +104,7 @@ int NotesAddinInstaller::run(const std::vector<std::u16string>& arguments) {
         if (text == u"/uninstall")
             return uninstallAddin();
         if (text.starts_with(kSearch))
-            for (const auto part : splitAt(std::u16string_view(text).substr(kSearch.size()), u',')) {
+            for (const auto part : qvutils::splitText(std::u16string_view(text).substr(kSearch.size()), u",")) {
                 if (part == u"registry")
                     order.push_back(SearchMode::Registry);
                 else if (part == u"desktop")
@@ -125,10 +115,10 @@ int NotesAddinInstaller::run(const std::vector<std::u16string>& arguments) {
     }
     if (order.empty())
         order.push_back(SearchMode::Registry);
-    return installAddin(order);
+    return installAddin(order, message);
 }
 
-int NotesAddinInstaller::installAddin(const std::vector<SearchMode>& order) {
+int NotesAddinInstaller::installAddin(const std::vector<SearchMode>& order, std::u16string* message) {
     const std::u16string sid = currentUserSid();
     if (sid.empty())
         return NoUserSid;
@@ -140,7 +130,7 @@ int NotesAddinInstaller::installAddin(const std::vector<SearchMode>& order) {
     // More than an empty text (its NUL alone): this user has the add-in already.
     if (users.queryValue(sid, type, recorded) == os::ERROR_SUCCESS_ && recorded.size() > 2)
         return Done;
-    const std::u16string ini = findUsableIni(order);
+    const std::u16string ini = findIniFile(order);
     if (ini.empty())
         return NoNotesIni;
     const std::u16string addin = readAddinPath();
@@ -151,8 +141,11 @@ int NotesAddinInstaller::installAddin(const std::vector<SearchMode>& order) {
         text += u",";
     text += addin;
     // A file that was not changed records nobody: an uninstall would have nothing to take out.
-    if (writeAddinMenus(ini, text) != os::ERROR_SUCCESS_)
+    if (const os::Win32Error e = writeAddinMenus(ini, text); e != os::ERROR_SUCCESS_) {
+        if (message)
+            *message = u"cannot write " + ini + u": " + os::systemMessageLine(e);
         return IniNotWritten;
+    }
     users.setValue(sid, registry::REG_SZ, registry::szBytes(ini));
     return Done;
 }
@@ -192,7 +185,7 @@ std::u16string NotesAddinInstaller::addinMenusWithout(const std::u16string& iniP
     const std::u16string entry = file.getString(kSection, kAddinMenus).value_or(u"");
     std::u16string result;
     bool first = true;
-    for (const auto part : splitAt(entry, u',')) {
+    for (const auto part : qvutils::splitText(entry, u",")) {
         if (part == addinPath)
             continue;
         if (!first)
@@ -204,8 +197,10 @@ std::u16string NotesAddinInstaller::addinMenusWithout(const std::u16string& iniP
 }
 
 os::Win32Error NotesAddinInstaller::writeAddinMenus(const std::u16string& iniPath, const std::u16string& text) {
-    if (!isUsableIni(iniPath))
-        return os::exists(iniPath) ? os::ERROR_ACCESS_DENIED : os::ERROR_FILE_NOT_FOUND;
+    if (!isIniFile(iniPath))
+        return os::ERROR_FILE_NOT_FOUND;
+    if (!os::isWritableByUser(iniPath))
+        return os::ERROR_ACCESS_DENIED;
     ProfileFile file;
     if (os::Win32Error e = ProfileFile::load(iniPath, file))
         return e;

@@ -23,18 +23,20 @@ public:
         Done = 0,           // also when the user was recorded already
         NoUserSid = 1,
         NoUsersKey = 2,     // "NotesUsers" cannot be opened (it is never created here)
-        NoNotesIni = 3,     // no search mode found a notes.ini that the user may change
+        NoNotesIni = 3,     // no search mode found a notes.ini
         NoAddinPath = 4,    // "NotesAddinPath" is missing or empty
-        IniNotWritten = 5,  // writing the notes.ini failed; the user is not recorded
+        IniNotWritten = 5,  // the notes.ini found cannot be written (read-only for the user, or the
+                            // write failed); the user is not recorded
     };
 
     // The command line's arguments (without the program): "/uninstall" uninstalls at once;
     // "/search=MODE,..." (registry, desktop, startmenu; letter case ignored) adds to the search
     // order, which is [registry] when empty; anything else is ignored. The exit code. After the
-    // search order, the places where the client keeps notes.ini on Linux are tried.
-    static int run(const std::vector<std::u16string>& arguments);
+    // search order, the places where the client keeps notes.ini on Linux are tried. On
+    // IniNotWritten, message (when given) gets "cannot write <notes.ini>: <reason>".
+    static int run(const std::vector<std::u16string>& arguments, std::u16string* message = nullptr);
 
-    static int installAddin(const std::vector<SearchMode>& order);
+    static int installAddin(const std::vector<SearchMode>& order, std::u16string* message = nullptr);
     static int uninstallAddin();
 
     // The "AddinMenus" text of the notes.ini without every entry equal to addinPath (exact units);

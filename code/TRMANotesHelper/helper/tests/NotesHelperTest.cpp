@@ -206,8 +206,8 @@ TEST_F(NotesHelperTest, UninstallRewritesOnlyTheRecordedFilesThatHoldTheAddin) {
 }
 
 // The file the user named is the one changed, in place: a link stays a link, owner and
-// permissions stay. A file the user may not write is no notes.ini the tool can use, and a write
-// that fails is said to be one (and records nobody).
+// permissions stay. A notes.ini the user may not write, or whose write fails, ends the run with
+// the write's failure, names the file and records nobody.
 TEST_F(NotesHelperTest, ChangesTheNamedFileInPlaceOnlyWhereTheUserMayWrite) {
     const std::string original = "[Notes]\r\nKitType=1\r\n";
     const fs::path real = ini("real/notes.ini", original);
@@ -228,16 +228,21 @@ TEST_F(NotesHelperTest, ChangesTheNamedFileInPlaceOnlyWhereTheUserMayWrite) {
     ASSERT_EQ(Installer::run({u"/uninstall"}), Installer::Done);
     EXPECT_EQ(trmtest::readFile(real), original);
 
-    // Another user's read-only file: also root leaves it alone.
+    // Another user's read-only file: also root leaves it alone, and says which file it could not
+    // write (the program as the installer runs it).
     ASSERT_EQ(::chmod(real.c_str(), 0444), 0);
-    EXPECT_EQ(Installer::run({}), Installer::NoNotesIni);
+    auto result = trmtest::run({TRM_NOTES_HELPER});
+    EXPECT_EQ(result.exitCode, Installer::IniNotWritten) << result.output;
+    EXPECT_EQ(result.output, "TRMANotesHelper: cannot write " + link.string() + ": Access is denied.\n");
     EXPECT_EQ(trmtest::readFile(real), original);
     EXPECT_EQ(recorded(), std::nullopt);
 
     ASSERT_EQ(::chmod(real.c_str(), 0644), 0);
     os::injectFault(os::FaultPoint::Write, ENOSPC);
-    EXPECT_EQ(Installer::run({}), Installer::IniNotWritten);
+    std::u16string message;
+    EXPECT_EQ(Installer::run({}, &message), Installer::IniNotWritten);
     os::clearFaults();
+    EXPECT_EQ(message, u"cannot write " + wide(link) + u": There is not enough space on the disk.");
     EXPECT_EQ(trmtest::readFile(real), original);
     EXPECT_EQ(recorded(), std::nullopt);
 }
@@ -280,28 +285,20 @@ class NotesHelperAsUserTest : public NotesHelperTest {
 protected:
     void SetUp() override {
         NotesHelperTest::SetUp();
-        if (::getuid() != 0 || !trmtest::haveProgram("setpriv"))
-            GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
-        fs::permissions(root(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
-        fs::create_directories(home() / ".config");
-        trmtest::run({"chown", "-R", "65534:65534", home().string()});
+        setUpUser();
     }
-    fs::path home() const { return root() / "user"; }
     int runAsUser(const std::string& argument) {
-        std::vector<std::string> argv{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "env",
-                                      "HOME=" + home().string(), "XDG_CONFIG_HOME=" + (home() / ".config").string(),
-                                      TRM_NOTES_HELPER};
+        std::vector<std::string> command{TRM_NOTES_HELPER};
         if (!argument.empty())
-            argv.push_back(argument);
-        return trmtest::run(argv).exitCode;
+            command.push_back(argument);
+        return LaunchTest::runAsUser(command).exitCode;
     }
     // The user's notes.ini in the client's data folder, theirs or root's.
     fs::path userIni(const std::string& bytes, bool usersOwn) {
-        const fs::path path = home() / "notes/data/notes.ini";
+        const fs::path path = userHome() / "notes/data/notes.ini";
         fs::create_directories(path.parent_path());
         trmtest::writeFile(path, bytes);
-        trmtest::run({"chown", "-R", "65534:65534", (home() / "notes").string()});
+        giveUserTheirHome();
         if (!usersOwn)
             (void)!::chown(path.c_str(), 0, 0);
         return path;
@@ -313,7 +310,7 @@ TEST_F(NotesHelperAsUserTest, RecordsTheUserInTheirOwnHiveAndUninstallsFromIt) {
     const fs::path path = userIni(original, true);
     EXPECT_EQ(runAsUser(""), Installer::Done);
     EXPECT_EQ(trmtest::readFile(path), original + "AddinMenus=" + kAddin + "\n");
-    const fs::path userHive = home() / ".config/Alderwyn/registry/HKCU.json";
+    const fs::path userHive = userHome() / ".config/Alderwyn/registry/HKCU.json";
     EXPECT_NE(trmtest::readFile(userHive).find("S-1-22-1-65534"), std::string::npos);
     EXPECT_EQ(trmtest::readFile(root() / "machine/Alderwyn/registry/HKLM.json").find("S-1-22-1-65534"),
               std::string::npos);
@@ -325,7 +322,7 @@ TEST_F(NotesHelperAsUserTest, RecordsTheUserInTheirOwnHiveAndUninstallsFromIt) {
 TEST_F(NotesHelperAsUserTest, ARootFileInTheUsersFolderStaysRootsAndAReadOnlyFolderIsNoObstacle) {
     const std::string original = "[Notes]\r\nKitType=1\r\n";
     const fs::path path = userIni(original, false);
-    EXPECT_EQ(runAsUser(""), Installer::NoNotesIni);
+    EXPECT_EQ(runAsUser(""), Installer::IniNotWritten);
     EXPECT_EQ(trmtest::readFile(path), original);
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
