@@ -7,8 +7,8 @@
 #include "TRMAOfficeRibbonAddin/onedrive/OneDriveDatFile.h"
 #include "TRMAOfficeRibbonAddin/onedrive/OneDriveIniFile.h"
 #include "TRMAOfficeRibbonAddin/utils/FolderListing.h"
+#include "TRMAOfficeRibbonAddin/utils/ModuleFolder.h"
 #include "TRMAOfficeRibbonAddin/utils/RegistryKey.h"
-#include "platform/os/Files.h"
 #include "utils/PathUtils.h"
 
 namespace {
@@ -143,7 +143,7 @@ void OneDrivePathResolver::addScopedLibrary(const std::u16string& urlNamespace, 
     const std::u16string folderId = scopedFolderId(subkeyName);
     if (folderId.empty())
         return;
-    const std::u16string settings = qvutils::join(os::localAppDataFolder(), u"Microsoft/OneDrive/Settings");
+    const std::u16string settings = qvutils::join(localAppDataFolder(), u"Microsoft/OneDrive/Settings");
     for (const auto& account : listDirectories(settings))
         for (const auto& file : listFiles(account))
             if (isDatFileName(qvutils::fileName(file)))
