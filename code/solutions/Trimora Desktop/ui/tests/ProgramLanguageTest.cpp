@@ -4,9 +4,12 @@
 // are in the program's language.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLocale>
+#include <QWidget>
 
 #include "TestSupport.h"
+#include "strings/DesktopStringResources.h"
 #include "ui/language/ProgramNumberFormat.h"
 
 TEST(ProgramLanguage, QtAndTheEnvironmentChooseTheSameLanguage) {
@@ -47,6 +50,26 @@ TEST(ProgramLanguage, QtAndTheEnvironmentChooseTheSameLanguage) {
         const std::string menus = german ? "&Datei &Bearbeiten &Hilfe | &Optimieren" : "&File &Edit &Help | &Optimize";
         EXPECT_NE(result.output.find(c.expected + "\n" + menus + "\n"), std::string::npos) << label << ": " << result.output;
     }
+}
+
+// Japanese, Korean and both Chinese scripts show in the font the program's windows use (with the
+// fonts it falls back on): a character no installed font has would show as a box.
+TEST(ProgramLanguage, EastAsianTextsHaveAGlyphForEveryCharacter) {
+    const QWidget window;
+    const QFontMetrics metrics(window.font());
+    int languages = 0;
+    for (const auto& language : desktopStrings().languages()) {
+        if (language.code != "ja" && language.code != "ko" && language.code != "zh-hans" && language.code != "zh-hant")
+            continue;
+        ++languages;
+        QString missing;
+        for (const auto& entry : language.entries)
+            for (const char32_t c : QString::fromStdU16String(std::u16string(entry.text)).toUcs4())
+                if (c > u' ' && !metrics.inFontUcs4(c) && !missing.contains(QString::fromUcs4(&c, 1)))
+                    missing += QString::fromUcs4(&c, 1);
+        EXPECT_TRUE(missing.isEmpty()) << language.code << " has no glyph for " << missing.toStdString();
+    }
+    EXPECT_EQ(languages, 4);
 }
 
 TEST(ProgramNumberFormat, SeparatorsAndDigitGroupsAsQtWritesThem) {
