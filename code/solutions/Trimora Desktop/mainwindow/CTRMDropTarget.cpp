@@ -1,6 +1,5 @@
 #include "mainwindow/CTRMDropTarget.h"
 
-#include "engine/errors/Exception.h"
 #include "settings/constants/ExtensionTable.h"
 #include "taskdialog/TRMMessageBox.h"
 #include "workflow/common/FolderEntries.h"
@@ -36,25 +35,10 @@ bool CTRMDropTarget::scanDrop(const std::vector<std::u16string>& paths, bool che
                 return true;
         return false;
     }
-    std::vector<std::u16string> list;
-    bool hasSubfolders = false;
-    std::u16string unreadable;
-    for (const auto& path : paths) {
-        if (!pathIsFolder(path)) {
-            list.push_back(path);
-            continue;
-        }
-        try {
-            bool subfolders = false; // set anew by each listing
-            listFolderEntries(path, &list, subfolders);
-            hasSubfolders = hasSubfolders || subfolders;
-        } catch (const Exception& e) {
-            // The other paths are still taken; the user learns which folder was passed over.
-            unreadable += (unreadable.empty() ? u"" : u"\n") + e.getMessage();
-        }
-    }
-    owner_.addDroppedFiles(list, hasSubfolders);
-    if (!unreadable.empty())
-        showMessageBox(owner_.windowHandle(), unreadable, TaskDialogIconError);
+    const ExpandedPaths expanded = expandFolders(paths, FolderFilesPlace::InPlace);
+    owner_.addDroppedFiles(expanded.files, expanded.hasSubfolders);
+    // The other paths are still taken; the user learns which folder was passed over.
+    if (!expanded.unreadable.empty())
+        showMessageBox(owner_.windowHandle(), expanded.unreadable, TaskDialogIconError);
     return true;
 }

@@ -22,6 +22,7 @@
 #include "lists/CommandIds.h"
 #include "lists/records/CTRMOrigFileRecord.h"
 #include "lists/records/CTRMOrigFileRecordFooter.h"
+#include "mainwindow/ListedOriginalSize.h"
 #include "mainwindow/WindowPlacementStore.h"
 #include "modal/OpenModalWindows.h"
 #include "platform/os/Files.h"
@@ -293,24 +294,10 @@ void CTrimoraDlg::readListFile() {
     }
     if (paths.empty())
         return;
-    // Folders give their own files, after the other paths.
-    std::vector<std::u16string> files, folderFiles;
-    bool hasSubfolders = false;
-    for (const auto& path : paths) {
-        if (!pathIsFolder(path)) {
-            files.push_back(path);
-            continue;
-        }
-        try {
-            bool subfolders = false;
-            listFolderEntries(path, &folderFiles, subfolders);
-            hasSubfolders = hasSubfolders || subfolders;
-        } catch (const Exception& e) {
-            showMessageBox(windowHandle(), e.getMessage(), TaskDialogIconError);
-        }
-    }
-    files.insert(files.end(), folderFiles.begin(), folderFiles.end());
-    addFiles(files, hasSubfolders);
+    const ExpandedPaths expanded = expandFolders(paths, FolderFilesPlace::AfterTheOtherPaths);
+    if (!expanded.unreadable.empty())
+        showMessageBox(windowHandle(), expanded.unreadable, TaskDialogIconError);
+    addFiles(expanded.files, expanded.hasSubfolders);
 }
 
 void CTrimoraDlg::addFiles(const std::vector<std::u16string>& paths, bool warnAboutSubfolders) {
@@ -332,7 +319,6 @@ void CTrimoraDlg::refreshList() {
 }
 
 void CTrimoraDlg::rebuildRows() {
-    totalSize_ = 0;
     const int count = workflow_.fileCount();
     for (int i = 0; i < count; ++i) {
         const auto entry = workflow_.getFile(i);
@@ -340,7 +326,6 @@ void CTrimoraDlg::rebuildRows() {
             continue;
         reportControl().appendRecord(
             std::make_unique<CTRMOrigFileRecord>(entry->sourcePath, entry->originalSize, entry->iconSource), i == count - 1);
-        totalSize_ += entry->originalSize;
     }
     reportControl().rowsView().setFocus();
 }
@@ -357,7 +342,7 @@ void CTrimoraDlg::ensureTotalsRow() {
 void CTrimoraDlg::updateCommandStates() {
     const int count = fileCount();
     if (count > 0 && totals_) {
-        totals_->setTotals(count, totalSize_);
+        totals_->setTotals(count, listedOriginalSize(workflow_));
         reportControl().redraw();
     }
     optimize_->setEnabled(count > 0);
@@ -450,7 +435,6 @@ OptimizeResult CTrimoraDlg::optimize() {
 void CTrimoraDlg::emptyList() {
     reportControl().removeAllRecords();
     workflow_.clearFiles();
-    totalSize_ = 0;
     reportControl().redraw();
     ensureTotalsRow();
     updateCommandStates();
@@ -479,7 +463,6 @@ void CTrimoraDlg::onRemove() {
     std::vector<const ReportRecord*> removed;
     for (ReportRecord* row : selected) {
         if (const auto* file = dynamic_cast<const CTRMOrigFileRecord*>(row)) {
-            totalSize_ -= std::min(totalSize_, file->size());
             workflow_.removeFile(file->path());
             removed.push_back(row);
         }

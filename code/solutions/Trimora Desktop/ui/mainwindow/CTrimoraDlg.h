@@ -111,7 +111,6 @@ public:
     QComboBox* profileList() const { return profiles_; }
     QComboBox* saveList() const { return saveList_; }
     QComboBox* locationList() const { return locations_; }
-    CTRMDropTarget& dropTarget() { return dropTarget_; }
 
 protected:
     void recalculateColumns(int availableWidth) override;
@@ -155,7 +154,6 @@ private:
     std::vector<std::unique_ptr<IFileSaveOption>> saveOptions_;
     IHandOverQueue* handOver_ = nullptr;
     CTRMOrigFileRecordFooter* totals_ = nullptr; // owned by the list
-    std::uint64_t totalSize_ = 0;
     std::u16string contextPath_;
     std::shared_ptr<ISessionEnd> sessionEnd_;
     bool shown_ = false;

@@ -23,3 +23,24 @@ void listFolderEntries(const std::u16string& folder, std::vector<std::u16string>
             list->push_back(std::move(path));
     }
 }
+
+ExpandedPaths expandFolders(const std::vector<std::u16string>& paths, FolderFilesPlace place) {
+    ExpandedPaths out;
+    std::vector<std::u16string> folderFiles;
+    std::vector<std::u16string>& listed = place == FolderFilesPlace::InPlace ? out.files : folderFiles;
+    for (const auto& path : paths) {
+        if (!pathIsFolder(path)) {
+            out.files.push_back(path);
+            continue;
+        }
+        try {
+            bool subfolders = false; // set anew by each listing
+            listFolderEntries(path, &listed, subfolders);
+            out.hasSubfolders = out.hasSubfolders || subfolders;
+        } catch (const Exception& e) {
+            out.unreadable += (out.unreadable.empty() ? u"" : u"\n") + e.getMessage();
+        }
+    }
+    out.files.insert(out.files.end(), folderFiles.begin(), folderFiles.end());
+    return out;
+}

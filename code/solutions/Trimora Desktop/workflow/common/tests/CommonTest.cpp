@@ -99,6 +99,24 @@ TEST_F(FolderTest, FolderEntriesListPlainFilesAndTellOfSubfolders) {
     EXPECT_EQ(path, u"a.pptx");
 }
 
+// Dropped folders give their files in their place; a list file's folders give theirs after the
+// other lines. Either way a subfolder is told of, and a missing path stays as given.
+TEST_F(FolderTest, FoldersAreReplacedByTheirFilesInPlaceOrAfterTheOtherPaths) {
+    std::filesystem::create_directories(dir / "f/sub");
+    trmtest::writeFile(dir / "f/x.docx", "x");
+    const std::vector<std::u16string> given{folder + u"/a.pptx", folder + u"/f", folder + u"/missing.pdf"};
+    trmtest::writeFile(dir / "a.pptx", "a");
+
+    const ExpandedPaths inPlace = expandFolders(given, FolderFilesPlace::InPlace);
+    EXPECT_EQ(inPlace.files, (std::vector<std::u16string>{folder + u"/a.pptx", folder + u"/f/x.docx", folder + u"/missing.pdf"}));
+    EXPECT_TRUE(inPlace.hasSubfolders);
+    EXPECT_TRUE(inPlace.unreadable.empty());
+
+    const ExpandedPaths after = expandFolders(given, FolderFilesPlace::AfterTheOtherPaths);
+    EXPECT_EQ(after.files, (std::vector<std::u16string>{folder + u"/a.pptx", folder + u"/missing.pdf", folder + u"/f/x.docx"}));
+    EXPECT_TRUE(after.hasSubfolders);
+}
+
 // Fits when the text has at most `room` characters.
 struct CharacterRoom : IStringRectFitTest {
     explicit CharacterRoom(std::size_t r) : room(r) {}
