@@ -19,7 +19,6 @@ public:
     std::uint32_t registration = 0;     // the extension manager's handle
     std::int32_t enabled = 1;           // the application's switch, copied in and out per send
     std::int32_t policy = AttachmentOptimizationUserDecides;
-    const std::u16string& lastNoteId() const { return lastNoteId_; }
 
 private:
     void applyPolicy();

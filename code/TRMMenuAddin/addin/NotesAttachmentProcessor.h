@@ -39,7 +39,6 @@ public:
     // either way, and no attachment is lost.
     void processAttachments();
 
-    bool isOpened() const { return opened_; }
     bool isModified() const { return modified_; }
     const std::u16string& errorText() const { return errorText_; }
     std::u16string universalId() const;

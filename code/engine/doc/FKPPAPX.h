@@ -18,7 +18,6 @@ public:
     FKPPAPX(MainStream& main, DataStream& data, std::int32_t pn);
 
     const std::vector<DataReference>& direct() const { return direct_; }
-    const std::vector<DataReference>& propertyLists() const { return propertyLists_; }
     // Some paragraph points into "Data" other than by its first SPRM, or its SPRMs could not be
     // walked to their end: a rebuilt "Data" would leave such a pointer wrong.
     bool hasUncollectedReferences() const { return uncollected_; }

@@ -14,7 +14,6 @@ class WordStream;
 class FileShapeAddress {
 public:
     void readPlc(WordStream& table, std::uint32_t fc, std::uint32_t lcb);
-    bool isPresent() const { return present_; }
     // The anchor of the first entry with that shape id; four zeros without one.
     QVIntRectangle find(std::int32_t spid) const;
     bool hasEntry(std::int32_t spid) const { return firstBySpid_.count(spid) != 0; }

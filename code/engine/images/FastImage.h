@@ -97,7 +97,6 @@ public:
     const std::uint8_t* getColourKey() const { return colourKey_; }
     const JPEGSegmentList& getKeptSegments() const { return keptSegments_; }
     const JPEGSegmentList& getExtraSegments() const { return extraSegments_; }
-    bool hasMetadataBlock() const { return metadata_ != nullptr; }
 
     // IJPEGCompressData
     const std::uint8_t* getPixels() const override { return pixels_ ? pixels_->data() : nullptr; }

@@ -14,7 +14,6 @@ public:
     }
     bool isShared() const { return references_ > 1; }
     bool isShareable() const { return shareable_; }
-    void markUnshareable() { shareable_ = false; }
 
 protected:
     RCObject() = default;

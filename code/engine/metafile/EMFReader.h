@@ -12,8 +12,6 @@ public:
     bool extractBitmap() override;
     bool usesWorldTransform() const override { return worldTransform_; }
 
-    const QVIntRectangle& getBounds() const { return bounds_; }
-    bool isEmfPlusOnly() const { return emfPlusOnly_; }
     bool isEmfPlusDual() const { return emfPlusDual_; }
 
 private:

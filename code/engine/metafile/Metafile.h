@@ -23,8 +23,6 @@ public:
     // bitmap cannot be read. Never throws.
     RasterImage* renderToRasterImage();
 
-    const MetafileReader& getReader() const { return *reader_; }
-
 private:
     TempFilePtr file_;
     std::unique_ptr<TempFileInputStream> stream_;

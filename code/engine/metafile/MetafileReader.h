@@ -45,7 +45,6 @@ public:
     // The part of the extracted bitmap that the metafile shows.
     const QVIntRectangle& getResultRectangle() const { return result_; }
     const TempFilePtr& getBitmapFile() const { return bitmapFile_; }
-    const std::vector<MetafileBitmapRecord>& getBitmapRecords() const { return bitmaps_; }
 
     // 1: the drawn rectangle fills the outer one (within the tolerance); 2: it is larger and needs
     // cutting; 0: neither.

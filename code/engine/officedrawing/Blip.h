@@ -80,7 +80,6 @@ public:
     std::uint32_t recordSizeAsRead() const { return recordSizeAsRead_; }
     std::uint32_t headerLength() const { return headerLength_; }
     // Old header length minus the new one, once changed.
-    std::int32_t headerShrink() const { return headerShrink_; }
     const std::vector<CropData>& crops() const { return crops_; }
 
 private:
@@ -110,7 +109,6 @@ private:
     std::uint8_t compression_ = 0;
     std::uint8_t filter_ = 0;
     Candidate lossless_; // A: the unchanged picture, lossless
-    std::int32_t headerShrink_ = 0;
     std::uint32_t headerLength_ = 0;
     std::uint16_t versionInstance_ = 0;
     std::uint16_t type_ = 0;

@@ -174,7 +174,6 @@ void Blip::optimizePicture(RasterImage& p, FileBlipStoreEntry& entry, double pix
         type_ = odraw::kBlipPNG;
         entry.setBlipType(FileBlipStoreEntry::kTypePNG);
     }
-    headerShrink_ = static_cast<std::int32_t>(headerLength_) - static_cast<std::int32_t>(kNewHeaderLength);
     headerLength_ = kNewHeaderLength;
     dataSize_ = size;
     length_ = size + kNewHeaderLength - 8;

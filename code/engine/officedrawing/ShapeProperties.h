@@ -83,7 +83,6 @@ public:
     bool isForFsp(const Record& fsp) const { return fsp_ == &fsp; }
     bool isChanged() const { return changed_; }
     const std::vector<Property>& properties() const { return properties_; }
-    std::uint32_t tableLength() const { return tableLength_; }
 
     // Remembers the ids of the table as read.
     void recordInitialProperties();

@@ -49,7 +49,6 @@ public:
     bool hasAtLeast(std::uint32_t count) const;
 
     bool hasInput() const { return static_cast<bool>(input_); }
-    bool hasOutput() const { return static_cast<bool>(output_); }
     std::uint64_t inputSize() const { return inputSize_; }
 
 private:

@@ -54,7 +54,6 @@ public:
     void save(OLEStorage& output);
 
     const std::vector<BIFFRecord>& records() const { return records_; }
-    const StoreEntryList& storeEntries() const { return storeEntries_; }
     std::size_t sheetCount() const { return sheets_.size(); }
 
 private:

@@ -15,8 +15,6 @@ public:
     // relationships part knows; an external target gives an empty name.
     void sheetParts(std::vector<std::u16string>& out);
 
-    const std::vector<std::u16string>& sheetRelationshipIds() const { return sheetIds_; }
-
 private:
     std::vector<std::u16string> sheetIds_;
     std::vector<std::u16string> sheetNames_;

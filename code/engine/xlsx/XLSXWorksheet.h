@@ -36,7 +36,6 @@ public:
 
     const std::u16string& partName() const { return partName_; }
     const std::vector<std::u16string>& drawingIds() const { return drawingIds_; }
-    const std::vector<std::u16string>& drawingParts() const { return drawingParts_; }
 
 private:
     void scanObjects(const std::vector<SheetOleObject>& elements, std::vector<std::shared_ptr<NestedInfo>>& nestedInfos,

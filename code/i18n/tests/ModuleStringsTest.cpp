@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "ScopedUserLanguages.h"
 #include "i18n/ModuleStrings.h"
 #include "i18n/UserLanguages.h"
 
@@ -13,14 +12,13 @@ constexpr i18n::TableLanguage kLanguages[] = {{"de", kGerman}, {"en", kEnglish}}
 
 class ModuleStringsTest : public testing::Test {
 protected:
-    void TearDown() override { i18n::useEnvironmentLanguages(); }
     i18n::ModuleStrings strings{kLanguages};
 };
 
 } // namespace
 
 TEST_F(ModuleStringsTest, TextsOfTheUserLanguageWithEnglishForWhatItLacks) {
-    i18n::setUserLanguages({"de_AT.UTF-8"});
+    const trmtest::ScopedUserLanguages austrian({"de_AT.UTF-8"});
     EXPECT_EQ(strings.languageCode(), "de");
     EXPECT_EQ(strings.text(1), u"Öffnen");
     EXPECT_EQ(strings.text(2), u"Close");
@@ -30,7 +28,7 @@ TEST_F(ModuleStringsTest, TextsOfTheUserLanguageWithEnglishForWhatItLacks) {
 }
 
 TEST_F(ModuleStringsTest, ALanguageTheTableLacksShowsEnglish) {
-    i18n::setUserLanguages({"fr_FR.UTF-8"});
+    const trmtest::ScopedUserLanguages french({"fr_FR.UTF-8"});
     EXPECT_EQ(strings.languageCode(), "en");
     EXPECT_EQ(strings.text(1), u"Open");
     // A table in use follows a later change of the languages.
@@ -39,11 +37,8 @@ TEST_F(ModuleStringsTest, ALanguageTheTableLacksShowsEnglish) {
 }
 
 TEST_F(ModuleStringsTest, WithoutASetListTheEnvironmentDecides) {
-    ::setenv("LANGUAGE", "de", 1);
-    i18n::useEnvironmentLanguages();
+    const trmtest::ScopedUserLanguages german("LANGUAGE", "de");
     EXPECT_EQ(strings.text(1), u"Öffnen");
-    ::unsetenv("LANGUAGE");
-    i18n::useEnvironmentLanguages();
 }
 
 TEST(ModuleStrings, ATableWithoutEnglishIsRefused) {

@@ -20,8 +20,6 @@ namespace os {
 namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
-// Work folders hold copies and a folder below them; a helper program's profile goes deeper.
-constexpr int kFolderDepth = 16;
 constexpr int kChildEndWaitMs = 2000;
 constexpr long kSettleNs = 50000000L;
 
@@ -98,7 +96,7 @@ void removeEntry(const Entry& entry) {
         ::kill(entry.wholeGroup ? -entry.pid : entry.pid, SIGKILL);
         waitUntilEnded(entry.pid);
     } else if (entry.kind == LiveTemporary::Kind::Folder) {
-        removeOwnFolderTree(fromNativePath(entry.path), kFolderDepth);
+        removeOwnFolderTree(fromNativePath(entry.path), LiveTemporary::kFolderDepth);
     } else {
         ::unlink(entry.path.c_str());
     }

@@ -22,6 +22,10 @@ namespace os {
 class LiveTemporary {
 public:
     enum class Kind { File, Folder };
+    // How many levels of subfolders a registered folder is removed with; its owner removes it to
+    // the same depth. Work folders hold copies and a folder below them; a helper program's
+    // profile goes deeper.
+    static constexpr int kFolderDepth = 16;
 
     LiveTemporary() = default;
     // A file, or a folder of the user's own removed with what it holds (see removeOwnFolderTree).

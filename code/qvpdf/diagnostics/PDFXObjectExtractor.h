@@ -14,8 +14,6 @@ class PDFXObjectExtractor : public PDFPageLogger {
 public:
     explicit PDFXObjectExtractor(std::u16string outputFolder) : outputFolder_(std::move(outputFolder)) {}
 
-    int imageCount() const { return imageCounter_; }
-
 protected:
     bool onImage(pdflib::Document& document, pdflib::Element& image) override;
 

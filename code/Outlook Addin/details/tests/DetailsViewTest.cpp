@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedUserLanguages.h"
 #include "LayoutCheck.h"
 #include "Outlook Addin/details/TRMADetailsViewDlg.h"
 #include "Outlook Addin/strings/OutlookStringTable.h"
 #include "WidgetTestSupport.h"
-#include "i18n/UserLanguages.h"
 #include "services/DialogIds.h"
 
 namespace {
@@ -32,9 +32,8 @@ TEST(DetailsViewTest, ShowsTheSixTextsAndCloses) {
 
 // In the user's language: German labels and button.
 TEST(DetailsViewTest, InTheUsersLanguage) {
-    i18n::setUserLanguages({"de_DE.UTF-8"});
+    const trmtest::ScopedUserLanguages german({"de_DE.UTF-8"});
     TRMADetailsViewDlg dialog(MailDetails{});
-    i18n::useEnvironmentLanguages();
     for (const char16_t* label : {u"Von:", u"An:", u"Betreff:", u"Datum:", u"Optimiert von:"})
         EXPECT_NE(findByText<QLabel>(dialog, QString::fromUtf16(label)), nullptr) << QString::fromUtf16(label).toStdString();
     EXPECT_NE(findByText<QPushButton>(dialog, u"Schließen"_qs), nullptr);

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ScopedUserLanguages.h"
 #include "InMemoryOfficeHost.h"
 #include "LaunchTest.h"
 #include "TRMAOfficeRibbonAddin/addin/CConnect.h"
-#include "i18n/UserLanguages.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
 #include "platform/registry/Key.h"
@@ -145,13 +145,10 @@ TEST_F(CConnectTest, NeverSavedDocumentGetsTheHostsSaveAs) {
 
 // Without settings of its own the button shows the add-in's texts in the user's language.
 TEST_F(CConnectTest, DefaultButtonTextsInTheUsersLanguage) {
-    ::setenv("LANG", "de_DE.UTF-8", 1);
-    i18n::useEnvironmentLanguages();
+    const trmtest::ScopedUserLanguages german("LANG", "de_DE.UTF-8");
     connect();
     std::u16string xml;
     ASSERT_EQ(addin_.GetCustomUI(u"Microsoft.Word.Document", &xml), os::S_OK);
-    ::setenv("LANG", "C.UTF-8", 1);
-    i18n::useEnvironmentLanguages();
     EXPECT_NE(xml.find(u"label=\"Optimieren\""), std::u16string::npos) << *os::utf16ToUtf8(xml);
     EXPECT_NE(xml.find(u"screentip=\"Mit Trimora optimieren\""), std::u16string::npos);
     EXPECT_NE(xml.find(u"supertip=\"Erstellt eine kleinere Kopie Ihres Dokuments.\""), std::u16string::npos);

@@ -4,13 +4,13 @@
 
 #include <QLineEdit>
 
+#include "ScopedUserLanguages.h"
 #include "FolderNotesClient.h"
 #include "LaunchTest.h"
 #include "WidgetTestSupport.h"
 #include "services/fakes/FakeDesktopServices.h"
 #include "TRMMenuAddin/addin/CTRMMenuAddinApp.h"
 #include "TRMMenuAddin/addin/NotesSettings.h"
-#include "i18n/UserLanguages.h"
 #include "platform/os/Text.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/ValueBytes.h"
@@ -150,8 +150,7 @@ TEST_F(NotesAddinTest, ActionsMenuItemsAndTheirCheckMarks) {
 
 // A German user's Actions menu: the texts of the German table, English where it has none yet.
 TEST_F(NotesAddinTest, ActionsMenuItemsInTheUsersLanguage) {
-    ::setenv("LANG", "de_DE.UTF-8", 1);
-    i18n::useEnvironmentLanguages();
+    const trmtest::ScopedUserLanguages german("LANG", "de_DE.UTF-8");
     load();
     std::vector<std::string> names;
     for (std::uint16_t i = 0; i < 3; ++i) {
@@ -160,8 +159,6 @@ TEST_F(NotesAddinTest, ActionsMenuItemsInTheUsersLanguage) {
         menu(MenuSetUpItem, &record);
         names.emplace_back(record.name);
     }
-    ::setenv("LANG", "C.UTF-8", 1);
-    i18n::useEnvironmentLanguages();
     EXPECT_EQ(names, (std::vector<std::string>{"&Trimora-Einstellungen...", "Trimora aktivieren", "Trimora deaktivieren"}));
 }
 
@@ -217,14 +214,13 @@ TEST_F(NotesAddinTest, PolicyDecidesAfterEachSend) {
 TEST_F(NotesAddinTest, SmallerResultReplacesEveryAttachmentInOrder) {
     TRM_REQUIRE_CORPUS("office");
     load();
-    ::setenv("TRM_STANDIN_TRUNCATE", "1000", 1);
+    const trmtest::ScopedEnv halve("TRM_STANDIN_TRUNCATE", "1000");
     setUserExePath(standIn());
     const std::string docx = corpus("issue_51265_3.docx");
     const std::string pptx = corpus("45541_Footer.pptx");
     // Two attachments of one name: neither overwrites the other.
     auto note = client_->addNote(5, u"ID5", {{u"a.docx", docx}, {u"note.txt", std::string(300000, 'x')}, {u"a.docx", pptx}});
     EXPECT_TRUE(client_->send(5));
-    ::unsetenv("TRM_STANDIN_TRUNCATE");
     const auto record = waitForRecord();
     ASSERT_TRUE(record);
     ASSERT_EQ(record->args.at(1), "/notes");

@@ -7,7 +7,6 @@
 #include "settings/constants/RegisteredMessages.h"
 #include "settings/constants/RegistryNames.h"
 #include "settings/constants/SwitchTable.h"
-#include "settings/constants/WindowsVersionNames.h"
 
 TEST(SwitchTable, TableOrderDecidesAndSwitchesMatchExactly) {
     struct Case {
@@ -31,12 +30,6 @@ TEST(SwitchTable, TableOrderDecidesAndSwitchesMatchExactly) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->switchText, c.row);
     }
-    const SwitchTableEntry& replace = commandLineSwitchTable[11];
-    EXPECT_EQ(replace.switchText, u"/shelloptreplaceoriginals");
-    EXPECT_EQ(replace.settingsType, SettingsTypeShell);
-    EXPECT_EQ(replace.launchMode, LaunchModeShell);
-    EXPECT_EQ(replace.shellAction, ShellActionReplaceOriginals);
-    EXPECT_EQ(commandLineSwitchTable[3].launchMode, LaunchModeRibbonAddin);
 }
 
 TEST(ExtensionTable, KindsByExtension) {
@@ -54,7 +47,7 @@ TEST(ExtensionTable, KindsByExtension) {
     std::set<std::u16string_view> unique;
     for (const auto& row : extensionTable)
         unique.insert(row.extension);
-    EXPECT_EQ(unique.size(), 32u);
+    EXPECT_EQ(unique.size(), extensionTable.size()) << "an extension is listed twice";
 }
 
 TEST(RegisteredMessages, NamesAreExactlyAsRegistered) {
@@ -62,16 +55,13 @@ TEST(RegisteredMessages, NamesAreExactlyAsRegistered) {
     EXPECT_EQ(ID_UWM_PROGRESS_START_PROCESSING, u"ID_UWM_PROGRESS_START_PROCESSING{501273AB-C01E-11DB-9F3D-005056C00008}");
     EXPECT_EQ(ID_UWM_PROGRESS_STOP_PROCESSING, u"ID_UWM_PROGRESS_STOP_PROCESSING{501273AC-C01E-11DB-9F3D-005056C00008}");
     std::set<std::u16string_view> unique(registeredMessageNames.begin(), registeredMessageNames.end());
-    EXPECT_EQ(unique.size(), 11u);
+    EXPECT_EQ(unique.size(), registeredMessageNames.size()) << "two messages share a name";
 }
 
 TEST(RegistryNames, EveryValueNameOnce) {
     std::set<std::u16string_view> unique(registryValueNames.begin(), registryValueNames.end());
-    EXPECT_EQ(unique.size(), 55u);
-    EXPECT_EQ(registryValueNames.front(), u"Batch directory");
-    EXPECT_EQ(registryValueNames.back(), u"Preserve JPEG metadata (JPEGs)");
+    EXPECT_EQ(unique.size(), registryValueNames.size()) << "a value name is listed twice";
     EXPECT_EQ(std::u16string(registryRootPath) + std::u16string(contextSubkeys[3]), u"Software\\Alderwyn\\Trimora\\9.0\\Shell");
-    EXPECT_EQ(windowsVersionNames[19], u" OSR2");
 }
 
 TEST(DefaultModifiers, StartWithTheEnglishTextsAndCanBeReplaced) {

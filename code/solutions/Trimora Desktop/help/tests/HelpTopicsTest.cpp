@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ScopedUserLanguages.h"
 #include "TestSupport.h"
 #include "help/HelpTopics.h"
 #include "help/IResourceLocaleAccessor.h"
-#include "i18n/UserLanguages.h"
 #include "platform/os/Files.h"
 #include "services/fakes/FakeDesktopServices.h"
 #include "strings/DesktopStringResources.h"
@@ -52,10 +52,9 @@ TEST(HelpTopics, HelpFollowsTheLanguageOfTheProgramsTexts) {
         trmtest::writeFile(dir / "share/trimora/lang" / language / "Preferences.html", "help");
     }
     for (const char* languages : {"de_AT.UTF-8", "fr_FR.UTF-8"}) {
-        i18n::setUserLanguages({languages});
+        const trmtest::ScopedUserLanguages chosen({languages});
         showHelpTopic(7, makeResourceLocaleAccessor(), kHelpTopicPreferences, prefix + u"/bin");
     }
-    i18n::useEnvironmentLanguages();
     setStringResources(nullptr);
     ASSERT_EQ(services.help->calls.size(), 2u);
     EXPECT_EQ(services.help->calls[0].page, prefix + u"/share/trimora/lang/de/Preferences.html");

@@ -55,7 +55,6 @@ public:
     QToolBar* mainBar() const { return mainBar_; }
     QMenuBar* menuBar() const { return menuBar_; }
     void setListReady(bool ready) { listReady_ = ready; }
-    bool listReady() const { return listReady_; }
 
     // Where the caption of "MainBar"'s first button begins, in pixels of the list.
     int textStart() const override;

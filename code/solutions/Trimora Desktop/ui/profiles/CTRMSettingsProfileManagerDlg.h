@@ -28,7 +28,6 @@ public:
     void reject() override;
 
     QListWidget* list() const { return list_; }
-    QPushButton* newButton() const { return new_; }
     QPushButton* editButton() const { return edit_; }
     QPushButton* duplicateButton() const { return duplicate_; }
     QPushButton* deleteButton() const { return delete_; }

@@ -127,7 +127,6 @@ public:
     PageSettingsPDF* pdfPage() const { return pdf_; }
     PageSettingsOffice* pptPage() const { return ppt_; }
     PageSettingsOffice* wordPage() const { return word_; }
-    PageSettingsOffice* excelPage() const { return excel_; }
     PageSettingsJPEG* jpegPage() const { return jpeg_; }
 
 protected:

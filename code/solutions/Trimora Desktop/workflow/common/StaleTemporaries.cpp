@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/os/Files.h"
+#include "platform/os/LiveTemporary.h"
 #include "workflow/common/WorkFolder.h"
 
 namespace {
@@ -16,5 +17,5 @@ void removeStaleTemporaries() {
     const std::u16string temp = os::tempDirectory();
     os::removeStaleTempFiles(temp, u"trm", kStaleNs);
     // Failures leave a folder for a later start.
-    os::removeOldOwnFolders(temp, WorkFolder::isWorkFolderName, kStaleNs, WorkFolder::kDepth);
+    os::removeOldOwnFolders(temp, WorkFolder::isWorkFolderName, kStaleNs, os::LiveTemporary::kFolderDepth);
 }

@@ -58,7 +58,7 @@ void WorkFolder::remove() {
     if (path_.empty())
         return;
     live_.release();
-    os::removeOwnFolderTree(path_, kDepth);
+    os::removeOwnFolderTree(path_, os::LiveTemporary::kFolderDepth);
     path_.clear();
 }
 

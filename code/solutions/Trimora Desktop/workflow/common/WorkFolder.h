@@ -13,9 +13,6 @@
 
 class WorkFolder {
 public:
-    // Levels of subfolders removed with it: copies and a "Zip" folder, a helper program's profile.
-    static constexpr int kDepth = 16;
-
     WorkFolder() = default;
     ~WorkFolder() { remove(); }
     WorkFolder(WorkFolder&& other) noexcept;
