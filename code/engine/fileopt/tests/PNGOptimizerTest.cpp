@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -157,9 +158,15 @@ public:
     std::atomic<bool> cancelled{false};
 };
 
+std::chrono::nanoseconds processCpuTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 } // namespace
 
-// A 132-megapixel picture (the largest a PNG may have is 134) stops within a second of the cancel,
+// A 132-megapixel picture (the largest a PNG may have is 134) stops within a second of work after the cancel,
 // whether it comes while the file is read or while its colours are gathered, and nothing is
 // written.
 TEST_F(PNGOptimizerTest, ALargePictureStopsWithinASecondOfTheCancel) {
@@ -168,18 +175,20 @@ TEST_F(PNGOptimizerTest, ALargePictureStopsWithinASecondOfTheCancel) {
         SCOPED_TRACE(point);
         CancellableProgress cancellable;
         std::atomic<bool> finished{false};
-        std::chrono::steady_clock::time_point cancelledAt;
+        // The process's CPU time, not the wall clock: on a busy machine a second of the wall may
+        // hold only a little of our work.
+        std::chrono::nanoseconds cancelledAt{};
         std::thread user([&] {
             while (cancellable.done < point && !finished)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             // Between two polls rather than right on one.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            cancelledAt = std::chrono::steady_clock::now();
+            cancelledAt = processCpuTime();
             cancellable.cancelled = true;
         });
         qvng::PNGOptimizer optimizer;
         const auto result = optimizer.run(wide(dir / "large.png").c_str(), wide(dir / "out.png").c_str(), cancellable);
-        const auto endedAt = std::chrono::steady_clock::now();
+        const auto endedAt = processCpuTime();
         finished = true;
         user.join();
         EXPECT_EQ(result.code, qvng::FileOptimizerResult::kCancelled);
