@@ -426,8 +426,9 @@ TEST_F(TIFFOptimizerTest, AFullDiskIsNamedAsTheReason) {
     EXPECT_EQ(injected.code, qvng::FileOptimizerResult::kDiskFull);
 
     // The temporary folder full before the first byte: a full disk, for the caller to say so.
-    qvng::TIFFOptimizer optimizer;
-    const auto full = optimizer.run(wide(dir / "in.tif").c_str(), u"/dev/full", progress);
+    os::injectFault(os::FaultPoint::Write, ENOSPC, 1000);
+    const auto full = optimize(dir / "in.tif");
+    os::clearFaults();
     EXPECT_EQ(full.code, qvng::FileOptimizerResult::kDiskFull);
 }
 

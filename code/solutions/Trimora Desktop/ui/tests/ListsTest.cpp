@@ -87,6 +87,18 @@ protected:
     }
     // The point of the rows' viewport in the picture of the list.
     QPoint inList(QPoint point) const { return list.rowsView().viewport()->mapTo(&list, point); }
+    // Three files in a shown list whose rows have the keyboard focus.
+    void showThreeFilesWithTheFocus() {
+        list.addColumn(0, u"File", 300, ReportAlignLeft);
+        list.addColumn(1, u"Size", 150, ReportAlignRight);
+        list.installPaintManager();
+        for (const char16_t* path : {u"/a/one.pdf", u"/a/two.pdf", u"/a/three.pdf"})
+            list.appendRecord(std::make_unique<CTRMOrigFileRecord>(path, 1000, nullptr), true);
+        list.show();
+        list.activateWindow();
+        QApplication::processEvents();
+        list.rowsView().setFocus();
+    }
 
     FakeDesktopServices services;
     FileIconCache cache;
@@ -213,15 +225,7 @@ TEST_F(Lists, AnEmptyListShowsOnlyThePictureAndTheHintAndIsFramedWhileFilesAreDr
 }
 
 TEST_F(Lists, SelectedRowsAreFramedOnlyWhileTheListHasTheFocus) {
-    list.addColumn(0, u"File", 300, ReportAlignLeft);
-    list.addColumn(1, u"Size", 150, ReportAlignRight);
-    list.installPaintManager();
-    for (const char16_t* path : {u"/a/one.pdf", u"/a/two.pdf", u"/a/three.pdf"})
-        list.appendRecord(std::make_unique<CTRMOrigFileRecord>(path, 1000, nullptr), true);
-    list.show();
-    list.activateWindow();
-    QApplication::processEvents();
-    list.rowsView().setFocus();
+    showThreeFilesWithTheFocus();
     list.rowsView().selectionModel()->select(list.rowsView().model()->index(1, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ASSERT_TRUE(list.hasFocusWithin());
@@ -251,15 +255,7 @@ TEST_F(Lists, SelectedRowsAreFramedOnlyWhileTheListHasTheFocus) {
 // With the focus and no row selected the list still shows where the keys go: the current row is
 // framed, or the whole list when it has no current row; without the focus nothing is.
 TEST_F(Lists, TheFocusedListWithoutASelectionShowsAFocusMark) {
-    list.addColumn(0, u"File", 300, ReportAlignLeft);
-    list.addColumn(1, u"Size", 150, ReportAlignRight);
-    list.installPaintManager();
-    for (const char16_t* path : {u"/a/one.pdf", u"/a/two.pdf", u"/a/three.pdf"})
-        list.appendRecord(std::make_unique<CTRMOrigFileRecord>(path, 1000, nullptr), true);
-    list.show();
-    list.activateWindow();
-    QApplication::processEvents();
-    list.rowsView().setFocus();
+    showThreeFilesWithTheFocus();
     list.rowsView().selectionModel()->clearSelection();
     list.rowsView().setCurrentIndex(QModelIndex());
     ASSERT_TRUE(list.hasFocusWithin());
