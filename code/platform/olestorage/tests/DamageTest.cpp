@@ -199,7 +199,7 @@ HRESULT ourVerdict(const std::filesystem::path& file) {
 // "ok" or "refused" per file, from one run of olefile over all of them.
 std::map<std::string, std::string> olefileVerdicts(const std::vector<std::string>& paths,
                                                    std::map<std::string, std::string>& reasons) {
-    std::vector<std::string> argv{"/usr/bin/python3",
+    std::vector<std::string> argv{trmtest::python(),
                                   (trmtest::sourceDir() / "code/platform/olestorage/tests/ole_verdicts.py").string()};
     argv.insert(argv.end(), paths.begin(), paths.end());
     const auto result = trmtest::run(argv);

@@ -215,7 +215,7 @@ TEST_F(ZipKitTest, AppendedFilesKeepTheBytesOfTheirNames) {
     ASSERT_TRUE(zip.appendFile(write("caf\xE9.txt", "latin-1")));
     ASSERT_TRUE(zip.appendFile(write("\xC3\xA9t\xC3\xA9.txt", "utf-8")));
     ASSERT_TRUE(zip.writeAndClose()) << narrow(zip.lastError());
-    const auto py = trmtest::run({"/usr/bin/python3", "-c",
+    const auto py = trmtest::run({trmtest::python(), "-c",
                                   "import zipfile,sys\n"
                                   "for i in zipfile.ZipFile(sys.argv[1]).infolist()[1:]:\n"
                                   " utf8=bool(i.flag_bits&0x800)\n"

@@ -346,7 +346,7 @@ TEST_F(EndToEndTest, ExplorerZipsHoldEveryNameAsItIs) {
     }
     // Each entry's stored bytes, its UTF-8 flag and its size.
     const auto entries = trmtest::run(
-        {"/usr/bin/python3", "-c",
+        {trmtest::python(), "-c",
          "import sys,zipfile\nfor i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
          " utf8=bool(i.flag_bits&0x800)\n"
          " print(i.filename.encode('utf-8' if utf8 else 'cp437').hex(), int(utf8), i.file_size)",

@@ -15,7 +15,7 @@ std::filesystem::path englishHelpFolder() {
 }
 
 std::set<std::string> helpAnchors(const std::filesystem::path& page) {
-    const auto result = trmtest::run({"/usr/bin/python3", TRM_HELP_PAGES_SCRIPT, "anchors", page.string()});
+    const auto result = trmtest::run({trmtest::python(), TRM_HELP_PAGES_SCRIPT, "anchors", page.string()});
     std::set<std::string> anchors;
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);)
@@ -58,7 +58,7 @@ std::set<std::string> helpAnchors(const std::filesystem::path& page) {
 }
 
 std::string helpPageFaults(const std::filesystem::path& folder) {
-    std::vector<std::string> argv{"/usr/bin/python3", TRM_HELP_PAGES_SCRIPT, "check", folder.string()};
+    std::vector<std::string> argv{trmtest::python(), TRM_HELP_PAGES_SCRIPT, "check", folder.string()};
     for (const std::u16string_view topic : kHelpTopics)
         argv.push_back(qvutils::toUTF8(topic));
     const auto result = trmtest::run(argv);
