@@ -17,6 +17,7 @@
 #include "platform/pdflib/Object_p.h"
 #include "platform/pdflib/Page.h"
 #include "platform/pdflib/RecursionLimits_p.h"
+#include "platform/pdflib/ScalarPool_p.h"
 #include "platform/pdflib/StreamReading_p.h"
 #include "platform/pdflib/XmpPacket_p.h"
 
@@ -224,7 +225,10 @@ std::unique_ptr<Document> Document::open(std::u16string_view path) {
         // cannot be found.
         if (!impl->qpdf->getRoot().getKey("/Pages").isDictionary())
             throw Error(kErrorDamaged, "the document has no page tree");
-        detail::checkPageTree(*impl->qpdf);
+        // Each page's values are shared as the page is read, so the pages never all hold their
+        // own copies at once.
+        detail::ScalarPool scalars;
+        detail::checkPageTree(*impl->qpdf, [&](QPDFObjectHandle page) { scalars.share(page); });
         impl->collectWarnings();
         return std::unique_ptr<Document>(new Document(std::move(impl)));
     });

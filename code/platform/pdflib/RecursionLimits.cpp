@@ -56,7 +56,7 @@ void* runBody(void* argument) {
 
 } // namespace
 
-void checkPageTree(QPDF& qpdf) {
+void checkPageTree(QPDF& qpdf, const std::function<void(QPDFObjectHandle)>& onPage) {
     struct Level {
         QPDFObjGen id; // 0 0 for a direct node
         QPDFObjectHandle kids;
@@ -88,6 +88,8 @@ void checkPageTree(QPDF& qpdf) {
             throw Error(kErrorDamaged, "the page tree has too many nodes");
         if (kid.isDictionary() && kid.hasKey("/Kids"))
             enter(kid);
+        else if (kid.isDictionary())
+            onPage(kid);
     }
 }
 

@@ -19,8 +19,8 @@ inline constexpr std::size_t kMaxPageTreeVisits = std::size_t(1) << 22;
 
 // Walks the catalog's page tree as qpdf will, without recursion, and throws Error (kErrorDamaged)
 // when that walk would go deeper than kMaxPageTreeDepth or meet more than kMaxPageTreeVisits
-// nodes and pages.
-void checkPageTree(QPDF& qpdf);
+// nodes and pages. Calls onPage with each page met (a dictionary without /Kids) as it is read.
+void checkPageTree(QPDF& qpdf, const std::function<void(QPDFObjectHandle)>& onPage);
 
 // The stack that linearising the document may take at most: a frame for every level of every
 // object, as if all of them lay on one path of references.

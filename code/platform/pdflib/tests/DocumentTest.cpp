@@ -249,6 +249,65 @@ TEST_F(PdfDocument, FailedSaveLeavesTargetAndNoSibling) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// The values of an object as PDF source, marking each indirect object "R".
+std::string source(const pdflib::Object& o) {
+    std::string text = o.isIndirect() ? "R" : "";
+    switch (o.type()) {
+    case pdflib::ObjectType::Array:
+        text += "[";
+        for (std::size_t i = 0; i < o.size(); ++i)
+            text += (i ? " " : "") + source(o.at(i));
+        return text + "]";
+    case pdflib::ObjectType::Dictionary:
+        text += "<<";
+        for (const std::string& key : o.keys())
+            text += " /" + key + " " + source(o.get(key));
+        return text + " >>";
+    case pdflib::ObjectType::Integer: return text + std::to_string(o.integerValue());
+    case pdflib::ObjectType::Real: return text + "r" + std::to_string(o.numberValue());
+    case pdflib::ObjectType::Name: return text + "/" + o.nameValue();
+    case pdflib::ObjectType::Boolean: return text + (o.boolValue() ? "true" : "false");
+    case pdflib::ObjectType::String: return text + "(" + o.stringBytes() + ")";
+    case pdflib::ObjectType::Null: return text + "null";
+    default: return text + "?";
+    }
+}
+
+// Pages repeat values, which the document holds once: each page still reads and saves its own,
+// also when linearising pushes a node's inherited values down to the pages.
+TEST_F(PdfDocument, PagesKeepTheirValuesWhenEqualOnesAreShared) {
+    PdfBuilder b;
+    const int content = b.addStream("", "0 0 m 10 10 l S");
+    const std::string values = "/V [0 -2 3.25 1 /N#20x true null (1) [0 612]] /D << /K 612 /L 3.25 /M /N#20x >>";
+    const int tree = b.add("<< /Type /Pages /Kids [" + trmtest::ref(content + 2) + " " + trmtest::ref(content + 3) +
+                           "] /Count 2 /Rotate 90 /MediaBox [0 0 612 792] >>");
+    b.add("<< /Type /Page /Parent " + trmtest::ref(tree) + " /Contents " + trmtest::ref(content) +
+          " /MediaBox [0 0 612 792] /Rotate 90 " + values + " >>");
+    b.add("<< /Type /Page /Parent " + trmtest::ref(tree) + " /Contents " + trmtest::ref(content) + " " + values +
+          " /W [1.0 612.0 false] >>");
+    b.setPageTree(tree);
+    const std::string expected = "[0 -2 r3.250000 1 /N x true null (1) [0 612]] << /K 612 /L r3.250000 /M /N x >>";
+    for (const bool linearize : {false, true}) {
+        auto doc = Document::open(wide(write("in.pdf", b.build())));
+        // A change to one page's own containers stays on that page.
+        doc->page(0).dictionary().get("V").append(pdflib::Object::integer(7));
+        doc->page(0).dictionary().get("D").put("K", pdflib::Object::integer(8));
+        doc->save(wide(dir / "out.pdf"), {.linearize = linearize, .removeASCIIFilters = false});
+        EXPECT_NE(qpdfCheck(dir / "out.pdf").find("No syntax or stream encoding errors"), std::string::npos);
+        auto out = Document::open(wide(dir / "out.pdf"));
+        const pdflib::Object first = out->page(0).dictionary(), second = out->page(1).dictionary();
+        EXPECT_EQ(source(first.get("MediaBox")) + source(first.get("Rotate")), "[0 0 612 792]90") << linearize;
+        EXPECT_EQ(source(first.get("V")) + " " + source(first.get("D")),
+                  "[0 -2 r3.250000 1 /N x true null (1) [0 612] 7] << /K 8 /L r3.250000 /M /N x >>")
+            << linearize;
+        EXPECT_EQ(source(second.get("V")) + " " + source(second.get("D")), expected) << linearize;
+        EXPECT_EQ(source(second.get("W")), "[r1.000000 r612.000000 false]") << linearize;
+        if (linearize) { // the node's values, on the page now (qpdf makes the box an object of its own)
+            EXPECT_EQ(source(second.get("MediaBox")) + source(second.get("Rotate")), "R[0 0 612 792]90");
+        }
+    }
+}
+
 TEST_F(PdfDocument, DecodedStreamDataIsCapped) {
     PdfBuilder b;
     const int stream = b.addStream("/Filter /ASCIIHexDecode", std::string(4000, 'A') + ">");

@@ -360,9 +360,10 @@ TEST_F(PDFOpt, PicturesTheirDataCannotFillAreLeftAsTheyAre) {
     EXPECT_EQ(outputImage(*document).storedLength(), static_cast<std::int64_t>(data.size()));
 }
 
-// Many pages sharing one content stream: the input is parsed once and each walk holds a page's
-// state only while the page is walked, so the peak grows by little more than the parsed pages
-// (about 2.3 KB each in qpdf; a second parse of the input made it 5.9 KB).
+// Many pages sharing one content stream: the input is parsed once, the pages' equal values are
+// held once, and each walk holds a page's state only while the page is walked, so the peak grows
+// by little more than the parsed pages (about 2.2 KB each; 3.2 KB with every page's values its
+// own, 5.9 KB with the input parsed twice).
 TEST_F(PDFOpt, ManyPagesCostLittleEach) {
     constexpr int kPages = 10000;
     PdfBuilder b;
@@ -386,7 +387,7 @@ TEST_F(PDFOpt, ManyPagesCostLittleEach) {
 #ifndef __SANITIZE_ADDRESS__
     // (The address sanitizer keeps freed memory in quarantine, so the figure means nothing there.)
     getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT((usage.ru_maxrss - before) * 1024 / kPages, 4000) << "bytes of peak memory per page";
+    EXPECT_LT((usage.ru_maxrss - before) * 1024 / kPages, 2600) << "bytes of peak memory per page";
 #endif
     EXPECT_EQ(output()->pageCount(), kPages);
 }
