@@ -73,7 +73,8 @@ bool hasOptimizer(int detectedType) { return formatFor(detectedType).optimize !=
 
 bool isDamaged(const std::string& path) { return isDamagedCompoundFile(os::fromNativePath(path)); }
 
-Outcome optimizeFile(const std::string& input, const std::string& output, const BenchOptions& options) {
+Outcome optimizeFile(const std::string& input, const std::string& output, const BenchOptions& options,
+                     IWordResaver& resaver) {
     PPSettings settings(SettingsTypeDesktop, nullptr);
     for (auto select : {&PPSettings::setOptimizePowerPoint, &PPSettings::setOptimizeWord, &PPSettings::setOptimizeExcel,
                         &PPSettings::setOptimizeJPEG, &PPSettings::setOptimizePNG, &PPSettings::setOptimizePDF,
@@ -86,6 +87,7 @@ Outcome optimizeFile(const std::string& input, const std::string& output, const 
     DesktopOptimizer optimizer(run, settings, run, progress, run, run, run, run.done, run, run, profileOf(options));
     optimizer.setWritesTag(false);
     optimizer.setPlacesOutput(false);
+    optimizer.setWordResaver(resaver);
     if (optimizer.shouldOptimize(run.done))
         optimizer.optimize(run.done, false);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BenchOptions.h"
+#include "workflow/optimizer/IWordResaver.h"
 
 struct Outcome {
     std::int64_t outputBytes = -1; // -1: no output written
@@ -28,5 +29,7 @@ bool isDamaged(const std::string& path);
 std::int64_t placeOutput(const std::u16string& result, const std::string& output);
 
 // Optimises input; writes the result to output (a path that does not exist yet) only when the
-// optimiser kept one.
-Outcome optimizeFile(const std::string& input, const std::string& output, const BenchOptions& options);
+// optimiser kept one. Word documents that need a re-save go through resaver, which the files of
+// one measurement share as a run's files do.
+Outcome optimizeFile(const std::string& input, const std::string& output, const BenchOptions& options,
+                     IWordResaver& resaver);

@@ -18,6 +18,7 @@
 #include "platform/os/LiveTemporary.h"
 #include "platform/os/Text.h"
 #include "utils/CsvWriter.h"
+#include "workflow/optimizer/LibreOfficeWordResaver.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +146,9 @@ int main(int argc, char** argv) {
     if (scratch)
         liveScratch = os::LiveTemporary(os::fromNativePath(outFolder.string()), os::LiveTemporary::Kind::Folder);
 
+    // One LibreOffice profile for every Word re-save of the measurement (with --isolate each child
+    // makes its own, in its own folder).
+    LibreOfficeWordResaver resaver;
     qvutils::CsvWriter csv(std::cout, {u"path", u"detected type", u"input bytes", u"output bytes", u"milliseconds", u"outcome"});
     for (const std::string& given : options.files) {
         // Whole paths from here on: the Word re-save hands its input to another program.
@@ -172,7 +176,7 @@ int main(int argc, char** argv) {
             outcome.text = "no optimiser for this type";
         } else {
             const fs::path output = freshOutputPath(outFolder, file);
-            auto run = [&](const std::string& to) { return optimizeFile(file, to, options); };
+            auto run = [&](const std::string& to) { return optimizeFile(file, to, options, resaver); };
             const auto start = std::chrono::steady_clock::now();
             outcome = options.isolate ? runIsolated(run, output.string(), options.timeoutSeconds, options.memoryLimitMB)
                                       : runGuarded([&] { return run(output.string()); });

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "SessionBus.h"
+#include "StandInSoffice.h"
 #include "WorkflowFixture.h"
 #include "platform/os/Process.h"
 #include "settings/object/PPSettings.h"
@@ -238,6 +239,33 @@ TEST_F(EndToEndTest, ExplorerEmailActionsWithOneFileMailItsCopy) {
         EXPECT_NE(files[0], qvutils::toUTF8(original));
         EXPECT_EQ(files[0].string().rfind((work.path() / "tmp" / "TRM").string(), 0), 0u) << files[0]; // in the run's work folder
     }
+}
+
+// The Word documents of a run that need a re-save share one LibreOffice profile, made once in the
+// run's work folder (the user's alone) and gone with it when the run ends.
+TEST_F(EndToEndTest, TheWordDocumentsOfARunShareOneLibreOfficeProfile) {
+    TRM_REQUIRE_CORPUS("office");
+    suppressProfilePrompt();
+    const auto log = work.path() / "profiles.log";
+    trmtest::writeStandInSoffice(work.path() / "bin", log);
+    // Last saved by another program.
+    const std::string document = trmtest::readFile(trmtest::corpusDir() / "office/GaiaTest.doc");
+    const std::u16string first = put("docs/first.doc", document);
+    const std::u16string second = put("docs/second.doc", document);
+    EXPECT_EQ(trimora({u"/shelloptcopies", first, second}), 0) << output;
+
+    const auto uses = trmtest::profileUses(log);
+    ASSERT_EQ(uses.size(), 2u);
+    EXPECT_EQ(uses[1].profile, uses[0].profile);
+    EXPECT_FALSE(uses[0].existed);
+    EXPECT_TRUE(uses[1].existed);
+    EXPECT_EQ(uses[0].parentMode, "700");
+    const auto folder = uses[0].profile.parent_path();
+    EXPECT_EQ(folder.parent_path(), work.path() / "tmp");
+    EXPECT_EQ(folder.filename().string().rfind("TRM", 0), 0u) << folder;
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    for (const char* copy : {"docs/first (Trimora Copy).doc", "docs/second (Trimora Copy).doc"})
+        EXPECT_TRUE(std::filesystem::exists(work.path() / copy)) << copy;
 }
 
 // Arguments arrive one by one: a name holding a line feed or a quote is one file of its own, and a

@@ -70,7 +70,8 @@ public:
     void setWritesTag(bool value) { writesTag_ = value; }
     void setPlacesOutput(bool value) { placesOutput_ = value; }
     const std::u16string& resultPath() const { return output_; }
-    // The re-saver for Word 97-2003 documents; LibreOffice's by default.
+    // The re-saver for Word 97-2003 documents: a run gives its files one they share. LibreOffice's, for
+    // this file alone, by default.
     void setWordResaver(IWordResaver& resaver) { wordResaver_ = &resaver; }
 
 private:

@@ -1,13 +1,14 @@
 #include "workflow/optimizer/LibreOfficeWordResaver.h"
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/os/Files.h"
+#include "platform/os/LiveTemporary.h"
 #include "platform/os/Process.h"
 #include "utils/PathUtils.h"
-#include "workflow/common/WorkFolder.h"
 
 namespace {
 
@@ -44,17 +45,26 @@ IWordResaver::Result LibreOfficeWordResaver::resaveWithWord(const std::u16string
     if (input.empty() || input.front() != u'/')
         return Result::Failed;
     const std::string soffice = os::findProgram("soffice");
-    WorkFolder work;
-    if (soffice.empty() || work.create() != os::ERROR_SUCCESS_)
+    if (soffice.empty())
         return Result::Failed;
-    const std::string native = os::nativePath(work.path());
+    const std::lock_guard turn(turn_);
+    if (work_.empty() && work_.create() != os::ERROR_SUCCESS_)
+        return Result::Failed;
+    // Each conversion writes into an empty folder: nothing an earlier one left is taken for its result.
+    const std::u16string out = qvutils::join(work_.path(), u"out");
+    if (os::exists(out) && os::removeOwnFolderTree(out, os::LiveTemporary::kFolderDepth) != os::ERROR_SUCCESS_)
+        return Result::Failed;
+    const std::string native = os::nativePath(work_.path());
     const std::vector<std::string> argv{
         "soffice", "--headless", "--norestore", "--nolockcheck", "-env:UserInstallation=file://" + native + "/profile",
-        "--convert-to", "doc:MS Word 97", "--outdir", native + "/out", os::nativePath(input)};
+        "--convert-to", "doc:MS Word 97", "--outdir", os::nativePath(out), os::nativePath(input)};
     const Result result = convert(soffice, argv, progress);
-    if (result != Result::Done)
+    if (result != Result::Done) {
+        // Killed or crashed half-way, LibreOffice may leave its profile locked or half written.
+        work_.remove();
         return result;
-    const std::u16string converted = qvutils::join(work.path(), u"out/" + qvutils::stem(input) + u".doc");
+    }
+    const std::u16string converted = qvutils::join(out, qvutils::stem(input) + u".doc");
     return os::exists(converted) && os::moveFileReplace(converted, output) == os::ERROR_SUCCESS_ ? Result::Done
                                                                                                  : Result::Failed;
 }

@@ -132,6 +132,7 @@ bool ProgressDlgController::resetOptimizer() {
     try {
         optimizer_ = std::make_unique<DesktopOptimizer>(*this, *settings_, *this, dialog_, *this, *this,
                                                         *this, *this, *this, *this, profile_);
+        optimizer_->setWordResaver(wordResaver_);
         return true;
     } catch (const Exception& e) {
         failWith(e); // no temporary file could be made

@@ -28,6 +28,7 @@
 #include "workflow/callbacks/IOptimizeResult.h"
 #include "workflow/callbacks/IReportOptimizationDone.h"
 #include "workflow/callbacks/ISettingsType.h"
+#include "workflow/optimizer/LibreOfficeWordResaver.h"
 #include "workflow/progress/WorkerThread.h"
 #include "workflow/run/ITRMWorkflow.h"
 #include "workflow/run/IWorkflowWindows.h"
@@ -49,8 +50,8 @@ class ProgressDlgController : public IOptimizeResult,
 public:
     enum Mode : int { ModeNone = 0, ModeOptimize = 1, ModeZip = 2 };
 
-    // Nothing is owned but the settings snapshot and the profile; the rest must outlive the
-    // controller. windows asks the run's questions, over the dialog's window.
+    // Nothing is owned but the settings snapshot, the profile and the run's Word re-saver; the rest
+    // must outlive the controller. windows asks the run's questions, over the dialog's window.
     ProgressDlgController(ProgressDlg& dialog, std::shared_ptr<PPSettings> settings, RunList& run,
                           ITRMWorkflow& workflow, IWorkflowWindows& windows,
                           std::shared_ptr<ITRMSettingsProfile> profile);
@@ -186,6 +187,8 @@ private:
     std::u16string logName_;
     std::atomic<bool> cancelled_{false};
     std::unique_ptr<DesktopOptimizer> optimizer_;
+    // Every file of the run re-saves through one LibreOffice profile, made once.
+    LibreOfficeWordResaver wordResaver_;
     // Zipping.
     ZipWriter::Handle* zipWriter_ = nullptr;
     bool zipWritten_ = false;

@@ -194,12 +194,19 @@ TEST_F(OptimizerCorpus, LibreOfficeResavesAWordDocumentWhereInstalled) {
     ASSERT_FALSE(docs.empty());
     const std::u16string input = put("word/" + docs.front().filename().string(), trmtest::readFile(docs.front()));
     const std::u16string output = put("word/resaved.tmp", "");
-    LibreOfficeWordResaver resaver;
-    QuietProgress progress;
-    ASSERT_EQ(resaver.resaveWithWord(input, output, progress), IWordResaver::Result::Done);
-    EXPECT_EQ(trmtest::readFile(os::nativePath(output)).substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    // Never an option to LibreOffice.
-    EXPECT_EQ(resaver.resaveWithWord(u"relative.doc", output, progress), IWordResaver::Result::Failed);
+    {
+        LibreOfficeWordResaver resaver;
+        QuietProgress progress;
+        // The second conversion reuses the profile the first made.
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(resaver.resaveWithWord(input, output, progress), IWordResaver::Result::Done) << i;
+            EXPECT_EQ(trmtest::readFile(os::nativePath(output)).substr(0, 8),
+                      std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+            trmtest::writeFile(os::nativePath(output), "");
+        }
+        // Never an option to LibreOffice.
+        EXPECT_EQ(resaver.resaveWithWord(u"relative.doc", output, progress), IWordResaver::Result::Failed);
+    }
     std::size_t left = 0;
     for (const auto& e : std::filesystem::directory_iterator(work.path() / "tmp"))
         left += e.path().filename().string().starts_with("TRM") ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdlib>
 #include <random>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include "OptimizerFixtures.h"
 #include "PdfBuilder.h"
 #include "SmallFileSystem.h"
+#include "StandInSoffice.h"
 #include "WorkflowFixture.h"
 #include "engine/images/ImageTagData.h"
 #include "platform/olestorage/Storage.h"
@@ -17,6 +19,7 @@
 #include "settings/profiles/TRMUserSettingsProfile.h"
 #include "workflow/callbacks/SingleFileRun.h"
 #include "workflow/optimizer/DesktopOptimizer.h"
+#include "workflow/optimizer/LibreOfficeWordResaver.h"
 #include "workflow/placement/OutputPathResolver.h"
 
 namespace {
@@ -478,6 +481,39 @@ TEST_F(OptimizerTest, AFullDriveOrTemporaryFolderSaysSo) {
         EXPECT_EQ(optimize(file), OptimizeStatusFailed) << name;
         EXPECT_EQ(run->statusText, u"Insufficient disk space to save file.") << name;
     }
+}
+
+// The re-saves of one re-saver share one LibreOffice profile in a work folder of the user's alone;
+// a conversion that fails takes the profile with it, so the next one starts afresh; nothing stays
+// once the re-saver goes.
+TEST_F(OptimizerTest, AFailedResaveTakesTheSharedProfileWithIt) {
+    const auto log = work.path() / "profiles.log";
+    trmtest::writeStandInSoffice(work.path() / "bin", log);
+    const trmtest::ScopedEnv path("PATH", (work.path() / "bin").string() + ":" + std::getenv("PATH"));
+    const std::u16string output = put("out/resaved.doc", "");
+    {
+        LibreOfficeWordResaver resaver;
+        const std::pair<const char*, IWordResaver::Result> documents[] = {
+            {"a.doc", IWordResaver::Result::Done}, {"b.doc", IWordResaver::Result::Done},
+            {"crash.doc", IWordResaver::Result::Failed}, {"c.doc", IWordResaver::Result::Done}};
+        for (const auto& [name, answer] : documents) {
+            EXPECT_EQ(resaver.resaveWithWord(put(std::string("docs/") + name, name), output, progress), answer) << name;
+        }
+        EXPECT_EQ(content(output), "c.doc");
+        const auto uses = trmtest::profileUses(log);
+        ASSERT_EQ(uses.size(), 4u);
+        const bool existed[] = {false, true, true, false};
+        for (std::size_t i = 0; i < uses.size(); ++i) {
+            EXPECT_EQ(uses[i].existed, existed[i]) << i;
+            EXPECT_EQ(uses[i].parentMode, "700") << i;
+            EXPECT_EQ(uses[i].profile.parent_path().parent_path(), work.path() / "tmp") << i;
+        }
+        EXPECT_EQ(uses[1].profile, uses[0].profile);
+        EXPECT_NE(uses[3].profile.parent_path(), uses[0].profile.parent_path());
+        EXPECT_FALSE(std::filesystem::exists(uses[0].profile.parent_path()));
+        EXPECT_EQ(workFolders(), 1);
+    }
+    EXPECT_EQ(workFolders(), 0);
 }
 
 } // namespace
