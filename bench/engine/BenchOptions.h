@@ -15,6 +15,11 @@ struct BenchOptions {
     bool removeExif = false;
     bool flattenEmbeddedObjects = false;
 
+    // Ends each file as the desktop program would: a file whose tag says it was optimised already is
+    // skipped ("Reoptimize optimized files" off), and a result gets its tag before the last check
+    // that it saves at least 10240 bytes. Otherwise every file is optimised again and untagged.
+    bool asDesktop = false;
+
     std::string outFolder;
     bool isolate = false;
     int timeoutSeconds = 120;

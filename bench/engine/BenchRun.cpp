@@ -78,14 +78,15 @@ Outcome optimizeFile(const std::string& input, const std::string& output, const 
     PPSettings settings(SettingsTypeDesktop, nullptr);
     for (auto select : {&PPSettings::setOptimizePowerPoint, &PPSettings::setOptimizeWord, &PPSettings::setOptimizeExcel,
                         &PPSettings::setOptimizeJPEG, &PPSettings::setOptimizePNG, &PPSettings::setOptimizePDF,
-                        &PPSettings::setOptimizeTIFF, &PPSettings::setOptimizeZip, &PPSettings::setReoptimizeOptimizedFiles})
+                        &PPSettings::setOptimizeTIFF, &PPSettings::setOptimizeZip})
         (settings.*select)(true);
+    settings.setReoptimizeOptimizedFiles(!options.asDesktop);
     settings.setOptimizeMinimumSize(0);
     QuietProgress progress;
     SingleFileRun run(os::fromNativePath(input));
     run.flatten = options.flattenEmbeddedObjects;
     DesktopOptimizer optimizer(run, settings, run, progress, run, run, run, run.done, run, run, profileOf(options));
-    optimizer.setWritesTag(false);
+    optimizer.setWritesTag(options.asDesktop);
     optimizer.setPlacesOutput(false);
     optimizer.setWordResaver(resaver);
     if (optimizer.shouldOptimize(run.done))

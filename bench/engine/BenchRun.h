@@ -1,6 +1,7 @@
 // One file through the desktop program's per-file optimiser, as the measuring program runs it:
 // the options become the profile, every type is selected, tagged files are optimised again, and
-// the tag and the placement are left out so that the figures measure the optimisation alone.
+// the tag and the placement are left out so that the figures measure the optimisation alone
+// (--as-desktop keeps the desktop program's tag check and tag; the placement stays left out).
 #pragma once
 
 #include <cstdint>

@@ -36,7 +36,8 @@ const char kUsage[] =
     "  --no-jpeg-conversion  never turn pictures into JPEG\n"
     "  --keep-cropped-areas  do not cut away cropped parts of pictures\n"
     "  --remove-exif         drop the metadata of JPEG files\n"
-    "  --flatten             turn embedded objects into their pictures\n";
+    "  --flatten             turn embedded objects into their pictures\n"
+    "  --as-desktop          skip tagged files and tag results, as the desktop program does\n";
 
 bool toInt(const char* text, long& value) {
     try {
@@ -103,6 +104,8 @@ bool parseBenchOptions(int argc, char** argv, BenchOptions& o, int& exitCode) {
             o.removeExif = true;
         } else if (arg == "--flatten") {
             o.flattenEmbeddedObjects = true;
+        } else if (arg == "--as-desktop") {
+            o.asDesktop = true;
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 o.files.push_back(argv[i]);

@@ -122,6 +122,32 @@ TEST_F(IsolationTest, OutcomesSayWhatHappenedAndRelativePathsWork) {
     EXPECT_NE(r.output.find(",skipped: File already optimized by Trimora.\r\n"), std::string::npos) << r.output;
 }
 
+// With --as-desktop a file ends as in the desktop program: its result carries the tag, and a
+// tagged file is skipped. Without it, a tagged file is optimised again and a result is untagged.
+TEST_F(IsolationTest, AsTheDesktopProgramResultsAreTaggedAndTaggedFilesSkipped) {
+    TRM_REQUIRE_CORPUS("office");
+    const std::string deck = (trmtest::corpusDir("office") / "43781.ppt").string();
+    const auto bench = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), TRIMORA_BENCH_PATH);
+        const trmtest::CommandResult r = trmtest::run(arguments);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return r.output;
+    };
+    EXPECT_NE(bench({"--as-desktop", "--out", (out / "desktop").string(), deck}).find(",optimised\r\n"), std::string::npos);
+    EXPECT_NE(bench({"--out", (out / "plain").string(), deck}).find(",optimised\r\n"), std::string::npos);
+    const std::string tagged = (out / "desktop/43781.ppt").string();
+    const std::string untagged = (out / "plain/43781.ppt").string();
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--as-desktop", tagged}, ",skipped: File already optimized by Trimora.\r\n"},
+        {{tagged}, ",not reduced\r\n"},
+        {{"--as-desktop", untagged}, ",not reduced\r\n"},
+    };
+    for (const auto& [arguments, outcome] : cases) {
+        const std::string output = bench(arguments);
+        EXPECT_NE(output.find(outcome), std::string::npos) << output;
+    }
+}
+
 // Stopped from outside, the measuring program leaves nothing in the temporary folder. It is held
 // (SIGSTOP) at a moment one of its temporary files (or, with --isolate, its child's folder) exists,
 // so that the signal finds one, then signalled and let go on.
