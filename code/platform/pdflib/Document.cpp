@@ -12,6 +12,7 @@
 
 #include "platform/os/Files.h"
 #include "platform/pdflib/Document_p.h"
+#include "platform/pdflib/FileSource_p.h"
 #include "platform/pdflib/Guard_p.h"
 #include "platform/pdflib/Image.h"
 #include "platform/pdflib/Object_p.h"
@@ -220,7 +221,7 @@ std::unique_ptr<Document> Document::open(std::u16string_view path) {
         auto impl = std::make_unique<Impl>();
         impl->qpdf = QPDF::create();
         impl->qpdf->setSuppressWarnings(true);
-        impl->qpdf->processFile(native.c_str(), nullptr);
+        impl->qpdf->processInputSource(std::make_shared<detail::FileSource>(path));
         // A file without a catalog, or whose catalog has no page tree, is no document: its pages
         // cannot be found.
         if (!impl->qpdf->getRoot().getKey("/Pages").isDictionary())

@@ -96,6 +96,46 @@ TEST_F(PdfDocument, DamagedCrossReferenceIsRepairedAndLogged) {
     EXPECT_FALSE(doc->warnings().empty());
 }
 
+// The file is read through blocks of its own: line ends of every kind, tables to rebuild by
+// scanning the file line by line, and offsets past its end read as qpdf reads them from a file.
+TEST_F(PdfDocument, LineEndsAndDamagedTablesAreReadAsFromAFile) {
+    PdfBuilder b;
+    b.addPage("<< >>", "0 0 m 10 10 l S");
+    b.addPage("<< >>", "5 5 m 20 20 l S");
+    const std::string file = b.build();
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string bytes = file;
+        for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+            bytes.replace(at, from.size(), to);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool repaired;
+    } cases[] = {
+        {"as written", file, false},
+        {"no line end after the end marker", file.substr(0, file.find_last_not_of('\n') + 1), false},
+        {"CR LF line ends", replaced("\n", "\r\n"), true},
+        {"CR line ends", replaced("\n", "\r"), true},
+        {"table past the end of the file", replaced("startxref\n", "startxref\n99999999"), true},
+        {"zeros and text after the end", file + std::string(70000, '\0') + "junk", true},
+    };
+    for (const Case& c : cases) {
+        auto doc = Document::open(wide(write("lines.pdf", c.bytes)));
+        ASSERT_EQ(doc->pageCount(), 2) << c.what;
+        EXPECT_EQ(doc->page(1).dictionary().get("Contents").decodedData(100), "5 5 m 20 20 l S") << c.what;
+        EXPECT_EQ(!doc->warnings().empty(), c.repaired) << c.what;
+    }
+    // Without a table and a trailer nothing names the catalog.
+    try {
+        Document::open(wide(write("cut.pdf", file.substr(0, file.find("xref")))));
+        FAIL() << "no error";
+    } catch (const pdflib::Error& e) {
+        EXPECT_EQ(e.code(), pdflib::kErrorDamaged) << e.text();
+    }
+}
+
 TEST_F(PdfDocument, InfoTextsReadAndWrite) {
     PdfBuilder b;
     const int info = b.add("<< /Title (Caf\\351) /Author <FEFF004A00FC> /Count 3 >>");

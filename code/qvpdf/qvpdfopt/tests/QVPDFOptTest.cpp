@@ -378,16 +378,25 @@ TEST_F(PDFOpt, ManyPagesCostLittleEach) {
               ref(content) + " >>");
     b.setPageTree(tree);
     trmtest::writeFile(dir / "in.pdf", b.build());
+    [[maybe_unused]] const auto microseconds = [](const timeval& t) {
+        return t.tv_sec * 1000000L + t.tv_usec;
+    };
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const long before = usage.ru_maxrss;
+    [[maybe_unused]] const long before = usage.ru_maxrss;
+    [[maybe_unused]] const long systemBefore = microseconds(usage.ru_stime);
     opt = std::make_unique<QVPDFOpt>(wide(dir / "in.pdf"), wide(dir / "out.pdf"), wide(dir / "temp.pdf"), callback,
                                      false);
     ASSERT_EQ(opt->optimize(7, 96, true, true, true, true, true, u""), PDFImageParser::kDone);
 #ifndef __SANITIZE_ADDRESS__
-    // (The address sanitizer keeps freed memory in quarantine, so the figure means nothing there.)
+    // (The address sanitizer keeps freed memory in quarantine, so the figures mean nothing there.)
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT((usage.ru_maxrss - before) * 1024 / kPages, 2600) << "bytes of peak memory per page";
+    // Reading the file's objects makes no system call each (qpdf's own file source made about 40
+    // a page: 75 to 96 microseconds of system time a page here, against 5 to 9 with reads of whole
+    // blocks).
+    EXPECT_LT((microseconds(usage.ru_stime) - systemBefore) / kPages, 25)
+        << "microseconds of system time per page";
 #endif
     EXPECT_EQ(output()->pageCount(), kPages);
 }
