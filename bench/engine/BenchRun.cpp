@@ -97,6 +97,8 @@ Outcome optimizeFile(const std::string& input, const std::string& output, const 
         std::string text = "optimised";
         if (run.done.embeddedObjectsFlattened)
             text += " (objects flattened)";
+        if (run.done.picturesOverMetadataLimit)
+            text += " (pictures left for their metadata)";
         return {placeOutput(optimizer.resultPath(), output), text};
     }
     case OptimizeStatusNotReduced:

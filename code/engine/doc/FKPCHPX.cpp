@@ -169,7 +169,7 @@ bool FKPCHPX::optimizePictures(double pixelsX, double pixelsY, double unitsX, do
         if (!p->isOptimizable())
             continue;
         const std::uint32_t size = p->blip().totalSize();
-        p->blip().optimize(p->entry(), pixelsX, pixelsY, unitsX, unitsY, settings, false);
+        p->blip().optimize(p->entry(), pixelsX, pixelsY, unitsX, unitsY, settings, progress, false);
         if (progress.advance(static_cast<int>(std::min<std::uint32_t>(size, INT32_MAX)), false))
             return false;
     }

@@ -160,7 +160,8 @@ bool WordDocument::optimize(const ISettings& settings, qvng::IProgress& progress
             if (!entry->isInUse() || !entry->blip())
                 continue;
             const std::uint32_t size = entry->blip()->totalSize();
-            entry->blip()->optimize(*entry, pixels, pixels, kAnchorUnits, kAnchorUnits, settings, false);
+            entry->blip()->optimize(*entry, pixels, pixels, kAnchorUnits, kAnchorUnits, settings, progress,
+                                    false);
             if (progress.advance(static_cast<int>(std::min<std::uint32_t>(size, INT32_MAX)), false))
                 return false;
         }

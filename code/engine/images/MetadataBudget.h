@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class Exception;
+
 class MetadataBudget {
 public:
     static constexpr std::uint32_t kMaxChunks = 1000;
@@ -22,8 +24,8 @@ public:
 
     static const std::u16string kTooManyChunks;
     static const std::u16string kTooLarge;
-    // The text is one of the refusals above.
-    static bool isRefusal(const std::u16string& text) { return text == kTooManyChunks || text == kTooLarge; }
+    // The failure is a picture refused with one of the texts above.
+    static bool isRefusal(const Exception& failure);
 
 private:
     std::uint32_t chunks_ = 0;

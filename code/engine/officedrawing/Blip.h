@@ -23,6 +23,9 @@ class InputStream;
 class RasterImage;
 class RasterImageWrapper;
 class ShapeProperties;
+namespace qvng {
+class IProgress;
+}
 namespace trmaengine {
 class OutputStream;
 }
@@ -56,9 +59,10 @@ public:
     // data, the record becomes a JPEG or PNG record with that data (25-byte header, one identifier:
     // the MD4 of the data), the store entry follows (type, size, identifier), and unless the
     // unchanged picture won, the shapes' crop properties are rewritten for the cut picture.
-    // FatalImageException passes on; any other failure leaves record, entry and shapes unchanged.
+    // FatalImageException passes on; any other failure leaves record, entry and shapes unchanged
+    // (a picture left for its metadata is told to progress).
     void optimize(FileBlipStoreEntry& entry, double pixelsX, double pixelsY, double unitsX, double unitsY,
-                  const ISettings& settings, bool keepLossless);
+                  const ISettings& settings, qvng::IProgress& progress, bool keepLossless);
 
     // Writes the header, identifiers and metafile header or tag byte; with data also the data (the
     // chosen candidate when changed, else the stored bytes from pictureSource, or from the

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/images/ImageExceptions.h"
+#include "engine/images/MetadataBudget.h"
 #include "engine/images/RasterImage.h"
 #include "engine/images/RasterImageWrapper.h"
 #include "engine/md4/MD4OutputStream.h"
@@ -15,6 +16,7 @@
 #include "engine/officedrawing/DrawingIds.h"
 #include "engine/officedrawing/FileBlipStoreEntry.h"
 #include "engine/officedrawing/ShapeProperties.h"
+#include "engine/settings/IProgress.h"
 #include "engine/settings/ISettings.h"
 #include "engine/streams/FileStreams.h"
 #include "engine/streams/StreamDecorators.h"
@@ -49,7 +51,7 @@ bool anyShape(const std::vector<ShapeProperties*>& shapes, bool (ShapeProperties
 } // namespace
 
 void Blip::optimize(FileBlipStoreEntry& entry, double pixelsX, double pixelsY, double unitsX, double unitsY,
-                    const ISettings& settings, bool keepLossless) {
+                    const ISettings& settings, qvng::IProgress& progress, bool keepLossless) {
     if (opaque_ || changed_ || length_ == 0 || shapes_.empty())
         return;
     try {
@@ -58,8 +60,10 @@ void Blip::optimize(FileBlipStoreEntry& entry, double pixelsX, double pixelsY, d
             optimizePicture(*picture, entry, pixelsX, pixelsY, unitsX, unitsY, settings, keepLossless);
     } catch (const FatalImageException&) {
         throw;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         // This picture stays as it is; the document goes on.
+        if (MetadataBudget::isRefusal(e))
+            progress.pictureOverMetadataLimit();
     } catch (const std::exception&) {
         // Also a library's own failure while decoding or encoding.
     }

@@ -43,7 +43,8 @@ public:
     virtual void setDotsPerInch(std::int32_t dotsPerInch) = 0;
     virtual TempFilePtr getSourceFile() const = 0;
     // False when the user cancelled. A picture that cannot be improved stays unchanged; only
-    // FatalImageException (and foreign exceptions from decoding metadata) pass out.
+    // FatalImageException (and foreign exceptions from decoding metadata) pass out. A picture left
+    // for its metadata is also told to progress.
     virtual bool optimize(const ISettings& settings, qvng::IProgress& progress, std::int32_t* status) = 0;
     virtual bool isImproved() const = 0;
     virtual TempFilePtr getResultFile() const = 0;

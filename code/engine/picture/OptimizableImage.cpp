@@ -113,8 +113,11 @@ bool OptimizableImage::optimize(const ISettings& settings, qvng::IProgress& prog
         // can be written then, and nothing should look merely not reduced.
         if (e.meansDiskFull())
             throw;
-        if (status && e.getDetail() && MetadataBudget::isRefusal(e.getDetail()->getDescription()))
-            *status = kStatusMetadataOverLimit;
+        if (MetadataBudget::isRefusal(e)) {
+            if (status)
+                *status = kStatusMetadataOverLimit;
+            progress.pictureOverMetadataLimit();
+        }
     }
     return !progress.advance(sourceSize_, false);
 }

@@ -277,7 +277,8 @@ bool Document::optimizePictures(Pictures& pictures, const ISettings& settings, q
             continue;
         }
         const std::uint32_t units = blip->totalSize();
-        blip->optimize(entry, fittedWidth, fittedHeight, slideWidth_, slideHeight_, settings, use.keepLossless);
+        blip->optimize(entry, fittedWidth, fittedHeight, slideWidth_, slideHeight_, settings, progress,
+                       use.keepLossless);
         if (progress.advance(static_cast<int>(std::min<std::uint32_t>(units, INT_MAX)), false))
             return false;
     }

@@ -65,7 +65,8 @@ bool WorkBook::optimizePictures(const ISettings& settings, qvng::IProgress& prog
         if (!entry.isInUse() || !blip || frozen_.count(n) || (!flatten && acrobat_.count(n)))
             continue;
         const std::uint32_t units = blip->totalSize();
-        blip->optimize(entry, pixelsPerInch, pixelsPerInch, kTwipsPerInch, kTwipsPerInch, settings, false);
+        blip->optimize(entry, pixelsPerInch, pixelsPerInch, kTwipsPerInch, kTwipsPerInch, settings, progress,
+                       false);
         if (progress.advance(progressUnits(units), false))
             return false;
     }

@@ -62,7 +62,8 @@ struct Stored {
         return *shapes.back();
     }
     void optimize(const TestSettings& settings, bool keepLossless = false) {
-        blip.optimize(entry, 1, 1, 1, 1, settings, keepLossless);
+        QuietProgress progress;
+        blip.optimize(entry, 1, 1, 1, 1, settings, progress, keepLossless);
     }
     std::string written(bool withData = true) {
         StringOutputStream out;

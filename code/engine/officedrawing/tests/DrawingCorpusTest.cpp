@@ -134,7 +134,8 @@ Outcome walk(const fs::path& path) {
                   (unchanged.bytes.size() == original.size() || blip->type() == odraw::kBlipWMF),
               "unchanged picture written differently at " + std::to_string(at));
 
-        blip->optimize(*e, 1280, 960, slideWidth, slideHeight, settings, false);
+        drawingtest::QuietProgress progress;
+        blip->optimize(*e, 1280, 960, slideWidth, slideHeight, settings, progress, false);
         if (!blip->isChanged())
             continue;
         ++o.changed;

@@ -223,6 +223,10 @@ enum DesktopStringId : int {
     IDS_XDG_EMAIL_STATUS_3 = 5036,
     IDS_XDG_EMAIL_STATUS_4 = 5037,
     IDS_XDG_EMAIL_STATUS_5 = 5038,
+    // Pictures of a document left for their metadata: the note of an optimised file, and the
+    // message of one that is not reduced.
+    IDS_PICTURES_OVER_METADATA_LIMIT = 5041,
+    IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT = 5042,
     IDS_PROFILE_NOT_SAVED = 5101,
     IDS_PROFILE_NOT_RENAMED = 5102,
     IDS_PROFILE_NOT_DELETED = 5103,

@@ -137,6 +137,28 @@ TEST_F(ListRows, ResultRowsShowTheirOutcomeNameSizesAndLink) {
     EXPECT_EQ(services.taskDialogs->shown.size(), 1u);
 }
 
+// A success row names what the user should know of the saved file, one note or both.
+TEST_F(ListRows, SuccessRowsNameTheirNotes) {
+    const std::u16string pictures = u"Some pictures left as they are: they carry more metadata than Trimora reads, "
+                                    u"over 1000 pieces or 8 MB";
+    const struct {
+        bool flattened, picturesLeft;
+        std::u16string line;
+    } cases[] = {
+        {false, false, u"Success, file saved"},
+        {false, true, u"Success, file saved (" + pictures + u")"},
+        {true, true, u"Success, file saved (Embedded objects flattened; " + pictures + u")"},
+    };
+    for (const auto& c : cases) {
+        auto optimized = entry(u"/docs/deck.pptx", 300000, OptimizeStatusOptimized);
+        optimized->embeddedObjectsFlattened = c.flattened;
+        optimized->picturesOverMetadataLimit = c.picturesLeft;
+        CTRMOptFileRecordSuccess success(optimized);
+        success.addItems(optimized->iconSource);
+        EXPECT_EQ(nameCell(success).secondLine(), c.line);
+    }
+}
+
 TEST_F(ListRows, ResultsTotalsSwitchToMegabytesForSeveralFilesAndShowDashesForNoSaving) {
     FileIconCache cache;
     OptFileTotals totals{.fileCount = 3, .originalTotal = 6 * kGiB, .optimizedTotal = 3 * kGiB,

@@ -1,4 +1,4 @@
-// The outcome of one file: its status (OptimizeStatus) and the two result flags.
+// The outcome of one file: its status (OptimizeStatus) and the result flags.
 #pragma once
 
 class IReportOptimizationDone {
@@ -9,4 +9,6 @@ public:
     virtual void setHasEmbeddedContent(bool value) = 0;
     // Embedded objects were turned into pictures.
     virtual void setEmbeddedObjectsFlattened(bool value) = 0;
+    // Some pictures were left as they are: their metadata passes what one picture may carry.
+    virtual void setPicturesOverMetadataLimit(bool value) = 0;
 };

@@ -10,8 +10,10 @@ public:
     void setStatus(int value) override { status = value; }
     void setHasEmbeddedContent(bool value) override { hasEmbeddedContent = value; }
     void setEmbeddedObjectsFlattened(bool value) override { embeddedObjectsFlattened = value; }
+    void setPicturesOverMetadataLimit(bool value) override { picturesOverMetadataLimit = value; }
 
     int status = OptimizeStatusRunning;
     bool hasEmbeddedContent = false;
     bool embeddedObjectsFlattened = false;
+    bool picturesOverMetadataLimit = false;
 };

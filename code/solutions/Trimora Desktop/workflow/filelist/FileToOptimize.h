@@ -46,6 +46,7 @@ struct FileToOptimize {
     int status = OptimizeStatusNotProcessed;
     bool hasEmbeddedContent = false;
     bool embeddedObjectsFlattened = false;
+    bool picturesOverMetadataLimit = false; // some pictures were left for their metadata
     int destinationState = DestinationFree;
     std::shared_ptr<FileIconSource> iconSource;
 };

@@ -173,6 +173,8 @@ void DesktopOptimizer::optimize(IReportOptimizationDone& sink, bool nested) {
     const std::u16string originalInput = files_.getInputPath();
     // A converted stand-in never outlives the call: the result is placed for the file the user added.
     const qvutils::ScopeGuard restoreInput([&] { files_.setInputPath(originalInput); });
+    if (!nested)
+        progress_.clearNotices(); // an entry's notices are its container's
     try {
         allowNewVersion_ = Registry().skipNewVersionTest;
         os::FileInfo info;
@@ -211,6 +213,7 @@ void DesktopOptimizer::optimize(IReportOptimizationDone& sink, bool nested) {
         if (!nested && placesOutput_ && !finishOutput(sink))
             return;
         sink.setStatus(OptimizeStatusOptimized);
+        sink.setPicturesOverMetadataLimit(progress_.picturesOverMetadataLimit());
     } catch (const OldVersionException&) {
         result_->setResultMessage(IDS_VERSION_TOO_OLD);
         sink.setStatus(OptimizeStatusFailed);
@@ -303,6 +306,12 @@ bool DesktopOptimizer::isReducedEnough(IReportOptimizationDone& sink) {
     const std::uint64_t output = fileSizeOf(output_);
     if (output < input && input - output >= kMinimumSaving)
         return true;
+    if (progress_.picturesOverMetadataLimit()) {
+        // Not a bare "not reduced": the pictures left may be what would have made it smaller.
+        result_->setResultMessage(IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT);
+        sink.setStatus(OptimizeStatusFailed);
+        return false;
+    }
     sink.setStatus(OptimizeStatusNotReduced);
     return false;
 }

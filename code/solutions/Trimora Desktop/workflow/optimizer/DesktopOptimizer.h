@@ -4,8 +4,9 @@
 // least 10240 bytes, writes the tag, fixes the package, places the result and gives it the
 // original's times. Everything it learns goes out through the callback interfaces; it never
 // touches the file list or a window. Every failure ends the current file only, with its message
-// and status; nothing escapes optimize. The XML platform must be up (the program acquires it once
-// at start; its use count is not for worker threads).
+// and status; nothing escapes optimize. Pictures left for their metadata are named in the result:
+// a flag of an optimised file, the message of one that is not reduced. The XML platform must be up
+// (the program acquires it once at start; its use count is not for worker threads).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include "workflow/callbacks/IReportOptimizationDone.h"
 #include "workflow/callbacks/ISettingsType.h"
 #include "workflow/callbacks/ReportOptimizationDone.h"
+#include "workflow/optimizer/FileProgress.h"
 #include "workflow/optimizer/IWordResaver.h"
 
 class DetectFileType;
@@ -99,7 +101,7 @@ private:
     IInOutFilenames& files_;
     const IDesktopSettings& settings_;
     IOptimizeResult* result_;
-    qvng::IProgress& progress_;
+    FileProgress progress_; // the run's, with the file's notices
     IDesktopLogging& logging_;
     IFlattenEO& flatten_;
     ISettingsType& settingsType_;

@@ -125,6 +125,7 @@ void ProgressDlgController::loadFileNames() {
     statusText_.reset();
     hasEmbeddedContent_ = false;
     embeddedObjectsFlattened_ = false;
+    picturesOverMetadataLimit_ = false;
 }
 
 bool ProgressDlgController::resetOptimizer() {
@@ -178,6 +179,7 @@ void ProgressDlgController::optimizeThreadProc() {
     setStatus(record.status);
     setHasEmbeddedContent(record.hasEmbeddedContent);
     setEmbeddedObjectsFlattened(record.embeddedObjectsFlattened);
+    setPicturesOverMetadataLimit(record.picturesOverMetadataLimit);
 }
 
 bool ProgressDlgController::pollWorker() {
@@ -209,6 +211,7 @@ void ProgressDlgController::recordResult(FileToOptimize& file) {
         return;
     file.hasEmbeddedContent = hasEmbeddedContent_;
     file.embeddedObjectsFlattened = embeddedObjectsFlattened_;
+    file.picturesOverMetadataLimit = picturesOverMetadataLimit_;
     if (status_ == OptimizeStatusOptimized) {
         file.outputPath = outputPath_;
         file.backupPath = backupPath_;

@@ -69,6 +69,7 @@ public:
     void setStatus(int status) override { status_ = status; }
     void setHasEmbeddedContent(bool value) override { hasEmbeddedContent_ = value; }
     void setEmbeddedObjectsFlattened(bool value) override { embeddedObjectsFlattened_ = value; }
+    void setPicturesOverMetadataLimit(bool value) override { picturesOverMetadataLimit_ = value; }
     // IInOutFilenames: the current file's paths.
     void setInputPath(const std::u16string& path) override { inputPath_ = path; }
     std::u16string getInputPath() const override { return inputPath_; }
@@ -182,6 +183,7 @@ private:
     int destinationState_ = 0;
     bool hasEmbeddedContent_ = false;
     bool embeddedObjectsFlattened_ = false;
+    bool picturesOverMetadataLimit_ = false;
     int collisionAction_ = 1;
     bool flatten_ = true;
     std::u16string logName_;

@@ -10,6 +10,7 @@
 
 #include "OptimizerFixtures.h"
 #include "PdfBuilder.h"
+#include "PictureDocuments.h"
 #include "SmallFileSystem.h"
 #include "StandInSoffice.h"
 #include "WorkflowFixture.h"
@@ -17,6 +18,7 @@
 #include "platform/olestorage/Storage.h"
 #include "settings/object/PPSettings.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
+#include "utils/TextConversion.h"
 #include "workflow/callbacks/SingleFileRun.h"
 #include "workflow/optimizer/DesktopOptimizer.h"
 #include "workflow/optimizer/LibreOfficeWordResaver.h"
@@ -203,6 +205,42 @@ TEST_F(OptimizerTest, APhotoLeftForItsMetadataSaysSo) {
     EXPECT_EQ(optimize(put("docs/photo.jpg", photo)), OptimizeStatusFailed);
     EXPECT_EQ(run->statusText,
               u"Picture left as it is: it carries more metadata than Trimora reads (over 1000 pieces or 8 MB).");
+}
+
+// Documents in both families of formats, with a picture carrying more metadata pieces than one
+// picture may: that picture stays as it is, the others are still reduced, and the result says that
+// pictures were left and why. A document left whole says so in place of a bare "not reduced".
+TEST_F(OptimizerTest, ADocumentWithPicturesLeftForTheirMetadataSaysSo) {
+    const std::string overLimit = pictureOverMetadataLimit();
+    const std::string photo = pptxfix::png(800, 600, true);
+    const struct {
+        const char* extension;
+        void (*write)(const std::filesystem::path&, const std::vector<std::string>&);
+    } formats[] = {{".pptx", writePresentation}, {".doc", writeWordDocument}};
+    const struct {
+        const char* name;
+        std::vector<std::string> pictures;
+        int status;
+        bool picturesLeft;
+    } cases[] = {
+        {"left whole", {overLimit}, OptimizeStatusFailed, false},
+        {"others reduced", {overLimit, photo}, OptimizeStatusOptimized, true},
+        {"nothing left", {photo}, OptimizeStatusOptimized, false},
+    };
+    std::filesystem::create_directories(work.path() / "docs");
+    for (const auto& format : formats) {
+        for (const auto& c : cases) {
+            const std::filesystem::path path = work.path() / "docs" / (std::string(c.name) + format.extension);
+            SCOPED_TRACE(path.filename().string());
+            format.write(path, c.pictures);
+            EXPECT_EQ(optimize(wide(path)), c.status) << qvutils::toUTF8(run->statusText);
+            EXPECT_EQ(run->done.picturesOverMetadataLimit, c.picturesLeft);
+            if (c.status == OptimizeStatusFailed) {
+                EXPECT_EQ(run->statusText, u"File not reduced. Some of its pictures carry more metadata than Trimora "
+                                           u"reads (over 1000 pieces or 8 MB) and were left as they are.");
+            }
+        }
+    }
 }
 
 TEST_F(OptimizerTest, AnOriginalThatChangedMeanwhileIsNotReplaced) {

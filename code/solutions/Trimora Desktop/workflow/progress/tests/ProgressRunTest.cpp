@@ -9,6 +9,7 @@
 #include "FakeWorkflowWindows.h"
 #include "HelpPages.h"
 #include "OptimizerFixtures.h"
+#include "PictureDocuments.h"
 #include "WorkflowFixture.h"
 #include "platform/os/FaultInjection.h"
 #include "services/fakes/FakeDesktopServices.h"
@@ -184,6 +185,24 @@ TEST_F(ProgressRunTest, DesktopRunOptimisesEveryFileAndShowsTheResults) {
     // Desktop runs wrap a failure in the paths; the message itself is the pre-check's.
     EXPECT_NE(file(2).statusText, u"");
     EXPECT_EQ(strayTemporaryFiles(), 0);
+}
+
+// Pictures left for their metadata reach the results: a note on a document that was still
+// optimised, the reason on one that was not reduced.
+TEST_F(ProgressRunTest, PicturesLeftForTheirMetadataReachTheResults) {
+    const std::string overLimit = pictureOverMetadataLimit();
+    std::filesystem::create_directories(work.path() / "docs");
+    writePresentation(work.path() / "docs/deck.pptx", {overLimit, pptxfix::png(800, 600, true)});
+    writeWordDocument(work.path() / "docs/letter.doc", {overLimit});
+    launch(wide(work.path() / "docs/deck.pptx") + u" " + wide(work.path() / "docs/letter.doc"));
+
+    EXPECT_EQ(run(), ProgressShowResults);
+    EXPECT_EQ(file(0).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(0).statusText);
+    EXPECT_TRUE(file(0).picturesOverMetadataLimit);
+    EXPECT_EQ(file(1).status, OptimizeStatusFailed);
+    EXPECT_FALSE(file(1).picturesOverMetadataLimit);
+    EXPECT_EQ(file(1).statusText, u"File not reduced. Some of its pictures carry more metadata than Trimora reads "
+                                  u"(over 1000 pieces or 8 MB) and were left as they are.");
 }
 
 // A FIFO with a picture's name is refused at once with its reason, and the files after it are
