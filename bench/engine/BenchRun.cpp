@@ -49,6 +49,17 @@ bool isSkip(int messageId) {
     return messageId == IDS_ALREADY_OPTIMIZED || messageId == IDS_FILE_TOO_SMALL || messageId == IDS_TYPE_NOT_SELECTED;
 }
 
+// Pictures left whole on purpose: the file is sound, only not made smaller.
+bool isLeftWhole(int messageId) {
+    return messageId == IDS_PICTURE_METADATA_OVER_LIMIT || messageId == IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT;
+}
+
+std::string outcomeWord(int messageId) {
+    if (isSkip(messageId))
+        return "skipped: ";
+    return isLeftWhole(messageId) ? "not reduced: " : "failed: ";
+}
+
 } // namespace
 
 // Placed as the system places a user's file: whole or not at all, with the mode of a new file
@@ -106,6 +117,6 @@ Outcome optimizeFile(const std::string& input, const std::string& output, const 
     case OptimizeStatusCancelled:
         return {-1, "cancelled"};
     default:
-        return {-1, (isSkip(run.resultMessageId) ? "skipped: " : "failed: ") + narrow(run.statusText)};
+        return {-1, outcomeWord(run.resultMessageId) + narrow(run.statusText)};
     }
 }

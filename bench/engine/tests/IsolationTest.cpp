@@ -96,8 +96,9 @@ TEST_F(IsolationTest, RefusalsQuoteTheMessage) {
 }
 
 // Outcomes in the program's words: a recognised tag is a skip, a compound file that cannot be read
-// is damaged, and a path given relative to the working folder reaches the Word re-save whole (a
-// stand-in "soffice" on PATH copies the document and notes what it was given).
+// is damaged, a photo left for its metadata is not reduced (not failed), and a path given relative
+// to the working folder reaches the Word re-save whole (a stand-in "soffice" on PATH copies the
+// document and notes what it was given).
 TEST_F(IsolationTest, OutcomesSayWhatHappenedAndRelativePathsWork) {
     TRM_REQUIRE_CORPUS("office");
     TRM_REQUIRE_CORPUS("images");
@@ -110,14 +111,21 @@ TEST_F(IsolationTest, OutcomesSayWhatHappenedAndRelativePathsWork) {
     fs::copy_file(trmtest::corpusDir("office") / "GaiaTest.doc", dir / "foreign.doc"); // needs a re-save
     fs::copy_file(trmtest::corpusDir("images") / "Neddy_Flyer_ft_HeatherRyan.jpg", dir / "photo.jpg");
     trmtest::writeFile(dir / "damaged.ppt", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(1000, '\0'));
+    std::string comments;
+    for (int i = 0; i < 1001; ++i)
+        comments += std::string("\xFF\xFE\x00\x03x", 5);
+    std::string commented = trmtest::readFile(dir / "photo.jpg");
+    commented.insert(2, comments);
+    trmtest::writeFile(dir / "commented.jpg", commented);
     const trmtest::CommandResult r = trmtest::run(
-        {"sh", "-c", "cd \"$1\" && PATH=\"$1/bin:$PATH\" && \"$2\" --out out foreign.doc photo.jpg damaged.ppt && \"$2\" out/photo.jpg",
+        {"sh", "-c", "cd \"$1\" && PATH=\"$1/bin:$PATH\" && \"$2\" --out out foreign.doc photo.jpg damaged.ppt commented.jpg && \"$2\" out/photo.jpg",
          "sh", dir.path().string(), TRIMORA_BENCH_PATH});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(trmtest::readFile(dir / "bin/given"), (dir / "foreign.doc").string() + "\n");
     EXPECT_NE(r.output.find("\nforeign.doc,Word 97-2003,"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("resave file"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(",failed: File is damaged and cannot be read.\r\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(",not reduced: Picture left as it is: it carries more metadata"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\nout/photo.jpg,JPEG,"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(",skipped: File already optimized by Trimora.\r\n"), std::string::npos) << r.output;
 }
