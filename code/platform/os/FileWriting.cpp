@@ -58,7 +58,9 @@ bool fileNameFits(std::u16string_view name) {
 }
 
 Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists,
-                    std::u16string_view permissionsFrom) {
+                    std::u16string_view permissionsFrom, bool* accessNarrowed) {
+    if (accessNarrowed)
+        *accessNarrowed = false;
     const std::string a = nativePath(from), b = nativePath(to);
     if (a.empty() || b.empty())
         return ERROR_INVALID_NAME;
@@ -98,7 +100,7 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
         result = win32FromErrno(errno);
     live.release();
     if (result == ERROR_SUCCESS_) {
-        result = placeFile(fromNativePath(temp), to, !failIfExists, permissionsFrom);
+        result = placeFile(fromNativePath(temp), to, !failIfExists, permissionsFrom, accessNarrowed);
         if (result == ERROR_ALREADY_EXISTS)
             result = ERROR_FILE_EXISTS;
     }
@@ -108,15 +110,19 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
 }
 
 Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting,
-                     std::u16string_view permissionsFrom) {
+                     std::u16string_view permissionsFrom, bool* accessNarrowed) {
+    bool narrowed = false;
+    if (accessNarrowed)
+        *accessNarrowed = false;
     const std::string from = nativePath(written), to = nativePath(target);
     if (from.empty() || to.empty())
         return ERROR_INVALID_NAME;
     struct stat st;
     const std::string source = ::stat(to.c_str(), &st) == 0 ? to : nativePath(permissionsFrom);
-    bool narrowed = false;
     if (Win32Error e = source.empty() ? detail::setNewFileMode(from) : detail::carryMetadata(source, from, narrowed))
         return e;
+    if (accessNarrowed)
+        *accessNarrowed = narrowed;
     return replaceExisting ? moveFileReplace(written, target) : moveFileNoReplace(written, target);
 }
 

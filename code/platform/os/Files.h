@@ -67,9 +67,9 @@ Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to);
 // a copy that replaces a file keeps what that file carries; a new copy takes what permissionsFrom
 // carries, the document it stands for (the original, for a backup or an optimised copy), or
 // without one the mode of a new file. With failIfExists an existing target is an
-// error (ERROR_FILE_EXISTS).
+// error (ERROR_FILE_EXISTS). accessNarrowed, when given, tells as placeFile's does.
 Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists,
-                    std::u16string_view permissionsFrom = {});
+                    std::u16string_view permissionsFrom = {}, bool* accessNarrowed = nullptr);
 // Puts a file that was written under a temporary name (private, 0600) at the target by renaming
 // it, replacing an existing target only when asked (ERROR_ALREADY_EXISTS otherwise). The file
 // first gets what it should carry there, as `cp --preserve=all` gives it: the mode with its special
@@ -79,10 +79,11 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
 // 0666 less the umask. Nothing it gives is readable by more people than that file: without its
 // owner the set-user-ID bit goes, without its group the set-group-ID bit goes and the group bits
 // are no wider than the others', and where its ACL cannot be set the named users and groups lose
-// their access. Every file the system writes for a user goes into place through here, copyFile or
+// their access; accessNarrowed, when given, says whether that happened (the user should hear of
+// it). Every file the system writes for a user goes into place through here, copyFile or
 // placeArchive.
 Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting,
-                     std::u16string_view permissionsFrom = {});
+                     std::u16string_view permissionsFrom = {}, bool* accessNarrowed = nullptr);
 // Puts an archive written under a temporary name in place as placeFile does, readable by no more
 // people than any file it holds: the permission bits every one of heldFiles grants (what only the
 // named entries of an ACL grant counts as not granted), within the mode of the file it replaces or

@@ -210,7 +210,7 @@ TEST_F(OsFiles, PlacedFilesTakeTheModeOfTheirSourceOrOfWhatTheyReplace) {
 
 // Where the ACL of the file a copy stands for cannot be set, the copy is readable by no one the
 // ACL did not let in: its named users and groups lose their access, and the owning group keeps
-// only its own entry's rights (not the mask's).
+// only its own entry's rights (not the mask's). The caller hears of it, so the user can.
 TEST_F(OsFiles, ACopyThatCannotTakeTheAclLosesWhatOnlyItsNamedEntriesGranted) {
     trmtest::writeFile(dir / "private", "bytes");
     acl_t acl = acl_from_text("u::rw-,u:1000:rw-,g::r--,m::rw-,o::---");
@@ -218,9 +218,15 @@ TEST_F(OsFiles, ACopyThatCannotTakeTheAclLosesWhatOnlyItsNamedEntriesGranted) {
     acl_free(acl);
     if (!set)
         GTEST_SKIP() << "the file system takes no ACLs";
+    bool narrowed = true;
+    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "kept"), true, wide(dir / "private"), &narrowed),
+              0u);
+    EXPECT_FALSE(narrowed) << "the ACL was set";
     os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP);
-    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "copy"), true, wide(dir / "private")), 0u);
+    EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "copy"), true, wide(dir / "private"), &narrowed),
+              0u);
     os::clearFaults();
+    EXPECT_TRUE(narrowed);
     struct stat st {};
     ASSERT_EQ(::stat((dir / "copy").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);

@@ -204,6 +204,7 @@ enum DesktopStringId : int {
     IDS_FILE_DAMAGED = 5017,
     IDS_PICTURE_METADATA_OVER_LIMIT = 5018,
     IDS_REASON_NOT_A_FILE = 5019,
+    IDS_ACCESS_LIST_NOT_KEPT = 5020,
     IDS_OPEN_FAILED = 5021,
     IDS_LOCATION_NOT_SHOWN = 5022,
     // Why the desktop's opener or mail program (xdg-utils) did not do its work.

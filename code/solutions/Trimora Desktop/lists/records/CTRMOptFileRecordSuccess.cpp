@@ -6,10 +6,13 @@
 
 StatusText CTRMOptFileRecordSuccess::getStatusText() const {
     std::u16string notes;
-    if (entry()->embeddedObjectsFlattened)
-        notes = loadString(IDS_EMBEDDED_OBJECTS_FLATTENED);
-    if (entry()->picturesOverMetadataLimit)
-        notes += (notes.empty() ? u"" : u"; ") + loadString(IDS_PICTURES_OVER_METADATA_LIMIT);
+    const auto note = [&notes](bool applies, int stringId) {
+        if (applies)
+            notes += (notes.empty() ? u"" : u"; ") + loadString(stringId);
+    };
+    note(entry()->embeddedObjectsFlattened, IDS_EMBEDDED_OBJECTS_FLATTENED);
+    note(entry()->picturesOverMetadataLimit, IDS_PICTURES_OVER_METADATA_LIMIT);
+    note(entry()->accessNarrowed, IDS_ACCESS_LIST_NOT_KEPT);
     if (notes.empty())
         return {loadString(IDS_SUCCESS_FILE_SAVED), {}};
     return {formatMessage(loadString(IDS_SUCCESS_FILE_SAVED_WITH), {notes}), {}};

@@ -137,22 +137,26 @@ TEST_F(ListRows, ResultRowsShowTheirOutcomeNameSizesAndLink) {
     EXPECT_EQ(services.taskDialogs->shown.size(), 1u);
 }
 
-// A success row names what the user should know of the saved file, one note or both.
+// A success row names what the user should know of the saved file, one note or several.
 TEST_F(ListRows, SuccessRowsNameTheirNotes) {
     const std::u16string pictures = u"Some pictures left as they are: they carry more metadata than Trimora reads, "
                                     u"over 1000 pieces or 8 MB";
+    const std::u16string accessList = u"Access list not kept: named users and groups lost access";
     const struct {
-        bool flattened, picturesLeft;
+        bool flattened, picturesLeft, narrowed;
         std::u16string line;
     } cases[] = {
-        {false, false, u"Success, file saved"},
-        {false, true, u"Success, file saved (" + pictures + u")"},
-        {true, true, u"Success, file saved (Embedded objects flattened; " + pictures + u")"},
+        {false, false, false, u"Success, file saved"},
+        {false, true, false, u"Success, file saved (" + pictures + u")"},
+        {true, true, false, u"Success, file saved (Embedded objects flattened; " + pictures + u")"},
+        {false, false, true, u"Success, file saved (" + accessList + u")"},
+        {true, true, true, u"Success, file saved (Embedded objects flattened; " + pictures + u"; " + accessList + u")"},
     };
     for (const auto& c : cases) {
         auto optimized = entry(u"/docs/deck.pptx", 300000, OptimizeStatusOptimized);
         optimized->embeddedObjectsFlattened = c.flattened;
         optimized->picturesOverMetadataLimit = c.picturesLeft;
+        optimized->accessNarrowed = c.narrowed;
         CTRMOptFileRecordSuccess success(optimized);
         success.addItems(optimized->iconSource);
         EXPECT_EQ(nameCell(success).secondLine(), c.line);

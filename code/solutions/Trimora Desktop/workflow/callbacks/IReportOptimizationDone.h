@@ -11,4 +11,7 @@ public:
     virtual void setEmbeddedObjectsFlattened(bool value) = 0;
     // Some pictures were left as they are: their metadata passes what one picture may carry.
     virtual void setPicturesOverMetadataLimit(bool value) = 0;
+    // The placed file (or its backup) could not take the original's ACL: its named users and
+    // groups lost their access.
+    virtual void setAccessNarrowed(bool value) = 0;
 };

@@ -47,6 +47,7 @@ struct FileToOptimize {
     bool hasEmbeddedContent = false;
     bool embeddedObjectsFlattened = false;
     bool picturesOverMetadataLimit = false; // some pictures were left for their metadata
+    bool accessNarrowed = false; // the result or backup lost the named entries of the original's ACL
     int destinationState = DestinationFree;
     std::shared_ptr<FileIconSource> iconSource;
 };

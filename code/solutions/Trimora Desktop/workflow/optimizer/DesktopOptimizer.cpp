@@ -399,6 +399,7 @@ bool DesktopOptimizer::finishOutput(IReportOptimizationDone& sink) {
         }
         return false;
     }
+    sink.setAccessNarrowed(placed.accessNarrowed);
     if (haveTimes) {
         // A file that does not take the times is left as it is.
         if (mode == OutputBackupAndReplace && !files_.getBackupPath().empty())

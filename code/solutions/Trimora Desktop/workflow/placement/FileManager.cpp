@@ -27,7 +27,7 @@ bool FileManager::copyFileRetrying(const std::u16string& source, const std::u16s
 
 bool FileManager::copy(const std::u16string& source, const std::u16string& destination, bool failIfExists,
                        const std::u16string& permissionsFrom) {
-    const os::Win32Error err = os::copyFile(source, destination, failIfExists, permissionsFrom);
+    const os::Win32Error err = os::copyFile(source, destination, failIfExists, permissionsFrom, &accessNarrowed_);
     lastError_ = HRESULTErrorDetail(os::hresultFromWin32(static_cast<long>(err)));
     return err == os::ERROR_SUCCESS_;
 }

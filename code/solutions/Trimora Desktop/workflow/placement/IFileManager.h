@@ -1,4 +1,5 @@
-// The file operations of a placement, with the last failure kept for the message.
+// The file operations of a placement, with the last failure kept for the message and the last
+// copy's narrowed access for the result.
 #pragma once
 
 #include <string>
@@ -19,4 +20,6 @@ public:
     virtual bool fileExists(const std::u16string& path) = 0;
     virtual std::u16string documentsFolder() = 0;
     virtual HRESULTErrorDetail lastError() const = 0;
+    // The last copy could not take its source's ACL: its named users and groups lost their access.
+    virtual bool accessNarrowed() const = 0;
 };

@@ -66,9 +66,11 @@ PlacementResult OutputFinalizer::finalize(bool silent) {
         fail(IDS_CANNOT_WRITE_BACKUP);
         return {false, PlacementResult::BackupFailed};
     }
+    const bool backupNarrowed = !backup.empty() && files_.accessNarrowed();
     if (output.empty())
-        return {false, PlacementResult::Placed};
-    return {false, replaceOutput(output, mode, mode == OutputOptimizedCopy && keep == CollisionKeepBoth)};
+        return {false, PlacementResult::Placed, backupNarrowed};
+    const int code = replaceOutput(output, mode, mode == OutputOptimizedCopy && keep == CollisionKeepBoth);
+    return {false, code, backupNarrowed || (code == PlacementResult::Placed && files_.accessNarrowed())};
 }
 
 int OutputFinalizer::replaceOutput(const std::u16string& output, int mode, bool failIfExists) {

@@ -28,6 +28,9 @@ struct PlacementResult {
     };
     bool skipped = false;
     int code = Placed;
+    // The backup or the result could not take the original's ACL: its named users and groups lost
+    // their access (never the other way round).
+    bool accessNarrowed = false;
 };
 
 class OutputFinalizer {

@@ -126,6 +126,7 @@ void ProgressDlgController::loadFileNames() {
     hasEmbeddedContent_ = false;
     embeddedObjectsFlattened_ = false;
     picturesOverMetadataLimit_ = false;
+    accessNarrowed_ = false;
 }
 
 bool ProgressDlgController::resetOptimizer() {
@@ -180,6 +181,7 @@ void ProgressDlgController::optimizeThreadProc() {
     setHasEmbeddedContent(record.hasEmbeddedContent);
     setEmbeddedObjectsFlattened(record.embeddedObjectsFlattened);
     setPicturesOverMetadataLimit(record.picturesOverMetadataLimit);
+    setAccessNarrowed(record.accessNarrowed);
 }
 
 bool ProgressDlgController::pollWorker() {
@@ -212,6 +214,7 @@ void ProgressDlgController::recordResult(FileToOptimize& file) {
     file.hasEmbeddedContent = hasEmbeddedContent_;
     file.embeddedObjectsFlattened = embeddedObjectsFlattened_;
     file.picturesOverMetadataLimit = picturesOverMetadataLimit_;
+    file.accessNarrowed = accessNarrowed_;
     if (status_ == OptimizeStatusOptimized) {
         file.outputPath = outputPath_;
         file.backupPath = backupPath_;

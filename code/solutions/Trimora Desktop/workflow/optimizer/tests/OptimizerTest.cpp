@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -396,6 +397,42 @@ TEST_F(OptimizerTest, CopiesBackupsAndReplacementsKeepTheOriginalsPermissions) {
         if (c.mode == OutputBackupAndReplace) {
             EXPECT_EQ(permissionsOf(run->backupPath), std::pair(c.perms, team));
         }
+    }
+}
+
+// Where a backup or a result cannot take the original's ACL, its named users lose their access
+// and the file's outcome says so; where every file took it, nothing is said.
+TEST_F(OptimizerTest, AFileThatCouldNotTakeTheOriginalsAclSaysSo) {
+    const struct {
+        OutputFinalizationMode mode;
+        int failingCopy;      // the copy (0: the first written) whose ACL cannot be set; -1: none
+        const char* narrowed; // the file that lost the named entries
+    } cases[] = {
+        {OutputOptimizedCopy, 0, "output"},    {OutputBackupAndReplace, 0, "backup"},
+        {OutputBackupAndReplace, 1, "output"}, {OutputReplaceOriginal, 0, "output"},
+        {OutputBackupAndReplace, -1, nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::u16string input = copyOf("photo.jpg", "acl" + std::to_string(++n) + ".jpg");
+        SCOPED_TRACE(os::nativePath(input));
+        acl_t acl = acl_from_text("u::rw-,u:1000:rw-,g::r--,m::rw-,o::---");
+        const bool set = acl && acl_set_file(os::nativePath(input).c_str(), ACL_TYPE_ACCESS, acl) == 0;
+        acl_free(acl);
+        if (!set)
+            GTEST_SKIP() << "the file system takes no ACLs";
+        settings.setOutputFinalizationMode(c.mode);
+        if (c.failingCopy >= 0)
+            os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP, 1, c.failingCopy);
+        ASSERT_EQ(optimize(input), OptimizeStatusOptimized) << os::nativePath(run->statusText);
+        os::clearFaults();
+        EXPECT_EQ(run->done.accessNarrowed, c.narrowed != nullptr);
+        if (!c.narrowed)
+            continue;
+        const std::u16string& narrowed = std::string_view(c.narrowed) == "backup" ? run->backupPath : run->outputPath;
+        struct stat st {};
+        ASSERT_EQ(::stat(os::nativePath(narrowed).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << "the owning group keeps its own entry's rights only";
     }
 }
 

@@ -413,6 +413,7 @@ TEST_F(PlacementTest, NoFreeNumberLeftMeansNoPath) {
         bool fileExists(const std::u16string&) override { return true; }
         std::u16string documentsFolder() override { return {}; }
         HRESULTErrorDetail lastError() const override { return HRESULTErrorDetail(0); }
+        bool accessNarrowed() const override { return false; }
     } full;
     EXPECT_EQ(makeUniquePath(u"/d/Plan.pptx", full), u"");
     settings.setOutputFinalizationMode(OutputBackupAndReplace);

@@ -2,6 +2,7 @@
 // every step, zipping and the end of each launch mode, with the window and the mail program faked.
 #include <gtest/gtest.h>
 
+#include <sys/acl.h>
 #include <sys/stat.h>
 
 #include "FakeProgressView.h"
@@ -219,6 +220,26 @@ TEST_F(ProgressRunTest, AFifoAmongTheFilesIsRefusedAndTheRunGoesOn) {
     EXPECT_EQ(file(0).status, OptimizeStatusFailed);
     EXPECT_NE(file(0).statusText.find(u"not a regular file"), std::u16string::npos) << qvutils::toUTF8(file(0).statusText);
     EXPECT_EQ(file(1).status, OptimizeStatusOptimized);
+}
+
+// A copy that could not take its original's ACL is marked on its own row, and the next file of
+// the run is not.
+TEST_F(ProgressRunTest, ACopyThatLostItsAclIsMarkedOnItsOwnRow) {
+    const std::u16string shared = copyOf("photo.jpg", "shared.jpg");
+    const std::u16string plain = copyOf("photo.jpg", "plain.jpg");
+    acl_t acl = acl_from_text("u::rw-,u:1000:rw-,g::r--,m::rw-,o::---");
+    const bool set = acl && acl_set_file(qvutils::toUTF8(shared).c_str(), ACL_TYPE_ACCESS, acl) == 0;
+    acl_free(acl);
+    if (!set)
+        GTEST_SKIP() << "the file system takes no ACLs";
+    launch(shared + u" " + plain);
+    os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP);
+    EXPECT_EQ(run(), ProgressShowResults);
+    os::clearFaults();
+    ASSERT_EQ(file(0).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(0).statusText);
+    EXPECT_TRUE(file(0).accessNarrowed);
+    ASSERT_EQ(file(1).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(1).statusText);
+    EXPECT_FALSE(file(1).accessNarrowed);
 }
 
 TEST_F(ProgressRunTest, ProgressArithmeticIsGuardedAndClamped) {
