@@ -87,8 +87,13 @@ bool PPSettings::load() {
 
 void PPSettings::save() {
     IPersistSettings& s = *store_;
-    if (!s.openForWrite(type_))
-        return;
+    if (s.openForWrite(type_))
+        writeValues();
+    lastSaveError_ = s.closeWrite();
+}
+
+void PPSettings::writeValues() {
+    IPersistSettings& s = *store_;
     s.writeSettingsProfile(settingsProfile_);
     if (isFileContext(type_)) {
         s.writeModifierAfter(modifierAfter_);
@@ -128,7 +133,6 @@ void PPSettings::save() {
         s.writeOptimizeTIFF(optimizeTIFF_);
         s.writeOptimizeZip(optimizeZip_);
     }
-    s.closeWrite();
 }
 
 void PPSettings::runFirstUse(IProfileProvider& provider) {

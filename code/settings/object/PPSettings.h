@@ -57,8 +57,13 @@ public:
     void setModifierBackup(const std::u16string& value) override { modifierBackup_ = value; }
     void setModifierAfterBackup(bool value) override { modifierAfterBackup_ = value; }
     void setModifierAfter(bool value) override { modifierAfter_ = value; }
-    // Writes every value of the context to the current user's keys; fails quietly.
+    // Writes every value of the context to the current user's keys. A failure is only kept in
+    // lastSaveError(): whether to tell the user is the program's decision.
     void save() override;
+    // How the last save ended: the first failure among its writes (ERROR_DISK_FULL,
+    // ERROR_ACCESS_DENIED, ERROR_BADDB for a settings file that is not one and is left as it is,
+    // ...), ERROR_SUCCESS when every value was stored or nothing was saved yet.
+    os::Win32Error lastSaveError() const { return lastSaveError_; }
 
     // The rest; no setter saves.
     SettingsType getSettingsType() const { return type_; }
@@ -104,6 +109,7 @@ public:
 
 private:
     bool load();
+    void writeValues();
     void runFirstUse(IProfileProvider& provider);
 
     std::int32_t attachmentOptimization_ = 0;
@@ -143,6 +149,7 @@ private:
     std::shared_ptr<FolderMRUList> folderMRUList_;
     bool suppressReplaceWarning_ = false;
     bool suppressProfilePrompt_ = false;
+    os::Win32Error lastSaveError_ = os::ERROR_SUCCESS_;
 };
 
 // Builds the Explorer and then the desktop settings once with the provider, so that the first

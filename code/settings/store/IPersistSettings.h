@@ -1,12 +1,13 @@
 // The value store of the settings: one writer and one reader per registry value. Writers do
 // nothing unless the value's key is open for writing; readers change their out parameter only
-// when they return true. Nothing here throws or reports beyond the bool results.
+// when they return true. Nothing here throws; a write that fails is answered by closeWrite.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/os/Win32Error.h"
 #include "settings/constants/SettingsType.h"
 #include "settings/store/FolderMRUList.h"
 
@@ -25,7 +26,9 @@ public:
     virtual bool openForRead(SettingsType type) = 0;
     virtual bool openForWrite(SettingsType type) = 0;
     virtual void closeRead() = 0;
-    virtual void closeWrite() = 0;
+    // The first failure of the last openForWrite and the writes since (ERROR_SUCCESS when every
+    // value was stored).
+    virtual os::Win32Error closeWrite() = 0;
     // Context path = root path + the type's subkey (desktop for any type outside 1 to 4).
     virtual void selectContext(SettingsType type) = 0;
 

@@ -1,5 +1,7 @@
 #include "settings/store/RegistryAccess.h"
 
+#include <utility>
+
 #include "platform/registry/ValueBytes.h"
 
 bool RegistryAccess::openForRead(registry::RootKey root, std::u16string_view path, bool view32) {
@@ -11,7 +13,18 @@ bool RegistryAccess::openForRead(registry::RootKey root, std::u16string_view pat
 bool RegistryAccess::openForWrite(std::u16string_view path) {
     if (write_.isOpen())
         return true;
-    return registry::Key::create(path, write_) == os::ERROR_SUCCESS_;
+    return keepFirstWriteError(registry::Key::create(path, write_)) == os::ERROR_SUCCESS_;
+}
+
+os::Win32Error RegistryAccess::closeWrite() {
+    write_.close();
+    return std::exchange(writeError_, os::ERROR_SUCCESS_);
+}
+
+os::Win32Error RegistryAccess::keepFirstWriteError(os::Win32Error error) {
+    if (writeError_ == os::ERROR_SUCCESS_)
+        writeError_ = error;
+    return error;
 }
 
 bool RegistryAccess::readRaw(std::u16string_view name, std::string& bytes, std::size_t minimum) const {
@@ -26,7 +39,9 @@ bool RegistryAccess::readRaw(std::u16string_view name, std::string& bytes, std::
 }
 
 bool RegistryAccess::writeRaw(std::u16string_view name, std::uint32_t type, std::string_view bytes) {
-    return write_.isOpen() && write_.setValue(name, type, bytes) == os::ERROR_SUCCESS_;
+    if (!write_.isOpen())
+        return false;
+    return keepFirstWriteError(write_.setValue(name, type, bytes)) == os::ERROR_SUCCESS_;
 }
 
 std::u16string RegistryAccess::textFromBytes(std::string_view bytes) {

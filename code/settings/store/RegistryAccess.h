@@ -20,7 +20,9 @@ public:
     // Creates or opens the key under HKEY_CURRENT_USER (with missing parents).
     bool openForWrite(std::u16string_view path);
     void closeRead() { read_.close(); }
-    void closeWrite() { write_.close(); }
+    // Answers the first failure of opening for writing and of the writes since the last
+    // closeWrite (ERROR_SUCCESS when every value was stored), and forgets it.
+    os::Win32Error closeWrite();
     bool isOpenForRead() const { return read_.isOpen(); }
     bool isOpenForWrite() const { return write_.isOpen(); }
 
@@ -45,6 +47,9 @@ public:
     static std::int32_t dwordFromBytes(std::string_view bytes);
 
 private:
+    os::Win32Error keepFirstWriteError(os::Win32Error error);
+
     registry::Key read_;
     registry::Key write_;
+    os::Win32Error writeError_ = os::ERROR_SUCCESS_;
 };

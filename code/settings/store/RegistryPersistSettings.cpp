@@ -1,5 +1,7 @@
 #include "settings/store/RegistryPersistSettings.h"
 
+#include <utility>
+
 #include "settings/constants/RegistryNames.h"
 
 namespace {
@@ -42,7 +44,7 @@ bool RegistryPersistSettings::openForWrite(SettingsType type) {
     selectContext(type);
     if (context_.openForWrite(contextPath_) && base_.openForWrite(registryRootPath))
         return true;
-    closeWrite();
+    openError_ = closeWrite();  // nothing is written; the next closeWrite answers why
     return false;
 }
 
@@ -51,9 +53,13 @@ void RegistryPersistSettings::closeRead() {
     base_.closeRead();
 }
 
-void RegistryPersistSettings::closeWrite() {
-    context_.closeWrite();
-    base_.closeWrite();
+os::Win32Error RegistryPersistSettings::closeWrite() {
+    const os::Win32Error errors[] = {std::exchange(openError_, os::ERROR_SUCCESS_), context_.closeWrite(),
+                                     base_.closeWrite()};
+    for (const os::Win32Error e : errors)
+        if (e != os::ERROR_SUCCESS_)
+            return e;
+    return os::ERROR_SUCCESS_;
 }
 
 bool RegistryPersistSettings::readValue(std::u16string_view name, std::string& bytes, ReadLocation location,

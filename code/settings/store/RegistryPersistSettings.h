@@ -13,7 +13,7 @@ public:
     bool openForRead(SettingsType type) override;
     bool openForWrite(SettingsType type) override;
     void closeRead() override;
-    void closeWrite() override;
+    os::Win32Error closeWrite() override;
     void selectContext(SettingsType type) override;
     const std::u16string& contextPath() const { return contextPath_; }
 
@@ -118,4 +118,5 @@ private:
     RegistryAccess context_;
     RegistryAccess base_;
     std::u16string contextPath_;
+    os::Win32Error openError_ = os::ERROR_SUCCESS_;  // of a failed openForWrite, until closeWrite
 };

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "RegistryFixture.h"
+#include "platform/os/FaultInjection.h"
 #include "settings/constants/DefaultModifiers.h"
 #include "settings/object/PPSettings.h"
 #include "settings/profiles/ProfileProvider.h"
@@ -205,4 +208,38 @@ TEST_F(SettingsObjectTest, TwoProcessesSavingAtOnceBothKeepTheirValues) {
     }
     EXPECT_EQ(PPSettings(SettingsTypeDesktop, nullptr).getBatchDirectory(), u"/from the desktop");
     EXPECT_EQ(PPSettings(SettingsTypeOutlook, nullptr).getMinEmailSize(), 77);
+}
+
+// A save that loses values says why; the next save that stores everything says nothing. The
+// damaged settings file is left as it is.
+TEST_F(SettingsObjectTest, ASaveThatFailsKeepsTheReason) {
+    PPSettings settings(SettingsTypeDesktop, nullptr);
+    settings.setModifier(u"-kept");
+    settings.save();
+    ASSERT_EQ(settings.lastSaveError(), os::ERROR_SUCCESS_);
+    const struct {
+        const char* what;
+        os::FaultPoint point;
+        int err;
+        os::Win32Error expected;
+    } faults[] = {
+        {"disk full", os::FaultPoint::Write, ENOSPC, os::ERROR_DISK_FULL},
+        {"folder not writable", os::FaultPoint::OpenFile, EACCES, os::ERROR_ACCESS_DENIED},
+        {"rename refused", os::FaultPoint::Rename, EROFS, os::ERROR_ACCESS_DENIED},
+    };
+    for (const auto& f : faults) {
+        os::injectFault(f.point, f.err, 1000);
+        settings.setModifier(u"-lost");
+        settings.save();
+        os::clearFaults();
+        EXPECT_EQ(settings.lastSaveError(), f.expected) << f.what;
+        EXPECT_EQ(PPSettings(SettingsTypeDesktop, nullptr).getModifier(), u"-kept") << f.what;
+        settings.setModifier(u"-kept");
+        settings.save();
+        EXPECT_EQ(settings.lastSaveError(), os::ERROR_SUCCESS_) << f.what;
+    }
+    trmtest::writeFile(userHive(), "not a settings file");
+    settings.save();
+    EXPECT_EQ(settings.lastSaveError(), registry::ERROR_BADDB);
+    EXPECT_EQ(trmtest::readFile(userHive()), "not a settings file");
 }

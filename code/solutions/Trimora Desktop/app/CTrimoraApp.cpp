@@ -14,6 +14,7 @@
 #include "settings/profiles/ProfileProvider.h"
 #include "settings/profiles/TRMDefaultProfileName.h"
 #include "settings/profiles/TRMProfileLoaderJSON.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
 #include "taskdialog/ErrorTaskDlg.h"
@@ -41,14 +42,16 @@ void discardListFiles(const CommandLine& commandLine) {
 }
 
 // Building the settings of the Explorer and desktop contexts performs their first use. Answers
-// what the user must be told about stored settings that cannot be read.
-std::u16string prepareProfileStore() {
+// what the user must be told about stored settings that cannot be read or were not saved.
+SettingsNotice prepareProfileStore() {
     const auto loader = std::make_shared<TRMProfileLoaderJSON>();
     const auto provider = std::make_shared<ProfileProvider>(loader);
     provider->reload(TRMDefaultProfileName());
     const PPSettings explorer(SettingsTypeShell, provider);
     const PPSettings desktop(SettingsTypeDesktop, provider);
-    return SettingsNotice::text(*loader);
+    const os::Win32Error firstUseSave =
+        explorer.lastSaveError() != os::ERROR_SUCCESS_ ? explorer.lastSaveError() : desktop.lastSaveError();
+    return SettingsNotice(*loader, firstUseSave);
 }
 
 } // namespace
@@ -77,7 +80,7 @@ bool CTrimoraApp::InitInstance(const std::vector<std::string>& arguments) {
 
 void CTrimoraApp::run(const std::vector<std::string>& arguments) {
     platform_.restart.registerForRestart();
-    const std::u16string settingsNotice = prepareProfileStore();
+    const SettingsNotice settingsNotice = prepareProfileStore();
     // Whole paths from here on: the running instance, the results and the file dialogs have other
     // working folders.
     const CommandLine commandLine = CommandLine::fromArguments(arguments, os::currentDirectory());
@@ -86,8 +89,9 @@ void CTrimoraApp::run(const std::vector<std::string>& arguments) {
     if (!emailClient && handOverToRunningInstance(commandLine))
         return;
     // Said once, by the instance that runs, before changes the user makes could vanish unsaid.
-    if (!settingsNotice.empty())
-        showMessageBox(WindowHandle(), settingsNotice, TaskDialogIconWarning);
+    SettingsSaveNotice::beginRun(settingsNotice.toldNotSaved());
+    if (!settingsNotice.text().empty())
+        showMessageBox(WindowHandle(), settingsNotice.text(), TaskDialogIconWarning);
     exitCode_ = run_(*this, commandLine);
 }
 

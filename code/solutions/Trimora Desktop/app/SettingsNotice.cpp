@@ -3,20 +3,18 @@
 #include "platform/registry/Hive.h"
 #include "settings/constants/StringResources.h"
 #include "settings/profiles/TRMProfileLoaderJSON.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
 
 namespace {
 
-std::u16string settingsFileProblem() {
+std::u16string settingsFileProblem(os::Win32Error firstUseSave) {
     registry::HiveKey content;
-    const os::Win32Error error = registry::Hive::read(registry::RootKey::CurrentUser, content);
-    if (error == os::ERROR_SUCCESS_)
-        return {};
-    const std::u16string reason =
-        error == registry::ERROR_BADDB ? loadString(IDS_SETTINGS_FILE_DAMAGED) : systemReasonText(error);
-    return formatMessage(loadString(IDS_SETTINGS_NOT_SAVED),
-                         {registry::Hive::path(registry::RootKey::CurrentUser), reason});
+    if (const os::Win32Error error = registry::Hive::read(registry::RootKey::CurrentUser, content);
+        error != os::ERROR_SUCCESS_)
+        return SettingsSaveNotice::unreadableText(error);
+    return firstUseSave == os::ERROR_SUCCESS_ ? std::u16string() : SettingsSaveNotice::saveFailedText(firstUseSave);
 }
 
 std::u16string profileProblem(TRMProfileLoaderJSON& profiles, const std::u16string& name) {
@@ -42,9 +40,8 @@ void addParagraph(std::u16string& text, const std::u16string& paragraph) {
 
 } // namespace
 
-std::u16string SettingsNotice::text(TRMProfileLoaderJSON& profiles) {
-    std::u16string text = settingsFileProblem();
+SettingsNotice::SettingsNotice(TRMProfileLoaderJSON& profiles, os::Win32Error firstUseSave)
+    : text_(settingsFileProblem(firstUseSave)), toldNotSaved_(!text_.empty()) {
     for (const auto& name : profiles.enumerate())
-        addParagraph(text, profileProblem(profiles, name));
-    return text;
+        addParagraph(text_, profileProblem(profiles, name));
 }

@@ -6,6 +6,7 @@
 #include "settings/constants/StringResources.h"
 #include "settings/object/PPSettings.h"
 #include "settings/store/FolderMRUList.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
 #include "taskdialog/TRMMessageBox.h"
@@ -25,7 +26,7 @@ OptimizeResult OptimizeCommand::run() {
 
     if (const int location = window_.selectedLocation(); location > 0) {
         settings.getFolderMRUList()->moveToFront(location - 1);
-        settings.save();
+        SettingsSaveNotice::save(settings);
     }
 
     const LaunchMode launch = workflow_.getLaunchMode();
@@ -64,7 +65,7 @@ bool OptimizeCommand::checkSingleFolder(PPSettings& settings) {
         settings.getFolderMRUList()->remove(folder);
         settings.setBatchDirectory(u"");
         settings.setSingleFolder(false);
-        settings.save();
+        SettingsSaveNotice::save(settings);
         window_.reselectSaveOption(false);
     }
     return false;
@@ -93,7 +94,7 @@ bool OptimizeCommand::confirmReplace(PPSettings& settings, OptimizeResult& resul
     }
     if (dialog.verificationChecked) {
         settings.setSuppressReplaceWarning(true);
-        settings.save();
+        SettingsSaveNotice::save(settings);
     }
     return true;
 }

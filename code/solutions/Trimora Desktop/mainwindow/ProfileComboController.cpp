@@ -3,6 +3,7 @@
 #include "profiles/StoreEditedProfile.h"
 #include "settings/constants/StringResources.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 #include "strings/DesktopStringIds.h"
 
 void ProfileComboController::refill() {
@@ -18,7 +19,7 @@ void ProfileComboController::refill() {
     }
     if (selected == 0 && !current.empty()) {
         settings.setSettingsProfile(u"");
-        settings.save();
+        SettingsSaveNotice::save(settings);
     }
     view_.addProfile(loadString(IDS_NEW_PROFILE_ENTRY));
     view_.selectProfile(selected);
@@ -35,7 +36,7 @@ void ProfileComboController::onSelected(int index) {
         edit(context_.provider->getDefaultProfile(), u"", settings);
     else
         settings.setSettingsProfile(names_[static_cast<std::size_t>(index)]);
-    settings.save();
+    SettingsSaveNotice::save(settings);
     refill();
 }
 
@@ -44,7 +45,7 @@ void ProfileComboController::onEdit() {
     const std::u16string name = settings.getSettingsProfile();
     if (const auto profile = name.empty() ? nullptr : context_.provider->getProfile(name))
         edit(profile, name, settings);
-    settings.save();
+    SettingsSaveNotice::save(settings);
     refill();
 }
 

@@ -1,6 +1,7 @@
 #include "preferences/PreferencesController.h"
 
 #include "preferences/NameTextRules.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 
 using NameRow = IPreferencesView::NameRow;
 
@@ -43,7 +44,7 @@ void PreferencesController::ok() {
     current_.setModifierAfter(view_.getNameAfter(IPreferencesView::CopyRow));
     current_.setModifierBackup(view_.getNameText(IPreferencesView::BackupRow));
     current_.setModifierAfterBackup(view_.getNameAfter(IPreferencesView::BackupRow));
-    current_.save();
+    SettingsSaveNotice::save(current_);
     current_.setOriginalDatetime(!view_.getCurrentDateTime());
     current_.setKeepOriginalFilenames(view_.getKeepOriginalFilenames());
     current_.setSuppressReplaceWarning(view_.getSuppressReplaceWarning());

@@ -1,13 +1,17 @@
+#include <cerrno>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "app/CTrimoraApp.h"
 #include "engine/errors/Exception.h"
+#include "platform/os/FaultInjection.h"
 #include "platform/os/Files.h"
 #include "services/fakes/FakeDesktopServices.h"
 #include "settings/constants/DefaultModifiers.h"
+#include "settings/object/PPSettings.h"
 #include "settings/profiles/tests/UserFolders.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 #include "strings/DesktopStringResources.h"
 #include "utils/TextConversion.h"
 
@@ -193,6 +197,9 @@ TEST_F(CTrimoraAppTest, SettingsThatCannotBeReadOrSavedAreToldOnceAndNothingIsOv
     CTrimoraApp app(platform(channel), [&](CTrimoraApp&, const CommandLine&) {
         ++runs;
         EXPECT_EQ(services.taskDialogs->shown.size(), 1u) << "told before the run";
+        PPSettings settings(SettingsTypeDesktop, nullptr);
+        SettingsSaveNotice::save(settings);
+        EXPECT_EQ(services.taskDialogs->shown.size(), 1u) << "a failing save says nothing new";
         return 0;
     });
     app.InitInstance({"Trimora"});
@@ -209,6 +216,35 @@ TEST_F(CTrimoraAppTest, SettingsThatCannotBeReadOrSavedAreToldOnceAndNothingIsOv
         EXPECT_NE(text.find(part), std::u16string::npos) << qvutils::toUTF8(part) << "\n" << qvutils::toUTF8(text);
     EXPECT_EQ(text.find(u"Fine"), std::u16string::npos);
     EXPECT_EQ(trmtest::readFile(hive), "{\"values\": [not json");
+}
+
+// A full disk is told once per run: at start when the first use cannot save, else at the first
+// save that fails; each new run tells it again.
+TEST_F(CTrimoraAppTest, ADiskThatFillsIsToldOncePerRun) {
+    const std::u16string told = u"Your settings could not be saved in the settings file " +
+                                os::fromNativePath((configHome() / "Alderwyn/registry/HKCU.json").string()) +
+                                u" (the disk is full).";
+    FakeInstanceChannel channel;
+    for (const bool fullAtStart : {true, false, false}) {
+        services.taskDialogs->shown.clear();
+        if (fullAtStart)
+            os::injectFault(os::FaultPoint::Write, ENOSPC, 1000);
+        CTrimoraApp app(platform(channel), [&](CTrimoraApp&, const CommandLine&) {
+            EXPECT_EQ(services.taskDialogs->shown.size(), fullAtStart ? 1u : 0u);
+            os::injectFault(os::FaultPoint::Write, ENOSPC, 1000);
+            PPSettings settings(SettingsTypeDesktop, nullptr);
+            settings.setModifier(u"-lost");
+            SettingsSaveNotice::save(settings);
+            SettingsSaveNotice::save(settings);
+            os::clearFaults();
+            return 0;
+        });
+        app.InitInstance({"Trimora"});
+        ASSERT_EQ(services.taskDialogs->shown.size(), 1u) << fullAtStart;
+        const std::u16string& text = services.taskDialogs->shown[0].content;
+        EXPECT_NE(text.find(told), std::u16string::npos) << qvutils::toUTF8(text);
+        EXPECT_NE(PPSettings(SettingsTypeDesktop, nullptr).getModifier(), u"-lost");
+    }
 }
 
 TEST_F(CTrimoraAppTest, AnEscapedErrorIsReportedAndNeverEndsAsDone) {

@@ -1,9 +1,17 @@
 // The preferences' controller and name-text rules against registry hives in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "platform/os/FaultInjection.h"
+#include "platform/registry/Hive.h"
 #include "preferences/NameTextRules.h"
 #include "preferences/PreferencesController.h"
+#include "services/fakes/FakeDesktopServices.h"
 #include "settings/object/tests/RegistryFixture.h"
+#include "settingsnotice/SettingsSaveNotice.h"
+#include "strings/DesktopStringResources.h"
+#include "utils/TextConversion.h"
 
 namespace {
 
@@ -175,6 +183,55 @@ TEST_F(Preferences, OkStoresTheDialogIntoBothContexts) {
         // Only "always" turns the Explorer context's single folder off.
         EXPECT_EQ(shell.getSingleFolder(), !always) << always;
         EXPECT_EQ(shell.getBatchDirectory(), u"/data/out");
+    }
+}
+
+// OK with settings that cannot be written: the first failing save of a run says so, with the
+// reason; later ones in the same run say nothing, and the damaged settings file stays as it is.
+TEST_F(Preferences, OkThatCannotSaveIsToldOncePerRun) {
+    setStringResources(std::make_shared<DesktopStringResources>());
+    const std::u16string hive = registry::Hive::path(registry::RootKey::CurrentUser);
+    const std::u16string notSaved = u"Your settings could not be saved in the settings file " + hive;
+    const struct {
+        const char* what;
+        os::FaultPoint point;
+        int err;  // 0: the settings file is replaced by one that is not a settings file
+        std::u16string told;
+    } cases[] = {
+        {"disk full", os::FaultPoint::Write, ENOSPC, notSaved + u" (the disk is full). The changes you made are not kept."},
+        {"folder not writable", os::FaultPoint::OpenFile, EACCES, notSaved + u" (access denied)."},
+        {"damaged meanwhile", os::FaultPoint::Write, 0,
+         u"Your settings cannot be saved: the settings file " + hive + u" cannot be read (it is damaged)."},
+    };
+    for (const auto& c : cases) {
+        FakeDesktopServices services;
+        SettingsSaveNotice::beginRun(false);
+        PPSettings current(SettingsTypeDesktop, nullptr), explorer(SettingsTypeShell, nullptr);
+        SettingsSaveNotice::save(current);
+        RecordingPreferencesView view;
+        PreferencesController controller(current, explorer, view);
+        controller.initialize();
+        view.text[NameRow::CopyRow] = u"-lost";
+        if (c.err)
+            os::injectFault(c.point, c.err, 1000);
+        else
+            trmtest::writeFile(userHive(), "{\"values\": [");
+        controller.ok();
+        ASSERT_EQ(services.taskDialogs->shown.size(), 1u) << c.what;
+        const TaskDialogContent& shown = services.taskDialogs->shown[0];
+        EXPECT_NE(shown.content.find(c.told), std::u16string::npos) << c.what << "\n" << qvutils::toUTF8(shown.content);
+        EXPECT_EQ(shown.icon, TaskDialogIconWarning) << c.what;
+
+        controller.ok();
+        SettingsSaveNotice::save(explorer);
+        SettingsSaveNotice::save(current);
+        EXPECT_EQ(services.taskDialogs->shown.size(), 1u) << c.what << ": told once";
+        os::clearFaults();
+        if (!c.err) {
+            EXPECT_EQ(trmtest::readFile(userHive()), "{\"values\": [");
+            std::filesystem::remove(userHive());
+        }
+        EXPECT_NE(PPSettings(SettingsTypeDesktop, nullptr).getModifier(), u"-lost") << c.what;
     }
 }
 

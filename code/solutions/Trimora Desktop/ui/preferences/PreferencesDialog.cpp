@@ -15,6 +15,7 @@
 #include "help/HelpTopics.h"
 #include "services/DialogIds.h"
 #include "settings/constants/StringResources.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 #include "strings/DesktopStringIds.h"
 #include "ui/LinkLabel.h"
 #include "ui/TableText.h"
@@ -142,7 +143,7 @@ bool runPreferences(SettingsType currentType, const std::shared_ptr<IProfileProv
     if (dialog.DoModal() != kDialogOK)
         return false;
     if (otherExplorer)
-        otherExplorer->save();
-    current.save();
+        SettingsSaveNotice::save(*otherExplorer);
+    SettingsSaveNotice::save(current);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "settings/profiles/ProfileProvider.h"
 #include "settings/profiles/TRMDefaultProfileName.h"
 #include "settings/profiles/TRMProfileLoaderJSON.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 #include "workflow/common/StaleTemporaries.h"
 #include "workflow/filelist/ListFile.h"
 
@@ -80,7 +81,7 @@ bool CTRMWorkflow::askToProfile() {
         return true;
     if (windows_.runProfileChooser(shellAction_, settings, provider) == kDialogCancel)
         return false;
-    settings.save(); // the run's later snapshots read the chosen profile and location
+    SettingsSaveNotice::save(settings); // the run's later snapshots read the chosen profile and location
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "workflow/saveoptions/LocationSettingsKeepOriginal.h"
 
 #include "settings/object/PPSettings.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 
 void LocationSettingsKeepOriginal::apply() {
     PPSettings settings(context_);
     settings.setOutputFinalizationMode(outputMode());
-    settings.save();
+    SettingsSaveNotice::save(settings);
 }
 
 bool LocationSettingsKeepOriginal::isCurrent() const {
@@ -17,7 +18,7 @@ void LocationSettingsKeepOriginal::setFolder(const std::u16string& folder, bool 
     if (!folder.empty())
         settings.setBatchDirectory(folder);
     settings.setSingleFolder(singleFolder);
-    settings.save();
+    SettingsSaveNotice::save(settings);
 }
 
 void LocationSettingsKeepOriginal::getFolders(std::vector<std::u16string>& folders, int& selected,
@@ -29,7 +30,7 @@ void LocationSettingsKeepOriginal::getFolders(std::vector<std::u16string>& folde
         selected = -1;
     } else {
         selected = settings.getFolderMRUList()->add(batch);
-        settings.save();
+        SettingsSaveNotice::save(settings);
     }
     folders = settings.getFolderMRUList()->getFolders();
 }

@@ -1,11 +1,12 @@
 #include "workflow/saveoptions/LocationSettingsReplaceOriginal.h"
 
 #include "settings/object/PPSettings.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 
 void LocationSettingsReplaceOriginal::apply() {
     PPSettings settings(context_);
     settings.setOutputFinalizationMode(kOutputMode);
-    settings.save();
+    SettingsSaveNotice::save(settings);
 }
 
 bool LocationSettingsReplaceOriginal::isCurrent() const {
