@@ -3,6 +3,8 @@
 // real files; its placement between starts and the end of the desktop session.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -28,8 +30,10 @@
 #include "lists/records/CTRMOrigFileRecord.h"
 #include "mainwindow/WindowPlacementStore.h"
 #include "modal/OpenModalWindows.h"
+#include "platform/os/FaultInjection.h"
 #include "services/fakes/FakeDesktopServices.h"
 #include "settings/object/PPSettings.h"
+#include "settingsnotice/SettingsSaveNotice.h"
 #include "taskdialog/TRMMessageBox.h"
 #include "ui/about/CAboutDlg.h"
 #include "ui/mainwindow/CTrimoraDlg.h"
@@ -189,6 +193,32 @@ TEST_F(MainWindowTest, TheHelpMenuAndF1OpenTheMainWindowsHelpPage) {
     ASSERT_EQ(services.help->calls.size(), 2u);
     for (const auto& call : services.help->calls)
         EXPECT_TRUE(showsHelpTopic(call, kHelpTopicDesktopApplication));
+}
+
+// A save choice that cannot be stored is told once, and the list goes back to the choice in
+// force: a run never replaces originals behind a list that shows copies.
+TEST_F(MainWindowTest, ASaveChoiceThatCannotBeStoredShowsTheOneInForce) {
+    {
+        PPSettings settings(SettingsTypeDesktop, nullptr);
+        settings.setOutputFinalizationMode(OutputReplaceOriginal);
+        settings.save();
+    }
+    CTrimoraDlg window(*workflow);
+    QComboBox& list = *window.saveList();
+    ASSERT_EQ(list.currentIndex(), 2);
+    SettingsSaveNotice::beginRun(false);
+    os::injectFault(os::FaultPoint::Write, ENOSPC, 1000);
+    for (const int choice : {0, 1}) {
+        list.setCurrentIndex(choice);
+        emit list.activated(choice);
+        EXPECT_EQ(list.currentIndex(), 2) << choice;
+    }
+    os::clearFaults();
+    EXPECT_EQ(services.taskDialogs->shown.size(), 1u);
+    list.setCurrentIndex(0);
+    emit list.activated(0);
+    EXPECT_EQ(list.currentIndex(), 0);
+    EXPECT_EQ(PPSettings(SettingsTypeDesktop, nullptr).getOutputFinalizationMode(), OutputOptimizedCopy);
 }
 
 // The controls under the list keep the style's spacing: no two touch, and each label sits apart

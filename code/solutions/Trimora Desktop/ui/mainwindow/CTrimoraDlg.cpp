@@ -150,12 +150,7 @@ CTrimoraDlg::CTrimoraDlg(ITRMWorkflow& workflow)
     for (int id : {IDS_SAVE_OPTIMIZED_COPY, IDS_SAVE_BACKUP_REPLACE, IDS_SAVE_REPLACE})
         saveList_->addItem(tableText(id));
     saveList_->setCurrentIndex(-1);
-    for (const auto& option : saveOptions_) {
-        if (option->isCurrent()) {
-            option->select(true);
-            break;
-        }
-    }
+    showStoredSaveOption(saveOptions_);
 
     QTreeView& rows = list.rowsView();
     rows.installEventFilter(this);
@@ -250,6 +245,7 @@ void CTrimoraDlg::buildControls() {
     connect(saveList_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && static_cast<std::size_t>(index) < saveOptions_.size())
             saveOptions_[static_cast<std::size_t>(index)]->select(false);
+        showStoredSaveOption(saveOptions_);
     });
     connect(locations_, &QComboBox::activated, this, [this](int entry) {
         const int option = saveList_->currentIndex();

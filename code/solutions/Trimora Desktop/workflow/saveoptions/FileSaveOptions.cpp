@@ -18,3 +18,12 @@ std::vector<std::unique_ptr<IFileSaveOption>> makeFileSaveOptions(const Settings
         2, view, std::make_unique<LocationSettingsReplaceOriginal>(context)));
     return options;
 }
+
+void showStoredSaveOption(const std::vector<std::unique_ptr<IFileSaveOption>>& options) {
+    for (const auto& option : options) {
+        if (option->isCurrent()) {
+            option->select(true);
+            return;
+        }
+    }
+}

@@ -14,3 +14,7 @@
 // view is borrowed and must outlive the options.
 std::vector<std::unique_ptr<IFileSaveOption>> makeFileSaveOptions(const SettingsContext& context,
                                                                   IFileSaveOptionView& view);
+// Shows the option the settings hold, with its locations (none when they hold no known mode): as
+// the window opens, and after each choice, since a choice that could not be saved is not the one
+// a run uses.
+void showStoredSaveOption(const std::vector<std::unique_ptr<IFileSaveOption>>& options);
