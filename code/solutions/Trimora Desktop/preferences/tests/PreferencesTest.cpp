@@ -198,7 +198,7 @@ TEST_F(Preferences, OkThatCannotSaveIsToldOncePerRun) {
         int err;  // 0: the settings file is replaced by one that is not a settings file
         std::u16string told;
     } cases[] = {
-        {"disk full", os::FaultPoint::Write, ENOSPC, notSaved + u" (the disk is full). The changes you made are not kept."},
+        {"disk full", os::FaultPoint::Write, ENOSPC, notSaved + u" (the disk is full). Changes to your settings are not kept."},
         {"folder not writable", os::FaultPoint::OpenFile, EACCES, notSaved + u" (access denied)."},
         {"damaged meanwhile", os::FaultPoint::Write, 0,
          u"Your settings cannot be saved: the settings file " + hive + u" cannot be read (it is damaged)."},
