@@ -2,10 +2,13 @@
 """make_font_seeds.py CORPUS_PDF_FOLDER OUT_FOLDER: seeds for fuzz_pdf_fonts, which takes its input as
 a font program. The embedded font programs of the real PDFs below 100 KB (FontFile2 TrueType,
 FontFile3 Type1C, CIDFontType0C and OpenType), decoded by qpdf; of each kind the two smallest
-distinct programs of at most 40 KB, named after the kind and the font."""
+distinct programs of at most 40 KB, named after the kind and the font. Only fonts whose licences let
+them be passed on sit in the repository, so other families are passed over."""
 import base64, collections, glob, hashlib, json, os, subprocess, sys
 
 corpus, out = sys.argv[1], sys.argv[2]
+# DejaVu (Bitstream Vera licence), Liberation (OFL), Roboto (Apache 2.0), CM-Super's SF fonts (GPL).
+FREE_FAMILIES = ('DejaVu', 'Liberation', 'Roboto', 'SF')
 os.makedirs(out, exist_ok=True)
 
 programs = collections.defaultdict(dict)  # kind -> sha1 -> (size, name, bytes)
@@ -29,7 +32,7 @@ for path in sorted(glob.glob(os.path.join(corpus, '*.pdf'))):
             kind = 'truetype' if key == '/FontFile2' else stream['dict'].get('/Subtype', '/none')[1:].lower()
             data = base64.b64decode(stream['data'])
             name = str(descriptor.get('/FontName', '/font')).split('+')[-1].lstrip('/')
-            if 0 < len(data) <= 40000:
+            if 0 < len(data) <= 40000 and name.startswith(FREE_FAMILIES):
                 programs[kind][hashlib.sha1(data).hexdigest()] = (len(data), name, data)
 
 for kind, found in sorted(programs.items()):
