@@ -200,11 +200,14 @@ os::Win32Error ProfileFile::setString(std::u16string_view section, std::u16strin
             return os::ERROR_SUCCESS_;
         deleteLine(lines_[*entry.keyLine]);
         // A section left without entries at the end of the file is the one adding made (it put a
-        // break before or after the header; a file that held only "[Notes]" keeps it).
+        // break before or after the header; a file that held only "[Notes]" keeps it). Only a
+        // header exactly as adding writes it: any other text on that line is the file's own.
         const Entry left = find(section, key);
         if (left.sectionLine && left.lastLine == *left.sectionLine && *left.sectionLine + 1 == lines_.size()) {
             const Line& header = lines_[*left.sectionLine];
-            if (hasBreak(header) || header.begin > 0)
+            const std::u16string written = u"[" + *sectionName + u"]";
+            if ((hasBreak(header) || header.begin > 0) &&
+                std::u16string_view(units_).substr(header.begin, header.end - header.begin) == written)
                 deleteLine(header);
         }
         return os::ERROR_SUCCESS_;

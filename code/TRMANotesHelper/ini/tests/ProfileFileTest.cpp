@@ -38,6 +38,7 @@ TEST_F(ProfileFileTest, AddingThenDeletingRestoresTheFile) {
         "[Notes]\nKitType=1\n",
         "[Notes]\r\nKitType=1",          // no break after the last line
         "[Notes]",
+        "[Notes] ; the client's\n",        // text after the header's bracket is the file's own
         "[Notes]\r\nKitType=1\r",        // a last line ending in a lone carriage return
         "[Notes]\nKitType=1\r",
         "[Other]\r\nX=1\r\n",            // no Notes section: adding one and taking it out again
