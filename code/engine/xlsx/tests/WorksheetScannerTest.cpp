@@ -94,7 +94,7 @@ TEST(WorksheetScannerTest, LargeSheetIsStreamed) {
             << "</worksheet>";
     }
     ASSERT_GT(std::filesystem::file_size(path), 80u << 20);
-    const long before = peakKilobytes();
+    [[maybe_unused]] const long before = peakKilobytes(); // unread under the address sanitizer
     const auto scan = scanWorksheet(path.u16string());
     EXPECT_EQ(scan.drawingIds, (std::vector<std::u16string>{u"rId1"}));
     ASSERT_EQ(scan.oleObjects.size(), 1u);
