@@ -11,11 +11,20 @@
 #include "WorkflowFixture.h"
 #include "platform/os/Process.h"
 #include "settings/object/PPSettings.h"
+#include "utils/Sanitizers.h"
 #include "utils/TextConversion.h"
 #include "workflow/filelist/FileToOptimize.h"
 #include "workflow/filelist/ListFile.h"
 
 namespace {
+
+// Seconds the program may run before it counts as waiting for a user; the address sanitizer's
+// build runs it several times slower, which a busy machine multiplies.
+#ifdef TRM_ADDRESS_SANITIZER
+const char* const kTimeLimit = "360";
+#else
+const char* const kTimeLimit = "120";
+#endif
 
 class EndToEndTest : public WorkflowFixture {
 protected:
@@ -50,10 +59,10 @@ protected:
         return put(folder + "/" + std::filesystem::path(corpusPath).filename().string(),
                    trmtest::readFile(trmtest::corpusDir() / corpusPath));
     }
-    // The program's exit status (233-235 stand for 1001-1003; 124 when it still ran after two
-    // minutes, waiting for a user), started in the working folder given (the test's own when empty).
+    // The program's exit status (233-235 stand for 1001-1003; 124 when it still ran after the time
+    // limit, waiting for a user), started in the working folder given (the test's own when empty).
     int trimora(const std::vector<std::u16string>& arguments, const std::filesystem::path& workingFolder = {}) {
-        std::vector<std::string> argv{"timeout", "--kill-after=10", "120"};
+        std::vector<std::string> argv{"timeout", "--kill-after=10", kTimeLimit};
         if (!workingFolder.empty())
             argv.insert(argv.begin(), {"env", "-C", workingFolder.string()});
         argv.push_back(TRIMORA_PROGRAM);
@@ -168,7 +177,7 @@ TEST_F(EndToEndTest, EnterInTheReplaceWarningKeepsTheOriginals) {
     if (!trmtest::haveProgram("xvfb-run") || !trmtest::haveProgram("xdotool"))
         GTEST_SKIP() << "xvfb-run and xdotool press the keys (scripts/install-deps installs them)";
     suppressProfilePrompt();
-    std::vector<std::string> argv{"timeout", "--kill-after=10", "120", "xvfb-run", "-a", "sh", "-c", R"(
+    std::vector<std::string> argv{"timeout", "--kill-after=10", kTimeLimit, "xvfb-run", "-a", "sh", "-c", R"(
 QT_QPA_PLATFORM=xcb "$0" /shelloptreplaceoriginals "$@" &
 program=$!
 window=$(xdotool search --sync --onlyvisible --name '^Replace Original Files$' | head -n 1)
@@ -198,7 +207,7 @@ TEST_F(EndToEndTest, TheOwnerWindowGivenOnTheCommandLineOwnsTheDialogs) {
     const std::u16string original = copyOf(kFiles[2], "docs");
     const std::filesystem::path copy = work.path() / "docs" / "Neddy_Flyer_ft_HeatherRyan (Trimora Copy).jpg";
     trmtest::writeFile(copy, "an earlier copy");
-    std::vector<std::string> argv{"timeout", "--kill-after=10", "120", "xvfb-run", "-a", "sh", "-c", R"sh(
+    std::vector<std::string> argv{"timeout", "--kill-after=10", kTimeLimit, "xvfb-run", "-a", "sh", "-c", R"sh(
 xmessage -title 'mail window' 'A mail window' 2>/dev/null &
 owner=$(xdotool search --sync --name '^mail window$' | head -n 1)
 QT_QPA_PLATFORM=xcb "$0" "/hwnd=$(printf %X "$owner")" /shelloptcopies "$1" &
