@@ -4,7 +4,7 @@
 //
 // One object serves one run. Its first re-save makes the run's work folder (0700, removed with the
 // object or by a signal that ends the program) and LibreOffice's profile in it; every later
-// re-save of the run reuses that profile, as making one is most of a conversion's time. A
+// re-save of the run reuses that profile rather than making and filling a new one each time. A
 // conversion that does not end well takes the profile with it, so the next one starts afresh.
 // LibreOffice locks its profile: the re-saves of one object take turns.
 #pragma once
