@@ -66,13 +66,6 @@ FastImage::FastImage(InputStream& stream, int sourceFormat, bool keepMetadata) :
 
 FastImage::~FastImage() = default;
 
-void FastImage::releaseBuffers() {
-    pixels_.reset();
-    palette_.clear();
-    indices_.clear();
-    profile_.reset();
-}
-
 imaging::Image FastImage::allocatePixels(int colourType, int width, int height) {
     imaging::Image image = imaging::Image::allocate(width, height, memoryChannels(colourType));
     if (!image)

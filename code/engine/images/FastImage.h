@@ -136,7 +136,6 @@ private:
     bool resampleDeferredJPEG(int width, int height, double xFactor, double yFactor);
     void savePNG(trmaengine::OutputStream& stream);
     void saveJPEG(trmaengine::OutputStream& stream);
-    void releaseBuffers();
     // Allocates the pixel buffer for a colour type ("Out of memory" on failure).
     static imaging::Image allocatePixels(int colourType, int width, int height);
     void takePixels(imaging::Image pixels);

@@ -78,7 +78,6 @@ public:
     bool isChanged() const { return changed_; }
     std::uint16_t type() const { return type_; }
     std::uint16_t instance() const { return static_cast<std::uint16_t>(versionInstance_ >> 4); }
-    std::uint32_t dataPosition() const { return dataPosition_; }
     std::uint32_t dataSize() const { return dataSize_; }
     std::uint32_t dataSizeAsRead() const { return dataSizeAsRead_; }
     std::uint32_t recordSizeAsRead() const { return recordSizeAsRead_; }

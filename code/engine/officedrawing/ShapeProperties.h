@@ -77,7 +77,6 @@ public:
     bool hasTransparentColour() const;
     bool hasFixedAspectPictureFill() const;
     bool hasMetroBlob() const { return metroBlob_; }
-    double rotation() const { return rotation_; }
     std::int32_t shapeId() const { return shapeId_; }
     std::uint32_t shapeFlags() const { return shapeFlags_; }
     bool isForFsp(const Record& fsp) const { return fsp_ == &fsp; }

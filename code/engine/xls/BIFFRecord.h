@@ -33,7 +33,6 @@ public:
         : position_(position), type_(type), size_(size), data_(data) {}
 
     std::uint32_t position() const { return position_; }
-    std::uint32_t dataPosition() const { return position_ + kHeaderSize; }
     std::uint16_t type() const { return type_; }
     std::uint16_t size() const { return size_; }
     const std::uint8_t* data() const { return data_; }

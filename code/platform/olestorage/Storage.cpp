@@ -239,20 +239,6 @@ HRESULT Storage::setStateBits(std::uint32_t bits, std::uint32_t mask) {
     return S_OK;
 }
 
-HRESULT Storage::setElementTimes(std::u16string_view name, std::uint64_t created, std::uint64_t modified) {
-    if (HRESULT hr = checkWritable(); hr != S_OK)
-        return hr;
-    auto target = name.empty() ? node_ : node_->findChild(name);
-    if (!target)
-        return STG_E_FILENOTFOUND;
-    if (created)
-        target->created = created;
-    if (modified)
-        target->modified = modified;
-    doc_->dirty = true;
-    return S_OK;
-}
-
 HRESULT Storage::commit(std::uint32_t) {
     if (HRESULT hr = checkLive(); hr != S_OK)
         return hr;

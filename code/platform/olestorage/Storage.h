@@ -78,8 +78,6 @@ public:
     HRESULT stat(StatInfo& out);
     HRESULT setClass(const Guid& clsid);
     HRESULT setStateBits(std::uint32_t bits, std::uint32_t mask);
-    // Times of a child element, or of this storage when name is empty; 0 leaves a time unchanged.
-    HRESULT setElementTimes(std::u16string_view name, std::uint64_t created, std::uint64_t modified);
     // Writes the whole file (root storage) or does nothing more (sub-storage).
     HRESULT commit(std::uint32_t flags = STGC_DEFAULT);
     bool isWritable() const;

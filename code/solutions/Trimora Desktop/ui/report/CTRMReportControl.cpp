@@ -153,8 +153,6 @@ void CTRMReportControl::addFooterRecord(std::unique_ptr<ReportRecord> record) {
     updateSections();
 }
 
-ReportRecord* CTRMReportControl::footerRecord(int row) const { return totalsModel_.record(row); }
-
 void CTRMReportControl::showFooterRows(bool show) {
     footerShown_ = show;
     updateSections();

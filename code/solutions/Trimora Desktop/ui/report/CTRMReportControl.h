@@ -60,7 +60,6 @@ public:
     ReportRecord* record(int row) const;
     // The totals rows, below the rows.
     void addFooterRecord(std::unique_ptr<ReportRecord> record);
-    ReportRecord* footerRecord(int row) const;
     void showFooterRows(bool show);
     // Draws every row again (after a row's texts changed).
     void redraw();
