@@ -203,8 +203,7 @@ void DesktopOptimizer::optimize(IReportOptimizationDone& sink, bool nested) {
             return;
         if (writesTag_ && formatFor(type).writeTag) {
             const FormatSettings adapters(profile_);
-            FormatJob job{*this, type, originalInput, output_, scratchFile_.getPath(), progress_, *result_, sink,
-                          adapters, profile_, flatten_, logging_, *wordResaver_, allowNewVersion_, nested};
+            FormatJob job = formatJob(type, originalInput, sink, adapters, nested);
             if (!writeTag(job, sink))
                 return;
         }
@@ -279,8 +278,7 @@ bool DesktopOptimizer::optimizeByType(int detectedType, IReportOptimizationDone&
     }
     const qvutils::ScopeGuard closeInput([held] { std::fclose(held); });
     const FormatSettings adapters(profile_);
-    FormatJob job{*this, detectedType, input, output_, scratchFile_.getPath(), progress_, *result_, sink, adapters,
-                  profile_, flatten_, logging_, *wordResaver_, allowNewVersion_, nested};
+    FormatJob job = formatJob(detectedType, input, sink, adapters, nested);
     if (!nested)
         return runFormat(job);
     try {
@@ -289,6 +287,25 @@ bool DesktopOptimizer::optimizeByType(int detectedType, IReportOptimizationDone&
         sink.setStatus(OptimizeStatusNotReduced); // an entry that fails stays as it is stored
         return false;
     }
+}
+
+FormatJob DesktopOptimizer::formatJob(int detectedType, const std::u16string& input, IReportOptimizationDone& sink,
+                                      const FormatSettings& adapters, bool nested) {
+    return FormatJob{.optimizer = *this,
+                     .detectedType = detectedType,
+                     .input = input,
+                     .output = output_,
+                     .scratch = scratchFile_.getPath(),
+                     .progress = progress_,
+                     .result = *result_,
+                     .done = sink,
+                     .settings = adapters,
+                     .profile = profile_,
+                     .flatten = flatten_,
+                     .logging = logging_,
+                     .wordResaver = *wordResaver_,
+                     .allowNewVersion = allowNewVersion_,
+                     .nested = nested};
 }
 
 bool DesktopOptimizer::runFormat(FormatJob& job) {

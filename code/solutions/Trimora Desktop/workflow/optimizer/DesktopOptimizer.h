@@ -34,6 +34,7 @@
 #include "workflow/optimizer/IWordResaver.h"
 
 class DetectFileType;
+class FormatSettings;
 class PathReadWriteError;
 struct FormatJob;
 
@@ -87,6 +88,9 @@ private:
     bool checkInputReads(IReportOptimizationDone& sink);
     bool checkFileType(IReportOptimizationDone& sink);
     bool optimizeByType(int detectedType, IReportOptimizationDone& sink, bool nested);
+    // What a format's optimiser is given for the input, which the work reads as detectedType.
+    FormatJob formatJob(int detectedType, const std::u16string& input, IReportOptimizationDone& sink,
+                        const FormatSettings& adapters, bool nested);
     bool runFormat(FormatJob& job);
     bool isReducedEnough(IReportOptimizationDone& sink);
     bool writeTag(FormatJob& job, IReportOptimizationDone& sink);
