@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "extension/ContextMenu.h"
-#include "extension/SupportedFileTest.h"
+#include "extension/SupportedFileRule.h"
 #include "extension/TRMShellCommand.h"
 #include "extension/WarningBox.h"
 #include "platform/os/Win32Error.h"
@@ -24,7 +24,7 @@ public:
     static constexpr std::string_view kMenuIconName = "trimora";
 
     // The host's rule for supported files; it must outlive the extension.
-    explicit CExtension(const ISupportedFileTest& supportedFiles) : supportedFiles_(supportedFiles) {}
+    explicit CExtension(const ISupportedFileRule& supportedFiles) : supportedFiles_(supportedFiles) {}
 
     // Takes the selected paths in selection order. E_INVALIDARG when there are none (the earlier
     // selection stays) or when a path is empty (the paths before it stay).
@@ -58,7 +58,7 @@ private:
     bool selectionHasNoFolder() const;
     bool selectionHasSupportedFile() const;
 
-    const ISupportedFileTest& supportedFiles_;
+    const ISupportedFileRule& supportedFiles_;
     std::vector<std::u16string> paths_;
     std::map<unsigned, std::shared_ptr<TRMShellCommand>> verbs_;
 };

@@ -5,9 +5,9 @@
 
 #include <string>
 
-class ISupportedFileTest {
+class ISupportedFileRule {
 public:
-    virtual ~ISupportedFileTest() = default;
+    virtual ~ISupportedFileRule() = default;
     // A path that does not exist is judged by its name.
     virtual bool isSupportedFile(const std::u16string& path) const = 0;
 };

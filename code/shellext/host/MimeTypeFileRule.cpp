@@ -1,4 +1,4 @@
-#include "host/MimeTypeFileTest.h"
+#include "host/MimeTypeFileRule.h"
 
 #include <algorithm>
 #include <iterator>
@@ -8,7 +8,7 @@
 #include "host/OptimisedMimeTypes.h"
 #include "settings/constants/ExtensionTable.h"
 
-bool MimeTypeFileTest::isSupportedFile(const std::u16string& path) const {
+bool MimeTypeFileRule::isSupportedFile(const std::u16string& path) const {
     if (!isSupportedExtension(path))
         return false;
     // An exact type: OpenDocument files are zip archives to the database, and are not optimised.

@@ -4,9 +4,9 @@
 // program takes files by their extension).
 #pragma once
 
-#include "extension/SupportedFileTest.h"
+#include "extension/SupportedFileRule.h"
 
-class MimeTypeFileTest : public ISupportedFileTest {
+class MimeTypeFileRule : public ISupportedFileRule {
 public:
     bool isSupportedFile(const std::u16string& path) const override;
 };

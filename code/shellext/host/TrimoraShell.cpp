@@ -19,7 +19,7 @@
 #include "extension/ShellStringTable.h"
 #include "extension/TRMShellCommandSubmenu.h"
 #include "host/DesktopWarningBox.h"
-#include "host/MimeTypeFileTest.h"
+#include "host/MimeTypeFileRule.h"
 #include "host/NautilusScripts.h"
 #include "host/ShellSelection.h"
 #include "platform/os/Files.h"
@@ -78,7 +78,7 @@ int installScripts() {
 int run(const std::string& action, const ShellSelection& selection) {
     if (selection.refusal != 0)
         return refuse(selection.refusal, selection.refusedName);
-    const MimeTypeFileTest types;
+    const MimeTypeFileRule types;
     CExtension extension(types);
     if (os::failed(extension.Initialize(selection.paths))) {
         std::cerr << "trimora-shell: an empty file name\n";

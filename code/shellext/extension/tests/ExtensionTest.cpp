@@ -51,7 +51,7 @@ std::vector<std::string> describe(const ContextMenu& menu) {
 }
 
 // The host's knowledge of file types, in memory: the program's extensions.
-struct ByExtension : ISupportedFileTest {
+struct ByExtension : ISupportedFileRule {
     bool isSupportedFile(const std::u16string& path) const override { return isSupportedExtension(path); }
 };
 

@@ -1,5 +1,6 @@
 // Whether a text fits a rectangle, measured with a window's font: it fits when its width is
-// smaller than the rectangle's (the height is not looked at).
+// smaller than the rectangle's (the height is not looked at). The file is named for what the class
+// does: a source named like its class would read as a test to every "*Test.cpp" glob.
 #pragma once
 
 #include <QFontMetrics>

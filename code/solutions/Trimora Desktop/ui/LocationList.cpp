@@ -4,7 +4,7 @@
 #include <QStyleOptionComboBox>
 #include <QToolTip>
 
-#include "ui/CDCStringRectFitTest.h"
+#include "ui/CDCStringRectFit.h"
 #include "workflow/common/Ellipsize.h"
 
 namespace {

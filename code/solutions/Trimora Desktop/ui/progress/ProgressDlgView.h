@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-#include "ui/CDCStringRectFitTest.h"
+#include "ui/CDCStringRectFit.h"
 #include "ui/dialogs/CRMAwareDialog.h"
 #include "workflow/progress/IProgressDlgView.h"
 

@@ -5,7 +5,7 @@
 #include "lists/items/CTRMReportRecordItemMultilineText.h"
 #include "lists/items/CTRMReportRecordItemReduction.h"
 #include "lists/records/CTRMOrigFileRecord.h"
-#include "ui/CDCStringRectFitTest.h"
+#include "ui/CDCStringRectFit.h"
 #include "ui/HighContrast.h"
 #include "ui/icons/ProgramIcons.h"
 #include "ui/report/CTRMReportControl.h"

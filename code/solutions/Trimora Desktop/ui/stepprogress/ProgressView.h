@@ -9,7 +9,7 @@
 //     runProgressView(progress, parent);
 #pragma once
 
-#include "ui/CDCStringRectFitTest.h"
+#include "ui/CDCStringRectFit.h"
 #include "ui/dialogs/CRMAwareDialog.h"
 #include "workflow/stepprogress/IStepProgressWindow.h"
 #include "workflow/stepprogress/StepProgressController.h"

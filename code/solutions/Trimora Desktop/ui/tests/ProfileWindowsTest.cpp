@@ -26,7 +26,7 @@
 #include "settings/profiles/TRMUserSettingsProfile.h"
 #include "settings/profiles/tests/UserFolders.h"
 #include "strings/DesktopStringIds.h"
-#include "ui/CDCStringRectFitTest.h"
+#include "ui/CDCStringRectFit.h"
 #include "ui/chooser/CChooseProfileDlg.h"
 #include "ui/preferences/PreferencesDialog.h"
 #include "ui/profiles/CTRMSettingsProfileManagerDlg.h"
