@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -285,7 +286,9 @@ bool TRMProfileLoaderJSON::isProfileText(std::string_view text) {
     document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError() || !document.IsObject())
         return false;
-    for (const auto& member : document.GetObject()) {
+    // Read through the const object: its iterators compare as one type, so C++20's reversed
+    // comparison candidates cannot make RapidJSON's operator!= ambiguous.
+    for (const auto& member : std::as_const(document).GetObject()) {
         const std::string_view key(member.name.GetString(), member.name.GetStringLength());
         if (isKey(key, {"VerMajor", "VerMinor"}) && !member.value.IsInt())
             return false;
