@@ -1,5 +1,5 @@
 // An output of the diagnostic exports: a text opened for appending, or a file written afresh. Line feeds of text are stored as
-// CR LF, so the files read as they do from the Windows builds; bytes copied from a PDF are stored
+// CR LF, the line ends of every diagnostic file; bytes copied from a PDF are stored
 // as they are. A failed write is remembered and ends the writing (no text with a hole in it), so a caller
 // never reports a short file as written.
 #pragma once

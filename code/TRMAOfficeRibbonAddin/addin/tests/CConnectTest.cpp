@@ -154,8 +154,8 @@ TEST_F(CConnectTest, DefaultButtonTextsInTheUsersLanguage) {
     EXPECT_NE(xml.find(u"supertip=\"Erstellt eine kleinere Kopie Ihres Dokuments.\""), std::u16string::npos);
 }
 
-// As the add-in's own order has it: the document is closed first, and message 104 follows when
-// the desktop program cannot be started (the user opens the saved document again).
+// The document is closed first, and IDS_LAUNCH_FAILED follows when the desktop program cannot be
+// started (the user opens the saved document again).
 TEST_F(CConnectTest, AMissingDesktopProgramIsReportedAfterTheDocumentClosed) {
     setUserExePath((root() / "no-such-program").string());
     connect(OfficeApplicationKind::Excel);

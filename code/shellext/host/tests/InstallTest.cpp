@@ -228,8 +228,8 @@ TEST_F(InstallTest, KdeServiceMenusOfferExactlyTheTypesTheCommandsTakeInMenuOrde
             ofExtensions.insert(type.name().toStdString());
     for (const auto& type : listed)
         EXPECT_TRUE(ofExtensions.contains(type)) << type;
-    // What the program optimises, not the Windows menu's list: .jfif pictures (a JPEG by its
-    // content: the database has no such name) yes, add-ins no.
+    // What the program optimises: .jfif pictures (a JPEG by its content: the database has no such
+    // name) yes, add-ins (which it does not optimise) no.
     const auto typeOf = [&](const char* name, const std::string& bytes) {
         return database.mimeTypeForFileNameAndData(QString::fromLatin1(name), QByteArray::fromStdString(bytes))
             .name()
