@@ -1,5 +1,7 @@
 #include "utils/TextConversion.h"
 
+#include "platform/os/Files.h"
+
 namespace qvutils {
 
 namespace {
@@ -22,6 +24,8 @@ std::string toCodePageLossless(std::u16string_view text, os::CodePage codePage) 
         return {};
     return *converted;
 }
+
+std::string toAnsiPath(std::u16string_view path) { return os::nativePath(uptoNul(path)); }
 
 std::string toUTF8(std::u16string_view text) { return os::utf16ToUtf8(uptoNul(text)).value_or(std::string()); }
 

@@ -18,6 +18,11 @@ inline constexpr os::CodePage kOemCodePage = os::CodePage::Oem437;
 // The text in the code page, or empty when a character has no exact counterpart there (the
 // result is converted back and compared, so no near miss is accepted).
 std::string toCodePageLossless(std::u16string_view text, os::CodePage codePage);
+// The path for a library that opens files by narrow ("ANSI") name: its native bytes, which every
+// name a folder holds converts to without loss (bytes that are not UTF-8 come back from their
+// escapes). Empty when it has none, for an unpaired surrogate other than an escaped byte; there
+// are no short (8.3) names to fall back on.
+std::string toAnsiPath(std::u16string_view path);
 // UTF-8; empty when the text holds an unpaired surrogate.
 std::string toUTF8(std::u16string_view text);
 

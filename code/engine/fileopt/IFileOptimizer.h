@@ -2,11 +2,10 @@
 // caller has created as its temporary output. run never throws; every failure is a result code.
 #pragma once
 
-#include <string>
-
+#include "engine/errors/Exception.h"
 #include "engine/fileopt/FileOptimizerResult.h"
 #include "engine/settings/IProgress.h"
-#include "platform/os/Files.h"
+#include "utils/AnsiPath.h"
 
 namespace qvng {
 
@@ -16,18 +15,19 @@ public:
     virtual FileOptimizerResult run(const char16_t* inputPath, const char16_t* outputPath, IProgress& progress) = 0;
 
 protected:
-    // The libraries take every path in its UTF-8 form, so no file is refused for the characters
-    // of its name. False, with the failed result naming the path, only for a text that has no
-    // UTF-8 form (an unpaired surrogate), which names no file.
-    static bool checkPaths(const char16_t* inputPath, const char16_t* outputPath, FileOptimizerResult& failure) {
-        for (const char16_t* path : {inputPath, outputPath}) {
-            if (os::nativePath(path).empty()) {
-                failure = FileOptimizerResult::make(FileOptimizerResult::kFailed,
-                                                    u"Failed to convert path \"" + std::u16string(path) + u"\" to UTF-8");
-                return false;
-            }
+    // Both paths in the form the libraries open files by: every name a folder holds has one, so
+    // no file is refused for the characters of its name. False, with the failed result carrying
+    // the conversion's message, only for a text that names no file (an unpaired surrogate).
+    static bool toAnsiPaths(const char16_t* inputPath, const char16_t* outputPath, qvutils::AnsiPath& input,
+                            qvutils::AnsiPath& output, FileOptimizerResult& failure) {
+        try {
+            input.set(inputPath);
+            output.set(outputPath);
+            return true;
+        } catch (const Exception& e) {
+            failure = FileOptimizerResult::make(FileOptimizerResult::kFailed, e.getMessage());
+            return false;
         }
-        return true;
     }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/streams/TempFile.h"
 #include "platform/os/Files.h"
 #include "platform/os/Text.h"
+#include "utils/TextConversion.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void LibZip::openFile(const std::u16string& path) {
 void LibZip::open() {
     if (handle_)
         return;
-    const std::string native = os::nativePath(path_);
+    const std::string native = qvutils::toAnsiPath(path_);
     int error = ZIP_ER_NOENT;
     if (!native.empty()) {
         handle_ = zip_open(native.c_str(), ZIP_CHECKCONS, &error);
@@ -286,7 +287,7 @@ void LibZip::deleteEntry(const std::u16string& name) {
 }
 
 void LibZip::addEntry(const std::u16string& sourcePath, const std::u16string& name) {
-    if (!handle_ || os::nativePath(sourcePath).empty() || !os::exists(sourcePath))
+    if (!handle_ || qvutils::toAnsiPath(sourcePath).empty() || !os::exists(sourcePath))
         throw ZipWriteException();
     auto* state = new FileSource(sourcePath);
     zip_source_t* source = zip_source_function(handle_, &FileSource::callback, state);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/errors/Exception.h"
+#include "utils/AnsiPath.h"
 #include "utils/ScopeGuard.h"
 
 using namespace qvutils;
@@ -31,6 +33,43 @@ TEST(TextConversion, CodePagesAcceptOnlyExactRoundTrips) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(toCodePageLossless(c.text, c.codePage), c.expected);
+    }
+}
+
+// A path's narrow form is its native bytes: every name a folder holds has one, a name's bytes that
+// are not UTF-8 included; only a surrogate that escapes no byte has none.
+TEST(AnsiPath, IsTheNativeBytePathOrThrowsWithTheFailedPath) {
+    struct Case {
+        std::u16string path;
+        std::string ansi; // empty: no narrow form
+    };
+    const Case cases[] = {
+        {u"/data/report.pdf", "/data/report.pdf"},
+        {u"/data/r\u00e9sum\u00e9 \u4e2d\U0001F600.docx", "/data/r\xc3\xa9sum\xc3\xa9 \xe4\xb8\xad\xf0\x9f\x98\x80.docx"},
+        {u"/data/caf\xDCE9.png", "/data/caf\xe9.png"}, // a Latin-1 name's byte, escaped
+        {std::u16string(u"/data/a.png\0\xD800", 13), "/data/a.png"}, // read up to the NUL only
+        {u"/data/\xD800.png", ""},
+        {u"/data/\xDC41.png", ""}, // below the escaped bytes' range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ansi);
+        EXPECT_EQ(toAnsiPath(c.path), c.ansi);
+        AnsiPath path;
+        if (!c.ansi.empty()) {
+            path.set(c.path);
+            EXPECT_EQ(path.getAnsi(), c.ansi);
+            EXPECT_EQ(path.getWide(), c.path.substr(0, c.path.find(u'\0')));
+            continue;
+        }
+        try {
+            path.set(c.path);
+            ADD_FAILURE() << "no exception";
+        } catch (const IOException& e) {
+            EXPECT_EQ(e.getMessage(), u"I/O exception [[Failed to get short path for \"" + c.path +
+                                          u"\",HRESULT(80070002) - The system cannot find the file specified.\r\n]]");
+        }
+        EXPECT_EQ(path.getAnsi(), "");
+        EXPECT_EQ(path.getWide(), u"");
     }
 }
 

@@ -19,13 +19,13 @@ constexpr int kWorkUnits = 100;
 
 FileOptimizerResult PNGOptimizer::run(const char16_t* inputPath, const char16_t* outputPath,
                                       IProgress& progress) {
+    qvutils::AnsiPath input;
+    qvutils::AnsiPath output;
     FileOptimizerResult failure;
-    if (!checkPaths(inputPath, outputPath, failure))
+    if (!toAnsiPaths(inputPath, outputPath, input, output, failure))
         return failure;
 
     // "--" keeps an input named "-x" a file.
-    const std::string output = os::nativePath(outputPath);
-    const std::string input = os::nativePath(inputPath);
     const char* const argv[] = {"pngquant.exe", "--force",      "--speed", "1",           "--skip-if-larger",
                                 "--output",     output.c_str(), "--",      input.c_str(), nullptr};
     PngquantOptions options;

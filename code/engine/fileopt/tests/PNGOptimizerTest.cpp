@@ -124,22 +124,24 @@ TEST_F(PNGOptimizerTest, APictureBeyondThePixelCapIsRefused) {
     EXPECT_EQ(progress.completes, 1);
 }
 
-// Every library takes the UTF-8 path: no file is refused for the characters of its name.
+// Every library takes the native byte path: no file is refused for the characters of its name.
 TEST_F(PNGOptimizerTest, NamesOutsideTheAnsiCodePageAreOptimised) {
     fs::copy_file(dir / "photo.png", dir / "\u041a\u0430\u0440\u0442\u0438\u043d\u0430.png");
-    const std::u16string output = wide(dir.path()) + u"/\u5831\u544a.png";
-    trmtest::writeFile(dir / "\u5831\u544a.png", "");
+    // The output's name is not UTF-8 (a Latin-1 byte).
+    const std::u16string output = wide(dir.path()) + u"/\u5831\u544a\xDCE9.png";
+    trmtest::writeFile(dir / "\u5831\u544a\xe9.png", "");
     qvng::PNGOptimizer optimizer;
     const auto result = optimizer.run((wide(dir.path()) + u"/\u041a\u0430\u0440\u0442\u0438\u043d\u0430.png").c_str(),
                                       output.c_str(), progress);
     EXPECT_EQ(result.code, 0) << std::string(result.message.begin(), result.message.end());
-    EXPECT_GT(sizeOf(dir / "\u5831\u544a.png"), 0u);
+    EXPECT_GT(sizeOf(dir / "\u5831\u544a\xe9.png"), 0u);
 
     // Only a text that names no file (an unpaired surrogate) is refused, before pngquant runs.
     const std::u16string bad = wide(dir.path()) + u"/\xD800.png";
     const auto refused = optimizer.run(bad.c_str(), output.c_str(), progress);
     EXPECT_EQ(refused.code, 2);
-    EXPECT_EQ(refused.message, u"Failed to convert path \"" + bad + u"\" to UTF-8");
+    EXPECT_EQ(refused.message, u"I/O exception [[Failed to get short path for \"" + bad +
+                                   u"\",HRESULT(80070002) - The system cannot find the file specified.\r\n]]");
     EXPECT_EQ(progress.completes, 1);
 }
 

@@ -49,12 +49,14 @@ FileOptimizerResult resultOf(TIFFRewriter::Result r, const std::u16string& reaso
 
 FileOptimizerResult TIFFOptimizer::run(const char16_t* inputPath, const char16_t* outputPath, IProgress& progress) {
     progress.addWork(100, false);
+    qvutils::AnsiPath input;
+    qvutils::AnsiPath output;
     FileOptimizerResult failure;
-    if (!checkPaths(inputPath, outputPath, failure)) return failure;
+    if (!toAnsiPaths(inputPath, outputPath, input, output, failure)) return failure;
 
     FileOptimizerResult result;
     try {
-        TIFFRewriter rewriter(inputPath, outputPath, progress);
+        TIFFRewriter rewriter(input.getWide(), output.getWide(), progress);
         const TIFFRewriter::Result r = rewriter.rewrite();
         result = resultOf(r, rewriter.failureReason(), inputPath);
         if (result.code == R::kFailed && rewriter.failedForSpace())
