@@ -13,7 +13,8 @@ enum NotesStringId : int {
     IDS_SOME_NOT_OPTIMIZED = 1023,
     IDS_NONE_OPTIMIZED = 1024,
     IDS_SOME_BROKEN = 1025,
-    IDS_MESSAGE_CAPTION = 1026, // the caption of the add-in's message boxes
+    IDS_QUOTA_EXCEEDED = 1026,
+    IDS_MESSAGE_CAPTION = 1027, // the caption of the add-in's message boxes
 };
 
 // The add-in's table (generated from lang/).

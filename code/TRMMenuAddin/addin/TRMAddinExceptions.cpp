@@ -3,5 +3,11 @@
 #include "TRMMenuAddin/addin/NotesStringTable.h"
 
 int messageIdOf(const std::exception& e) {
-    return dynamic_cast<const TRMAddinNotOptimizedException*>(&e) ? IDS_NONE_OPTIMIZED : IDS_SOME_BROKEN;
+    if (dynamic_cast<const TRMAddinNotOptimizedException*>(&e))
+        return IDS_NONE_OPTIMIZED;
+    if (dynamic_cast<const TRMAddinSomeOptimizedException*>(&e))
+        return IDS_SOME_NOT_OPTIMIZED;
+    if (dynamic_cast<const TRMQuotaException*>(&e))
+        return IDS_QUOTA_EXCEEDED;
+    return IDS_SOME_BROKEN;
 }

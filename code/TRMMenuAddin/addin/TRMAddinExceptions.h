@@ -8,7 +8,12 @@ TRM_DECLARE_EXCEPTION(TRMAddinException, Exception, u"Addin Exception");
 TRM_DECLARE_EXCEPTION(TRMAddinNotOptimizedException, TRMAddinException, u"Addin Not Optimized Exception");
 // Replacing the attachments failed.
 TRM_DECLARE_EXCEPTION(TRMAddinMismatchException, TRMAddinException, u"Addin Attachment mismatch Exception");
+// Some attachments were optimised, others not; the processing itself never raises it.
+TRM_DECLARE_EXCEPTION(TRMAddinSomeOptimizedException, TRMAddinException, u"Addin Some Optimized Exception");
+// Optimising would exceed the disk quota; the processing itself never raises it.
+TRM_DECLARE_EXCEPTION(TRMQuotaException, TRMAddinException, u"Addin Quota Exception");
 
 // The message shown for an exception that leaves the processing: 1024 when nothing was changed,
-// 1025 for every other failure.
+// 1023 when some attachments were optimised, 1026 for the disk quota, 1025 for every other
+// failure.
 int messageIdOf(const std::exception& e);

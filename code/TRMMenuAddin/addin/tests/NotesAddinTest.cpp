@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include "services/fakes/FakeDesktopServices.h"
 #include "TRMMenuAddin/addin/CTRMMenuAddinApp.h"
 #include "TRMMenuAddin/addin/NotesSettings.h"
+#include "TRMMenuAddin/addin/NotesStringTable.h"
+#include "TRMMenuAddin/addin/TRMAddinExceptions.h"
 #include "platform/os/Text.h"
 #include "platform/registry/Key.h"
 #include "platform/registry/ValueBytes.h"
@@ -281,6 +285,33 @@ TEST_F(NotesAddinTest, SendThroughTheDesktopProgramReplacesWhatItMadeSmaller) {
     EXPECT_TRUE(fs::is_empty(tempFolder()));
 }
 
+// Every failure of the processing has its own warning; the caption is a text of its own.
+TEST(NotesAddinMessages, EachFailureShowsItsWarning) {
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] { throw TRMAddinNotOptimizedException(new StringErrorDetail(u"")); }, kNoneOptimized},
+        {"some optimised", [] { throw TRMAddinSomeOptimizedException(new StringErrorDetail(u"")); },
+         u"Trimora has reported an error. Some\nattachments may not be optimized."},
+        {"disk quota", [] { throw TRMQuotaException(new StringErrorDetail(u"")); },
+         u"Trimora has reported an error. Some\nattachments may not be optimized\nbecause this would excced the disk "
+         u"quota."},
+        {"replacing failed", [] { throw TRMAddinMismatchException(new StringErrorDetail(u"")); }, kSomeBroken},
+        {"anything else", [] { throw std::runtime_error("other"); }, kSomeBroken},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.raise();
+        } catch (const std::exception& e) {
+            EXPECT_EQ(loadNotesString(messageIdOf(e)), c.text) << c.what;
+        }
+    }
+    EXPECT_EQ(loadNotesString(IDS_MESSAGE_CAPTION), u"Trimora");
+}
+
 TEST_F(NotesAddinTest, FailuresKeepEveryAttachmentAndSayWhat) {
     TRM_REQUIRE_CORPUS("office");
     load();
@@ -292,7 +323,7 @@ TEST_F(NotesAddinTest, FailuresKeepEveryAttachmentAndSayWhat) {
     EXPECT_FALSE(client_->send(1));
     EXPECT_EQ(note->contents(), mail);
     ASSERT_EQ(client_->warnings.size(), 1u);
-    EXPECT_EQ(client_->warnings[0].first, kNoneOptimized);
+    EXPECT_EQ(client_->warnings[0], std::make_pair(kNoneOptimized, std::u16string(u"Trimora")));
     EXPECT_TRUE(fs::is_empty(tempFolder()));
 
     // Attaching again fails after the first new one: the mail keeps its originals only.
