@@ -26,14 +26,18 @@ std::u16string NautilusScripts::folder() {
     return qvutils::join(os::localAppDataFolder(), u"nautilus/scripts/Trimora");
 }
 
-std::string NautilusScripts::scriptText(const std::u16string& shellProgram, const std::string& action,
+std::string NautilusScripts::scriptText(const std::string& shellProgram, const std::string& action,
                                         const std::u16string& caption) {
     return "#!/bin/sh\n# Trimora: \"" + os::utf16ToUtf8(i18n::withoutAccessKey(caption)).value_or("") +
-           "\" on the files selected in GNOME Files.\nexec " +
-           shellQuoted(os::utf16ToUtf8(shellProgram).value_or("")) + " --nautilus-selection " + action + "\n";
+           "\" on the files selected in GNOME Files.\nexec " + shellQuoted(shellProgram) + " --nautilus-selection " +
+           action + "\n";
 }
 
 os::Win32Error NautilusScripts::install(const std::u16string& shellProgram) {
+    // The program's name as the file system holds it: a folder name that is not UTF-8 keeps its bytes.
+    const std::string program = os::nativePath(shellProgram);
+    if (program.empty())
+        return os::ERROR_INVALID_NAME;
     const std::u16string scripts = folder();
     if (const os::Win32Error e = os::createDirectories(scripts); e != os::ERROR_SUCCESS_)
         return e;
@@ -41,7 +45,7 @@ os::Win32Error NautilusScripts::install(const std::u16string& shellProgram) {
         for (const auto& command : static_cast<const TRMShellCommandSubmenu&>(*popup).children()) {
             const std::u16string script = qvutils::join(scripts, i18n::withoutAccessKey(command->caption()));
             if (const os::Win32Error e = os::writeFileAtomically(
-                    script, scriptText(shellProgram, command->action(), command->caption()));
+                    script, scriptText(program, command->action(), command->caption()));
                 e != os::ERROR_SUCCESS_)
                 return e;
             std::error_code error;

@@ -13,9 +13,10 @@ public:
     // The user's "Trimora" scripts folder.
     static std::u16string folder();
     // Writes every command's script (replacing one of an earlier install), each running
-    // shellProgram; the first failure is returned.
+    // shellProgram by its native bytes; the first failure is returned. A program path without
+    // them (an unpaired surrogate, which no name gives) writes nothing: ERROR_INVALID_NAME.
     static os::Win32Error install(const std::u16string& shellProgram);
-    // The script of one command: shellProgram quoted for the shell.
-    static std::string scriptText(const std::u16string& shellProgram, const std::string& action,
+    // The script of one command: shellProgram (native bytes) quoted for the shell.
+    static std::string scriptText(const std::string& shellProgram, const std::string& action,
                                   const std::u16string& caption);
 };

@@ -65,13 +65,18 @@ int refuse(int textId, const std::u16string& name = {}) {
 
 int installScripts() {
     const std::u16string program = os::programFile();
-    if (const os::Win32Error e = NautilusScripts::install(program); e != os::ERROR_SUCCESS_) {
-        std::cerr << "trimora-shell: cannot write the scripts into "
-                  << os::utf16ToUtf8(NautilusScripts::folder()).value_or("") << " (Windows error " << e << ")\n";
+    // Folder names are printed as their bytes, as the terminal shows any other name.
+    const std::string folder = os::nativePath(NautilusScripts::folder());
+    if (program.empty()) {
+        std::cerr << "trimora-shell: cannot find its own program file to name in the scripts\n";
         return kLaunchFailed;
     }
-    std::cout << "GNOME Files shows Trimora's commands under Scripts > Trimora ("
-              << os::utf16ToUtf8(NautilusScripts::folder()).value_or("") << ").\n";
+    if (const os::Win32Error e = NautilusScripts::install(program); e != os::ERROR_SUCCESS_) {
+        std::cerr << "trimora-shell: cannot write the scripts into " << folder << ": "
+                  << os::utf16ToUtf8(os::systemMessageLine(e)).value_or("") << " (Windows error " << e << ")\n";
+        return kLaunchFailed;
+    }
+    std::cout << "GNOME Files shows Trimora's commands under Scripts > Trimora (" << folder << ").\n";
     return kStarted;
 }
 

@@ -187,6 +187,30 @@ TEST_F(TrimoraShellTest, GnomeFilesScriptsRunTheCommandOnTheSelectedFiles) {
     }
 }
 
+// Installed in a folder whose name is not UTF-8 (a Latin-1 byte), trimora-shell names itself in
+// the scripts by its bytes, and a script starts it.
+TEST_F(TrimoraShellTest, ScriptsStartAProgramInstalledInAFolderNamedInLatin1) {
+    const fs::path bin = root() / "Programme f\xfcr alle" / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(TRM_SHELL_PROGRAM, bin / "trimora-shell");
+    const auto installed = trmtest::run({(bin / "trimora-shell").string(), "--install-scripts"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    const fs::path script = root() / ".local/share/nautilus/scripts/Trimora/Create optimized copy";
+    EXPECT_NE(trmtest::readFile(script).find("exec '" + (bin / "trimora-shell").string() + "' "), std::string::npos);
+
+    const std::string pdf = file("a.pdf");
+    setUserExePath(standIn());
+    trmtest::CommandResult result;
+    {
+        const trmtest::ScopedEnv selection("NAUTILUS_SCRIPT_SELECTED_URIS", "file://" + pdf);
+        result = trmtest::run({script.string()});
+    }
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const auto record = waitForRecord();
+    ASSERT_TRUE(record && record->list);
+    EXPECT_EQ(listLines(*record->list), std::vector<std::string>{pdf});
+}
+
 // A German user's GNOME Files scripts are named from the German table, and what trimora-shell says
 // is German too.
 TEST_F(TrimoraShellTest, ScriptsAndRefusalsInTheUsersLanguage) {
