@@ -1,5 +1,6 @@
 #include "qvpdf/diagnostics/PDFImageLogger.h"
 
+#include "platform/os/Text.h"
 #include "platform/pdflib/Content.h"
 #include "qvpdf/diagnostics/DiagnosticFile.h"
 #include "qvpdf/log/CosText.h"
@@ -15,7 +16,7 @@ const char* flag(unsigned flags, unsigned bit) {
 } // namespace
 
 PDFImageLogger::PDFImageLogger(DiagnosticFile& out, const std::u16string& pdfPath)
-    : out_(out), fileName_(qvutils::csvField(qvutils::toUTF8(pdfPath))) {}
+    : out_(out), fileName_(qvutils::csvField(qvutils::toUTF8(os::withReplacementCharacters(pdfPath)))) {}
 
 bool PDFImageLogger::onImage(pdflib::Document&, pdflib::Element& element) {
     const pdflib::Image image = element.image();

@@ -1,5 +1,5 @@
 // Writes the image table: one CSV row per placement of an image XObject (inline images have no
-// row), with the file, page, size, filter, decode parameters, colour space, depth and flags.
+// row), with the file (a name's bytes that are not UTF-8 shown as U+FFFD), page, size, filter, decode parameters, colour space, depth and flags.
 // Fields that hold a comma, quote or line break are quoted, so a row never breaks.
 #pragma once
 

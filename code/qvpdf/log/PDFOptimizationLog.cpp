@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/os/Files.h"
+#include "platform/os/Text.h"
 #include "utils/CsvWriter.h"
 #include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
@@ -38,7 +39,7 @@ PDFOptimizationLog::PDFOptimizationLog(std::u16string fileName, std::u16string l
     : fileName_(std::move(fileName)), logName_(std::move(logName)) {}
 
 std::u16string PDFOptimizationLog::formatRows() const {
-    std::u16string name = fileName_;
+    std::u16string name = os::withReplacementCharacters(fileName_);
     for (char16_t& c : name)
         if (c == u',')
             c = u'_';

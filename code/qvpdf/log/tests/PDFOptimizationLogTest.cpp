@@ -58,6 +58,10 @@ TEST_F(PDFLog, RowsHaveTwentyTwoFieldsAndLeaveOutOmittedAndRepeatedImages) {
               u"/in/a_b.pdf,5000,0,1234,0,N,,,,,\"(a,\"\"b\"\")\",Y,ASCII DISABLED,,,,,,,,,\n"
               u"/in/a_b.pdf,5000,0,-5,0,,,,,,,,Y,,,,,,,,,\n");
     EXPECT_EQ(PDFOptimizationLog(u"x", u"y").formatRows(), u"");
+    // A name's byte that is not UTF-8 shows as U+FFFD, never as a lone surrogate in the UTF-16 file.
+    PDFOptimizationLog latin1(u"/in/caf\xDCE9.pdf", u"run");
+    latin1.addRecord(clean);
+    EXPECT_EQ(latin1.formatRows().substr(0, 13), u"/in/caf\uFFFD.pdf,");
 
     log.rewind();
     EXPECT_EQ(log.nextRecord()->imageSizeBefore, 1234);

@@ -90,6 +90,12 @@ TEST_F(PDFDiagnostics, ImageTableHasOneRowPerXObjectPlacementAndItsHeaderOnce) {
 
     ASSERT_TRUE(QVPDFOptWriteImageInfoCSV(wide(pdf).c_str(), wide(csv).c_str()));
     EXPECT_EQ(trmtest::readFile(csv), crlf(header + rows + rows)) << "appended without a second header";
+
+    // A name that is not UTF-8 (a Latin-1 byte) shows with a replacement character.
+    const fs::path latin1 = imagesPdf("caf\xe9.pdf");
+    ASSERT_TRUE(QVPDFOptWriteImageInfoCSV(wide(latin1).c_str(), wide(dir / "latin1.csv").c_str()));
+    const std::string shown = (dir / "caf\xEF\xBF\xBD.pdf").string();
+    EXPECT_EQ(trmtest::readFile(dir / "latin1.csv").substr(header.size() + 1, shown.size() + 7), shown + ",1,2,2,");
 }
 
 TEST_F(PDFDiagnostics, XObjectDumpListsEachPlacementOfAnImageXObject) {
