@@ -67,7 +67,9 @@ bool pathExists(const std::u16string& path) {
 }
 
 bool removePath(const std::u16string& path) {
-    return (os::isDirectory(path) ? os::removeDirectory(path) : os::deleteFile(path)) == os::ERROR_SUCCESS_;
+    // A link to a folder is a link: it goes, and the folder stays.
+    const bool folder = os::isDirectory(path) && !os::isSymbolicLink(path);
+    return (folder ? os::removeDirectory(path) : os::deleteFile(path)) == os::ERROR_SUCCESS_;
 }
 
 bool removeFolderTree(const std::u16string& path) {

@@ -1,5 +1,8 @@
 #include "TRMAOfficeRibbonAddin/utils/RegistryValues.h"
 
+#include <optional>
+
+#include "platform/os/Text.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/ValueBytes.h"
 #include "utils/TextConversion.h"
@@ -187,5 +190,7 @@ bool writeKeyString(const registry::Key& key, std::u16string_view valueName, std
 }
 
 bool writeKeyString(const registry::Key& key, std::u16string_view valueName, std::string_view utf8) {
-    return writeKeyString(key, valueName, std::u16string_view(qvutils::fromUTF8(utf8)));
+    // Text that is not UTF-8 is refused rather than stored as something else.
+    const std::optional<std::u16string> text = os::utf8ToUtf16(utf8);
+    return text && writeKeyString(key, valueName, std::u16string_view(*text));
 }

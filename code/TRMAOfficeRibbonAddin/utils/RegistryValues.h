@@ -54,7 +54,8 @@ bool readKeyString(const registry::Key& key, std::u16string_view valueName, Regi
                    std::string& utf8);
 
 // Writers of an open key: one byte as REG_BINARY, or REG_SZ as the text's units without a
-// terminator (the UTF-8 twin converts first).
+// terminator (the UTF-8 twin converts first, and refuses bytes that are not UTF-8, keeping the
+// value as it was).
 bool writeKeyBool(const registry::Key& key, std::u16string_view valueName, bool value);
 bool writeKeyString(const registry::Key& key, std::u16string_view valueName, std::u16string_view text);
 bool writeKeyString(const registry::Key& key, std::u16string_view valueName, std::string_view utf8);

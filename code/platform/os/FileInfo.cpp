@@ -44,6 +44,12 @@ bool isDirectory(std::u16string_view path) {
     return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isSymbolicLink(std::u16string_view path) {
+    const std::string native = nativePath(path);
+    struct stat st;
+    return !native.empty() && ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool isSameFile(std::u16string_view a, std::u16string_view b) {
     const std::string x = nativePath(a), y = nativePath(b);
     struct stat sx, sy;

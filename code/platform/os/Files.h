@@ -38,6 +38,8 @@ struct FileInfo {
 Win32Error fileInfo(std::u16string_view path, FileInfo& info);
 bool exists(std::u16string_view path);
 bool isDirectory(std::u16string_view path);
+// The path itself is a symbolic link (it is not followed).
+bool isSymbolicLink(std::u16string_view path);
 // Both paths name one existing file (the same device and inode: also through links).
 bool isSameFile(std::u16string_view a, std::u16string_view b);
 // The path with every link resolved (realpath): the file a link stands for. The path itself when

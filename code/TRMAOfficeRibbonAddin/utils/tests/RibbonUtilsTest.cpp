@@ -175,6 +175,8 @@ TEST_F(RibbonUtilsTest, ValueReadersAndWritersOfBothHivesAndOfOpenKeys) {
     ASSERT_TRUE(writeKeyBool(open, u"bool", true));
     ASSERT_TRUE(writeKeyString(open, u"wide", std::u16string_view(u"caf\u00e9")));
     ASSERT_TRUE(writeKeyString(open, u"narrow", std::string_view("\xe2\x82\xac")));
+    // Bytes that are not UTF-8 are refused, and the value stored before stays.
+    EXPECT_FALSE(writeKeyString(open, u"narrow", std::string_view("caf\xe9")));
     std::uint32_t type = 0;
     std::string data;
     ASSERT_EQ(open.queryValue(u"wide", type, data), os::ERROR_SUCCESS_);
@@ -243,6 +245,11 @@ TEST_F(RibbonUtilsTest, FilesAndFolderTrees) {
     EXPECT_FALSE(removePath(path + u"/sub"));  // not empty
     EXPECT_TRUE(removePath(path + u"/a.txt"));
     EXPECT_FALSE(removePath(path + u"/a.txt"));
+    // A link is removed itself, also one to a folder; what it points to stays.
+    fs::create_directory_symlink(tree / "sub", tree / "link");
+    EXPECT_TRUE(removePath(path + u"/link"));
+    EXPECT_FALSE(fs::is_symlink(tree / "link"));
+    EXPECT_TRUE(fs::exists(tree / "sub" / "b.txt"));
     EXPECT_FALSE(removeFolderTree(path + u"/sub/b.txt")); // a file is no folder tree
     EXPECT_TRUE(removeFolderTree(path + u"/sub"));
     EXPECT_FALSE(fs::exists(tree / "sub"));
