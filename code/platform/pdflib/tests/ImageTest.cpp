@@ -3,9 +3,9 @@
 #include <random>
 #include <sstream>
 
-#include <tiffio.h>
 #include <zlib.h>
 
+#include "FaxData.h"
 #include "PdfBuilder.h"
 #include "TestSupport.h"
 #include "platform/os/Files.h"
@@ -32,25 +32,6 @@ std::string randomBytes(std::size_t n, unsigned seed) {
     for (char& c : s)
         c = static_cast<char>(rng());
     return s;
-}
-
-// Group 4 data of 1-bit rows (1 = black) from libtiff's encoder.
-std::string group4(const std::string& rows, int width, int height, const fs::path& scratch) {
-    TIFF* tif = TIFFOpen(scratch.c_str(), "w");
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    TIFFWriteEncodedStrip(tif, 0, const_cast<char*>(rows.data()), static_cast<tmsize_t>(rows.size()));
-    TIFFClose(tif);
-    tif = TIFFOpen(scratch.c_str(), "r");
-    std::string raw(static_cast<std::size_t>(TIFFRawStripSize(tif, 0)), '\0');
-    TIFFReadRawStrip(tif, 0, raw.data(), static_cast<tmsize_t>(raw.size()));
-    TIFFClose(tif);
-    return raw;
 }
 
 // A JPEG of random-ish smooth pixels made by Pillow, and Pillow's own decoding of it.
@@ -290,7 +271,7 @@ TEST_F(PdfImage, SamplesAgreeWithAnIndependentReader) {
     const int i2 = b.addStream(
         "/Type /XObject /Subtype /Image /Width 13 /Height 9 /ColorSpace /DeviceGray "
         "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 13 /BlackIs1 true >>",
-        group4(bits, 13, 9, dir / "g4.tif"));
+        trmtest::group4(bits, 13, 9, dir / "g4.tif"));
     const int i3 = b.addStream("/Type /XObject /Subtype /Image /Width 5 /Height 2 /ColorSpace /DeviceGray "
                                "/BitsPerComponent 8 /Filter /RunLengthDecode",
                                rle);
@@ -300,7 +281,7 @@ TEST_F(PdfImage, SamplesAgreeWithAnIndependentReader) {
     const int i5 =
         b.addStream("/Type /XObject /Subtype /Image /Width 13 /Height 9 /ColorSpace /DeviceGray "
                     "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 13 >>",
-                    group4(bits, 13, 9, dir / "g4.tif"));
+                    trmtest::group4(bits, 13, 9, dir / "g4.tif"));
     const auto images = imagesOf(b,
                                  "<< /XObject << /A " + ref(i1) + " /B " + ref(i2) + " /C " + ref(i3) +
                                      " /D " + ref(i4) + " /E " + ref(i5) + " >> >>",

@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include "FaxData.h"
 #include "PdfBuilder.h"
 #include "TestSupport.h"
 #include "engine/images/FastImage.h"
@@ -49,9 +50,38 @@ std::string photo(int w, int h, int components) {
     return s;
 }
 
-std::string imageEntries(int w, int h, const std::string& colourSpace, const std::string& extra = {}) {
+std::string imageEntries(int w, int h, const std::string& colourSpace, const std::string& extra = {}, int bits = 8) {
     return "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
-           " /ColorSpace " + colourSpace + " /BitsPerComponent 8 " + extra;
+           " /ColorSpace " + colourSpace + " /BitsPerComponent " + std::to_string(bits) + " " + extra;
+}
+
+// Bi-level rows of 300 x 200 pixels (1 = black, 38 bytes a row): a checkerboard of single pixels,
+// which fax coding stores worse than Flate, or sparse strokes as of text, which it stores better.
+std::string faxRows(bool checkerboard) {
+    constexpr int kWidth = 300, kHeight = 200, kRowBytes = 38;
+    std::string rows(kRowBytes * kHeight, '\0');
+    const auto set = [&](int x, int y) { rows[y * kRowBytes + x / 8] |= static_cast<char>(0x80 >> (x % 8)); };
+    std::mt19937 random(3);
+    if (checkerboard) {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = y % 2; x < kWidth; x += 2)
+                set(x, y);
+    }
+    for (int stroke = 0; !checkerboard && stroke < 60; ++stroke) {
+        const int x0 = static_cast<int>(random() % (kWidth - 40)), y0 = static_cast<int>(random() % (kHeight - 2));
+        const int length = 5 + static_cast<int>(random() % 35);
+        for (int x = x0; x < x0 + length; ++x)
+            for (int y = y0; y < y0 + 2; ++y)
+                set(x, y);
+    }
+    return rows;
+}
+
+// What a fax picture without /BlackIs1 decodes to: 0 is black (the padding too is white).
+std::string inverted(std::string bits) {
+    for (char& c : bits)
+        c = static_cast<char>(~c);
+    return bits;
 }
 
 class CancellingProgress : public qvng::IProgress {
@@ -169,32 +199,49 @@ TEST_F(PDFOpt, ImagesShrinkToTheirShownSizeOnceAndKeepNoStaleParameters) {
 }
 
 TEST_F(PDFOpt, StorageFollowsTheDecisionTable) {
+    const std::string fax = "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 300 >>";
+    const std::string checkerboard = faxRows(true), strokes = faxRows(false);
     struct Case {
         const char* what;
         std::string colourSpace;
-        std::string samples;
-        std::string filter;
+        std::string stored;  // the data as the file holds it
+        std::string entries; // its filter
+        int bits;
         std::string expectedFilter;
-        std::string expectedParms; // cosObject text of /DecodeParms, "" for none
+        bool colourTransform; // /DecodeParms says it
+        std::string samples;  // what the output decodes to (lossless storage), when given
     } cases[] = {
-        {"smooth raw RGB becomes JPEG", "/DeviceRGB", photo(300, 200, 3), "", "DCTDecode", ""},
-        {"flat raw gray stays Flate", "/DeviceGray", std::string(300 * 200, '\x80'), "", "FlateDecode", ""},
-        {"CMYK JPEG says its transform", "/DeviceCMYK", photo(300, 200, 4), "/Filter /FlateDecode", "DCTDecode",
-         "ColorTransform"},
+        {"smooth raw RGB becomes JPEG", "/DeviceRGB", photo(300, 200, 3), "", 8, "DCTDecode", false, ""},
+        {"flat raw gray stays Flate", "/DeviceGray", std::string(300 * 200, '\x80'), "", 8, "FlateDecode", false,
+         std::string(300 * 200, '\x80')},
+        {"CMYK JPEG says its transform", "/DeviceCMYK", trmtest::deflated(photo(300, 200, 4)), "/Filter /FlateDecode",
+         8, "DCTDecode", true, ""},
+        // No JBIG2 encoder: a fax picture becomes Flate when that is smaller, else stays as it is.
+        {"fax smaller as Flate", "/DeviceGray", trmtest::group4(checkerboard, 300, 200, dir / "g4.tif"), fax, 1,
+         "FlateDecode", false, inverted(checkerboard)},
+        {"fax smaller as fax", "/DeviceGray", trmtest::group4(strokes, 300, 200, dir / "g4.tif"), fax, 1,
+         "CCITTFaxDecode", false, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.stored.empty());
         PdfBuilder b;
-        const bool flate = !c.filter.empty();
-        const int image = b.addStream(imageEntries(300, 200, c.colourSpace, c.filter),
-                                      flate ? trmtest::deflated(c.samples) : c.samples);
+        const int image = b.addStream(imageEntries(300, 200, c.colourSpace, c.entries, c.bits), c.stored);
         // Drawn at full size: only the storage changes.
         b.addPage("<< /XObject << /Im0 " + ref(image) + " >> >>", "q 225 0 0 150 0 0 cm /Im0 Do Q");
-        ASSERT_EQ(optimize(b.build()), PDFImageParser::kDone) << c.what;
+        ASSERT_EQ(optimize(b.build()), PDFImageParser::kDone);
         auto document = output();
         const pdflib::Object im = outputImage(*document);
-        EXPECT_EQ(im.get("Filter").nameValue(), c.expectedFilter) << c.what;
-        EXPECT_EQ(im.get("DecodeParms").hasKey("ColorTransform"), !c.expectedParms.empty()) << c.what;
-        EXPECT_EQ(im.get("Width").integerValue(), 300) << c.what;
+        EXPECT_EQ(im.get("Filter").nameValue(), c.expectedFilter);
+        EXPECT_EQ(im.get("DecodeParms").hasKey("ColorTransform"), c.colourTransform);
+        EXPECT_EQ(im.get("Width").integerValue(), 300);
+        EXPECT_EQ(im.get("BitsPerComponent").integerValue(), c.bits);
+        if (c.expectedFilter == "FlateDecode") {
+            EXPECT_TRUE(im.get("DecodeParms").isNull()) << "no parameters of the fax coding left";
+        }
+        if (!c.samples.empty()) {
+            EXPECT_EQ(im.decodedData(c.samples.size() + 1), c.samples);
+        }
     }
 }
 
