@@ -8,14 +8,34 @@ function(trm_add_subdirectories)
       # Build folders without blanks ("Trimora Desktop" builds in "Trimora_Desktop"): Ninja finds
       # no dependency file whose path CMake had to quote, and would never rebuild after a header changed.
       string(REPLACE " " "_" binary "${child}")
+      if(child STREQUAL "testsupport" AND NOT TRM_TESTS)
+        continue()
+      endif()
       add_subdirectory("${child}" "${binary}")
     endif()
   endforeach()
 endfunction()
 
+# trm_add_tests([folder]): a component's tests (default "tests") or test helpers; a build without
+# tests (-DTRM_TESTS=OFF: what an install builds) leaves them out.
+function(trm_add_tests)
+  if(NOT TRM_TESTS)
+    return()
+  endif()
+  set(folder tests)
+  if(ARGC GREATER 0)
+    set(folder ${ARGV0})
+  endif()
+  add_subdirectory(${folder})
+endfunction()
+
 # trm_test(NAME name LABELS l1 l2 SOURCES s.cpp... LIBS lib...)
-# One GoogleTest executable per component; every test in it carries the labels.
+# One GoogleTest executable per component; every test in it carries the labels. Nothing without
+# tests.
 function(trm_test)
+  if(NOT TRM_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} trm_testsupport GTest::gtest GTest::gmock GTest::gtest_main)

@@ -94,6 +94,35 @@ std::u16string findIniFile(const std::vector<NotesAddinInstaller::SearchMode>& o
     return {};
 }
 
+// Where the install looked for a notes.ini, in its order.
+std::u16string searchedPlaces(const std::vector<NotesAddinInstaller::SearchMode>& order) {
+    using Mode = NotesAddinInstaller::SearchMode;
+    std::u16string places;
+    for (const auto mode : order)
+        places += mode == Mode::Registry  ? u"the Notes client's registry key, "
+                  : mode == Mode::Desktop ? u"the Notes shortcuts on the desktop, "
+                                          : u"the Notes shortcuts in the Start menu, ";
+    return places + u"~/notes/data, ~/lotus/notes/data, /opt/hcl/notes, /opt/ibm/notes and /opt/ibm/lotus/notes";
+}
+
+// Sets the message of a failed run, when one is wanted, and answers the exit code.
+int fail(std::u16string* message, int code, std::u16string text) {
+    if (message)
+        *message = std::move(text);
+    return code;
+}
+
+const std::u16string kNothingChanged = u" Nothing was changed.";
+
+// The machine's install records the add-in and makes "NotesUsers"; an install for one user does
+// neither.
+std::u16string machineInstallNeeded(std::u16string_view what) {
+    return std::u16string(what) + u" of " + registry::Hive::path(registry::RootKey::LocalMachine) +
+           u": the Notes add-in is installed only by an install for every user (scripts/install run as root), "
+           u"not by one for a single user. Install it so, then run TRMANotesHelper again." +
+           kNothingChanged;
+}
+
 } // namespace
 
 int NotesAddinInstaller::run(const std::vector<std::u16string>& arguments, std::u16string* message) {
@@ -102,7 +131,7 @@ int NotesAddinInstaller::run(const std::vector<std::u16string>& arguments, std::
     for (const auto& argument : arguments) {
         const std::u16string text = lowered(argument);
         if (text == u"/uninstall")
-            return uninstallAddin();
+            return uninstallAddin(message);
         if (text.starts_with(kSearch))
             for (const auto part : qvutils::splitText(std::u16string_view(text).substr(kSearch.size()), u",")) {
                 if (part == u"registry")
@@ -121,10 +150,16 @@ int NotesAddinInstaller::run(const std::vector<std::u16string>& arguments, std::
 int NotesAddinInstaller::installAddin(const std::vector<SearchMode>& order, std::u16string* message) {
     const std::u16string sid = currentUserSid();
     if (sid.empty())
-        return NoUserSid;
+        return fail(message, NoUserSid, u"cannot tell which user runs it." + kNothingChanged);
     registry::Key users;
-    if (!openRecordKey(users))
-        return NoUsersKey;
+    if (!openRecordKey(users)) {
+        if (registry::Hive::isWritable(registry::RootKey::LocalMachine))
+            return fail(message, NoUsersKey, machineInstallNeeded(u"there is no key \"NotesUsers\" below SOFTWARE\\Alderwyn\\Trimora"));
+        return fail(message, NoUsersKey,
+                    u"cannot write this user's registry " + registry::Hive::path(registry::RootKey::CurrentUser) +
+                        u"; make it (and its folder) writable for this user, then run TRMANotesHelper again." +
+                        kNothingChanged);
+    }
     std::uint32_t type = registry::REG_NONE;
     std::string recorded;
     // More than an empty text (its NUL alone): this user has the add-in already.
@@ -132,31 +167,40 @@ int NotesAddinInstaller::installAddin(const std::vector<SearchMode>& order, std:
         return Done;
     const std::u16string ini = findIniFile(order);
     if (ini.empty())
-        return NoNotesIni;
+        return fail(message, NoNotesIni,
+                    u"found no notes.ini for this user (looked in " + searchedPlaces(order) +
+                        u"). Start the Notes client once so that it makes its notes.ini, then run TRMANotesHelper "
+                        u"again." +
+                        kNothingChanged);
     const std::u16string addin = readAddinPath();
     if (addin.empty())
-        return NoAddinPath;
+        return fail(message, NoAddinPath, machineInstallNeeded(u"there is no \"NotesAddinPath\" below SOFTWARE\\Alderwyn\\Trimora"));
     std::u16string text = addinMenusWithout(ini, addin);
     if (!text.empty())
         text += u",";
     text += addin;
     // A file that was not changed records nobody: an uninstall would have nothing to take out.
-    if (const os::Win32Error e = writeAddinMenus(ini, text); e != os::ERROR_SUCCESS_) {
-        if (message)
-            *message = u"cannot write " + ini + u": " + os::systemMessageLine(e);
-        return IniNotWritten;
-    }
+    if (const os::Win32Error e = writeAddinMenus(ini, text); e != os::ERROR_SUCCESS_)
+        return fail(message, IniNotWritten,
+                    u"cannot write " + ini + u": " + os::systemMessageLine(e) +
+                        u" Make it writable for this user (or free space on its disk), then run TRMANotesHelper "
+                        u"again." +
+                        kNothingChanged);
     users.setValue(sid, registry::REG_SZ, registry::szBytes(ini));
     return Done;
 }
 
-int NotesAddinInstaller::uninstallAddin() {
+int NotesAddinInstaller::uninstallAddin(std::u16string* message) {
     const std::u16string addin = readAddinPath();
     if (addin.empty())
-        return NoAddinPath;
+        return fail(message, NoAddinPath, machineInstallNeeded(u"there is no \"NotesAddinPath\" below SOFTWARE\\Alderwyn\\Trimora"));
     const std::vector<registry::Key> keys = recordKeysToUninstall();
     if (keys.empty())
-        return NoUsersKey;
+        return fail(message, NoUsersKey,
+                    u"found no Notes add-in records that this user may remove (key \"NotesUsers\" below "
+                    u"SOFTWARE\\Alderwyn\\Trimora): the add-in was never installed for this user, or root "
+                    u"recorded it; root's /uninstall takes it out for every user." +
+                        kNothingChanged);
     for (const registry::Key& users : keys) {
         std::vector<registry::Value> values;
         users.enumValues(values);

@@ -32,12 +32,12 @@ public:
     // The command line's arguments (without the program): "/uninstall" uninstalls at once;
     // "/search=MODE,..." (registry, desktop, startmenu; letter case ignored) adds to the search
     // order, which is [registry] when empty; anything else is ignored. The exit code. After the
-    // search order, the places where the client keeps notes.ini on Linux are tried. On
-    // IniNotWritten, message (when given) gets "cannot write <notes.ini>: <reason>".
+    // search order, the places where the client keeps notes.ini on Linux are tried. On every code
+    // but Done, message (when given) gets what happened and what the user can do about it.
     static int run(const std::vector<std::u16string>& arguments, std::u16string* message = nullptr);
 
     static int installAddin(const std::vector<SearchMode>& order, std::u16string* message = nullptr);
-    static int uninstallAddin();
+    static int uninstallAddin(std::u16string* message = nullptr);
 
     // The "AddinMenus" text of the notes.ini without every entry equal to addinPath (exact units);
     // the empty text when the file or entry cannot be read.

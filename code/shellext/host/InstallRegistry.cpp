@@ -5,10 +5,19 @@
 // machine hive (the first folder of $XDG_CONFIG_DIRS, /etc/xdg by default) when the install may
 // write it; an install by a user who may not records "EXEPath" for that user alone (the Notes
 // add-in then needs an install for the machine).
+// trimora-install-registry --remove PROGRAM NOTES_ADDIN: the uninstall's part. Takes those records
+// out again where they still name this install (another install's stay), from the machine hive
+// when it may be written and from the user's, with every key left empty; "NotesUsers" goes only
+// when no user is recorded under it any more. A hive left empty goes too.
+// trimora-install-registry --remove-settings: takes this user's settings and profiles out of the
+// user's hive (the key "Software\Alderwyn\Trimora" with everything below it).
+#include <algorithm>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "launcher/InstalledExePath.h"
+#include "platform/os/Files.h"
 #include "platform/os/Text.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/Key.h"
@@ -46,15 +55,99 @@ void reportFailure(registry::RootKey root, os::Win32Error error) {
               << qvutils::toUTF8(os::systemMessageLine(error)) << "\n";
 }
 
+// A record of the install: the value (none: the key alone) and the text it holds for this install;
+// or a whole key with everything below it.
+struct Record {
+    std::u16string_view key;
+    std::u16string_view value;
+    std::u16string text;
+    bool wholeKey = false;
+};
+
+// Takes the record out of the hive's content when it names this install, then every key of its
+// path that is left without values and subkeys, innermost first. Whether anything changed.
+bool removeRecord(registry::HiveKey& root, const Record& record) {
+    std::vector<registry::HiveKey*> chain{&root};
+    for (const auto& name : registry::splitKeyPath(record.key)) {
+        registry::HiveKey* key = registry::findSubkey(*chain.back(), name);
+        if (!key)
+            return false;
+        chain.push_back(key);
+    }
+    bool changed = false;
+    if (record.wholeKey) {
+        chain.back()->values.clear();
+        chain.back()->subkeys.clear();
+    } else if (!record.value.empty()) {
+        auto& values = chain.back()->values;
+        const auto named = std::find_if(values.begin(), values.end(), [&](const registry::Value& v) {
+            return registry::namesEqual(v.name, record.value) && registry::terminatedText(v.type, v.data, 2048) == record.text;
+        });
+        if (named == values.end())
+            return false;
+        values.erase(named);
+        changed = true;
+    }
+    for (std::size_t i = chain.size() - 1; i > 0 && chain[i]->values.empty() && chain[i]->subkeys.empty(); --i) {
+        auto& siblings = chain[i - 1]->subkeys;
+        siblings.erase(std::find_if(siblings.begin(), siblings.end(), [&](const registry::HiveKey& k) { return &k == chain[i]; }));
+        changed = true;
+    }
+    return changed;
+}
+
+os::Win32Error removeRecords(registry::RootKey root, const std::vector<Record>& records) {
+    bool emptied = false;
+    const os::Win32Error e = registry::Hive::update(root, [&](registry::HiveKey& content, bool& changed) {
+        for (const auto& record : records)
+            changed = removeRecord(content, record) || changed;
+        emptied = changed && content.values.empty() && content.subkeys.empty();
+        return os::ERROR_SUCCESS_;
+    });
+    if (e == os::ERROR_SUCCESS_ && emptied)
+        return os::deleteFile(registry::Hive::path(root));
+    return e;
+}
+
+int remove(const std::u16string& program, const std::u16string& notesAddin) {
+    using registry::RootKey;
+    if (registry::Hive::isWritable(RootKey::LocalMachine)) {
+        // "NotesUsers" first: the product key goes only when nothing is left below it.
+        if (const os::Win32Error e = removeRecords(RootKey::LocalMachine, {{kNotesUsersKey, {}, {}},
+                                                                          {kProductKey, kNotesAddinPathValue, notesAddin},
+                                                                          {installerKeyPath, installerExePathValue, program}})) {
+            reportFailure(RootKey::LocalMachine, e);
+            return 1;
+        }
+    }
+    if (const os::Win32Error e = removeRecords(RootKey::CurrentUser, {{installerKeyPath, installerExePathValue, program}})) {
+        reportFailure(RootKey::CurrentUser, e);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto program = argc == 3 ? os::utf8ToUtf16(argv[1]) : std::nullopt;
-    const auto notesAddin = argc == 3 ? os::utf8ToUtf16(argv[2]) : std::nullopt;
+    if (argc == 2 && std::string(argv[1]) == "--remove-settings") {
+        if (const os::Win32Error e = removeRecords(registry::RootKey::CurrentUser, {{kProductKey, {}, {}, true}})) {
+            reportFailure(registry::RootKey::CurrentUser, e);
+            return 1;
+        }
+        return 0;
+    }
+    const bool removing = argc == 4 && std::string(argv[1]) == "--remove";
+    const int first = removing ? 2 : 1;
+    const auto program = argc == first + 2 ? os::utf8ToUtf16(argv[first]) : std::nullopt;
+    const auto notesAddin = argc == first + 2 ? os::utf8ToUtf16(argv[first + 1]) : std::nullopt;
     if (!program || !notesAddin || !program->starts_with(u'/') || !notesAddin->starts_with(u'/')) {
-        std::cerr << "usage: trimora-install-registry PROGRAM NOTES_ADDIN (full paths)\n";
+        std::cerr << "usage: trimora-install-registry [--remove] PROGRAM NOTES_ADDIN (full paths)\n"
+                     "       trimora-install-registry --remove-settings\n";
         return 2;
     }
+    if (removing)
+        return remove(*program, *notesAddin);
     const os::Win32Error machine = recordForMachine(*program, *notesAddin);
     if (machine == os::ERROR_SUCCESS_)
         return 0;

@@ -162,26 +162,46 @@ TEST_F(NotesHelperTest, ShortcutsNameTheirNotesIni) {
     EXPECT_EQ(trmtest::readFile(menuIni), "[Notes]\r\n");
 }
 
-TEST_F(NotesHelperTest, FailuresEndWithTheirCodeAndChangeNothing) {
+// Each failure of the program ends with its code and says on standard error what happened and
+// what to do; "--help" says how to run it and changes nothing.
+TEST_F(NotesHelperTest, FailuresEndWithTheirCodeSayWhatToDoAndChangeNothing) {
+    const auto program = [](const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{TRM_NOTES_HELPER};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return trmtest::run(command);
+    };
+    const auto expectSaid = [](const trmtest::CommandResult& result, int code, const std::vector<std::string>& parts) {
+        EXPECT_EQ(result.exitCode, code) << result.output;
+        EXPECT_TRUE(result.output.starts_with("TRMANotesHelper: ")) << result.output;
+        for (const auto& part : parts)
+            EXPECT_NE(result.output.find(part), std::string::npos) << part << " in " << result.output;
+    };
     const fs::path path = ini("notes.ini", "[Notes]\r\n");
     // A path that names no file is passed over.
     setNotesIniPath(u"9.0", (root() / "nothing.ini").string());
-    EXPECT_EQ(Installer::run({u"/search="}), Installer::NoNotesIni);
+    expectSaid(program({"/search="}), Installer::NoNotesIni,
+               {"found no notes.ini", "the Notes client's registry key, ~/notes/data", "Start the Notes client once",
+                "Nothing was changed."});
     EXPECT_FALSE(fs::exists(root() / "nothing.ini"));
 
     setNotesIniPath(u"9.0", path.string());
     setMachine(u"SOFTWARE\\Alderwyn\\Trimora", u"NotesAddinPath", registry::szBytes(u""));
-    EXPECT_EQ(Installer::run({}), Installer::NoAddinPath);
-    EXPECT_EQ(Installer::run({u"/uninstall"}), Installer::NoAddinPath);
+    for (const auto& arguments : {std::vector<std::string>{}, {"/uninstall"}, {"--version"}})
+        expectSaid(program(arguments), Installer::NoAddinPath,
+                   {"\"NotesAddinPath\"", (root() / "machine").string(), "an install for every user", "run as root"});
     EXPECT_EQ(trmtest::readFile(path), "[Notes]\r\n");
+
+    const auto help = program({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.starts_with("usage: TRMANotesHelper")) << help.output;
 
     registry::Key users;
     ASSERT_EQ(registry::Key::createForTest(registry::RootKey::LocalMachine, u"SOFTWARE\\Alderwyn\\Trimora", users),
               os::ERROR_SUCCESS_);
     ASSERT_EQ(users.deleteTree(u"NotesUsers"), os::ERROR_SUCCESS_);
     setMachine(u"SOFTWARE\\Alderwyn\\Trimora", u"NotesAddinPath", registry::szBytes(os::fromNativePath(kAddin)));
-    EXPECT_EQ(Installer::run({}), Installer::NoUsersKey);
-    EXPECT_EQ(Installer::run({u"/uninstall"}), Installer::NoUsersKey);
+    expectSaid(program({}), Installer::NoUsersKey, {"\"NotesUsers\"", "an install for every user"});
+    expectSaid(program({"/uninstall"}), Installer::NoUsersKey, {"found no Notes add-in records"});
     EXPECT_EQ(trmtest::readFile(path), "[Notes]\r\n");
 }
 
@@ -233,7 +253,9 @@ TEST_F(NotesHelperTest, ChangesTheNamedFileInPlaceOnlyWhereTheUserMayWrite) {
     ASSERT_EQ(::chmod(real.c_str(), 0444), 0);
     auto result = trmtest::run({TRM_NOTES_HELPER});
     EXPECT_EQ(result.exitCode, Installer::IniNotWritten) << result.output;
-    EXPECT_EQ(result.output, "TRMANotesHelper: cannot write " + link.string() + ": Access is denied.\n");
+    EXPECT_EQ(result.output, "TRMANotesHelper: cannot write " + link.string() +
+                                 ": Access is denied. Make it writable for this user (or free space on its disk), "
+                                 "then run TRMANotesHelper again. Nothing was changed.\n");
     EXPECT_EQ(trmtest::readFile(real), original);
     EXPECT_EQ(recorded(), std::nullopt);
 
@@ -242,7 +264,7 @@ TEST_F(NotesHelperTest, ChangesTheNamedFileInPlaceOnlyWhereTheUserMayWrite) {
     std::u16string message;
     EXPECT_EQ(Installer::run({}, &message), Installer::IniNotWritten);
     os::clearFaults();
-    EXPECT_EQ(message, u"cannot write " + wide(link) + u": There is not enough space on the disk.");
+    EXPECT_TRUE(message.starts_with(u"cannot write " + wide(link) + u": There is not enough space on the disk."));
     EXPECT_EQ(trmtest::readFile(real), original);
     EXPECT_EQ(recorded(), std::nullopt);
 }

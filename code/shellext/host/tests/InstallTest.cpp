@@ -192,6 +192,26 @@ TEST_F(InstallTest, InstallsEveryDeliverableTheApplicationEntryTheIconAndTheRegi
     EXPECT_EQ(registryFiles, std::vector<std::string>{"HKLM.json"});
 }
 
+// The uninstall takes out what the install put there: its files, the folders it made, its
+// registry records (the hive it made too). What was there before stays.
+TEST_F(InstallTest, TheUninstallLeavesWhatWasThereBefore) {
+    const fs::path prefix = root() / "my prefix";
+    trmtest::writeFile(prefix / "bin/mine", "a program of the user's");
+    trmtest::writeFile(prefix / "share/applications/other.desktop", "[Desktop Entry]\n");
+    ASSERT_EQ(install(), prefix);
+    ASSERT_TRUE(fs::exists(prefix / "share/trimora/installed.txt"));
+    const auto result = trmtest::run({"env", std::string("TRM_INSTALL_BUILD=") + TRM_BUILD_DIR,
+                                      std::string(TRM_SOURCE_DIR) + "/scripts/install", "--uninstall", prefix.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix))
+        left.push_back(fs::relative(entry.path(), prefix).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"bin", "bin/mine", "share", "share/applications",
+                                              "share/applications/other.desktop"}));
+    EXPECT_FALSE(fs::exists(root() / "machine/Alderwyn/registry/HKLM.json"));
+}
+
 // KDE matches a listed type and every type derived from it (OpenDocument files are zip archives
 // to the MIME database): the optimise menu excludes the derived types, the zip menus offer them.
 TEST_F(InstallTest, KdeServiceMenusOfferExactlyTheTypesTheCommandsTakeInMenuOrder) {
