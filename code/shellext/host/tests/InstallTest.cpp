@@ -196,6 +196,8 @@ TEST_F(InstallTest, InstallsEveryDeliverableTheApplicationEntryTheIconAndTheRegi
 // registry records (the hive it made too). What was there before stays.
 TEST_F(InstallTest, TheUninstallLeavesWhatWasThereBefore) {
     const fs::path prefix = root() / "my prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share/applications");
     trmtest::writeFile(prefix / "bin/mine", "a program of the user's");
     trmtest::writeFile(prefix / "share/applications/other.desktop", "[Desktop Entry]\n");
     ASSERT_EQ(install(), prefix);
