@@ -97,6 +97,9 @@ bool removeRecord(registry::HiveKey& root, const Record& record) {
 }
 
 os::Win32Error removeRecords(registry::RootKey root, const std::vector<Record>& records) {
+    // A hive that is not there holds nothing to take out, and locking it would make its folders.
+    if (!os::exists(registry::Hive::path(root)))
+        return os::ERROR_SUCCESS_;
     bool emptied = false;
     const os::Win32Error e = registry::Hive::update(root, [&](registry::HiveKey& content, bool& changed) {
         for (const auto& record : records)

@@ -95,6 +95,37 @@ std::optional<std::string> machineText(std::u16string_view key, std::u16string_v
     return text ? std::optional(utf8(*text)) : std::nullopt;
 }
 
+// What GLib's desktop does with a type: the application it opens such files with (empty: none)
+// and every one it offers.
+struct OpenWith {
+    std::string defaultApplication;
+    std::vector<std::string> registered;
+};
+
+OpenWith openWith(const std::string& type) {
+    const auto result = trmtest::run({"env", "LC_ALL=C", "gio", "mime", type});
+    OpenWith openWith;
+    std::istringstream lines(result.output);
+    bool registered = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Default application for "))
+            openWith.defaultApplication = line.substr(line.rfind(' ') + 1);
+        else if (!line.starts_with("\t"))
+            registered = line == "Registered applications:";
+        else if (registered)
+            openWith.registered.push_back(line.substr(1));
+    }
+    return openWith;
+}
+
+// Every file and folder below the folder.
+std::set<std::string> filesBelow(const fs::path& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.insert(fs::relative(entry.path(), folder).string());
+    return files;
+}
+
 class InstallTest : public LaunchTest {
 protected:
     // Installs everything into a fresh prefix (a blank in it, as users have). The machine hive is
@@ -192,26 +223,55 @@ TEST_F(InstallTest, InstallsEveryDeliverableTheApplicationEntryTheIconAndTheRegi
     EXPECT_EQ(registryFiles, std::vector<std::string>{"HKLM.json"});
 }
 
-// The uninstall takes out what the install put there: its files, the folders it made, its
-// registry records (the hive it made too). What was there before stays.
-TEST_F(InstallTest, TheUninstallLeavesWhatWasThereBefore) {
+// scripts/install for every user, into a prefix that holds files of its own, and its uninstall.
+// "Open With" offers Trimora for the types it optimises, but a type the desktop opened with another
+// application stays that one's, also after the prefix's MIME cache is made again. The uninstall
+// takes out what the install put there: its files, the folders it made, its registry records (the
+// hive it made too), GNOME Files' scripts; what was there before stays.
+TEST_F(InstallTest, OpenWithOffersTrimoraAsNoDefaultAndTheUninstallLeavesWhatWasThereBefore) {
+    ASSERT_TRUE(trmtest::haveProgram("gio") && trmtest::haveProgram("update-desktop-database"));
     const fs::path prefix = root() / "my prefix";
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "share/applications");
+    fs::create_directories(root() / ".local/share/nautilus/scripts");
     trmtest::writeFile(prefix / "bin/mine", "a program of the user's");
-    trmtest::writeFile(prefix / "share/applications/other.desktop", "[Desktop Entry]\n");
-    ASSERT_EQ(install(), prefix);
-    ASSERT_TRUE(fs::exists(prefix / "share/trimora/installed.txt"));
-    const auto result = trmtest::run({"env", std::string("TRM_INSTALL_BUILD=") + TRM_BUILD_DIR,
-                                      std::string(TRM_SOURCE_DIR) + "/scripts/install", "--uninstall", prefix.string()});
+    trmtest::writeFile(prefix / "share/applications/other.desktop", "[Desktop Entry]\nType=Application\nName=Other\nExec=true\n");
+    // The system's applications: one opens PNG pictures and zip archives.
+    const fs::path system = root() / "system";
+    fs::create_directories(system / "applications");
+    trmtest::writeFile(system / "applications/viewer.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %f\nMimeType=image/png;application/zip;\n");
+    ASSERT_EQ(trmtest::run({"update-desktop-database", (system / "applications").string()}).exitCode, 0);
+    trmtest::ScopedEnv dataDirs("XDG_DATA_DIRS", (prefix / "share").string() + ":" + system.string());
+    const auto before = filesBelow(root());
+
+    const auto script = [&](std::vector<std::string> arguments) {
+        std::vector<std::string> command{"env", std::string("TRM_INSTALL_BUILD=") + TRM_BUILD_DIR,
+                                         std::string(TRM_SOURCE_DIR) + "/scripts/install"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return trmtest::run(command);
+    };
+    auto result = script({prefix.string()});
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    std::vector<std::string> left;
-    for (const auto& entry : fs::recursive_directory_iterator(prefix))
-        left.push_back(fs::relative(entry.path(), prefix).string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"bin", "bin/mine", "share", "share/applications",
-                                              "share/applications/other.desktop"}));
-    EXPECT_FALSE(fs::exists(root() / "machine/Alderwyn/registry/HKLM.json"));
+    result = trmtest::run({(prefix / "bin/trimora-shell").string(), "--install-scripts"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    for (const bool cacheMadeAgain : {false, true}) {
+        if (cacheMadeAgain) {
+            ASSERT_EQ(trmtest::run({"update-desktop-database", (prefix / "share/applications").string()}).exitCode, 0);
+        }
+        for (const char* type : {"image/png", "application/zip"}) {
+            const OpenWith offered = openWith(type);
+            EXPECT_EQ(offered.defaultApplication, "viewer.desktop") << type;
+            EXPECT_EQ(offered.registered, (std::vector<std::string>{"viewer.desktop", "trimora.desktop"})) << type;
+        }
+        EXPECT_EQ(openWith("application/pdf").registered, std::vector<std::string>{"trimora.desktop"});
+    }
+
+    result = script({"--uninstall", prefix.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(filesBelow(root()), before);
+    EXPECT_EQ(openWith("image/png").registered, std::vector<std::string>{"viewer.desktop"});
+    EXPECT_EQ(openWith("application/pdf").registered, std::vector<std::string>{});
 }
 
 // KDE matches a listed type and every type derived from it (OpenDocument files are zip archives
