@@ -101,10 +101,28 @@ std::string deletionDate() {
     return when;
 }
 
+// The entry's name: the original's, with the start of its stem only when the record's name
+// (".9999.trashinfo" added) would pass the 255 bytes a name may take. The record's path gives the
+// whole name back on restoring; the extension stays so the entry still shows its type.
+std::string entryName(const std::string& name) {
+    constexpr std::size_t kMaxNameBytes = 255;
+    constexpr std::size_t kRoom = kMaxNameBytes - (sizeof ".9999.trashinfo" - 1);
+    if (name.size() <= kRoom)
+        return name;
+    const std::size_t dot = name.find_last_of('.');
+    const bool keepsExtension = dot != std::string::npos && dot != 0 && name.size() - dot <= kRoom / 2;
+    const std::size_t extensionSize = keepsExtension ? name.size() - dot : 0;
+    std::size_t cut = kRoom - extensionSize;
+    // Whole characters only: a cut never falls on a UTF-8 continuation byte.
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut) + name.substr(name.size() - extensionSize);
+}
+
 // The record first, created exclusively, then the item under the record's name.
 Win32Error putIntoTrash(const TrashFolder& folder, std::u16string_view path, const std::string& original) {
     const auto slash = original.find_last_of('/');
-    const std::u16string name = fromNativePath(original.substr(slash + 1));
+    const std::u16string name = fromNativePath(entryName(original.substr(slash + 1)));
     const std::string record = "[Trash Info]\nPath=" + percentEncoded(recordedPath(original, nativePath(folder.topDir))) +
                                "\nDeletionDate=" + deletionDate() + "\n";
     for (int n = 1; n < 10000; ++n) {

@@ -19,6 +19,7 @@
 #include "services/fakes/FakeDesktopServices.h"
 #include "settings/object/PPSettings.h"
 #include "ui/progress/ProgressDlgView.h"
+#include "ui/results/ResultsDlgView.h"
 #include "utils/TextConversion.h"
 #include "workflow/run/CTRMWorkflow.h"
 
@@ -159,6 +160,42 @@ TEST_F(LaunchWindowsTest, AnUnreadableListFileIsAnEmptyListWhereAProgramStartedT
     EXPECT_EQ(run(u"/files " + missing), ExitDone);
     ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
     EXPECT_NE(services.taskDialogs->shown[0].content.find(missing), std::u16string::npos);
+}
+
+// Replacing originals whose names take (nearly) all the 255 bytes a name may: each is replaced by
+// its optimised version, and the old one is in the trash under its whole name.
+TEST_F(LaunchWindowsTest, ReplacingAnOriginalOfALongNameWorks) {
+    TRM_REQUIRE_CORPUS("images");
+    const std::string picture =
+        trmtest::readFile(trmtest::corpusDir() / "images/Neddy_Flyer_ft_HeatherRyan.jpg");
+    for (const std::size_t bytes : {248u, 255u}) {
+        SCOPED_TRACE(bytes);
+        std::filesystem::remove_all(dataHome() / "Trash");
+        std::filesystem::remove_all(work.path() / "long");
+        const std::string name = std::string(bytes - 4, 'n') + ".jpg";
+        const std::u16string original = put("long/" + name, picture);
+        services.taskDialogs->answers = {kDialogYes}; // "Replace Original Files"
+        // A run that fails shows its results: they are left with Enter, and the test fails.
+        bool resultsShown = false;
+        QTimer results;
+        QObject::connect(&results, &QTimer::timeout, [&resultsShown] {
+            if (auto* view = dynamic_cast<ResultsDlgView*>(QApplication::activeModalWidget())) {
+                resultsShown = true;
+                pressKey(*view, Qt::Key_Return);
+            }
+        });
+        results.start(50);
+        EXPECT_EQ(run(u"/shelloptreplaceoriginals " + original), ExitDone);
+        EXPECT_FALSE(resultsShown);
+        EXPECT_LT(std::filesystem::file_size(work.path() / "long" / name), picture.size());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "long"), {}), 1);
+        std::vector<std::filesystem::path> trashed;
+        for (const auto& entry : std::filesystem::directory_iterator(dataHome() / "Trash/info"))
+            trashed.push_back(entry.path());
+        ASSERT_EQ(trashed.size(), 1u);
+        const std::string record = trmtest::readFile(trashed[0]);
+        EXPECT_NE(record.find("\nPath=" + (work.path() / "long" / name).string() + "\n"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -50,5 +50,6 @@ std::u16string makeUniquePath(const std::u16string& path, IFileManager& files) {
 std::u16string makeTempSiblingName(const std::u16string& path, const std::u16string& suffix) {
     if (path.empty() || suffix.empty())
         return path;
-    return qvutils::join(qvutils::parent(path), qvutils::stem(path) + suffix + qvutils::extension(path));
+    return qvutils::join(qvutils::parent(path),
+                         fittedFileName({}, qvutils::stem(path), suffix + qvutils::extension(path)));
 }

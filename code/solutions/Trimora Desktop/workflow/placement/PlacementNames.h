@@ -17,6 +17,7 @@ std::u16string makeUniquePath(const std::u16string& path, IFileManager& files);
 std::u16string fittedFileName(std::u16string_view before, std::u16string_view stem, std::u16string_view after);
 
 // The path with the suffix before the extension of its file name ("/d/Plan.pptx" with "_trma"
-// gives "/d/Plan_trma.pptx"; a name without extension gets it at the end). An empty path or
-// suffix gives the path unchanged.
+// gives "/d/Plan_trma.pptx"; a name without extension gets it at the end), the stem cut as
+// fittedFileName cuts it when the name would grow too long. An empty path or suffix gives the
+// path unchanged.
 std::u16string makeTempSiblingName(const std::u16string& path, const std::u16string& suffix);

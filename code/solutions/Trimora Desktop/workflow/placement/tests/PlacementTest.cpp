@@ -1,3 +1,4 @@
+#include <cstring>
 #include <functional>
 
 #include <grp.h>
@@ -39,6 +40,21 @@ protected:
         return r;
     }
     std::string content(const std::string& relative) { return trmtest::readFile(work.path() / relative); }
+    // The "Path=" of a trash record, unescaped: where a restored file comes back.
+    static std::string recordedPath(const std::filesystem::path& record) {
+        const std::string text = trmtest::readFile(record);
+        const std::size_t start = text.find("\nPath=") + 6, end = text.find('\n', start);
+        std::string path;
+        for (std::size_t i = start; i < end; ++i) {
+            if (text[i] != '%') {
+                path += text[i];
+                continue;
+            }
+            path += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        return path;
+    }
     bool exists(const std::string& relative) { return std::filesystem::exists(work.path() / relative); }
     std::u16string at(const std::string& relative) { return wide(work.path() / relative); }
 
@@ -401,6 +417,44 @@ TEST_F(PlacementTest, ACopyOrBackupOfALongNameIsCutToFit) {
         EXPECT_TRUE(stem.starts_with(bytes.substr(0, bytes.size() - qvutils::toUTF8(c.modifier).size() - 5)));
         const std::u16string target = c.mode == OutputOptimizedCopy ? run.outputPath : run.backupPath;
         EXPECT_EQ(trmtest::readFile(os::nativePath(target)), c.mode == OutputOptimizedCopy ? "result" : "original");
+    }
+}
+
+// Replacing a name of up to 255 bytes: the original steps aside under a cut name (an earlier one
+// taken) and goes to the trash, whose record gives the whole name back; the files there end on
+// whole characters and keep the extension.
+TEST_F(PlacementTest, AnOriginalOfALongNameIsReplacedAndTrashedUnderItsWholeName) {
+    settings.setOutputFinalizationMode(OutputReplaceOriginal);
+    struct Case {
+        std::size_t bytes;
+        const char* letter;
+    };
+    for (const Case& c : {Case{245, "a"}, Case{246, "a"}, Case{250, "a"}, Case{251, "a"}, Case{255, "a"},
+                          Case{255, "\xC3\xA9"}, Case{254, "\xE6\x97\xA5"}}) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes of " + c.letter);
+        std::filesystem::remove_all(work.path() / "docs");
+        std::filesystem::remove_all(dataHome() / "Trash");
+        std::string name;
+        while (name.size() + std::strlen(c.letter) + 4 <= c.bytes)
+            name += c.letter;
+        name += std::string(c.bytes - 4 - name.size(), 'z') + ".jpg";
+        ASSERT_EQ(name.size(), c.bytes);
+        input = put("docs/" + name, "original");
+        const std::u16string aside = makeTempSiblingName(input, u"_trma");
+        put("docs/" + os::nativePath(qvutils::fileName(aside)), "someone else's");
+
+        ASSERT_EQ(place().code, PlacementResult::Placed) << qvutils::toUTF8(lastMessage);
+        EXPECT_EQ(content("docs/" + name), "result");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "docs"), {}), 2); // nothing else
+        std::vector<std::filesystem::path> trashed;
+        for (const auto& entry : std::filesystem::directory_iterator(dataHome() / "Trash/files"))
+            trashed.push_back(entry.path().filename());
+        ASSERT_EQ(trashed.size(), 1u);
+        const std::string entry = trashed[0].string();
+        EXPECT_EQ(trmtest::readFile(dataHome() / "Trash/files" / entry), "original");
+        EXPECT_TRUE(entry.ends_with(".jpg") && os::utf8ToUtf16(entry).has_value()) << entry;
+        EXPECT_EQ(recordedPath(dataHome() / "Trash/info" / (entry + ".trashinfo")),
+                  (work.path() / "docs" / name).string());
     }
 }
 
