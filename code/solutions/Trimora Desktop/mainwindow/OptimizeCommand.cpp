@@ -31,9 +31,10 @@ OptimizeResult OptimizeCommand::run() {
 
     const LaunchMode launch = workflow_.getLaunchMode();
     const ShellAction action = workflow_.getShellAction();
-    if (launch == LaunchModeShell && (action == ShellActionOptimizeZip || action == ShellActionZip) &&
-        workflow_.getZipTarget().empty()) {
-        result.endWindow = true; // the user gave no zip name
+    const bool zipWithoutName =
+        (action == ShellActionOptimizeZip || action == ShellActionZip) && workflow_.getZipTarget().empty();
+    if (launch == LaunchModeShell && (workflow_.fileCount() == 0 || zipWithoutName)) {
+        result.endWindow = true; // no file of the selection is left, or the user gave no zip name
         return result;
     }
     if (!confirmReplace(settings, result))

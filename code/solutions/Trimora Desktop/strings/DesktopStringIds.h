@@ -228,6 +228,10 @@ enum DesktopStringId : int {
     // message of one that is not reduced.
     IDS_PICTURES_OVER_METADATA_LIMIT = 5041,
     IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT = 5042,
+    // What a file-manager action leaves out, and why.
+    IDS_NOT_FILES_LEFT_OUT = 5051,
+    IDS_LEFT_OUT_ITEM = 5052,
+    IDS_REASON_A_FOLDER = 5053,
     IDS_PROFILE_NOT_SAVED = 5101,
     IDS_PROFILE_NOT_RENAMED = 5102,
     IDS_PROFILE_NOT_DELETED = 5103,

@@ -8,6 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +25,7 @@
 #include "settings/object/PPSettings.h"
 #include "ui/progress/ProgressDlgView.h"
 #include "ui/results/ResultsDlgView.h"
+#include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
 #include "workflow/run/CTRMWorkflow.h"
 
@@ -160,6 +166,61 @@ TEST_F(LaunchWindowsTest, AnUnreadableListFileIsAnEmptyListWhereAProgramStartedT
     EXPECT_EQ(run(u"/files " + missing), ExitDone);
     ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
     EXPECT_NE(services.taskDialogs->shown[0].content.find(missing), std::u16string::npos);
+}
+
+// A file-manager action takes files. A FIFO, a socket, a link to a device and a folder (named
+// like a picture) selected with a photo are each named with the reason before the run, and only
+// the photo goes on, here to the mail program.
+TEST_F(LaunchWindowsTest, WhatIsNoFileIsNamedWithItsReasonAndTheFilesGoOn) {
+    TRM_REQUIRE_CORPUS("images");
+    const std::u16string photo = copyOf("images/Neddy_Flyer_ft_HeatherRyan.jpg");
+    const auto docs = work.path() / "docs";
+    ASSERT_EQ(::mkfifo((docs / "pipe.jpg").c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (docs / "s.jpg").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink("/dev/zero", docs / "zero.jpg");
+    std::filesystem::create_directory(docs / "folder.jpg");
+    const std::u16string notFile = u" (not a regular file)";
+
+    std::vector<std::u16string> selected;
+    for (const char* name : {"pipe.jpg", "s.jpg", "zero.jpg", "folder.jpg"})
+        selected.push_back(wide(docs / name));
+    selected.push_back(photo);
+    EXPECT_EQ(run(u"/shelloptemail /files " + explorerList("qvs4D.tmp", selected)), ExitDone);
+    ::close(listener);
+    ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
+    const TaskDialogContent& notice = services.taskDialogs->shown[0];
+    EXPECT_EQ(notice.mainInstruction, u"Trimora optimizes files only. These items were left as they are:");
+    EXPECT_EQ(notice.content, selected[0] + notFile + u"\n" + selected[1] + notFile + u"\n" + selected[2] +
+                                  notFile + u"\n" + selected[3] + u" (a folder)");
+    ASSERT_EQ(services.email->messages.size(), 1u);
+    ASSERT_EQ(services.email->messages[0].attachments.size(), 1u);
+    EXPECT_EQ(qvutils::fileName(services.email->messages[0].attachments[0]), qvutils::fileName(photo));
+}
+
+// Given alone, a folder is named the same way in every file-manager action, and then the run
+// ends: no zip name or replace question is asked and nothing is written.
+TEST_F(LaunchWindowsTest, AFolderAloneIsNamedAndEndsTheRun) {
+    const std::u16string folder = wide(work.path() / "docs" / "x.jpg");
+    std::filesystem::create_directories(work.path() / "docs" / "x.jpg");
+    for (const char16_t* action : {u"/shelloptemail", u"/shelloptzip", u"/shelloptzip+email", u"/shellzip",
+                                   u"/shellzip+email", u"/shelloptcopies", u"/shelloptbackupreplace",
+                                   u"/shelloptreplaceoriginals"}) {
+        SCOPED_TRACE(qvutils::toUTF8(action));
+        services.taskDialogs->shown.clear();
+        EXPECT_EQ(run(std::u16string(action) + u" " + folder), ExitDone);
+        ASSERT_EQ(services.taskDialogs->shown.size(), 1u);
+        EXPECT_EQ(services.taskDialogs->shown[0].content, folder + u" (a folder)");
+        EXPECT_TRUE(services.fileDialogs->shown.empty());
+        EXPECT_TRUE(services.email->messages.empty());
+        EXPECT_EQ(workFolders(), 0);
+        EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(work.path() / "docs"), {}), 1);
+    }
 }
 
 // Replacing originals whose names take (nearly) all the 255 bytes a name may: each is replaced by

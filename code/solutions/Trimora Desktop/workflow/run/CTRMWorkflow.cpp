@@ -49,10 +49,10 @@ CTRMWorkflow::CTRMWorkflow(const CommandLine& commandLine, IWorkflowWindows& win
                                     settingsType_ == SettingsTypeOutlookEnhancedIntegration;
         if (outlookOrNotes || commandLine.hasSwitch(kFilesSwitch))
             setListFile(files.front());
-        else if (files.size() == 1 && !isExplorerZipOrEmail())
+        else if (files.size() == 1 && launchMode_ != LaunchModeShell)
             commandLineFile_ = files.front();
         else
-            argumentList_ = files; // one file of an Explorer zip or e-mail action too: it needs its work copy
+            argumentList_ = files; // one of an Explorer action too: it is looked at, may need a work copy
     }
     for (const auto& s : commandLine.switches())
         if (s.size() > kParentWindowSwitch.size() && s.starts_with(kParentWindowSwitch))

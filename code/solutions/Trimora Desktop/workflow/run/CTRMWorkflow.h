@@ -70,7 +70,11 @@ private:
     // The list file made for this launch, which nobody reads now (Outlook's stays for the add-in).
     void discardListFile();
     std::vector<std::u16string> copyToFolder(const std::vector<std::u16string>& paths, const std::u16string& folder);
+    // The work copies of a zip or e-mail action's files (one at least), and its zip's name.
     void prepareExplorerCopies(std::vector<std::u16string>& paths);
+    // File-manager actions take files: folders and what is no regular file are taken out of the
+    // paths, and the user is told which and why.
+    void leaveOutNonFiles(std::vector<std::u16string>& paths);
 
     IWorkflowWindows& windows_;
     ITaskbarList* taskbar_;

@@ -32,6 +32,16 @@ constexpr int kButtonAddNone = 201;
     throw IOException(new StringErrorDetail(WorkFolder::failureText(where, err)));
 }
 
+// Why a file-manager action leaves the path out: a folder, or something there that is no regular
+// file (a FIFO, a socket, a device, also through a link). 0 for a file, and for a path where
+// nothing is found (its row says so).
+int notAFileReason(const std::u16string& path) {
+    os::FileInfo info;
+    if (os::fileInfo(path, info) != os::ERROR_SUCCESS_ || info.isRegularFile)
+        return 0;
+    return info.isDirectory ? IDS_REASON_A_FOLDER : IDS_REASON_NOT_A_FILE;
+}
+
 } // namespace
 
 int CTRMWorkflow::addFiles(WindowHandle parent, const std::vector<std::u16string>& paths, bool warnAboutSubfolders) {
@@ -132,23 +142,45 @@ std::vector<std::u16string> CTRMWorkflow::readFileList() {
             paths.erase(paths.begin());
         }
         run_.listedPaths = paths;
-    } else if (isExplorerZipOrEmail()) {
-        prepareExplorerCopies(paths);
+    } else if (launchMode_ == LaunchModeShell) {
+        leaveOutNonFiles(paths);
+        if (isExplorerZipOrEmail() && !paths.empty())
+            prepareExplorerCopies(paths);
     }
     return paths;
+}
+
+void CTRMWorkflow::leaveOutNonFiles(std::vector<std::u16string>& paths) {
+    std::u16string leftOut;
+    std::erase_if(paths, [&leftOut](const std::u16string& path) {
+        const int reason = notAFileReason(path);
+        if (reason != 0)
+            leftOut += (leftOut.empty() ? u"" : u"\n") +
+                       formatMessage(loadString(IDS_LEFT_OUT_ITEM), {path, loadString(reason)});
+        return reason != 0;
+    });
+    if (leftOut.empty())
+        return;
+    TaskDialogRequest notice;
+    notice.title = formatMessage(loadString(IDS_PRODUCT_TITLE), {kMajorVersionText});
+    notice.mainInstruction = loadString(IDS_NOT_FILES_LEFT_OUT);
+    notice.content = leftOut;
+    notice.icon = TaskDialogIconWarning;
+    notice.commonButtons = {.ok = true, .cancel = false};
+    windows_.showTaskDialog(parentWindow_ ? parentWindow_ : mainWindow_, notice);
 }
 
 void CTRMWorkflow::prepareExplorerCopies(std::vector<std::u16string>& paths) {
     const std::u16string workFolder = makeTempFolder();
     if (shellAction_ == ShellActionOptimizeZip || shellAction_ == ShellActionZip) {
-        const std::u16string zip = paths.empty() ? std::u16string() : askZipFileName(paths.front());
+        const std::u16string zip = askZipFileName(paths.front());
         if (zip.empty()) {
             paths.clear(); // nothing is done
             run_.workFolder.remove();
             return;
         }
         run_.zipTarget = zip;
-    } else if (!paths.empty()) {
+    } else {
         run_.zipFolder = qvutils::join(workFolder, u"Zip");
         if (const os::Win32Error err = os::createDirectory(run_.zipFolder, 0700))
             failWorkFolder(run_.zipFolder, err);

@@ -35,7 +35,7 @@ public:
     virtual void setListFile(const std::u16string& path) = 0;
     virtual std::u16string getListFile() const = 0;
     virtual std::u16string getZipTarget() const = 0;
-    // The one file argument given without a list; empty otherwise.
+    // The one file argument given without a list, outside file-manager launches; empty otherwise.
     virtual std::u16string getCommandLineFile() const = 0;
     // The first entry with exactly this source path; null when none.
     virtual std::shared_ptr<FileToOptimize> findFile(const std::u16string& path) const = 0;

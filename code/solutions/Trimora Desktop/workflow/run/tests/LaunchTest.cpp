@@ -56,12 +56,13 @@ TEST_F(LaunchTest, SwitchTableListFileAndSingleFile) {
         {u"/shellzip /d/a.pdf", SettingsTypeShell, LaunchModeShell, ShellActionZip, ArgumentList, u"", 0},
         {u"/shellzip+email /d/a.pdf", SettingsTypeShell, LaunchModeShell, ShellActionZipEmail, ArgumentList, u"", 0},
         {u"/shellzip+email /files /l.tmp", SettingsTypeShell, LaunchModeShell, ShellActionZipEmail, GivenList, u"", 0},
-        {u"/shelloptcopies /d/a.pptx", SettingsTypeShell, LaunchModeShell, ShellActionOptimizedCopies, NoList,
-         u"/d/a.pptx", 0},
-        {u"/shelloptbackupreplace /d/a.pptx", SettingsTypeShell, LaunchModeShell, ShellActionBackupAndReplace, NoList,
-         u"/d/a.pptx", 0},
+        // Every file of a file-manager action is looked at before it is listed, one as well.
+        {u"/shelloptcopies /d/a.pptx", SettingsTypeShell, LaunchModeShell, ShellActionOptimizedCopies, ArgumentList,
+         u"", 0},
+        {u"/shelloptbackupreplace /d/a.pptx", SettingsTypeShell, LaunchModeShell, ShellActionBackupAndReplace,
+         ArgumentList, u"", 0},
         {u"/shelloptreplaceoriginals /d/a.pptx", SettingsTypeShell, LaunchModeShell, ShellActionReplaceOriginals,
-         NoList, u"/d/a.pptx", 0},
+         ArgumentList, u"", 0},
         // "/OUTLOOK" is no known switch: it is a second file argument.
         {u"/OUTLOOK /d/a.pptx", SettingsTypeDesktop, LaunchModeDesktop, ShellActionNone, ArgumentList, u"", 0},
         {u"\"/files\" \"/my lists/l.tmp\" /hwnd= /hwnd=zz", SettingsTypeDesktop, LaunchModeDesktop, ShellActionNone,
