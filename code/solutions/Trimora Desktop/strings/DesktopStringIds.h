@@ -232,6 +232,8 @@ enum DesktopStringId : int {
     IDS_NOT_FILES_LEFT_OUT = 5051,
     IDS_LEFT_OUT_ITEM = 5052,
     IDS_REASON_A_FOLDER = 5053,
+    // The error report that no mail program took.
+    IDS_REPORT_NO_MAIL_PROGRAM = 5054,
     IDS_PROFILE_NOT_SAVED = 5101,
     IDS_PROFILE_NOT_RENAMED = 5102,
     IDS_PROFILE_NOT_DELETED = 5103,

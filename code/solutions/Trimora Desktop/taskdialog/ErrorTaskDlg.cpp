@@ -1,14 +1,20 @@
 #include "taskdialog/ErrorTaskDlg.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "help/HelpTopics.h"
 #include "osinfo/OSInfo.h"
+#include "platform/os/Files.h"
+#include "services/DesktopServices.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "strings/MessageFormat.h"
-#include "taskdialog/DesktopOpen.h"
+#include "taskdialog/TRMMessageBox.h"
 #include "taskdialog/TRMTaskDialog.h"
+#include "utils/PathUtils.h"
+#include "utils/TextConversion.h"
 
 namespace {
 
@@ -28,7 +34,8 @@ void appendEscapedByte(std::u16string& out, unsigned byte) {
 
 } // namespace
 
-ErrorTaskDlg::ErrorTaskDlg(WindowHandle parent, std::u16string errorText) : parent_(parent), errorText_(std::move(errorText)) {}
+ErrorTaskDlg::ErrorTaskDlg(WindowHandle parent, std::u16string errorText, std::optional<ReportedFile> file)
+    : parent_(parent), errorText_(std::move(errorText)), file_(std::move(file)) {}
 
 std::u16string ErrorTaskDlg::escapeForLink(std::u16string_view text) {
     std::u16string out;
@@ -60,12 +67,43 @@ std::u16string ErrorTaskDlg::escapeForLink(std::u16string_view text) {
 }
 
 std::u16string ErrorTaskDlg::buildReportLink(std::u16string_view version, std::u16string_view systemText,
-                                             std::u16string_view errorText) {
+                                             std::u16string_view fileText, std::u16string_view errorText) {
     const std::u16string subject = u"Error report: " + std::u16string(version) + u" ";
-    const std::u16string body =
-        u"OS version:\n" + std::u16string(systemText) + u"\n\nError message:\n" + std::u16string(errorText);
+    std::u16string body = u"OS version:\n" + std::u16string(systemText);
+    if (!fileText.empty())
+        body += u"\n\nFile:\n" + std::u16string(fileText);
+    body += u"\n\nError message:\n" + std::u16string(errorText);
     return u"mailto:" + std::u16string(kSupportAddress) + u"?Subject=" + escapeForLink(subject) + u"&body=" +
            escapeForLink(body);
+}
+
+std::u16string ErrorTaskDlg::describeFile(const ReportedFile& file) {
+    return u"Type: " + (file.extension.empty() ? u"(none)" : file.extension) + u"\nSize: " +
+           qvutils::decimalText(file.size) + u" bytes";
+}
+
+std::u16string ErrorTaskDlg::withoutPaths(std::u16string_view text, const std::vector<std::u16string>& paths,
+                                          std::u16string_view home) {
+    std::vector<std::pair<std::u16string, std::u16string_view>> hidden;
+    for (const auto& path : paths) {
+        if (path.empty())
+            continue;
+        hidden.emplace_back(path, u"<file>");
+        if (const std::u16string folder = qvutils::parent(path); folder.size() > 1)
+            hidden.emplace_back(folder, u"<folder>");
+    }
+    // A path inside another is replaced after it, never cut out of it first.
+    std::stable_sort(hidden.begin(), hidden.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    if (home.size() > 1)
+        hidden.emplace_back(std::u16string(home) + u"/", u"~/");
+    std::u16string out(text);
+    for (const auto& [what, shown] : hidden) {
+        std::size_t at = out.find(what);
+        for (; at != std::u16string::npos; at = out.find(what, at + shown.size()))
+            out.replace(at, what.size(), shown);
+    }
+    return out;
 }
 
 void ErrorTaskDlg::show() {
@@ -79,5 +117,13 @@ void ErrorTaskDlg::show() {
         return;
     const OSInfo system;
     const std::u16string systemText = system.name() + u" " + system.kernel();
-    openWithDesktop(parent_, buildReportLink(loadString(IDS_VERSION_TEXT), systemText, errorText_));
+    const std::vector<std::u16string> paths = file_ ? file_->paths : std::vector<std::u16string>{};
+    const std::u16string link = buildReportLink(loadString(IDS_VERSION_TEXT), systemText,
+                                                file_ ? describeFile(*file_) : u"",
+                                                withoutPaths(errorText_, paths, os::homeFolder()));
+    // The link itself says nothing to the user: only that no mail program took it.
+    IShellOpen& shell = *desktopServices().shell;
+    if (!shell.open(link))
+        showMessageBox(parent_, formatMessage(loadString(IDS_REPORT_NO_MAIL_PROGRAM), {shell.errorText()}),
+                       TaskDialogIconError);
 }

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCommandLinkButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHeaderView>
@@ -48,6 +49,17 @@
 #include "workflow/run/CTRMWorkflow.h"
 
 namespace {
+
+// Every wrapped text of the window has the height it needs, inside the window.
+void expectWrappedTextsWhole(QWidget& window) {
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->wordWrap())
+            continue;
+        const std::string text = label->text().toStdString();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text;
+        EXPECT_LE(label->mapTo(&window, QPoint(0, label->height())).y(), window.height()) << text;
+    }
+}
 
 class LayoutTest : public WorkflowFixture {
 protected:
@@ -258,6 +270,19 @@ TEST_F(LayoutTest, TaskDialogs) {
             static_cast<QDialog&>(window).reject();
         });
         ErrorTaskDlg(WindowHandle(), u"Line 1\nLine 2").show();
+
+        // A report no mail program took: its one sentence whole, however it wraps.
+        services.shell->answer = false;
+        services.shell->failure = loadString(IDS_XDG_OPEN_STATUS_3);
+        whenModalMatches([](QWidget& window) { return window.windowTitle() == u"Trimora"_qs; },
+                         [&](QWidget& box) {
+                             expectTextsFit(box, code, "report-not-sent", {u"Trimora"_qs}); // the name
+                             expectWrappedTextsWhole(box);
+                             static_cast<QDialog&>(box).accept();
+                         });
+        whenModal([](QWidget& report) { report.findChild<QCommandLinkButton*>()->click(); });
+        ErrorTaskDlg(WindowHandle(), u"Line 1\nLine 2").show();
+        services.shell->answer = true;
 
         const std::vector<TRMTaskDialogButton> none;
         TRMTaskDialog question(WindowHandle(), IDS_EMBEDDED_OBJECTS_TITLE, IDS_ERROR_REPORT_INSTRUCTION,

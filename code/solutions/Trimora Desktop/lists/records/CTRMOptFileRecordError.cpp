@@ -4,6 +4,7 @@
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 #include "taskdialog/ErrorTaskDlg.h"
+#include "utils/PathUtils.h"
 
 StatusText CTRMOptFileRecordError::getStatusText() const {
     std::u16string text = loadString(IDS_INTERNAL_ERROR_CLICK);
@@ -13,4 +14,9 @@ StatusText CTRMOptFileRecordError::getStatusText() const {
 
 int CTRMOptFileRecordError::getReductionIconId() const { return IDI_STATUS_ERROR; }
 
-void CTRMOptFileRecordError::onHyperlinkClick() { ErrorTaskDlg(owner_, entry()->statusText).show(); }
+void CTRMOptFileRecordError::onHyperlinkClick() {
+    const auto& file = *entry();
+    ReportedFile reported{qvutils::extension(file.sourcePath), file.originalSize,
+                          {file.sourcePath, file.outputPath, file.backupPath}};
+    ErrorTaskDlg(owner_, file.statusText, std::move(reported)).show();
+}

@@ -6,6 +6,8 @@
 #include "strings/DesktopStringResources.h"
 #include "taskdialog/ErrorTaskDlg.h"
 #include "taskdialog/TRMTaskDialog.h"
+#include "TestSupport.h"
+#include "utils/TextConversion.h"
 
 namespace {
 
@@ -78,6 +80,41 @@ TEST_F(TaskDialogTest, ErrorReportSendsAFullyEscapedMailLinkOnlyWhenAsked) {
     EXPECT_EQ(link.rfind(u"mailto:support@alderwyn.example?Subject=Error%20report%3a%20Version%209.1.4%20(Linux)%20&body=", 0), 0u);
     EXPECT_NE(link.find(u"%0a%0aError%20message%3a%0aBad%20file%2050%25%20%2fa%20b%0ax"), std::u16string::npos);
     EXPECT_EQ(link.find(u' '), std::u16string::npos);
+}
+
+// The report tells of the file by its type and size: none of its paths, their folders or the
+// user's home folder reach the mail, while the dialog's details show the error whole.
+TEST_F(TaskDialogTest, TheReportCarriesNoPathOfTheUser) {
+    const trmtest::ScopedEnv home("HOME", "/home/alice");
+    const std::u16string input = u"/home/alice/Board/Q3 layoffs.pptx";
+    const std::u16string output = u"/home/alice/Board/Q3 layoffs (Trimora Copy).pptx";
+    const std::u16string error = u"Input file: " + input + u"\r\nOutput file: " + output +
+                                 u"\r\nCannot write in /home/alice/Board (disk) nor /home/alice/.cache/t";
+    services.taskDialogs->answers = {100};
+    ErrorTaskDlg(parent, error, ReportedFile{u".pptx", 123456, {input, output, u""}}).show();
+    EXPECT_EQ(services.taskDialogs->shown.at(0).expandedInformation, error);
+    ASSERT_EQ(services.shell->opened.size(), 1u);
+    const std::u16string& link = services.shell->opened[0];
+    for (const char16_t* hidden : {u"alice", u"Board", u"layoffs"})
+        EXPECT_EQ(link.find(hidden), std::u16string::npos) << qvutils::toUTF8(hidden);
+    const std::u16string body = u"\n\nFile:\nType: .pptx\nSize: 123456 bytes\n\nError message:\n"
+                                u"Input file: <file>\r\nOutput file: <file>\r\n"
+                                u"Cannot write in <folder> (disk) nor ~/.cache/t";
+    EXPECT_NE(link.find(ErrorTaskDlg::escapeForLink(body)), std::u16string::npos);
+}
+
+// With no mail program the user reads one sentence with the reason, never the link.
+TEST_F(TaskDialogTest, AReportNoMailProgramTakesIsToldInOneSentence) {
+    services.shell->answer = false;
+    services.shell->failure = u"no program was found to open it (xdg-open exit status 3)";
+    services.taskDialogs->answers = {100};
+    ErrorTaskDlg(parent, u"Bad file").show();
+    ASSERT_EQ(services.taskDialogs->shown.size(), 2u);
+    EXPECT_EQ(services.taskDialogs->shown[1].content,
+              u"No mail program could be started to send the report: no program was found to open it "
+              u"(xdg-open exit status 3).");
+    EXPECT_EQ(services.taskDialogs->shown[1].icon, TaskDialogIconError);
+    EXPECT_EQ(services.taskDialogs->parents[1], parent);
 }
 
 TEST_F(TaskDialogTest, LinkEscapingKeepsOnlyUnreservedCharacters) {
