@@ -43,6 +43,8 @@
 #include "ui/profiles/CTRMSettingsProfileManagerDlg.h"
 #include "ui/profiles/TRMSettingsProfileSheet.h"
 #include "ui/progress/ProgressDlgView.h"
+#include "ui/report/CTRMCustomReportPaintManager.h"
+#include "ui/report/ReportRowsView.h"
 #include "ui/results/ResultsDlgView.h"
 #include "workflow/progress/ProgressDlg.h"
 #include "workflow/progress/ProgressDlgController.h"
@@ -167,10 +169,23 @@ TEST_F(LayoutTest, ResultsWindow) {
     };
     const FileList files{entry("Quarterly review.pptx", OptimizeStatusOptimized, 3000000, 1200000),
                          entry("Budget.xlsx", OptimizeStatusNotReduced, 40000, 0)};
+    files[0]->picturesOverMetadataLimit = files[0]->accessNarrowed = true;
     forEachProgramLanguage([&](const std::string& code) {
+        files[1]->statusText = loadString(IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT);
         CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
         whenModalIs<ResultsDlgView>([&](ResultsDlgView& results) {
             expectTextsFit(results, code, "results", {u"Quarterly review.pptx"_qs, u"Budget.xlsx"_qs});
+            // The notes: whole, or cut with "..." at their end and whole in the tooltip.
+            const CTRMReportControl& list = results.reportControl();
+            const auto& rows = dynamic_cast<const ReportRowsView&>(list.rowsView());
+            for (int row = 0; row < list.recordCount(); ++row) {
+                const QModelIndex cell = rows.model()->index(row, 0);
+                const QString whole = list.paintManager().wholeText(cell);
+                const QString shown = list.paintManager().shownText(rows.cellOption(cell), cell);
+                EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), whole) << code;
+                const bool whollyOrCut = shown == whole || (shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1)));
+                EXPECT_TRUE(whollyOrCut) << code << shown.toStdString();
+            }
             results.restartButton().click();
         });
         runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, 0);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QToolBar>
@@ -18,6 +19,8 @@
 #include "app/DesktopWorkflowWindows.h"
 #include "lists/CommandIds.h"
 #include "services/fakes/FakeDesktopServices.h"
+#include "strings/DesktopStringIds.h"
+#include "settings/constants/StringResources.h"
 #include "settings/object/PPSettings.h"
 #include "settings/profiles/ProfileProvider.h"
 #include "settings/profiles/TRMDefaultProfileName.h"
@@ -205,6 +208,74 @@ TEST_F(ResultsWindowTest, TheLastColumnShowsItsTextsWholeWhileTheListScrolls) {
     runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), files}, WindowHandle());
 }
 
+// A drag of the column's right divider in the header by dx pixels, as the user's mouse makes it.
+void dragDivider(QHeaderView& header, int column, int dx) {
+    const QPoint from(header.sectionViewportPosition(column) + header.sectionSize(column), header.height() / 2);
+    const QPoint to = from + QPoint(dx, 0);
+    QWidget* target = header.viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, from, target->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, target->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, target->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    for (QMouseEvent* event : {&press, &move, &release})
+        QApplication::sendEvent(target, event);
+}
+
+// Notes longer than the file column end in "..." with the whole text in the row's tooltip; a
+// wider window widens the file column, the user drags the others wider and they stay so.
+TEST_F(ResultsWindowTest, LongNotesAreElidedWithTheirWholeTextInATooltipAndTheFileColumnTakesTheRoom) {
+    auto saved = std::make_shared<FileToOptimize>(put("docs/Quarterly review.pptx"));
+    saved->status = OptimizeStatusOptimized;
+    saved->originalSize = 3000000;
+    saved->outputPath = put("out/Quarterly review.pptx");
+    saved->setOptimizedSize(1200000);
+    saved->picturesOverMetadataLimit = saved->accessNarrowed = true;
+    auto kept = std::make_shared<FileToOptimize>(put("docs/Budget.xlsx"));
+    kept->status = OptimizeStatusNotReduced;
+    kept->originalSize = 40000;
+    kept->statusText = loadString(IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT);
+    const std::u16string savedNotes = u"Success, file saved (" + loadString(IDS_PICTURES_OVER_METADATA_LIMIT) + u"; " +
+                                      loadString(IDS_ACCESS_LIST_NOT_KEPT) + u")";
+    RunningWindows windows({});
+    CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);
+    whenModalIs<ResultsDlgView>([&](ResultsDlgView& results) {
+        QApplication::processEvents();
+        CTRMReportControl& list = results.reportControl();
+        auto& rows = dynamic_cast<ReportRowsView&>(list.rowsView());
+        const std::map<QString, std::u16string> notes{{u"Quarterly review.pptx"_qs, savedNotes},
+                                                      {u"Budget.xlsx"_qs, kept->statusText}};
+        for (int row = 0; row < list.recordCount(); ++row) {
+            const QModelIndex cell = rows.model()->index(row, 0);
+            const QString whole = cell.data().toString() + u'\n' + QString::fromStdU16String(notes.at(cell.data().toString()));
+            EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), whole);
+            const QString shown = list.paintManager().shownText(rows.cellOption(cell), cell);
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        screenshot(results, "results-window-long-notes");
+
+        auto widths = [&list] {
+            std::vector<int> w;
+            for (int column = 0; column < list.columnCount(); ++column)
+                w.push_back(list.columnWidth(column));
+            return w;
+        };
+        const std::vector<int> before = widths();
+        results.resize(results.width() + 300, results.height());
+        QApplication::processEvents();
+        EXPECT_EQ(widths(), (std::vector<int>{before[0] + 300, before[1], before[2], before[3]}));
+
+        dragDivider(*list.rowsView().header(), 1, 40);
+        EXPECT_EQ(list.columnWidth(1), before[1] + 40);
+        EXPECT_EQ(list.footerView().columnWidth(1), before[1] + 40);
+        results.resize(results.width() - 100, results.height());
+        QApplication::processEvents();
+        EXPECT_EQ(widths(), (std::vector<int>{before[0] + 160, before[1] + 40, before[2], before[3]}));
+        results.exitButton().click();
+    });
+    runResultsDlg(nullptr, {workflow, SettingsTypeDesktop, LaunchModeDesktop, workflow.makeSettings(), {saved, kept}},
+                  WindowHandle());
+}
+
 // The texts of the drop-down menu of the bar's button at the index.
 QStringList dropDownOf(ResultsDlgView& results, int index) {
     auto* button = qobject_cast<QToolButton*>(results.mainBar()->widgetForAction(results.mainBar()->actions().at(index)));
@@ -256,7 +327,6 @@ TEST_F(ResultsWindowTest, OpenDropDownRestartAndTheWaysOut) {
                                                   : QStringList({u"Open original"_qs, u"Open optimized file location"_qs,
                                                                  u"Open original file location"_qs}));
             EXPECT_EQ(dropDownOf(results, 3), QStringList{u"Open original file location"_qs});
-            EXPECT_EQ(results.reportControl().rowsView().header()->sectionResizeMode(0), QHeaderView::Fixed);
             pressKey(results, Qt::Key_F1); // the help of the results, while they stay
             c.leave(results);
         });

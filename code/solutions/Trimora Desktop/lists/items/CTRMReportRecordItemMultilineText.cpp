@@ -8,6 +8,10 @@ CTRMReportRecordItemMultilineText::CTRMReportRecordItemMultilineText(std::u16str
     : CTRMReportRecordItemImageAndText({}, std::move(iconSource)), firstLine_(std::move(firstLine)),
       secondLine_(std::move(secondLine)), boldFirstLine_(boldFirstLine) {}
 
+std::u16string CTRMReportRecordItemMultilineText::wholeText() const {
+    return secondLine_.empty() ? firstLine_ : firstLine_ + u'\n' + secondLine_;
+}
+
 std::vector<ReportLink> CTRMReportRecordItemMultilineText::shownLinks() const {
     const int length = static_cast<int>(secondLine_.size());
     std::vector<ReportLink> shown;

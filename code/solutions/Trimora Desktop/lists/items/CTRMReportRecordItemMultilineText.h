@@ -16,6 +16,8 @@ public:
     const std::u16string& firstLine() const { return firstLine_; }
     const std::u16string& secondLine() const { return secondLine_; }
     bool boldFirstLine() const { return boldFirstLine_; }
+    // Both lines, one under the other (the first alone while the second is empty).
+    std::u16string wholeText() const;
     // The links that are shown: those of length 1 or more, cut to the second line, in order.
     std::vector<ReportLink> shownLinks() const;
 

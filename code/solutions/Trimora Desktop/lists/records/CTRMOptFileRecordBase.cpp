@@ -13,6 +13,8 @@ void CTRMOptFileRecordBase::addItems(std::shared_ptr<FileIconSource> iconSource)
         std::move(status.text), false,
         std::move(iconSource)));
     name.setLink(0, status.link);
+    // A narrow column cuts the name and the notes after it; the tooltip reads them whole.
+    name.setTooltip(name.wholeText());
 
     addItem(std::make_unique<CTRMReportRecordItemFileSize>(entry_->originalSize)).setAlignment(ReportAlignRight);
     const int icon = getReductionIconId();

@@ -1,6 +1,7 @@
-// A file of the results list: its name with a status line under it, its original size, its
-// reduction (or a status icon) and its new size. The subclass for the file's outcome decides the
-// status, the icon and which name and size are shown; addItems then builds the cells.
+// A file of the results list: its name with a status line under it (both whole in its tooltip),
+// its original size, its reduction (or a status icon) and its new size. The subclass for the
+// file's outcome decides the status, the icon and which name and size are shown; addItems then
+// builds the cells.
 #pragma once
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QResizeEvent>
 
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
@@ -179,7 +180,10 @@ void CTRMDialogWithCommandBar::columnsFollow(QWidget& widget) {
 }
 
 bool CTRMDialogWithCommandBar::eventFilter(QObject* watched, QEvent* event) {
-    const bool listResized = event->type() == QEvent::Resize && watched == list_.rowsView().viewport();
+    // Only a change of the list's width: a horizontal scroll bar that shows while the user drags a
+    // column wider takes height, and the columns stay as the user drags them.
+    const bool listResized = event->type() == QEvent::Resize && watched == list_.rowsView().viewport() &&
+                             static_cast<QResizeEvent*>(event)->oldSize().width() != list_.rowsView().viewport()->width();
     // The bar's own layout has placed its buttons by the time its filters see these events.
     const bool barLaidOut = watched == mainBar_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest);
     // Controls under the list are placed by their own layout after the list got its width.

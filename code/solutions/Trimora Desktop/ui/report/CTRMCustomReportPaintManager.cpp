@@ -1,6 +1,9 @@
 #include "ui/report/CTRMCustomReportPaintManager.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "lists/items/CTRMReportRecordItemMultilineText.h"
 #include "lists/items/CTRMReportRecordItemReduction.h"
@@ -100,8 +103,16 @@ CTRMCustomReportPaintManager::TwoLines CTRMCustomReportPaintManager::layOutTwoLi
     const int top = option.rect.top() + kEdgeShift;
     lines.firstRect = QRect(left, top, width, metrics.height());
     lines.secondRect = lines.firstRect.translated(0, (option.rect.height() - 10) / 2);
-    lines.second = QString::fromStdU16String(item.secondLine());
-    lines.links = item.shownLinks();
+    // A status longer than the cell ends in "..." (the tooltip has it whole); a link keeps to
+    // what is shown of it.
+    const QString whole = QString::fromStdU16String(item.secondLine());
+    lines.second = metrics.elidedText(whole, Qt::ElideRight, width);
+    const int kept = lines.second == whole ? static_cast<int>(whole.size()) : std::max(0, static_cast<int>(lines.second.size()) - 1);
+    for (ReportLink link : item.shownLinks()) {
+        link.length = std::min(link.length, kept - link.start);
+        if (link.length > 0)
+            lines.links.push_back(link);
+    }
     for (const ReportLink& link : lines.links) {
         const int before = metrics.horizontalAdvance(lines.second.left(link.start));
         lines.linkRects.emplace_back(left + before, lines.secondRect.top(),
@@ -111,14 +122,18 @@ CTRMCustomReportPaintManager::TwoLines CTRMCustomReportPaintManager::layOutTwoLi
     return lines;
 }
 
+QString CTRMCustomReportPaintManager::fittedFirstLine(const TwoLines& lines,
+                                                     const CTRMReportRecordItemMultilineText& item) const {
+    const QString first = fitInMiddle(item.firstLine(), lines.firstFont, lines.firstRect.width());
+    return QFontMetrics(lines.firstFont).elidedText(first, Qt::ElideRight, lines.firstRect.width());
+}
+
 void CTRMCustomReportPaintManager::drawTwoLines(QPainter& painter, const TwoLines& lines,
                                                 const QStyleOptionViewItem& option,
                                                 const CTRMReportRecordItemMultilineText& item) const {
     painter.setFont(lines.firstFont);
     painter.setPen(textColour(option));
-    const QString first = fitInMiddle(item.firstLine(), lines.firstFont, lines.firstRect.width());
-    painter.drawText(lines.firstRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     QFontMetrics(lines.firstFont).elidedText(first, Qt::ElideRight, lines.firstRect.width()));
+    painter.drawText(lines.firstRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, fittedFirstLine(lines, item));
     // The second line in pieces: plain text, and each link underlined in the link colour.
     const QString& second = lines.second;
     QFont linkFont = lines.font;
@@ -181,7 +196,33 @@ QString CTRMCustomReportPaintManager::shownText(const QStyleOptionViewItem& opti
     const ReportRecordItem* item = model.item(index);
     if (!item)
         return {};
+    if (const auto* twoLines = dynamic_cast<const CTRMReportRecordItemMultilineText*>(item)) {
+        const TwoLines lines = layOutTwoLines(option, index, *twoLines);
+        const QString first = fittedFirstLine(lines, *twoLines);
+        return twoLines->secondLine().empty() ? first : first + u'\n' + lines.second;
+    }
     return fittedCaption(*item, isFileRow(model, index), cellFont(option, index), textRect(option, index).width());
+}
+
+QString CTRMCustomReportPaintManager::wholeText(const QModelIndex& index) const {
+    const ReportRecordItem* item = control_.modelOf(index).item(index);
+    if (!item)
+        return {};
+    if (const auto* twoLines = dynamic_cast<const CTRMReportRecordItemMultilineText*>(item))
+        return QString::fromStdU16String(twoLines->wholeText());
+    return QString::fromStdU16String(item->caption());
+}
+
+bool CTRMCustomReportPaintManager::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) {
+    // A cell without a tooltip of its own that is shown cut has its whole text as one.
+    if (event->type() == QEvent::ToolTip && !index.data(Qt::ToolTipRole).isValid()) {
+        if (const QString whole = wholeText(index); shownText(option, index) != whole) {
+            QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 int CTRMCustomReportPaintManager::linkAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint point) const {

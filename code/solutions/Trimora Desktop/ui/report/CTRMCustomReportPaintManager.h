@@ -30,8 +30,14 @@ public:
     QColor backgroundColour(const QPalette& palette) const;
     // A selected row's fill.
     QColor selectionFill(const QPalette& palette) const;
-    // The text a one-line cell shows: its caption, shortened to fit where it is drawn.
+    // The text a cell shows, shortened to fit where it is drawn: its caption, or a two-line
+    // cell's lines one under the other.
     QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The cell's text uncut, its lines one under the other.
+    QString wholeText(const QModelIndex& index) const;
+    // The tooltip of a cell: its own, else its whole text when it is shown cut.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     // The link of the cell under the point (an index into its shown links), or -1.
     int linkAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint point) const;
 
@@ -40,8 +46,8 @@ public:
     bool dragOver() const { return dragOver_; }
 
 private:
-    // Where the lines and links of a two-line cell go. The first line is fitted only when drawn:
-    // finding a link under the mouse needs just the second.
+    // Where the lines and links of a two-line cell go, the second line cut to its width. The
+    // first line is fitted only when drawn: finding a link under the mouse needs just the second.
     struct TwoLines {
         QFont font;
         QFont firstFont;
@@ -53,6 +59,7 @@ private:
     };
     TwoLines layOutTwoLines(const QStyleOptionViewItem& option, const QModelIndex& index,
                             const CTRMReportRecordItemMultilineText& item) const;
+    QString fittedFirstLine(const TwoLines& lines, const CTRMReportRecordItemMultilineText& item) const;
     void drawTwoLines(QPainter& painter, const TwoLines& lines, const QStyleOptionViewItem& option,
                       const CTRMReportRecordItemMultilineText& item) const;
     // Where the first column's text begins: behind the picture.

@@ -30,15 +30,19 @@ CTRMReportControl::CTRMReportControl(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(rows_, 1);
     layout->addWidget(totals_);
-    rows_->setHeader(new ReportHeaderView(*this));
+    auto* header = new ReportHeaderView(*this);
+    rows_->setHeader(header);
     rows_->setModel(&rowsModel_);
     totals_->setModel(&totalsModel_);
     totals_->hide();
     setFocusProxy(rows_);
 
     // The totals keep the rows' column widths and horizontal scrolling.
-    connect(rows_->header(), &QHeaderView::sectionResized, totals_,
-            [this](int column, int, int width) { totals_->setColumnWidth(column, width); });
+    connect(header, &QHeaderView::sectionResized, totals_, [this, header](int column, int, int width) {
+        totals_->setColumnWidth(column, width);
+        if (header->resizingByUser())
+            userWidths_[column] = width;
+    });
     connect(rows_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(), &QScrollBar::setValue);
     connect(rows_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateSections(); });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -88,6 +92,11 @@ void CTRMReportControl::addColumn(int itemIndex, const std::u16string& caption, 
 void CTRMReportControl::setColumnWidth(int column, int width) { rows_->setColumnWidth(column, width); }
 
 int CTRMReportControl::columnWidth(int column) const { return rows_->columnWidth(column); }
+
+std::optional<int> CTRMReportControl::userColumnWidth(int column) const {
+    const auto found = userWidths_.find(column);
+    return found == userWidths_.end() ? std::nullopt : std::optional<int>(found->second);
+}
 
 int CTRMReportControl::fitColumns(int column) const {
     if (column < 0 || column >= columnCount())

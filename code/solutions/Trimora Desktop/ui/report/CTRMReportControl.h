@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QImage>
@@ -46,6 +47,8 @@ public:
     int columnCount() const { return static_cast<int>(columns_.size()); }
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
+    // The width the user last gave the column with the mouse; none while the user has not.
+    std::optional<int> userColumnWidth(int column) const;
     // The width of the widest caption in the column (totals measured bold); 0 outside the columns.
     int fitColumns(int column) const;
     // The width the column needs to show its header caption whole where the header places it
@@ -103,4 +106,5 @@ private:
     QImage dropPicture_;
     bool footerShown_ = false;
     std::map<const FileIconCache*, std::shared_ptr<void>> pictureListeners_;
+    std::map<int, int> userWidths_;
 };

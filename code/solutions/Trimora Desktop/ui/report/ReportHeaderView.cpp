@@ -1,6 +1,7 @@
 #include "ui/report/ReportHeaderView.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include "lists/ReportRecordItem.h"
 #include "ui/report/CTRMReportControl.h"
@@ -37,4 +38,14 @@ void ReportHeaderView::paintSection(QPainter* painter, const QRect& rect, int lo
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->drawText(text, flags, fontMetrics().elidedText(caption, Qt::ElideRight, text.width()));
     painter->restore();
+}
+
+void ReportHeaderView::mouseMoveEvent(QMouseEvent* event) {
+    const QScopedValueRollback user(byUser_, true);
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void ReportHeaderView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QScopedValueRollback user(byUser_, true);
+    QHeaderView::mouseDoubleClickEvent(event);
 }

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeView>
 
@@ -52,8 +51,6 @@ ResultsDlgView::ResultsDlgView(ResultsRun run, IResultsDlgPositioner* positioner
                        : column == IDS_COLUMN_OPTIMIZED ? ReportAlignRight
                                                         : ReportAlignLeft);
     list.installPaintManager();
-    // The columns follow the window's width; dragging a divider does nothing.
-    list.rowsView().header()->setSectionResizeMode(QHeaderView::Fixed);
 
     for (QPushButton* button : {restart_, exit_})
         button->setAutoDefault(false);
@@ -62,8 +59,6 @@ ResultsDlgView::ResultsDlgView(ResultsRun run, IResultsDlgPositioner* positioner
     buttons->addWidget(restart_);
     buttons->addWidget(exit_);
     contentLayout().addLayout(buttons);
-    // "Optimized" reaches from under Exit.
-    columnsFollow(*exit_);
     connect(restart_, &QPushButton::clicked, this, [this] { presenter_.onCommand(ID_RESTART); });
     connect(exit_, &QPushButton::clicked, this, [this] { presenter_.onCancel(); });
 
@@ -190,14 +185,16 @@ void ResultsDlgView::keyPressEvent(QKeyEvent* event) {
 
 void ResultsDlgView::recalculateColumns(int availableWidth) {
     CTRMReportControl& list = reportControl();
-    const int reduction = std::max({list.fitColumns(2) + 10, 26, list.fitCaption(2)});
-    // "Optimized" reaches at least from the left edge of "Exit" to the right edge of the list, and
-    // each column shows its caption whole in every language.
-    const int exitLeft = exit_->mapToGlobal(QPoint(0, 0)).x() - frameGeometry().x();
-    const int optimized =
-        std::max({textStart() + list.fitColumns(3) + 5, availableWidth - exitLeft, list.fitCaption(3)});
-    const int original = std::max({list.fitColumns(1) + 10, optimized, list.fitCaption(1)});
-    list.setColumnWidth(0, availableWidth - original - reduction - optimized);
+    // The sizes are as wide as their texts and captions ask, or as the user dragged them; the
+    // file column takes the rest, so a wider window shows more of the names and their notes.
+    const auto widthOf = [&list](int column, int fitted) { return list.userColumnWidth(column).value_or(fitted); };
+    const int optimizedFit = std::max(textStart() + list.fitColumns(3) + 5, list.fitCaption(3));
+    const int reduction = widthOf(2, std::max({list.fitColumns(2) + 10, 26, list.fitCaption(2)}));
+    const int optimized = widthOf(3, optimizedFit);
+    const int original = widthOf(1, std::max({list.fitColumns(1) + 10, optimizedFit, list.fitCaption(1)}));
+    const int file = std::max({availableWidth - original - reduction - optimized, list.userColumnWidth(0).value_or(0),
+                               list.fitCaption(0)});
+    list.setColumnWidth(0, file);
     list.setColumnWidth(1, original);
     list.setColumnWidth(2, reduction);
     list.setColumnWidth(3, optimized);
