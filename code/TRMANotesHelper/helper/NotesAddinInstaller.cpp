@@ -44,11 +44,22 @@ bool openMachineUsersKey(registry::Key& key) {
 
 // Where this user's record goes: the machine's key where the process may change the machine
 // hive, as the installer's key is writable to its users on the system the tool comes from;
-// else the user's own.
+// else the user's own, when the user may write their hive. The user's key is opened only when it
+// exists (recordUser makes it), so that a run that fails leaves nothing behind.
 bool openRecordKey(registry::Key& key) {
     if (registry::Hive::isWritable(registry::RootKey::LocalMachine))
         return openMachineUsersKey(key);
-    return registry::Key::create(kUsersKey, key) == os::ERROR_SUCCESS_;
+    if (!registry::Hive::isWritable(registry::RootKey::CurrentUser))
+        return false;
+    (void)registry::Key::open(registry::RootKey::CurrentUser, kUsersKey, false, key);
+    return true;
+}
+
+// Records the user in the key openRecordKey chose: the machine's, or the user's own, made now.
+void recordUser(registry::Key& key, const std::u16string& sid, const std::u16string& ini) {
+    if (!registry::Hive::isWritable(registry::RootKey::LocalMachine))
+        (void)registry::Key::create(kUsersKey, key);
+    key.setValue(sid, registry::REG_SZ, registry::szBytes(ini));
 }
 
 // The keys whose records an uninstall takes care of: the machine's where the process may change
@@ -186,7 +197,7 @@ int NotesAddinInstaller::installAddin(const std::vector<SearchMode>& order, std:
                         u" Make it writable for this user (or free space on its disk), then run TRMANotesHelper "
                         u"again." +
                         kNothingChanged);
-    users.setValue(sid, registry::REG_SZ, registry::szBytes(ini));
+    recordUser(users, sid, ini);
     return Done;
 }
 

@@ -346,6 +346,7 @@ TEST_F(NotesHelperAsUserTest, ARootFileInTheUsersFolderStaysRootsAndAReadOnlyFol
     const fs::path path = userIni(original, false);
     EXPECT_EQ(runAsUser(""), Installer::IniNotWritten);
     EXPECT_EQ(trmtest::readFile(path), original);
+    EXPECT_FALSE(fs::exists(userHome() / ".config/Alderwyn")); // nor a record key in the user's hive
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
