@@ -21,6 +21,7 @@
 #include "ui/icons/ApplicationIcon.h"
 #include "ui/language/ProgramLanguage.h"
 #include "ui/language/ProgramNumberFormat.h"
+#include "ui/style/ProgramStyle.h"
 #include "ui/taskdialog/QtTaskDialogHost.h"
 #include "workflow/run/CTRMWorkflow.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf16(kProgramName.data(), static_cast<qsizetype>(kProgramName.size())));
     QGuiApplication::setDesktopFileName(applicationEntryName());
+    installProgramStyle();
     installApplicationIcon();
     installProgramLanguage();
     installProgramNumberFormat();

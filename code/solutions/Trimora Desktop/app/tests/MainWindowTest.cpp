@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -266,6 +267,26 @@ TEST_F(MainWindowTest, TheControlsUnderTheListKeepTheStylesSpacing) {
     // The size column starts under Optimize.
     const QTreeView& rows = window.reportControl().rowsView();
     EXPECT_EQ(rows.viewport()->mapTo(&window, QPoint(rows.columnViewportPosition(1), 0)).x(), optimize.left());
+    window.hide();
+}
+
+// Optimize, the default button, reached by Tab: the focus shows apart from the default frame, so
+// the user sees that Space starts the run, and goes when the focus moves on.
+TEST_F(MainWindowTest, TheFocusOnOptimizeShowsApartFromItsDefaultFrame) {
+    CTrimoraDlg window(*workflow);
+    window.addPath(put("a.pdf"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPushButton& optimize = *window.optimizeButton();
+    ASSERT_TRUE(optimize.isDefault());
+    optimize.setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(window.focusWidget(), &optimize);
+    const QImage focused = optimize.grab().toImage();
+    window.profileList()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(optimize.isDefault());
+    EXPECT_NE(optimize.grab().toImage(), focused);
     window.hide();
 }
 

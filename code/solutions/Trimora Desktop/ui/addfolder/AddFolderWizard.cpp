@@ -9,6 +9,7 @@
 #include "ui/WaitCursor.h"
 #include "ui/WidgetHandle.h"
 #include "ui/addfolder/FileTypesPageView.h"
+#include "ui/addfolder/FolderTree.h"
 #include "ui/addfolder/FoldersPageView.h"
 #include "ui/addfolder/ScanningPageView.h"
 #include "workflow/run/ITRMWorkflow.h"
@@ -54,6 +55,8 @@ void AddFolderWizard::onSetActive(int index) {
     switch (index) {
     case FoldersPage:
         folders_->onActivate();
+        // Space ticks the highlighted folder; it would press Cancel, the first button that takes it.
+        foldersView_->tree().setFocus();
         break;
     case ScanningPage:
         setWizardButtons(WizardBack);

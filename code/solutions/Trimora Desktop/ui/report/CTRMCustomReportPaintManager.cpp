@@ -62,8 +62,14 @@ QColor CTRMCustomReportPaintManager::backgroundColour(const QPalette& palette) c
     return dragOver_ ? toQColor(kSelectionFill) : palette.color(QPalette::Base);
 }
 
-QColor CTRMCustomReportPaintManager::selectionFill(const QPalette& palette) const {
-    return highContrast(palette) ? palette.color(QPalette::Active, QPalette::Highlight) : toQColor(kSelectionFill);
+QColor CTRMCustomReportPaintManager::selectionFill(const QPalette& palette, bool focused) const {
+    if (highContrast(palette))
+        return palette.color(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    return toQColor(focused ? kSelectionFill : kUnfocusedSelectionFill);
+}
+
+QColor CTRMCustomReportPaintManager::selectionBorder(bool focused) const {
+    return toQColor(focused ? kSelectionBorder : kUnfocusedSelectionBorder);
 }
 
 QFont CTRMCustomReportPaintManager::cellFont(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -28,8 +28,11 @@ public:
     static int rowHeight(const QFont& font);
     // The colour of the list's background: the selection fill while files are dragged over it.
     QColor backgroundColour(const QPalette& palette) const;
-    // A selected row's fill.
-    QColor selectionFill(const QPalette& palette) const;
+    // A selected row's fill and lines, as the list has the focus or not; under high contrast the
+    // desktop's selection colour of the palette (the list's own, not a view's, whose selection
+    // colour is hidden).
+    QColor selectionFill(const QPalette& palette, bool focused) const;
+    QColor selectionBorder(bool focused) const;
     // The text a cell shows, shortened to fit where it is drawn: its caption, or a two-line
     // cell's lines one under the other.
     QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;

@@ -45,10 +45,11 @@ QStyleOptionViewItem ReportRowsView::cellOption(const QModelIndex& index) const 
 }
 
 void ReportRowsView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (!totals_ && control_.hasFocusWithin() && selectionModel()->isRowSelected(index.row(), {})) {
+    if (!totals_ && selectionModel()->isRowSelected(index.row(), {})) {
         const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
-        const QColor fill = control_.paintManager().selectionFill(palette());
-        const QColor border = toQColor(kSelectionBorder);
+        const bool focused = control_.hasFocusWithin();
+        const QColor fill = control_.paintManager().selectionFill(control_.palette(), focused);
+        const QColor border = control_.paintManager().selectionBorder(focused);
         painter->fillRect(row, fill);
         painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), border);
         const bool nextSelected = index.row() + 1 < model()->rowCount() && selectionModel()->isRowSelected(index.row() + 1, {});

@@ -1,6 +1,6 @@
 // One section of a report control, the rows or the totals: draws the program's selection (a
-// filled row with lines, only while the list has the focus; rows selected without focus look
-// like the others), a focus mark while it has the focus and nothing is selected, the empty list's
+// filled row with lines, in the selection's colours while the list has the focus and in greys
+// without it), a focus mark while it has the focus and nothing is selected, the empty list's
 // drop picture and hint, and takes clicks on links.
 #pragma once
 

@@ -146,6 +146,27 @@ TEST_F(AddFolderWizardTest, OpensOnTheHomeFolderWhenThereIsNoDocumentsFolder) {
     EXPECT_EQ(current, QString::fromStdString((dir / "home").string()));
 }
 
+// The wizard opens with the keyboard on the folder tree: Space ticks the highlighted folder
+// (the home folder here) and the wizard stays open with Next enabled.
+TEST_F(AddFolderWizardTest, SpaceTicksTheHighlightedFolderAtOnce) {
+    std::filesystem::create_directories(dir / "home/.config");
+    const trmtest::ScopedEnv home("HOME", (dir / "home").string());
+    const trmtest::ScopedEnv config("XDG_CONFIG_HOME", (dir / "home/.config").string());
+    std::vector<FolderItem> ticked;
+    whenModal([&](QWidget& modal) {
+        AddFolderWizard& wizard = asWizard(modal);
+        EXPECT_EQ(wizard.focusWidget(), &wizard.foldersPage().tree());
+        pressKey(wizard, Qt::Key_Space);
+        ASSERT_TRUE(wizard.isVisible());
+        EXPECT_TRUE(wizard.nextButton()->isEnabled());
+        ticked = wizard.foldersPage().tree().checkedFolders();
+        wizard.cancelButton()->click();
+    });
+    runAddFolderWizard(workflow, nullptr);
+    ASSERT_EQ(ticked.size(), 1u);
+    EXPECT_EQ(ticked[0].path, qvutils::fromUTF8((dir / "home").string()));
+}
+
 // Runs the event loop for the time given, or until done answers true.
 void runEventsFor(std::chrono::milliseconds time, const std::function<bool()>& done = {}) {
     const auto deadline = std::chrono::steady_clock::now() + time;

@@ -224,7 +224,9 @@ TEST_F(Lists, AnEmptyListShowsOnlyThePictureAndTheHintAndIsFramedWhileFilesAreDr
     screenshot(list, "main-list");
 }
 
-TEST_F(Lists, SelectedRowsAreFramedOnlyWhileTheListHasTheFocus) {
+// Selected rows are filled and framed in blue while the list has the focus and in grey without
+// it, so what the buttons act on stays marked.
+TEST_F(Lists, SelectedRowsAreMarkedWithAndWithoutTheFocus) {
     showThreeFilesWithTheFocus();
     list.rowsView().selectionModel()->select(list.rowsView().model()->index(1, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -245,7 +247,12 @@ TEST_F(Lists, SelectedRowsAreFramedOnlyWhileTheListHasTheFocus) {
 
     list.rowsView().clearFocus();
     ASSERT_FALSE(list.hasFocusWithin());
-    EXPECT_EQ(picture().pixelColor(inList({2, second.center().y()})), QColor(Qt::white));
+    const QImage unfocused = picture();
+    EXPECT_EQ(unfocused.pixelColor(inList({2, second.center().y()})), QColor(230, 230, 230));
+    EXPECT_EQ(unfocused.pixelColor(inList({2, second.top()})), QColor(195, 195, 195));
+    EXPECT_EQ(unfocused.pixelColor(inList({2, third.bottom()})), QColor(195, 195, 195));
+    const QRect first = list.rowsView().visualRect(list.rowsView().model()->index(0, 0));
+    EXPECT_EQ(unfocused.pixelColor(inList({2, first.center().y()})), QColor(Qt::white));
 
     QFont large = list.font();
     large.setPixelSize(40);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "strings/DesktopStringResources.h"
+#include "ui/style/ProgramStyle.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ public:
         static char name[] = "trimora_ui_tests";
         static char* argv[] = {name, nullptr};
         app_ = new QApplication(argc, argv);
+        installProgramStyle();
         setStringResources(std::make_shared<DesktopStringResources>());
     }
     void TearDown() override { delete app_; }

@@ -1,5 +1,6 @@
 // What the widget tests share: one application for the whole test program (offscreen unless a
-// display was asked for), steps run inside the next modal loop, and pictures of the windows.
+// display was asked for) in the program's style, steps run inside the next modal loop, and
+// pictures of the windows.
 #pragma once
 
 #include <functional>
