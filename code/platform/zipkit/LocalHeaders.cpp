@@ -68,12 +68,13 @@ bool findDirectory(Reader& in, Directory& dir, LocalHeaderProblem& problem) {
         if (le32(p) != kEndRecord || i + kEndRecordSize + le16(p + 20) > bytes.size())
             continue;
         dir = {le32(p + 16), le32(p + 12), le16(p + 10)};
-        const bool zip64 = dir.offset == 0xFFFFFFFF || dir.size == 0xFFFFFFFF || dir.count == 0xFFFF;
         const std::uint64_t at = base + i;
+        // The zip64 end record stands for this one when a locator precedes it, as the library reads
+        // it; without one the values hold as they are (an archive of exactly 65535 entries may
+        // state that count without zip64 records).
         std::vector<std::uint8_t> locator, record;
-        if (zip64) {
-            if (at < 20 || !in.read(at - 20, 20, locator) || le32(locator.data()) != kZip64Locator ||
-                !in.read(le64(locator.data() + 8), 56, record) || le32(record.data()) != kZip64EndRecord)
+        if (at >= 20 && in.read(at - 20, 20, locator) && le32(locator.data()) == kZip64Locator) {
+            if (!in.read(le64(locator.data() + 8), 56, record) || le32(record.data()) != kZip64EndRecord)
                 return fail(problem, u"The archive's zip64 end of central directory record cannot be read");
             dir = {le64(record.data() + 48), le64(record.data() + 40), le64(record.data() + 32)};
         }

@@ -152,6 +152,13 @@ TEST_F(ZipKitTest, LocalHeadersAndDuplicateNamesAreChecked) {
         EXPECT_FALSE(zip.verifyLocalHeaders());
     }
 
+    // An archive of exactly 65535 entries may state that count without zip64 records.
+    std::vector<Entry> most;
+    for (int i = 0; i < 0xFFFF; ++i)
+        most.push_back(Entry{std::to_string(i), "", 0});
+    ASSERT_TRUE(zip.open(write("most.zip", zipfixture::build(most))));
+    EXPECT_TRUE(zip.verifyLocalHeaders()) << narrow(zip.lastError());
+
     // Once changed, the archive no longer matches the file.
     ASSERT_TRUE(zip.open(write("good2.zip", zipfixture::build({stored, deflated}))));
     zip.deleteEntry(0);
