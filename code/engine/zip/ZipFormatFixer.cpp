@@ -1,6 +1,7 @@
 #include "engine/zip/ZipFormatFixer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/errors/Exception.h"
@@ -12,6 +13,9 @@ constexpr std::uint32_t kLocalHeader = 0x04034B50;
 constexpr std::uint32_t kCentralHeader = 0x02014B50;
 constexpr std::uint32_t kDigitalSignature = 0x05054B50;
 constexpr std::uint32_t kEndRecord = 0x06054B50;
+constexpr std::uint32_t kZip64EndRecord = 0x06064B50;
+constexpr std::uint32_t kZip64Locator = 0x07064B50;
+constexpr std::uint32_t kInZip64Record = 0xFFFFFFFF;
 constexpr std::uint16_t kOleFlag = 6;
 
 const char16_t* const kOpenFailed = u"Failed to open file for zip format fixing.";
@@ -23,6 +27,7 @@ const char16_t* const kLocalFlag = u"Failed to fix zip format; unable to modify 
 
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t le32(const std::uint8_t* p) { return le16(p) | (static_cast<std::uint32_t>(le16(p + 2)) << 16); }
+std::uint64_t le64(const std::uint8_t* p) { return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32); }
 
 } // namespace
 
@@ -51,10 +56,12 @@ void ZipFormatFixer::seekTo(std::int64_t position, const char16_t* failure) {
 std::int64_t ZipFormatFixer::position() { return static_cast<std::int64_t>(ftello(file_)); }
 
 // Moves to the last byte to be skipped and reads it, so a skip past the end of the file fails.
-void ZipFormatFixer::skip(std::uint32_t count) {
+void ZipFormatFixer::skip(std::uint64_t count) {
     if (count == 0)
         return;
-    seekTo(position() + count - 1, kParseFailed);
+    if (count > static_cast<std::uint64_t>(INT64_MAX - position()))
+        fail(kParseFailed);
+    seekTo(position() + static_cast<std::int64_t>(count) - 1, kParseFailed);
     std::uint8_t byte;
     readExactly(&byte, 1, kParseFailed);
 }
@@ -80,6 +87,25 @@ std::int64_t ZipFormatFixer::findEndRecord() {
             break;
     }
     return -1;
+}
+
+// Where the directory starts in an archive whose end record leaves that to its Zip64 end record
+// (more than 65535 entries, or past 4 GiB): the Zip64 locator just before the end record points at
+// that record.
+std::int64_t ZipFormatFixer::zip64DirectoryStart(std::int64_t endRecord) {
+    std::uint8_t locator[20];
+    seekTo(endRecord - static_cast<std::int64_t>(sizeof locator), kParseFailed);
+    readExactly(locator, sizeof locator, kParseFailed);
+    const std::uint64_t recordAt = le64(locator + 8);
+    if (le32(locator) != kZip64Locator || recordAt > static_cast<std::uint64_t>(endRecord))
+        fail(kParseFailed);
+    std::uint8_t record[56];
+    seekTo(static_cast<std::int64_t>(recordAt), kParseFailed);
+    readExactly(record, sizeof record, kParseFailed);
+    const std::uint64_t start = le64(record + 48);
+    if (le32(record) != kZip64EndRecord || start > recordAt)
+        fail(kParseFailed);
+    return static_cast<std::int64_t>(start);
 }
 
 void ZipFormatFixer::writeFlag(const char16_t* failure) {
@@ -148,6 +174,8 @@ void ZipFormatFixer::fix() {
         readExactly(record, sizeof record, kParseFailed);
         skip(le16(record + 16));
         start = le32(record + 12);
+        if (start == kInZip64Record)
+            start = zip64DirectoryStart(endRecord);
     }
     seekTo(start, kParseFailed);
     for (;;) {
@@ -157,6 +185,13 @@ void ZipFormatFixer::fix() {
             localHeader();
         } else if (value == kCentralHeader) {
             centralHeader();
+        } else if (value == kZip64EndRecord) {
+            std::uint8_t size[8];
+            readExactly(size, sizeof size, kParseFailed);
+            skip(le64(size));
+        } else if (value == kZip64Locator) {
+            std::uint8_t locator[16];
+            readExactly(locator, sizeof locator, kParseFailed);
         } else if (value == kDigitalSignature) {
             std::uint8_t length[2];
             readExactly(length, 2, kParseFailed);

@@ -32,26 +32,62 @@ std::vector<std::size_t> flagOffsets(const std::string& zip, const std::string& 
     return at;
 }
 
+// The archive with the end records writers add for more than 65535 entries: a Zip64 end record
+// holding the directory's place and a locator pointing at it, then an end record that leaves both
+// to them.
+std::string withZip64End(const std::string& zip) {
+    const std::size_t end = zip.size() - 22;
+    const auto put64 = [](std::string& s, std::uint64_t v) {
+        zipfixture::put32(s, static_cast<std::uint32_t>(v));
+        zipfixture::put32(s, static_cast<std::uint32_t>(v >> 32));
+    };
+    std::string records;
+    zipfixture::put32(records, 0x06064B50);
+    put64(records, 44);
+    zipfixture::put16(records, 45);
+    zipfixture::put16(records, 45);
+    zipfixture::put32(records, 0);
+    zipfixture::put32(records, 0);
+    put64(records, zipfixture::get16(zip, end + 10));
+    put64(records, zipfixture::get16(zip, end + 10));
+    put64(records, zipfixture::get32(zip, end + 12));
+    put64(records, zipfixture::get32(zip, end + 16));
+    zipfixture::put32(records, 0x07064B50);
+    zipfixture::put32(records, 0);
+    put64(records, end);
+    zipfixture::put32(records, 1);
+    std::string endRecord = zip.substr(end, 10);
+    zipfixture::put16(endRecord, 0xFFFF);
+    zipfixture::put32(endRecord, 0xFFFFFFFF);
+    zipfixture::put32(endRecord, 0xFFFFFFFF);
+    zipfixture::put16(endRecord, 0);
+    endRecord.replace(8, 2, "\xFF\xFF");
+    return zip.substr(0, end) + records + endRecord;
+}
+
 TEST_F(ZipFormatFixerTest, PatchesExactlyTheFlagsOfOleObjectEntries) {
-    const std::string before = zipfixture::build({
+    const std::string classic = zipfixture::build({
         Entry{"[Content_Types].xml", "<Types/>"},
         Entry{"ppt/embeddings/oleObject1.bin", std::string(500, 'o'), 8, 0x0800},
         Entry{"ppt/embeddings/OLEOBJECT3.BIN", "upper"},
         Entry{"ppt/embeddings/oleObject2.bin", "two", 0},
     });
-    const auto path = write("f.pptx", before);
-    ZipFormatFixer(path).fix();
-    const std::string after = trmtest::readFile(dir / "f.pptx");
-    ASSERT_EQ(after.size(), before.size());
-    const auto offsets = flagOffsets(before, "oleObject");
+    const auto offsets = flagOffsets(classic, "oleObject");
     ASSERT_EQ(offsets.size(), 4u);
-    std::string expected = before;
-    for (std::size_t at : offsets) {
-        expected[at] = 6;
-        expected[at + 1] = 0;
+    for (const std::string& before : {classic, withZip64End(classic)}) {
+        SCOPED_TRACE(before.size());
+        const auto path = write("f.pptx", before);
+        ZipFormatFixer(path).fix();
+        const std::string after = trmtest::readFile(dir / "f.pptx");
+        ASSERT_EQ(after.size(), before.size());
+        std::string expected = before;
+        for (std::size_t at : offsets) {
+            expected[at] = 6;
+            expected[at + 1] = 0;
+        }
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(pythonListing(dir / "f.pptx").rfind("FAILED", 0), std::string::npos);
     }
-    EXPECT_EQ(after, expected);
-    EXPECT_EQ(pythonListing(dir / "f.pptx").rfind("FAILED", 0), std::string::npos);
 
     // A package without OLE objects is read through and left as it was.
     const std::string plain = zipfixture::build({Entry{"a.xml", "<a/>"}, Entry{"b.xml", "<b/>"}});
