@@ -25,6 +25,11 @@ struct BenchOptions {
     int timeoutSeconds = 120;
     long memoryLimitMB = 2048;
     std::vector<std::string> files;
+
+    // The options as given (every argument that is not a file), which an isolated child is given too.
+    std::vector<std::string> optionArguments;
+    // Set in an isolated child: the folder it works in (see runIsolatedChild).
+    std::string childFolder;
 };
 
 // Parses the command line; on an error or --help prints the usage and answers false.

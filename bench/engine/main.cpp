@@ -37,7 +37,9 @@ const char kUsage[] =
     "  --keep-cropped-areas  do not cut away cropped parts of pictures\n"
     "  --remove-exif         drop the metadata of JPEG files\n"
     "  --flatten             turn embedded objects into their pictures\n"
-    "  --as-desktop          skip tagged files and tag results, as the desktop program does\n";
+    "  --as-desktop          skip tagged files and tag results, as the desktop program does\n"
+    "  --child FOLDER        (given to the program's own isolated children) measure the one file\n"
+    "                        given in FOLDER and write the outcome there\n";
 
 bool toInt(const char* text, long& value) {
     try {
@@ -64,6 +66,7 @@ std::u16string u16(const std::string& s) { return os::utf8ToUtf16Lenient(s); }
 bool parseBenchOptions(int argc, char** argv, BenchOptions& o, int& exitCode) {
     exitCode = 2;
     for (int i = 1; i < argc; ++i) {
+        const int first = i;
         const std::string arg = argv[i];
         auto value = [&](long& v, long lo, long hi) {
             return i + 1 < argc && toInt(argv[++i], v) && v >= lo && v <= hi;
@@ -106,17 +109,23 @@ bool parseBenchOptions(int argc, char** argv, BenchOptions& o, int& exitCode) {
             o.flattenEmbeddedObjects = true;
         } else if (arg == "--as-desktop") {
             o.asDesktop = true;
+        } else if (arg == "--child" && i + 1 < argc) {
+            o.childFolder = argv[++i];
+            continue;
         } else if (arg == "--") {
             for (++i; i < argc; ++i)
                 o.files.push_back(argv[i]);
+            continue;
         } else if (arg.rfind("--", 0) == 0) {
             std::cerr << "unknown or incomplete option: " << arg << "\n" << kUsage;
             return false;
         } else {
             o.files.push_back(arg);
+            continue;
         }
+        o.optionArguments.insert(o.optionArguments.end(), argv + first, argv + i + 1);
     }
-    if (o.files.empty()) {
+    if (o.files.empty() || (!o.childFolder.empty() && o.files.size() != 1)) {
         std::cerr << kUsage;
         return false;
     }
@@ -133,6 +142,21 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     if (!parseBenchOptions(argc, argv, options, exitCode))
         return exitCode;
+    if (!options.childFolder.empty())
+        return runIsolatedChild(options.childFolder, options.memoryLimitMB, [&](const std::string& to) {
+            LibreOfficeWordResaver resaver;
+            return optimizeFile(options.files.front(), to, options, resaver);
+        });
+    // An isolated child is this program again, given the options of this run.
+    const std::string program = os::nativePath(os::programFile());
+    const auto childArguments = [&](const std::string& file) {
+        return [&options, &program, file](const std::string& folder) {
+            std::vector<std::string> argv{program};
+            argv.insert(argv.end(), options.optionArguments.begin(), options.optionArguments.end());
+            argv.insert(argv.end(), {"--child", folder, "--", file});
+            return argv;
+        };
+    };
 
     // Without --out the copies go to a scratch folder that is removed at the end.
     fs::path outFolder = options.outFolder;
@@ -181,7 +205,7 @@ int main(int argc, char** argv) {
             const fs::path output = freshOutputPath(outFolder, file);
             auto run = [&](const std::string& to) { return optimizeFile(file, to, options, resaver); };
             const auto start = std::chrono::steady_clock::now();
-            outcome = options.isolate ? runIsolated(run, output.string(), options.timeoutSeconds, options.memoryLimitMB)
+            outcome = options.isolate ? runIsolated(program, childArguments(file), output.string(), options.timeoutSeconds)
                                       : runGuarded([&] { return run(output.string()); });
             ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }

@@ -1,19 +1,19 @@
 #include "Isolation.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "engine/streams/TempFile.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/os/LiveTemporary.h"
 #include "platform/os/Process.h"
 
 namespace fs = std::filesystem;
@@ -44,43 +44,62 @@ protected:
     std::optional<std::string> oldTmp_;
 };
 
-// A child that leaves temporary files behind when it ends: killed at its time-out, or crashing.
-Outcome leaveTemporaryFiles(bool crash) {
-    auto kept = new TempFile();  // never deleted: the child does not get that far
-    std::ofstream(fs::path(kept->getPath()), std::ios::binary) << std::string(100000, 'x');
-    if (crash) std::abort();
-    std::this_thread::sleep_for(std::chrono::seconds(30));
-    return {-1, "not reached"};
+// Stand-in children: shell commands given the child's folder as $1.
+std::function<std::vector<std::string>(const std::string&)> shell(const std::string& command) {
+    return [command](const std::string& folder) { return std::vector<std::string>{"sh", "-c", command, "sh", folder}; };
 }
 
+// A child that leaves a temporary file behind when it ends: killed at its time-out, or crashing.
 TEST_F(IsolationTest, NothingOfAKilledOrCrashedChildIsLeftBehind) {
-    const Outcome killed = runIsolated([](const std::string&) { return leaveTemporaryFiles(false); },
-                                       (out / "a.pptx").string(), 1, 2048);
+    const std::string leave = "head -c 100000 /dev/zero > \"$1/trm1.tmp\"; ";
+    const Outcome killed = runIsolated("/bin/sh", shell(leave + "exec sleep 30"), (out / "a.pptx").string(), 1);
     EXPECT_EQ(killed.text, "time-out after 1 s");
-    const Outcome crashed = runIsolated([](const std::string&) { return leaveTemporaryFiles(true); },
-                                        (out / "b.pptx").string(), 60, 2048);
+    const Outcome crashed = runIsolated("/bin/sh", shell(leave + "kill -ABRT $$"), (out / "b.pptx").string(), 60);
     EXPECT_EQ(crashed.text.rfind("crash: signal 6", 0), 0u) << crashed.text;
+    const Outcome silent = runIsolated("/bin/sh", shell(leave), (out / "c.pptx").string(), 60);
+    EXPECT_EQ(silent.text, "crash: no result from the child");
     EXPECT_EQ(filesIn(tmp), 0u);
     EXPECT_EQ(filesIn(out), 0u);
 }
 
 // A result is placed only whole: a disk that fills while it is copied leaves no truncated file.
 TEST_F(IsolationTest, OnlyWholeResultsReachTheOutputFolder) {
-    const auto writeResult = [](const std::string& to) {
-        std::ofstream(to, std::ios::binary) << std::string(200000, 'r');
-        return Outcome{200000, "optimised"};
-    };
-    const Outcome done = runIsolated(writeResult, (out / "done.pptx").string(), 60, 2048);
+    const auto writeResult = shell("head -c 200000 /dev/zero > \"$1/result\" && printf '200000\\noptimised' > \"$1/outcome\"");
+    const Outcome done = runIsolated("/bin/sh", writeResult, (out / "done.pptx").string(), 60);
     EXPECT_EQ(done.outputBytes, 200000);
     EXPECT_EQ(done.text, "optimised");
     EXPECT_EQ(fs::file_size(out / "done.pptx"), 200000u);
 
     os::injectFault(os::FaultPoint::Write, ENOSPC, 1000);
-    const Outcome full = runIsolated(writeResult, (out / "full.pptx").string(), 60, 2048);
+    const Outcome full = runIsolated("/bin/sh", writeResult, (out / "full.pptx").string(), 60);
     os::clearFaults();
     EXPECT_EQ(full.outputBytes, -1);
     EXPECT_EQ(full.text.rfind("failed: the output cannot be written (", 0), 0u) << full.text;
     EXPECT_EQ(filesIn(out), 1u);  // done.pptx only
+    EXPECT_EQ(filesIn(tmp), 0u);
+}
+
+// The child is the measuring program started afresh: whatever lock another thread of the parent
+// holds when a child starts (here the temporary-file registry's, taken over and over) is not the
+// child's, so every child ends with its outcome instead of waiting for that lock forever (a forked
+// child hung about one time in six).
+TEST_F(IsolationTest, ChildrenDoNotInheritTheLocksOfOtherThreads) {
+    trmtest::writeFile(dir / "notes.txt", "no picture in here");
+    const std::string notes = (dir / "notes.txt").string();
+    std::atomic<bool> stop{false};
+    std::thread registering([&stop] {
+        while (!stop)
+            os::LiveTemporary held(u"/nonexistent/trm0.tmp", os::LiveTemporary::Kind::File);
+    });
+    const auto child = [&notes](const std::string& folder) {
+        return std::vector<std::string>{TRIMORA_BENCH_PATH, "--child", folder, "--", notes};
+    };
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(runIsolated(TRIMORA_BENCH_PATH, child, (out / "notes.txt").string(), 30).text,
+                  "failed: File type not supported.")
+            << i;
+    stop = true;
+    registering.join();
     EXPECT_EQ(filesIn(tmp), 0u);
 }
 
