@@ -39,6 +39,10 @@ ErrorDetail* reasonAndName(std::u16string reason, std::u16string name) {
     return new DualErrorDetail(new StringErrorDetail(std::move(reason)), new StringErrorDetail(std::move(name)));
 }
 
+ErrorDetail* limitAndName(std::u16string reason, std::u16string name) {
+    return new DualErrorDetail(new LimitErrorDetail(std::move(reason)), new StringErrorDetail(std::move(name)));
+}
+
 std::u16string DualErrorDetail::getDescription() const {
     return u"[" + first_->getDescription() + u"," + second_->getDescription() + u"]";
 }

@@ -15,6 +15,9 @@ public:
     virtual std::u16string getDescription() const = 0;
     // The failure was a full disk (or quota), in whatever form the layer below gave it.
     virtual bool meansDiskFull() const { return false; }
+    // The file was refused for passing a limit of what the engine reads (nesting, counts, sizes,
+    // memory): too large or too complex, rather than broken.
+    virtual bool meansBeyondLimits() const { return false; }
 };
 
 class StringErrorDetail : public ErrorDetail {
@@ -25,6 +28,13 @@ public:
 
 private:
     std::u16string text_;
+};
+
+// The text of a refusal for passing one of the engine's limits (meansBeyondLimits).
+class LimitErrorDetail : public StringErrorDetail {
+public:
+    using StringErrorDetail::StringErrorDetail;
+    bool meansBeyondLimits() const override { return true; }
 };
 
 // "HRESULT(<hex>)", then " - " and the system text for Win32-facility results, then " - " context.
@@ -59,6 +69,7 @@ public:
     std::int32_t getErrorCode() const override { return 0; }
     std::u16string getDescription() const override;
     bool meansDiskFull() const override { return first_->meansDiskFull() || second_->meansDiskFull(); }
+    bool meansBeyondLimits() const override { return first_->meansBeyondLimits() || second_->meansBeyondLimits(); }
 
 private:
     std::unique_ptr<ErrorDetail> first_;
@@ -68,6 +79,8 @@ private:
 // The detail of a failure of one named file, archive or entry, in the streams' order (the reason
 // first, the name second): "[<reason>,<name>]".
 ErrorDetail* reasonAndName(std::u16string reason, std::u16string name);
+// The same for a refusal whose reason is a limit of the engine (meansBeyondLimits).
+ErrorDetail* limitAndName(std::u16string reason, std::u16string name);
 
 // "zlib(<code name>)" then " - " and zlib's message when there is one.
 class ZlibErrorDetail : public ErrorDetail {

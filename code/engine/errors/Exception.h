@@ -20,6 +20,8 @@ public:
     const ErrorDetail* getDetail() const { return detail_.get(); }
     // The failure was a full disk (its detail says so).
     bool meansDiskFull() const { return detail_ && detail_->meansDiskFull(); }
+    // The file passes a limit of what the engine reads (its detail says so).
+    bool meansBeyondLimits() const { return detail_ && detail_->meansBeyondLimits(); }
 
     // UTF-8 form of getMessage, for logs and std::exception handlers.
     const char* what() const noexcept override;

@@ -33,7 +33,7 @@ public:
     void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const,
                       const Attributes& attributes) override {
         if (stack_.size() >= static_cast<std::size_t>(kMaxXMLDepth))
-            throw qvXMLException(new StringErrorDetail(kXMLNestedTooDeeply));
+            throw qvXMLException(new LimitErrorDetail(kXMLNestedTooDeeply));
         std::u16string local = xml::str(localname);
         if (xml::str(uri) == kMain) {
             if (local == u"drawing") {

@@ -32,7 +32,7 @@ void PartParser::startElement(const XMLElementDecl& elemDecl, const unsigned int
                               const RefVectorOf<XMLAttr>& attrList, const XMLSize_t attrCount, const bool isEmpty,
                               const bool isRoot) {
     if (depth_ >= kMaxXMLDepth)
-        throw qvXMLException(new StringErrorDetail(kXMLNestedTooDeeply));
+        throw qvXMLException(new LimitErrorDetail(kXMLNestedTooDeeply));
     XercesDOMParser::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty, isRoot);
     if (!isEmpty)
         ++depth_;

@@ -205,7 +205,7 @@ DOMDocument* parseXMLFile(PartParser& parser, const std::u16string& path) {
     // reported, so that refusal is ignored here and converted like any other when parsing again.
     os::FileInfo info;
     if (os::fileInfo(path, info) == os::ERROR_SUCCESS_ && info.size > kMaxXMLPartSize)
-        throw qvXMLException(new StringErrorDetail(u"Error Parsing file: the part holds " + ascii(std::to_string(info.size >> 20)) +
+        throw qvXMLException(new LimitErrorDetail(u"Error Parsing file: the part holds " + ascii(std::to_string(info.size >> 20)) +
                                                    u" MB, more than the " + ascii(std::to_string(kMaxXMLPartSize >> 20)) +
                                                    u" MB a part may hold"));
     try {
@@ -221,7 +221,7 @@ DOMDocument* parseXMLFile(PartParser& parser, const std::u16string& path) {
             } catch (const OutOfMemoryException&) {
                 if (!parser.memoryLimitReached()) throw;
                 const std::size_t megabytes = (parser.memoryLimit() + (1 << 20) - 1) >> 20;
-                throw qvXMLException(new StringErrorDetail(u"Error Parsing file: the part needs more than " +
+                throw qvXMLException(new LimitErrorDetail(u"Error Parsing file: the part needs more than " +
                                                            ascii(std::to_string(megabytes)) + u" MB of memory"));
             }
         });

@@ -24,7 +24,7 @@ ExpansionBudget ExpansionBudget::nested(const std::u16string& containerName) con
     inner.place_ = place_.empty() ? containerName : place_ + u"/" + containerName;
     if (inner.depth_ > kMaxDepth)
         throw ZipNestingTooDeepException(
-            reasonAndName(u"more than " + os::utf8ToUtf16Lenient(std::to_string(kMaxDepth)) +
+            limitAndName(u"more than " + os::utf8ToUtf16Lenient(std::to_string(kMaxDepth)) +
                               u" archives or packages inside one another",
                           inner.place_));
     return inner;
@@ -32,9 +32,9 @@ ExpansionBudget ExpansionBudget::nested(const std::u16string& containerName) con
 
 void ExpansionBudget::charge(std::uint64_t bytes, const std::u16string& containerPath) {
     if (bytes > *remaining_)
-        throw ZipExpansionTooLargeException(reasonAndName(u"its entries expand to " + megabytes(bytes) +
-                                                              u" MB, more than the " + megabytes(*remaining_) +
-                                                              u" MB left for the file",
-                                                          containerName(containerPath)));
+        throw ZipExpansionTooLargeException(limitAndName(u"its entries expand to " + megabytes(bytes) +
+                                                             u" MB, more than the " + megabytes(*remaining_) +
+                                                             u" MB left for the file",
+                                                         containerName(containerPath)));
     *remaining_ -= bytes;
 }

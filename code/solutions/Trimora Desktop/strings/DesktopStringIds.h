@@ -228,6 +228,7 @@ enum DesktopStringId : int {
     // message of one that is not reduced.
     IDS_PICTURES_OVER_METADATA_LIMIT = 5041,
     IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT = 5042,
+    IDS_FILE_TOO_COMPLEX = 5043,
     // What a file-manager action leaves out, and why.
     IDS_NOT_FILES_LEFT_OUT = 5051,
     IDS_LEFT_OUT_ITEM = 5052,

@@ -228,8 +228,14 @@ void DesktopOptimizer::optimize(IReportOptimizationDone& sink, bool nested) {
         result_->setResultMessage(IDS_FILE_DAMAGED);
         sink.setStatus(OptimizeStatusFailed);
     } catch (const Exception& e) {
-        result_->reportException(e);
-        sink.setStatus(e.meansDiskFull() ? OptimizeStatusFailed : OptimizeStatusError);
+        // A file refused for passing one of the engine's limits is the file's matter, not an error of the program.
+        if (e.meansBeyondLimits()) {
+            result_->setResultMessage(IDS_FILE_TOO_COMPLEX);
+            sink.setStatus(OptimizeStatusFailed);
+        } else {
+            result_->reportException(e);
+            sink.setStatus(e.meansDiskFull() ? OptimizeStatusFailed : OptimizeStatusError);
+        }
     } catch (...) {
         result_->reportFormatted(IDS_UNEXPECTED_EXCEPTION, 0, {});
         sink.setStatus(OptimizeStatusError);
