@@ -198,6 +198,13 @@ def method_mismatch(path):
     open(path, 'wb').write(data)
 
 
+def many_attributes(count):
+    def write(path):
+        shape = '<p:sp %s/>' % ' '.join('a%d="%d"' % (i, i) for i in range(count))
+        write_zip(path, presentation_parts(empty_slide(shape)))
+    return write
+
+
 def huge_png(path):
     # 20000 x 20000 grey pixels: one gradient row repeated (the "up" filter makes the later rows
     # zeros), which deflates to about 400 KB.
@@ -223,6 +230,8 @@ CASES = {
     'duplicate-names.docx': duplicate_names,
     'method-mismatch.zip': method_mismatch,
     'huge.png': huge_png,
+    'attributes-100k.pptx': many_attributes(100000),
+    'attributes-200k.pptx': many_attributes(200000),
 }
 
 

@@ -26,13 +26,16 @@ void PartParser::startDocument() {
     XercesDOMParser::startDocument();
 }
 
-// Checked before the library builds the element: its namespace look-up walks every open element,
-// so a deep document is refused before that work grows with the square of the depth.
+// Checked before the library builds the element: its namespace look-up walks every open element
+// and its attribute map looks each new attribute up among the earlier ones, so a deep document or
+// a crowded element is refused before that work grows with the square of the depth or the count.
 void PartParser::startElement(const XMLElementDecl& elemDecl, const unsigned int urlId, const XMLCh* const elemPrefix,
                               const RefVectorOf<XMLAttr>& attrList, const XMLSize_t attrCount, const bool isEmpty,
                               const bool isRoot) {
     if (depth_ >= kMaxXMLDepth)
         throw qvXMLException(new LimitErrorDetail(kXMLNestedTooDeeply));
+    if (attrCount > kMaxXMLAttributes)
+        throw qvXMLException(new LimitErrorDetail(kXMLTooManyAttributes));
     XercesDOMParser::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty, isRoot);
     if (!isEmpty)
         ++depth_;

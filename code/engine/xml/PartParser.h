@@ -1,8 +1,9 @@
 // The DOM parser of package parts. On top of the library's parser it refuses, while it parses
-// (never after the whole tree is built): elements nested deeper than kMaxXMLDepth, a document type
-// declaration (the package format forbids one, and entity expansion needs one), and a parse whose
-// parser and document would take more than the memory limit. The refusals are qvXMLException.
-// The document it parses belongs to it. One thread at a time.
+// (never after the whole tree is built): elements nested deeper than kMaxXMLDepth, an element with
+// more than kMaxXMLAttributes attributes, a document type declaration (the package format forbids
+// one, and entity expansion needs one), and a parse whose parser and document would take more
+// than the memory limit. The refusals are qvXMLException. The document it parses belongs to it.
+// One thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,10 @@
 
 // Deepest element nesting a parsed document may have.
 constexpr int kMaxXMLDepth = 1024;
+// Most attributes (namespace declarations included) one element may have. Real elements have a
+// few dozen at most; the library's attribute map takes time that grows with the square of the
+// attributes of one element.
+constexpr XMLSize_t kMaxXMLAttributes = 1024;
 // Memory one parse may take for the parser and the document it builds. A document takes about
 // sixteen times its text, so this is reached near kMaxXMLPartSize.
 constexpr std::size_t kMaxXMLParseMemory = std::size_t{1} << 30;

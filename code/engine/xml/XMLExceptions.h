@@ -10,5 +10,6 @@ TRM_DECLARE_EXCEPTION(qvDOMException, qvXMLGeneralException, u"DOM exception");
 
 // Details of the parse refusals that do not come from the library.
 inline constexpr char16_t kXMLNestedTooDeeply[] = u"Error Parsing file: elements nested too deeply";
+inline constexpr char16_t kXMLTooManyAttributes[] = u"Error Parsing file: an element has too many attributes";
 inline constexpr char16_t kXMLDoctypeRefused[] =
     u"Error Parsing file: a document type declaration is not allowed in a package part";

@@ -131,6 +131,26 @@ TEST_F(XMLPlatformTest, OversizedPartIsRefusedBeforeParsing) {
     }
 }
 
+// An element with more attributes than any real one is refused before the library builds it, whose
+// attribute map would take time with the square of their number.
+TEST_F(XMLPlatformTest, CrowdedElementsAreRefusedWhileParsing) {
+    const auto element = [](std::size_t attributes) {
+        std::string text = "<r><e";
+        for (std::size_t i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        return text + "/></r>";
+    };
+    EXPECT_NO_THROW(parseXMLFile(*parser, write("most.xml", element(kMaxXMLAttributes))));
+    for (const std::size_t attributes : {kMaxXMLAttributes + 1, std::size_t{200000}}) {
+        try {
+            parseXMLFile(*parser, write("crowded.xml", element(attributes)));
+            ADD_FAILURE() << attributes << " parsed";
+        } catch (const qvXMLException& e) {
+            EXPECT_EQ(detailOf(e), kXMLTooManyAttributes) << attributes;
+        }
+        EXPECT_EQ(parser->getDocument(), nullptr);
+    }
+}
+
 // A parse that needs more memory than its parser may take ends in the error model with that reason,
 // and the parser gives the same kind of answer when asked again (the library refuses to reset a
 // parser that ran out of memory; that refusal must not escape as a foreign exception).

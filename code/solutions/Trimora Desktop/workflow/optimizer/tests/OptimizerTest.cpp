@@ -196,12 +196,12 @@ TEST_F(OptimizerTest, ADamagedCompoundFileIsCalledDamaged) {
 }
 
 // A package refused for passing one of the engine's limits is called too large or too complex, not
-// an internal error: elements nested 200,000 deep.
+// an internal error: elements nested 200,000 deep, one element with 200,000 attributes.
 TEST_F(OptimizerTest, APackageBeyondTheEnginesLimitsIsCalledTooComplex) {
     const auto made = trmtest::run({trmtest::python(), (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
-                                    (work.path() / "docs").string(), "deep-slide.pptx"});
+                                    (work.path() / "docs").string(), "deep-slide.pptx", "attributes-200k.pptx"});
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    for (const char* name : {"deep-slide.pptx"}) {
+    for (const char* name : {"deep-slide.pptx", "attributes-200k.pptx"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(optimize(wide(work.path() / "docs" / name)), OptimizeStatusFailed);
         EXPECT_EQ(run->statusText, u"File is too large or too complex to be optimized.") << qvutils::toUTF8(run->statusText);
