@@ -205,6 +205,38 @@ def many_attributes(count):
     return write
 
 
+def streamed_part(z, name, head, piece, count, tail):
+    """A deflated entry of head, count times piece, then tail, written without holding it whole."""
+    info = zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0))
+    info.compress_type = zipfile.ZIP_DEFLATED
+    with z.open(info, 'w') as f:
+        f.write(head.encode())
+        block = piece.encode() * 4096
+        for _ in range(count // 4096):
+            f.write(block)
+        f.write(piece.encode() * (count % 4096))
+        f.write(tail.encode())
+
+
+def tiny_elements_slide(path):
+    # A 63 MB slide of ten million empty elements.
+    slide = empty_slide('@')
+    head, tail = slide.split('@')
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in presentation_parts('')[:-1]:
+            z.writestr(name, data)
+        streamed_part(z, 'ppt/slides/slide1.xml', head, '<a:x/>', 10000000, tail)
+
+
+def tiny_paragraphs_document(path):
+    # 1.8 million paragraphs of one letter: 63 MB of document, ten million elements.
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in document_parts('')[:-1]:
+            z.writestr(name, data)
+        streamed_part(z, 'word/document.xml', XML + '<w:document xmlns:w="%s"><w:body>' % NS_W,
+                      '<w:p><w:r><w:t>x</w:t></w:r></w:p>', 1800000, '</w:body></w:document>')
+
+
 def huge_png(path):
     # 20000 x 20000 grey pixels: one gradient row repeated (the "up" filter makes the later rows
     # zeros), which deflates to about 400 KB.
@@ -232,6 +264,8 @@ CASES = {
     'huge.png': huge_png,
     'attributes-100k.pptx': many_attributes(100000),
     'attributes-200k.pptx': many_attributes(200000),
+    'tiny-elements.pptx': tiny_elements_slide,
+    'tiny-paragraphs.docx': tiny_paragraphs_document,
 }
 
 

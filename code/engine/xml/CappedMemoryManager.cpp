@@ -13,15 +13,16 @@ constexpr std::size_t kHeader = alignof(std::max_align_t);
 } // namespace
 
 void* CappedMemoryManager::allocate(XMLSize_t size) {
-    if (armed_ && (size > limit_ || inUse_ > limit_ - size)) {
+    if (!budget_.take(size, armed_)) {
         limitReached_ = true;
         throw xercesc::OutOfMemoryException();
     }
     auto* block = static_cast<unsigned char*>(::operator new(size + kHeader, std::nothrow));
-    if (!block)
+    if (!block) {
+        budget_.give(size);
         throw xercesc::OutOfMemoryException();
+    }
     *reinterpret_cast<std::size_t*>(block) = size;
-    inUse_ += size;
     return block + kHeader;
 }
 
@@ -29,7 +30,7 @@ void CappedMemoryManager::deallocate(void* p) {
     if (!p)
         return;
     auto* block = static_cast<unsigned char*>(p) - kHeader;
-    inUse_ -= *reinterpret_cast<std::size_t*>(block);
+    budget_.give(*reinterpret_cast<std::size_t*>(block));
     ::operator delete(block);
 }
 

@@ -1,16 +1,19 @@
-// The memory of one parser and the documents it builds, counted: while the cap is armed an
-// allocation that would bring the bytes in use past the limit fails as the library's
-// out-of-memory condition, so a hostile part (a huge or deeply repetitive document) ends its parse
-// early instead of taking the machine's memory. One thread; outlives its parser.
+// The memory of one parser and the documents it builds, counted in a budget it shares with other
+// parsers: while the cap is armed an allocation that would bring the budget past its limit fails
+// as the library's out-of-memory condition, so a hostile part (a huge or deeply repetitive
+// document) ends its parse early instead of taking the machine's memory. One thread; outlives its
+// parser; the budget outlives it.
 #pragma once
 
 #include <cstddef>
 
 #include <xercesc/framework/MemoryManager.hpp>
 
+#include "engine/xml/XMLMemoryBudget.h"
+
 class CappedMemoryManager : public xercesc::MemoryManager {
 public:
-    explicit CappedMemoryManager(std::size_t limit) : limit_(limit) {}
+    explicit CappedMemoryManager(XMLMemoryBudget& budget) : budget_(budget) {}
 
     void* allocate(XMLSize_t size) override;
     void deallocate(void* p) override;
@@ -20,12 +23,10 @@ public:
     // The cap stopped an allocation since the last reset.
     bool limitReached() const { return limitReached_; }
     void resetLimitReached() { limitReached_ = false; }
-    std::size_t limit() const { return limit_; }
-    std::size_t inUse() const { return inUse_; }
+    std::size_t limit() const { return budget_.limit(); }
 
 private:
-    std::size_t limit_;
-    std::size_t inUse_ = 0;
+    XMLMemoryBudget& budget_;
     bool armed_ = false;
     bool limitReached_ = false;
 };

@@ -4,8 +4,7 @@
 
 using namespace xercesc;
 
-PartParser::PartParser(std::size_t memoryLimit)
-    : detail::PartParserMemory(memoryLimit), XercesDOMParser(nullptr, &memory) {}
+PartParser::PartParser(XMLMemoryBudget& budget) : detail::PartParserMemory(budget), XercesDOMParser(nullptr, &memory) {}
 
 PartParser::~PartParser() = default;
 

@@ -1,9 +1,9 @@
 // The DOM parser of package parts. On top of the library's parser it refuses, while it parses
 // (never after the whole tree is built): elements nested deeper than kMaxXMLDepth, an element with
 // more than kMaxXMLAttributes attributes, a document type declaration (the package format forbids
-// one, and entity expansion needs one), and a parse whose parser and document would take more
-// than the memory limit. The refusals are qvXMLException. The document it parses belongs to it.
-// One thread at a time.
+// one, and entity expansion needs one), and a parse that would bring its memory budget past the
+// limit. The refusals are qvXMLException. The document it parses belongs to it. One thread at a
+// time.
 #pragma once
 
 #include <cstddef>
@@ -20,29 +20,26 @@ constexpr int kMaxXMLDepth = 1024;
 // few dozen at most; the library's attribute map takes time that grows with the square of the
 // attributes of one element.
 constexpr XMLSize_t kMaxXMLAttributes = 1024;
-// Memory one parse may take for the parser and the document it builds. A document takes about
-// sixteen times its text, so this is reached near kMaxXMLPartSize.
-constexpr std::size_t kMaxXMLParseMemory = std::size_t{1} << 30;
 // Largest part that is read whole into a document; a larger one is refused before it is read.
 constexpr std::int64_t kMaxXMLPartSize = std::int64_t{64} << 20;
 
 namespace detail {
 // Built before the parser that allocates from it, destroyed after it.
 struct PartParserMemory {
-    explicit PartParserMemory(std::size_t limit) : memory(limit) {}
+    explicit PartParserMemory(XMLMemoryBudget& budget) : memory(budget) {}
     CappedMemoryManager memory;
 };
 } // namespace detail
 
 class PartParser : private detail::PartParserMemory, public xercesc::XercesDOMParser {
 public:
-    explicit PartParser(std::size_t memoryLimit = kMaxXMLParseMemory);
+    explicit PartParser(XMLMemoryBudget& budget = processXMLMemory());
     ~PartParser() override;
 
     // Parses the source with the memory cap armed. Library failures pass unchanged; the
     // refusals above are qvXMLException.
     void parseSource(const xercesc::InputSource& source);
-    // The last parse ended because it reached the memory limit.
+    // The last parse ended because it reached the limit of its memory budget.
     bool memoryLimitReached() const { return memory.limitReached(); }
     std::size_t memoryLimit() const { return memory.limit(); }
 

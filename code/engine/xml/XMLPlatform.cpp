@@ -158,10 +158,10 @@ void releaseXMLPlatform() {
 
 bool isXMLPlatformUp() { return platformUseCount > 0; }
 
-XMLParserPtr constructXMLParser(std::size_t memoryLimit) {
+XMLParserPtr constructXMLParser(XMLMemoryBudget& budget) {
     // The library crashes on parsers made while it is down; say so instead.
     if (!isXMLPlatformUp()) throw qvXMLGeneralException(new StringErrorDetail(u"XML platform not initialised"));
-    return std::make_unique<PartParser>(memoryLimit);
+    return std::make_unique<PartParser>(budget);
 }
 
 void configureParserSafety(XercesDOMParser& parser) {
@@ -221,7 +221,7 @@ DOMDocument* parseXMLFile(PartParser& parser, const std::u16string& path) {
             } catch (const OutOfMemoryException&) {
                 if (!parser.memoryLimitReached()) throw;
                 const std::size_t megabytes = (parser.memoryLimit() + (1 << 20) - 1) >> 20;
-                throw qvXMLException(new LimitErrorDetail(u"Error Parsing file: the part needs more than " +
+                throw qvXMLException(new LimitErrorDetail(u"Error Parsing file: the part is too complex to read within " +
                                                            ascii(std::to_string(megabytes)) + u" MB of memory"));
             }
         });

@@ -37,14 +37,14 @@ public:
 
 using XMLParserPtr = std::unique_ptr<PartParser>;
 
-// A parser of package parts; the document it parses belongs to it. Throws qvXMLGeneralException
-// while the platform is down.
-XMLParserPtr constructXMLParser(std::size_t memoryLimit = kMaxXMLParseMemory);
+// A parser of package parts, drawing on the budget (the program's own unless given); the document
+// it parses belongs to it. Throws qvXMLGeneralException while the platform is down.
+XMLParserPtr constructXMLParser(XMLMemoryBudget& budget = processXMLMemory());
 
 // Parses the file; the previous document of the parser is dropped first. The document stays owned
 // by the parser. Throws qvXMLException (unreadable file, a file past kMaxXMLPartSize, not
-// well-formed, limits exceeded, a document type declaration, out of memory; detail
-// "Error Parsing file: ..."), qvDOMException
+// well-formed, limits exceeded, a document type declaration, a part too complex for the memory
+// budget, out of memory; detail "Error Parsing file: ..."), qvDOMException
 // ("DOMException: ...", or no document). After a failure the parser holds no usable document.
 xercesc::DOMDocument* parseXMLFile(PartParser& parser, const std::u16string& path);
 

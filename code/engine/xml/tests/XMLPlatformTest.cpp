@@ -1,6 +1,7 @@
 #include "engine/xml/XMLPlatform.h"
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ TEST_F(XMLPlatformTest, CrowdedElementsAreRefusedWhileParsing) {
     }
 }
 
-// A parse that needs more memory than its parser may take ends in the error model with that reason,
+// A parse that needs more memory than its budget allows ends in the error model with that reason,
 // and the parser gives the same kind of answer when asked again (the library refuses to reset a
 // parser that ran out of memory; that refusal must not escape as a foreign exception).
 TEST_F(XMLPlatformTest, MemoryCapEndsTheParseClearly) {
@@ -159,12 +160,13 @@ TEST_F(XMLPlatformTest, MemoryCapEndsTheParseClearly) {
     for (int i = 0; i < 20000; ++i) big += "<b c=\"" + std::to_string(i) + "\">text</b>";
     big += "</a>";
     const std::u16string path = write("big.xml", big);
-    XMLParserPtr small = constructXMLParser(256 * 1024);
+    XMLMemoryBudget budget(256 * 1024);
+    XMLParserPtr small = constructXMLParser(budget);
     try {
         parseXMLFile(*small, path);
         FAIL() << "parsed";
     } catch (const qvXMLException& e) {
-        EXPECT_EQ(detailOf(e), u"Error Parsing file: the part needs more than 1 MB of memory");
+        EXPECT_EQ(detailOf(e), u"Error Parsing file: the part is too complex to read within 1 MB of memory");
     }
     for (const std::u16string& again : {path, write("tiny.xml", "<a/>")}) {
         try {
@@ -173,6 +175,30 @@ TEST_F(XMLPlatformTest, MemoryCapEndsTheParseClearly) {
         }
     }
     EXPECT_NE(parseXMLFile(*parser, path), nullptr);
+}
+
+// Documents open at the same time (an embedded package's parts while a part of its container is
+// open) share one budget: a part that fits alone is refused while another holds the memory, and is
+// read once that one is let go.
+TEST_F(XMLPlatformTest, OpenDocumentsShareOneBudget) {
+    std::string text = "<a>";
+    for (int i = 0; i < 20000; ++i) text += "<b c=\"" + std::to_string(i) + "\">text</b>";
+    const std::u16string part = write("part.xml", text + "</a>");
+    XMLMemoryBudget unlimited(std::numeric_limits<std::size_t>::max());
+    std::size_t one = 0;
+    {
+        XMLParserPtr alone = constructXMLParser(unlimited);
+        parseXMLFile(*alone, part);
+        one = unlimited.inUse();
+    }
+    EXPECT_EQ(unlimited.inUse(), 0u) << "a parser gives back what it took";
+
+    XMLMemoryBudget budget(one * 3 / 2);
+    XMLParserPtr first = constructXMLParser(budget);
+    ASSERT_NE(parseXMLFile(*first, part), nullptr);
+    EXPECT_THROW(parseXMLFile(*constructXMLParser(budget), part), qvXMLException);
+    first.reset();
+    EXPECT_NE(parseXMLFile(*constructXMLParser(budget), part), nullptr);
 }
 
 TEST_F(XMLPlatformTest, WrittenDocumentParsesToTheSameTreeAndNamespaces) {
