@@ -237,6 +237,28 @@ def tiny_paragraphs_document(path):
                       '<w:p><w:r><w:t>x</w:t></w:r></w:p>', 1800000, '</w:body></w:document>')
 
 
+def noise_png(width, height):
+    """A grey PNG of random pixels: it deflates to nothing, so any resampled copy is far smaller."""
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    rows = b''.join(b'\0' + os.urandom(width) for _ in range(height))
+    return (png_header(width, height) + chunk(b'IDAT', zlib.compress(rows, 1)) + chunk(b'IEND', b''))
+
+
+def many_entries(path):
+    # A presentation whose picture is worth reducing, with 200,000 more entries of a few bytes.
+    slide = empty_slide('<p:pic><p:nvPicPr><p:cNvPr id="2" name="p"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>'
+                        '<p:blipFill><a:blip r:embed="rId2"/></p:blipFill><p:spPr><a:xfrm><a:off x="0" y="0"/>'
+                        '<a:ext cx="914400" cy="914400"/></a:xfrm></p:spPr></p:pic>').replace(
+                            '<p:sld ', '<p:sld xmlns:r="%s" ' % NS_R)
+    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in presentation_parts(slide, rels(('rId2', REL, 'image', '../media/image1.png'))):
+            z.writestr(name, data)
+        z.writestr('ppt/media/image1.png', noise_png(800, 600))
+        for i in range(200000):
+            z.writestr('ppt/extra/item%d.bin' % i, b'%d' % i)
+
+
 def huge_png(path):
     # 20000 x 20000 grey pixels: one gradient row repeated (the "up" filter makes the later rows
     # zeros), which deflates to about 400 KB.
@@ -266,6 +288,7 @@ CASES = {
     'attributes-200k.pptx': many_attributes(200000),
     'tiny-elements.pptx': tiny_elements_slide,
     'tiny-paragraphs.docx': tiny_paragraphs_document,
+    'many-entries.pptx': many_entries,
 }
 
 

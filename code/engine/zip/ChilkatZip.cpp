@@ -6,6 +6,7 @@
 #include "engine/streams/StreamDecorators.h"
 #include "engine/streams/TempFile.h"
 #include "utils/PathUtils.h"
+#include "utils/TextConversion.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ void ChilkatZip::open() {
 }
 
 void ChilkatZip::checkSoundness() {
+    if (const std::size_t count = zip_->entryCount(); count > kMaxPackageEntries)
+        throw ZipException(limitAndName(u"The package holds " + qvutils::decimalText(count) + u" entries, more than the " +
+                                            qvutils::decimalText(kMaxPackageEntries) + u" a package may hold",
+                                        path_));
     // Look-ups ignore letter case, so a second entry of one name would be read in place of the
     // first, or written over it.
     if (const std::u16string twice = zip_->firstDuplicateName(true); !twice.empty())

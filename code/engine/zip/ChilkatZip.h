@@ -30,11 +30,17 @@ public:
     // with a local file header and the kit reads it; a file that cannot be opened gives
     // FileNotFoundException. Further checks when requireSoundPackage was called.
     void open() override;
+    // Most entries a package that is optimised may hold: far more than real packages have, and as
+    // many as a zip archive holds without its 64-bit extension. Every entry is copied whenever the
+    // package is written, so this bounds the time a package takes.
+    static constexpr std::size_t kMaxPackageEntries = 0xFFFF;
+
     // For the package that is optimised (not for probes such as detection): the first open
-    // refuses, with ZipException naming the reason and the archive, a package holding two entries
-    // of one name (letter case aside) or an entry whose local header names another compression
-    // method than its directory record, and charges what the entries state they expand to against
-    // the budget of the file the package belongs to (ZipExpansionTooLargeException).
+    // refuses, with ZipException naming the reason and the archive, a package holding more than
+    // kMaxPackageEntries entries or two entries of one name (letter case aside) or an entry whose
+    // local header names another compression method than its directory record, and charges what
+    // the entries state they expand to against the budget of the file the package belongs to
+    // (ZipExpansionTooLargeException).
     void requireSoundPackage(const ExpansionBudget& budget) { budget_ = budget; }
     bool exists(const std::u16string& name) override;
     int getEntryCount() override;
