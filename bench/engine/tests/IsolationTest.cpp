@@ -9,12 +9,20 @@
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/os/LiveTemporary.h"
 #include "platform/os/Process.h"
+#include "utils/Sanitizers.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -207,6 +215,70 @@ TEST_F(IsolationTest, ASignalFromOutsideLeavesNoTemporaryFileOrFolder) {
         EXPECT_EQ(result.signal, c.signal);
         EXPECT_EQ(filesIn(tmp), 0u);
     }
+}
+
+// The program's exit status, what it printed and its peak memory with its children's (in KB, as
+// /usr/bin/time -v reports it).
+struct Measured {
+    int exitCode = -1;
+    std::string output;
+    long peakKilobytes = 0;
+};
+
+Measured measure(const std::vector<std::string>& argv, const fs::path& outputFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    Measured m;
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return m;
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    m.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    m.output = trmtest::readFile(outputFile);
+    m.peakKilobytes = usage.ru_maxrss;
+    return m;
+}
+
+// Packages built to exhaust the engine (hostile files of a few hundred KB to 26 MB) end within
+// the bounds every file keeps, 30 s and 500 MB, refused with the desktop program's words: one
+// element with 200,000 attributes, ten million tiny elements in one part, 200,000 zip entries.
+TEST_F(IsolationTest, HostilePackagesAreRefusedWithinTheBounds) {
+    const std::vector<std::string> names{"attributes-200k.pptx", "tiny-paragraphs.docx", "many-entries.pptx"};
+    std::vector<std::string> make{trmtest::python(), (trmtest::sourceDir() / "tests/hostile/make_hostile_files.py").string(),
+                                  dir.path().string()};
+    make.insert(make.end(), names.begin(), names.end());
+    const trmtest::CommandResult made = trmtest::run(make);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+#ifdef TRM_ADDRESS_SANITIZER
+    const std::string timeout = "300"; // several times slower, and no memory figure to compare
+#else
+    const std::string timeout = "30";
+#endif
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Measured m = measure({TRIMORA_BENCH_PATH, "--isolate", "--timeout", timeout, "--out", out.string(),
+                                    (dir / name).string()},
+                                   dir / "rows.csv");
+        EXPECT_EQ(m.exitCode, 0);
+        EXPECT_NE(m.output.find(",failed: File is too large or too complex to be optimized.\r\n"), std::string::npos)
+            << m.output;
+#ifndef TRM_ADDRESS_SANITIZER
+        EXPECT_LT(m.peakKilobytes, 500 * 1024);
+#endif
+    }
+    EXPECT_EQ(filesIn(out), 0u);
+    EXPECT_EQ(filesIn(tmp), 0u);
 }
 
 // A file whose name is not UTF-8 (Latin-1) is found and optimised; its row shows the name with a
