@@ -1,6 +1,6 @@
 #include "addfolder/FoldersPagePresenter.h"
 
-#include "platform/os/Files.h"
+#include "services/IFileDialog.h"
 #include "settings/constants/StringResources.h"
 #include "strings/DesktopStringIds.h"
 
@@ -28,7 +28,4 @@ FolderItem FoldersPagePresenter::nextFolder() {
     return *current_;
 }
 
-std::u16string FoldersPagePresenter::startFolder() {
-    const std::u16string documents = os::documentsFolder();
-    return os::isDirectory(documents) ? documents : os::homeFolder();
-}
+std::u16string FoldersPagePresenter::startFolder() { return defaultDialogFolder(); }

@@ -1,5 +1,7 @@
 #include "services/IFileDialog.h"
 
+#include "platform/os/Files.h"
+
 bool parseFileTypes(const std::u16string& filter, std::vector<FileType>& types) {
     std::vector<std::u16string> pieces;
     std::size_t start = 0;
@@ -19,9 +21,14 @@ bool parseFileTypes(const std::u16string& filter, std::vector<FileType>& types) 
     return true;
 }
 
+std::u16string defaultDialogFolder() {
+    const std::u16string documents = os::documentsFolder();
+    return os::isDirectory(documents) ? documents : os::homeFolder();
+}
+
 std::u16string askForFolder(IFileDialogs& dialogs, WindowHandle owner, const std::u16string& startFolder) {
     const auto dialog = dialogs.create(FileDialogKind::Open);
     dialog->setPickFolders(true);
-    dialog->setFolder(startFolder);
+    dialog->setFolder(os::isDirectory(startFolder) ? startFolder : defaultDialogFolder());
     return dialog->show(owner) ? dialog->getPath() : std::u16string();
 }

@@ -52,5 +52,10 @@ struct FileType {
 // a name is left without a pattern.
 bool parseFileTypes(const std::u16string& filter, std::vector<FileType>& types);
 
-// The folder the user picks in a folder dialog opened at startFolder; empty when cancelled.
+// Where a dialog opens that has no existing folder to open at: the user's Documents folder, or the
+// home folder when there is none; never the program's working folder.
+std::u16string defaultDialogFolder();
+
+// The folder the user picks in a folder dialog opened at startFolder (at defaultDialogFolder when
+// that is not an existing folder); empty when cancelled.
 std::u16string askForFolder(IFileDialogs& dialogs, WindowHandle owner, const std::u16string& startFolder);

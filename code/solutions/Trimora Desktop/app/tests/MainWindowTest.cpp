@@ -32,12 +32,14 @@
 #include "mainwindow/WindowPlacementStore.h"
 #include "modal/OpenModalWindows.h"
 #include "platform/os/FaultInjection.h"
+#include "platform/os/Files.h"
 #include "services/fakes/FakeDesktopServices.h"
 #include "settings/object/PPSettings.h"
 #include "settingsnotice/SettingsSaveNotice.h"
 #include "taskdialog/TRMMessageBox.h"
 #include "ui/about/CAboutDlg.h"
 #include "ui/mainwindow/CTrimoraDlg.h"
+#include "utils/PathUtils.h"
 #include "utils/TextConversion.h"
 #include "workflow/callbacks/LaunchedFromEmailClient.h"
 #include "workflow/placement/OutputPathResolver.h"
@@ -222,6 +224,24 @@ TEST_F(MainWindowTest, ASaveChoiceThatCannotBeStoredShowsTheOneInForce) {
     EXPECT_EQ(PPSettings(SettingsTypeDesktop, nullptr).getOutputFinalizationMode(), OutputOptimizedCopy);
 }
 
+// "Replace original" has no place to choose: the location list and its label leave the screen
+// and come back with a choice that has one.
+TEST_F(MainWindowTest, ReplaceOriginalShowsNoLocationList) {
+    CTrimoraDlg window(*workflow);
+    QComboBox& list = *window.saveList();
+    const QLabel* label = nullptr;
+    for (const QLabel* l : window.findChildren<QLabel*>())
+        if (l->buddy() == window.locationList())
+            label = l;
+    ASSERT_NE(label, nullptr);
+    for (const int choice : {2, 1, 2, 0}) {
+        list.setCurrentIndex(choice);
+        emit list.activated(choice);
+        EXPECT_EQ(window.locationList()->isVisibleTo(&window), choice != 2) << choice;
+        EXPECT_EQ(label->isVisibleTo(&window), choice != 2) << choice;
+    }
+}
+
 // The controls under the list keep the style's spacing: no two touch, and each label sits apart
 // from the list above it.
 TEST_F(MainWindowTest, TheControlsUnderTheListKeepTheStylesSpacing) {
@@ -314,6 +334,45 @@ TEST_F(MainWindowTest, TheSubfolderNoticeTellsAndOffersOK) {
         EXPECT_TRUE(closed);
         EXPECT_EQ(listed(window), Paths{book});
     });
+}
+
+// "Choose folder..." opens at the folder in force while it exists, else at Documents, else at the
+// home folder; never at the program's working folder. "Add Files" opens at Documents or home too.
+TEST_F(MainWindowTest, TheFolderDialogsStartInAFolderThatExists) {
+    const std::u16string home = os::homeFolder(), documents = os::documentsFolder();
+    const std::u16string chosen = qvutils::parent(put("out/chosen/x")), gone = wide(work.path() / "gone");
+    struct Case {
+        const char* name;
+        bool documents;
+        std::u16string inForce; // the single folder of the copies, when one is set
+        std::u16string start;
+    } const cases[] = {
+        {"no Documents", false, u"", home},
+        {"Documents", true, u"", documents},
+        {"the folder in force", true, chosen, chosen},
+        {"the folder in force is gone", false, gone, home},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(os::nativePath(documents));
+        if (c.documents)
+            std::filesystem::create_directories(os::nativePath(documents));
+        {
+            PPSettings settings(SettingsTypeDesktop, nullptr);
+            settings.setSingleFolder(!c.inForce.empty());
+            settings.setBatchDirectory(c.inForce);
+            settings.save();
+        }
+        services.fileDialogs->shown.clear();
+        CTrimoraDlg window(*workflow);
+        QComboBox& locations = *window.locationList();
+        emit locations.activated(locations.count() - 1); // "Choose folder..."; cancelled
+        window.onAddFilesCommand();
+        ASSERT_EQ(services.fileDialogs->shown.size(), 2u);
+        EXPECT_TRUE(services.fileDialogs->shown[0].pickFolders);
+        EXPECT_EQ(services.fileDialogs->shown[0].folder, c.start);
+        EXPECT_EQ(services.fileDialogs->shown[1].folder, c.documents ? documents : home);
+    }
 }
 
 TEST_F(MainWindowTest, LaterInstancesTheFileDialogAndTheWizardAddFiles) {

@@ -10,6 +10,8 @@
 ModernFileDialog::ModernFileDialog(FileDialogKind kind) : dialog_(std::make_unique<QFileDialog>()) {
     dialog_->setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog_->setFileMode(kind == FileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Qt's own start is the working folder; a folder asked for that is gone leaves this one.
+    dialog_->setDirectory(QString::fromStdU16String(defaultDialogFolder()));
 }
 
 ModernFileDialog::~ModernFileDialog() = default;

@@ -441,7 +441,7 @@ void CTrimoraDlg::onAddFilesCommand() {
     dialog->setFileTypes(loadString(IDS_ADD_FILES_FILTER));
     dialog->setTitle(loadString(IDS_ADD_FILES_TITLE));
     dialog->setOkButtonLabel(loadString(IDS_ADD_BUTTON));
-    dialog->setFolder(os::documentsFolder());
+    dialog->setFolder(defaultDialogFolder());
     dialog->setMultipleSelection(true);
     if (dialog->show(windowHandle()))
         addFiles(dialog->getPaths(), false);
@@ -536,7 +536,10 @@ void CTrimoraDlg::addLocation(const std::u16string& location) {
     locations_->addLocation(location);
 }
 
-void CTrimoraDlg::enableLocations(bool enable) { locations_->setEnabled(enable); }
+void CTrimoraDlg::showLocations(bool show) {
+    locationLabel_->setVisible(show);
+    locations_->setVisible(show);
+}
 
 void CTrimoraDlg::setLocationLabel(const std::u16string& label) {
     locationLabel_->setText(QString::fromStdU16String(label));

@@ -84,7 +84,7 @@ public:
     void setLocationSelection(int entry) override;
     void clearLocations() override;
     void addLocation(const std::u16string& text) override;
-    void enableLocations(bool enable) override;
+    void showLocations(bool show) override;
     void setLocationLabel(const std::u16string& text) override;
 
     // IDropTargetOwner

@@ -73,6 +73,6 @@ void FileSaveOptionKeepOrig::showLocations() {
 
 void FileSaveOptionKeepOrig::showSelection(const Locations& locations) {
     view_.setLocationLabel(label_);
-    view_.enableLocations(true);
+    view_.showLocations(true);
     view_.setLocationSelection(locations.singleFolder ? locations.selected + 1 : 0);
 }

@@ -11,7 +11,7 @@ void FileSaveOptionReplaceOrig::select(bool fromSettings) {
         locationSettings_->apply();
     view_.setLocationLabel(u"");
     view_.clearLocations();
-    view_.enableLocations(false);
+    view_.showLocations(false);
 }
 
 bool FileSaveOptionReplaceOrig::isCurrent() const {

@@ -1,5 +1,5 @@
 // The save option that replaces the original: no location, so the location list is emptied and
-// disabled.
+// taken off the screen with its label.
 #pragma once
 
 #include <memory>

@@ -14,6 +14,7 @@ public:
     virtual void setLocationSelection(int entry) = 0;
     virtual void clearLocations() = 0;
     virtual void addLocation(const std::u16string& text) = 0;
-    virtual void enableLocations(bool enable) = 0;
+    // The location list and its label on screen or not (an option without a location).
+    virtual void showLocations(bool show) = 0;
     virtual void setLocationLabel(const std::u16string& text) = 0;
 };

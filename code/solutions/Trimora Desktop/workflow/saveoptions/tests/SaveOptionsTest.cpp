@@ -16,13 +16,13 @@ struct RecordingSaveView : IFileSaveOptionView {
     void setLocationSelection(int entry) override { locationSelection = entry; }
     void clearLocations() override { locations.clear(); }
     void addLocation(const std::u16string& text) override { locations.push_back(text); }
-    void enableLocations(bool enable) override { enabled = enable; }
+    void showLocations(bool show) override { shown = show; }
     void setLocationLabel(const std::u16string& text) override { label = text; }
 
     std::vector<std::u16string> locations, pickStarts;
     std::u16string picked, label = u"unset";
     int saveSelection = -1, locationSelection = -1;
-    bool enabled = false;
+    bool shown = false;
 };
 
 class SaveOptions : public WorkflowFixture {
@@ -70,7 +70,7 @@ TEST_F(SaveOptions, ReplaceOriginalShowsNoLocation) {
     EXPECT_EQ(view.saveSelection, 2);
     EXPECT_EQ(view.label, u"");
     EXPECT_TRUE(view.locations.empty());
-    EXPECT_FALSE(view.enabled);
+    EXPECT_FALSE(view.shown);
 }
 
 TEST_F(SaveOptions, ChoosingAnOptionWritesItsModeAndShowsItsLocations) {
@@ -78,7 +78,7 @@ TEST_F(SaveOptions, ChoosingAnOptionWritesItsModeAndShowsItsLocations) {
     options[1]->select(false);
     EXPECT_EQ(stored().getOutputFinalizationMode(), 0);
     EXPECT_EQ(view.label, u"&Create backup in:");
-    EXPECT_TRUE(view.enabled);
+    EXPECT_TRUE(view.shown);
     // A folder set elsewhere is put at the front of the recent ones and shown selected.
     EXPECT_EQ(view.locations, listed({u"/new", u"/a", u"/b"}));
     EXPECT_EQ(view.locationSelection, 1);
