@@ -38,6 +38,18 @@ bool streamOpens(OLEStorage& storage, const std::u16string& name) {
     }
 }
 
+// An entry of the name, a stream as it should be or, in a damaged file, a storage: the file is of
+// that kind, and its driver reports the damage.
+bool hasEntry(OLEStorage& storage, const std::u16string& name) {
+    if (streamOpens(storage, name))
+        return true;
+    try {
+        return storage.hasSubstorage(name);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool isOldPowerPoint(OLEStorage& storage) {
     try {
         OldVersion check(storage);
@@ -90,9 +102,9 @@ int probeCompoundFile(const std::u16string& path) {
     // PowerPoint 4 and older ("PP40", "Header") go the PowerPoint way, where the dual-storage road
     // may still find a PowerPoint 97 part.
     if (isOldPowerPoint(*storage)) return DetectFileType::PowerPoint97;
-    if (streamOpens(*storage, u"PowerPoint Document")) return DetectFileType::PowerPoint97;
-    if (streamOpens(*storage, u"WordDocument")) return DetectFileType::Word97;
-    if (streamOpens(*storage, u"Workbook") || streamOpens(*storage, u"Book")) return DetectFileType::Excel97;
+    if (hasEntry(*storage, u"PowerPoint Document")) return DetectFileType::PowerPoint97;
+    if (hasEntry(*storage, u"WordDocument")) return DetectFileType::Word97;
+    if (hasEntry(*storage, u"Workbook") || streamOpens(*storage, u"Book")) return DetectFileType::Excel97;
     return DetectFileType::Unknown;
 }
 

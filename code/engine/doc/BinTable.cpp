@@ -11,7 +11,7 @@ BinTable::BinTable(WordStream& table, std::uint32_t offset, std::uint32_t length
         return;
     const std::uint32_t n = (length - 12) / 8 + 1;
     if (std::uint64_t(offset) + 8ull * n + 4 > table.inputSize())
-        throw IOException(new StringErrorDetail(u"Bin table runs past the table stream"));
+        throw IOException(new DamagedFileDetail(u"Bin table runs past the table stream"));
     std::vector<std::uint8_t> bytes(4u * n);
     table.readExactAt(offset + 4 * (n + 1), bytes.data(), 4 * n);
     entries_.resize(n);

@@ -78,7 +78,7 @@ void CharacterPropertyExceptions::readShapeContainer(const FileShapeAddress& add
     shapeContainerSize_ = header.length() + 8;
     const std::uint64_t recordEnd = std::uint64_t(picLocation_) + lcb;
     if (containerAt + shapeContainerSize_ > recordEnd)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Picture shape runs past its record"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Picture shape runs past its record"));
     records_.readTree(in, static_cast<std::uint32_t>(containerAt));
     records_.assignDepths(0, 1);
     WordClientAnchorReader reader(address, WordDocument::kAnchorUnits, WordDocument::kAnchorUnits);

@@ -24,7 +24,7 @@ FKPCHPX::FKPCHPX(OLEStorage& source, MainStream& main, DataStream& data, const P
                  const FileShapeAddress& address, std::uint32_t& lastPosition)
     : source_(source), data_(data), pieces_(pieces), main_(main), address_(address) {
     if (pn < 0)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Negative property page number"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Negative property page number"));
     std::uint8_t page[kPageSize];
     const std::uint32_t base = static_cast<std::uint32_t>(pn) * kPageSize;
     main.readExactAt(base, page, kPageSize);
@@ -32,7 +32,7 @@ FKPCHPX::FKPCHPX(OLEStorage& source, MainStream& main, DataStream& data, const P
     if (crun <= 0)
         return;
     if (5u * std::uint32_t(crun) + 4 > kPageSize - 1)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Character property page holds too many runs"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Character property page holds too many runs"));
     rgfc_.resize(std::size_t(crun) + 1);
     for (int i = 0; i <= crun; ++i) {
         const std::uint32_t fc = le::u32(page + 4 * i);

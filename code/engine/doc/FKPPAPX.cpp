@@ -21,14 +21,14 @@ bool pointsIntoData(std::uint16_t sprm) { return sprm == kTableProps || sprm == 
 
 FKPPAPX::FKPPAPX(MainStream& main, DataStream& data, std::int32_t pn) : pn_(pn), data_(data), main_(main) {
     if (pn < 0)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Negative property page number"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Negative property page number"));
     std::uint8_t page[kPageSize];
     main.readExactAt(static_cast<std::uint32_t>(pn) * kPageSize, page, kPageSize);
     const std::int8_t crun = static_cast<std::int8_t>(page[kPageSize - 1]);
     if (crun <= 0)
         return;
     if (4u * (std::uint32_t(crun) + 1) + 13u * std::uint32_t(crun) > kPageSize - 1)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Paragraph property page holds too many runs"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Paragraph property page holds too many runs"));
     for (int i = 0; i < crun; ++i)
         readPapx(page, 2u * page[4 * (crun + 1) + 13 * i]);
 }

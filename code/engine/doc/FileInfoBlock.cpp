@@ -16,7 +16,7 @@ FileInfoBlock::FileInfoBlock(MainStream& stream) : stream_(stream) {
     cbRgFcLcb_ = stream_.u16At(rglwPosition_ + 4 * cslw_);
     rgFcLcbPosition_ = rglwPosition_ + 4 * cslw_ + 2;
     if (std::uint64_t(rgFcLcbPosition_) + 8ull * cbRgFcLcb_ > stream_.inputSize())
-        throw IOException(new StringErrorDetail(u"File information block runs past WordDocument"));
+        throw IOException(new DamagedFileDetail(u"File information block runs past WordDocument"));
     fcMin_ = le::u32(fibBase_.data() + 24);
     // Word leaves the text one sector further on when the first byte at fcMin is 0.
     if (fcMin_ < stream_.inputSize() && stream_.u8At(fcMin_) == 0)

@@ -19,7 +19,7 @@ void FileShapeAddress::readPlc(WordStream& table, std::uint32_t fc, std::uint32_
         return;
     const std::uint32_t n = (lcb - 4) / 30;
     if (std::uint64_t(fc) + 4ull * (n + 1) + std::uint64_t(kFspaSize) * n > table.inputSize())
-        throw IOException(new StringErrorDetail(u"Shape anchor table runs past the table stream"));
+        throw IOException(new DamagedFileDetail(u"Shape anchor table runs past the table stream"));
     std::vector<std::uint8_t> bytes(std::size_t(kFspaSize) * n);
     table.readExactAt(fc + 4 * (n + 1), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     for (std::uint32_t i = 0; i < n; ++i) {

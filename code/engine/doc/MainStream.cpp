@@ -21,7 +21,7 @@ void MainStream::shiftOffsetsAfterDrawingGroup(std::int64_t delta) {
     const std::int32_t fcDgg = static_cast<std::int32_t>(fcLcb(dgg));
     const std::int64_t lcb = std::int64_t(fcLcb(dgg + 1)) + delta;
     if (lcb < 0 || lcb > INT32_MAX)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Drawing group size out of range"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Drawing group size out of range"));
     writeU32At(static_cast<std::uint32_t>(lcb), fib_->fcLcbPosition(dgg + 1));
     for (std::uint32_t index = 0; fib_->hasFcLcb(index); index += 2) {
         if (index == dgg || index == kNotAnOffset)

@@ -14,7 +14,7 @@ void PieceTable::read(TableStream& table, std::uint32_t fcClx, std::uint32_t lcb
         return;
     const std::uint32_t lcb = table.u32At(fcClx + 1);
     if (std::uint64_t(fcClx) + 5 + lcb > table.inputSize() || lcb < 4)
-        throw IOException(new StringErrorDetail(u"Piece table runs past the table stream"));
+        throw IOException(new DamagedFileDetail(u"Piece table runs past the table stream"));
     const std::uint32_t n = lcb / 12;
     std::vector<std::uint8_t> bytes(4u * (n + 1) + 8u * n);
     table.readExactAt(fcClx + 5, bytes.data(), static_cast<std::uint32_t>(bytes.size()));

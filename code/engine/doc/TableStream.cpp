@@ -9,6 +9,6 @@ TableStream::TableStream(OLEStorage& source, std::u16string name) : WordStream(s
 
 std::uint16_t readDopFlags(TableStream& table, std::uint32_t fcDop, std::uint32_t lcbDop) {
     if (lcbDop < 2)
-        throw IOException(new StringErrorDetail(u"DOP too small"));
+        throw IOException(new DamagedFileDetail(u"DOP too small"));
     return table.u16At(fcDop);
 }

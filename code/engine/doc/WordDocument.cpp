@@ -67,7 +67,7 @@ void WordDocument::read() {
     else if (table1_->isOpen())
         table_ = table1_.get();
     else
-        throw Exception(new StringErrorDetail(u"Table stream not found"));
+        throw Exception(new DamagedFileDetail(u"Table stream not found"));
     readPictureStore();
     const std::uint64_t end = largestBlipEnd();
     if (end != 0 && end != main_->rglw(0))

@@ -25,7 +25,7 @@ bool readDrawingGroupHeader(MainStream& main, TableStream& table, Record& head, 
     if (head.type() != odraw::kDggContainer || !head.isContainer())
         return false;
     if (head.bodyEnd() > end)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Drawing group runs past DggInfo"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Drawing group runs past DggInfo"));
     return true;
 }
 
@@ -45,14 +45,14 @@ void WordDocument::readPictureStore() {
         if (r.type() != odraw::kFBSE || r.isContainer())
             continue;
         if (r.length() < FileBlipStoreEntry::kBodySize)
-            throw UnexpectedStructureException(new StringErrorDetail(u"Picture store entry too short"));
+            throw UnexpectedStructureException(new DamagedFileDetail(u"Picture store entry too short"));
         auto entry = std::make_unique<FileBlipStoreEntry>();
         entry->readAt(in, r.bodyPosition());
         entry->setKeptBlipType(r.instance());
         if (entry->isInUse()) {
             auto blip = std::make_unique<Blip>();
             if (std::uint64_t(entry->getDelayOffset()) + 8 > main_->inputSize())
-                throw UnexpectedStructureException(new StringErrorDetail(u"Picture outside WordDocument stream"));
+                throw UnexpectedStructureException(new DamagedFileDetail(u"Picture outside WordDocument stream"));
             blip->readHeader(mainIn, entry->getDelayOffset());
             entry->setBlip(blip.get());
             blips_.push_back(std::move(blip));

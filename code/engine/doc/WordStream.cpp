@@ -7,12 +7,12 @@ void WordStream::readExact(void* buffer, std::uint32_t count) {
     if (count == 0)
         return;
     if (read(buffer, count) != count)
-        throw IOException(new StringErrorDetail(u"Short read in [" + name() + u"]"));
+        throw IOException(new DamagedFileDetail(u"Short read in [" + name() + u"]"));
 }
 
 void WordStream::readExactAt(std::uint32_t position, void* buffer, std::uint32_t count) {
     if (std::uint64_t(position) + count > inputSize())
-        throw IOException(new StringErrorDetail(u"Read beyond the end of [" + name() + u"]"));
+        throw IOException(new DamagedFileDetail(u"Read beyond the end of [" + name() + u"]"));
     seek(position, 0);
     readExact(buffer, count);
 }
@@ -47,9 +47,9 @@ void WordStream::copyHead(OLEStorage& output, std::uint32_t length) {
 
 void WordStream::copyRange(std::uint32_t position, std::uint32_t length) {
     if (std::uint64_t(position) + length > inputSize())
-        throw IOException(new StringErrorDetail(u"Copy beyond the end of [" + name() + u"]"));
+        throw IOException(new DamagedFileDetail(u"Copy beyond the end of [" + name() + u"]"));
     if (oleStream().copyRange(position, length) != length)
-        throw IOException(new StringErrorDetail(u"Short copy in [" + name() + u"]"));
+        throw IOException(new DamagedFileDetail(u"Short copy in [" + name() + u"]"));
 }
 
 void WordStream::copyFrom(std::uint32_t position) {

@@ -33,6 +33,8 @@ std::u16string ErrnoErrorDetail::getDescription() const {
     return u"errno(" + ascii(std::to_string(err_).c_str()) + u") - " + os::errnoText(err_);
 }
 
+DamagedFileDetail::DamagedFileDetail(std::u16string text) : detail_(new StringErrorDetail(std::move(text))) {}
+
 DualErrorDetail::DualErrorDetail(ErrorDetail* first, ErrorDetail* second) : first_(first), second_(second) {}
 
 ErrorDetail* reasonAndName(std::u16string reason, std::u16string name) {

@@ -18,6 +18,9 @@ public:
     // The file was refused for passing a limit of what the engine reads (nesting, counts, sizes,
     // memory): too large or too complex, rather than broken.
     virtual bool meansBeyondLimits() const { return false; }
+    // The file being read contradicts its own structure: a damaged file, not a fault of the program
+    // or of the system.
+    virtual bool meansDamagedFile() const { return false; }
 };
 
 class StringErrorDetail : public ErrorDetail {
@@ -62,6 +65,20 @@ private:
     int err_;
 };
 
+// Marks the failure of a check on what a file holds (a length past the end of its stream, a record
+// of the wrong type): the file is damaged. Reads as the detail it wraps, a text by default.
+class DamagedFileDetail : public ErrorDetail {
+public:
+    explicit DamagedFileDetail(std::u16string text);
+    explicit DamagedFileDetail(ErrorDetail* detail) : detail_(detail) {}
+    std::int32_t getErrorCode() const override { return detail_->getErrorCode(); }
+    std::u16string getDescription() const override { return detail_->getDescription(); }
+    bool meansDamagedFile() const override { return true; }
+
+private:
+    std::unique_ptr<ErrorDetail> detail_;
+};
+
 // "[<first>,<second>]"; both parts are always present.
 class DualErrorDetail : public ErrorDetail {
 public:
@@ -70,6 +87,7 @@ public:
     std::u16string getDescription() const override;
     bool meansDiskFull() const override { return first_->meansDiskFull() || second_->meansDiskFull(); }
     bool meansBeyondLimits() const override { return first_->meansBeyondLimits() || second_->meansBeyondLimits(); }
+    bool meansDamagedFile() const override { return first_->meansDamagedFile() || second_->meansDamagedFile(); }
 
 private:
     std::unique_ptr<ErrorDetail> first_;

@@ -22,6 +22,8 @@ public:
     bool meansDiskFull() const { return detail_ && detail_->meansDiskFull(); }
     // The file passes a limit of what the engine reads (its detail says so).
     bool meansBeyondLimits() const { return detail_ && detail_->meansBeyondLimits(); }
+    // The file read is damaged (its detail says so).
+    bool meansDamagedFile() const { return detail_ && detail_->meansDamagedFile(); }
 
     // UTF-8 form of getMessage, for logs and std::exception handlers.
     const char* what() const noexcept override;

@@ -13,13 +13,14 @@ TRM_DECLARE_EXCEPTION(BadPropertyRecordException, Exception, u"Bad Property reco
 TRM_DECLARE_EXCEPTION(RecordSizeException, Exception, u"Unexpected record size exception");
 TRM_DECLARE_EXCEPTION(RecordTypeException, Exception, u"Unexpected record type exception");
 
-// "expected %010lu found %010lu"
+// "expected %010lu found %010lu": a record read is not what its place calls for.
 class UnexpectedValueErrorDetail : public ErrorDetail {
 public:
     UnexpectedValueErrorDetail(std::int64_t expected, std::int64_t found)
         : expected_(expected), found_(found) {}
     std::int32_t getErrorCode() const override { return 0; }
     std::u16string getDescription() const override;
+    bool meansDamagedFile() const override { return true; }
 
 private:
     std::int64_t expected_;

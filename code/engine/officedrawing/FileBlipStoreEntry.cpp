@@ -33,7 +33,7 @@ std::uint32_t FileBlipStoreEntry::write(trmaengine::OutputStream& out) const {
 
 void FileBlipStoreEntry::writeInPlace(OLEStream& out) const {
     if (bodyPosition_ < 8)
-        throw IOException(new StringErrorDetail(u"FBSE without a header"));
+        throw IOException(new DamagedFileDetail(u"FBSE without a header"));
     std::uint8_t header[8];
     putHeader(header, kBodySize);
     out.writeAt(header, bodyPosition_ - 8, sizeof header);

@@ -84,7 +84,7 @@ void ShapeProperties::readTable(InputStream& stream) {
     bool pibSeen = false;
     auto overrun = [&] {
         if (pibSeen)
-            throw PropertySizeException(new StringErrorDetail(u"Container length overrun"));
+            throw PropertySizeException(new DamagedFileDetail(u"Container length overrun"));
         throw BadPropertyRecordException();
     };
     while (remaining > 0) {

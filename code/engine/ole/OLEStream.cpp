@@ -78,8 +78,8 @@ std::uint32_t OLEStream::read(void* buffer, std::uint32_t count, std::uint32_t* 
             got += n;
         }
     }
-    if (got == 0)
-        fail(0, u"reading 0 bytes from stream");
+    if (got == 0) // past the end: a length or offset in the file that the stream does not hold
+        throw IOException(new DamagedFileDetail(new HRESULTErrorDetail(0, u"reading 0 bytes from stream")));
     position_ += got;
     if (outCount)
         *outCount = got;

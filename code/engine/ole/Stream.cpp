@@ -16,7 +16,7 @@ OLEStream& Stream::oleStream() { return stream_; }
 
 bool Stream::open(OLEStorage& storage) {
     if (!stream_.open(storage, name_))
-        throw IOException(new StringErrorDetail(u"Error opening stream [" + name_ + u"]"));
+        throw IOException(new DamagedFileDetail(u"Error opening stream [" + name_ + u"]"));
     return true;
 }
 

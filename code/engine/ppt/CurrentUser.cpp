@@ -17,7 +17,7 @@ CurrentUser::CurrentUser(OLEStorage& source) : Stream(u"Current User") {
     OLEStreamInputStream in(oleStream());
     readExact(in, header_, sizeof header_, kBadAtom);
     if (le::u16(header_ + 2) != kCurrentUserAtom)
-        throw IOException(new StringErrorDetail(kBadAtom));
+        throw IOException(new DamagedFileDetail(kBadAtom));
     readExact(in, atom_, sizeof atom_, kBadAtom);
     const std::uint16_t length = le::u16(atom_ + 12);
     ansiName_.assign(length, 0);

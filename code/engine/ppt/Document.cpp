@@ -20,6 +20,10 @@ constexpr const char16_t* kBadDirectory = u"Error reading Persistent Directory";
     throw IOException(new StringErrorDetail(what));
 }
 
+[[noreturn]] void damaged(const char16_t* what) {
+    throw IOException(new DamagedFileDetail(what));
+}
+
 // Fields of the user edit atom ([MS-PPT] 2.3.3) by offset.
 constexpr std::size_t kOffsetLastEdit = 8;
 constexpr std::size_t kOffsetPersistDirectory = 12;
@@ -53,7 +57,7 @@ bool Document::load(std::uint32_t offsetToCurrentEdit) {
 void Document::readEditChain(std::uint32_t offset) {
     // An offset of 0 names no edit at all: nothing to carry over.
     if (offset == 0)
-        fail(kBadUserEdit);
+        damaged(kBadUserEdit);
     std::unordered_set<std::uint32_t> visited;
     bool newest = true;
     while (offset != 0) {
@@ -61,7 +65,7 @@ void Document::readEditChain(std::uint32_t offset) {
         Record header;
         header.readHeaderAt(input_, offset);
         if (header.type() != kUserEditAtom || header.length() < kUserEditSize)
-            fail(kBadUserEdit);
+            damaged(kBadUserEdit);
         std::array<std::uint8_t, kUserEditSize> atom;
         readExact(input_, atom.data(), kUserEditSize, kBadUserEdit);
         if (newest)
@@ -70,19 +74,19 @@ void Document::readEditChain(std::uint32_t offset) {
         readPersistDirectory(le::u32(atom.data() + kOffsetPersistDirectory));
         offset = le::u32(atom.data() + kOffsetLastEdit);
         if (visited.count(offset))
-            fail(u"Loop detected in Persistent Directory");
+            damaged(u"Loop detected in Persistent Directory");
     }
     le::put32(userEdit_.data() + kOffsetLastEdit, 0);
     le::put32(userEdit_.data() + kDocPersistIdRef, 1);
     if (persist_.count() == 0)
-        fail(kBadDirectory);
+        damaged(kBadDirectory);
 }
 
 void Document::readPersistDirectory(std::uint32_t offset) {
     Record header;
     header.readHeaderAt(input_, offset);
     if (header.type() != PersistDirectory::kPersistDirectoryAtom)
-        fail(kBadDirectory);
+        damaged(kBadDirectory);
     std::uint32_t consumed = 0;
     std::vector<std::uint8_t> offsets;
     while (consumed < header.length()) {
@@ -95,7 +99,7 @@ void Document::readPersistDirectory(std::uint32_t offset) {
             continue;
         // The offsets of a group must lie inside the directory.
         if (std::uint64_t(consumed) + 4ull * count > header.length())
-            fail(kBadDirectory);
+            damaged(kBadDirectory);
         offsets.resize(4 * std::size_t(count));
         readExact(input_, offsets.data(), 4 * count, kBadDirectory);
         consumed += 4 * count;
@@ -103,7 +107,7 @@ void Document::readPersistDirectory(std::uint32_t offset) {
             const std::uint32_t id = ((word & PersistDirectory::kMaxId) + k) & PersistDirectory::kMaxId;
             // Ids count from 1; an id of 0 has no place in the written directory.
             if (id == 0)
-                fail(kBadDirectory);
+                damaged(kBadDirectory);
             persist_.add(id, le::u32(offsets.data() + 4 * k));
         }
     }

@@ -38,7 +38,7 @@ bool startsWith(const std::u16string& text, std::u16string_view prefix) {
 Document::ExOleObjAtom Document::readExOleObjAtom(const Record& atom) {
     std::uint8_t b[20];
     if (atom.length() < sizeof b)
-        throw IOException(new StringErrorDetail(u"Error reading ExOleObjAtom"));
+        throw IOException(new DamagedFileDetail(u"Error reading ExOleObjAtom"));
     input_.seek(static_cast<std::int32_t>(atom.bodyPosition()), 0);
     readExact(input_, b, sizeof b, u"Error reading ExOleObjAtom");
     return {le::u32(b), le::u32(b + 4), le::i32(b + 8), le::u32(b + 16)};
@@ -57,7 +57,7 @@ void Document::readDrawing() {
     }
     // Without a slide size no picture can be fitted to the screen.
     if (!haveSlideSize || slideWidth_ <= 0 || slideHeight_ <= 0)
-        throw IOException(new StringErrorDetail(u"Error reading Document Atom"));
+        throw IOException(new DamagedFileDetail(u"Error reading Document Atom"));
     PowerPointClientAnchorReader anchors;
     buildShapes(records_, input_, anchors, slideWidth_, slideHeight_, shapes_);
 }
@@ -65,7 +65,7 @@ void Document::readDrawing() {
 void Document::readDocumentAtom(const Record& atom) {
     std::uint8_t b[8];
     if (atom.length() < sizeof b)
-        throw IOException(new StringErrorDetail(u"Error reading Document Atom"));
+        throw IOException(new DamagedFileDetail(u"Error reading Document Atom"));
     input_.seek(static_cast<std::int32_t>(atom.bodyPosition()), 0);
     readExact(input_, b, sizeof b, u"Error reading Document Atom");
     slideWidth_ = le::i32(b);
@@ -162,7 +162,7 @@ bool Document::scanEmbed(std::size_t position, const ISettings& settings) {
 
 std::u16string Document::readProgId(const Record& text) {
     if (text.length() > kMaxProgIdBytes)
-        throw IOException(new StringErrorDetail(u"ProgID too long"));
+        throw IOException(new DamagedFileDetail(u"ProgID too long"));
     std::uint8_t b[kMaxProgIdBytes];
     input_.seek(static_cast<std::int32_t>(text.bodyPosition()), 0);
     readExact(input_, b, text.length(), u"Error reading ProgID");

@@ -14,14 +14,14 @@ constexpr std::uint32_t kSmallPiece = 0x400;
 
 void readExact(InputStream& stream, void* buffer, std::uint32_t count, const char16_t* what) {
     if (count > 0 && stream.read(buffer, count) != count)
-        throw IOException(new StringErrorDetail(what));
+        throw IOException(new DamagedFileDetail(what));
 }
 
 void copyExact(InputStream& source, std::uint64_t position, std::uint32_t count,
                trmaengine::OutputStream& out, const char16_t* what) {
     source.seek(0, 2);
     if (position + count > source.tell())
-        throw IOException(new StringErrorDetail(what));
+        throw IOException(new DamagedFileDetail(what));
     source.seek(static_cast<std::int32_t>(position), 0);
     // Most bodies are small: they need no allocation of their own.
     std::uint8_t small[kSmallPiece];

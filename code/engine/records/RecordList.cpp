@@ -6,7 +6,7 @@
 namespace {
 
 [[noreturn]] void fail(const char16_t* what) {
-    throw IOException(new StringErrorDetail(what));
+    throw IOException(new DamagedFileDetail(what));
 }
 
 std::int64_t sizeOf(const Record& r) {

@@ -18,7 +18,7 @@ namespace {
 constexpr std::int32_t kDefaultShapeSize = 1440; // one inch in twips
 constexpr std::size_t kMaxFspLookBack = 64;
 
-[[noreturn]] void lengthError() { throw IOException(new StringErrorDetail(u"Record length error")); }
+[[noreturn]] void lengthError() { throw IOException(new DamagedFileDetail(u"Record length error")); }
 
 } // namespace
 

@@ -26,7 +26,7 @@ constexpr std::uint32_t kTxoTextLengthOffset = 10;
 constexpr std::uint32_t kTxoRunsSizeOffset = 12;
 constexpr std::uint8_t kWideCharacters = 0x01;
 
-[[noreturn]] void lengthError() { throw IOException(new StringErrorDetail(u"Record length error")); }
+[[noreturn]] void lengthError() { throw IOException(new DamagedFileDetail(u"Record length error")); }
 
 void emit(trmaengine::OutputStream& out, std::uint16_t type, const std::uint8_t* data, std::size_t size) {
     std::uint8_t header[BIFFRecord::kHeaderSize];
@@ -64,7 +64,7 @@ void WorkBook::readStream(OLEStorage& storage) {
         const std::uint32_t count = std::min<std::uint32_t>(kReadChunk, static_cast<std::uint32_t>(size) - at);
         const std::uint32_t got = read(bytes_.data() + at, count);
         if (got == 0)
-            throw IOException(new StringErrorDetail(u"Error reading stream [Workbook]"));
+            throw IOException(new DamagedFileDetail(u"Error reading stream [Workbook]"));
         at += got;
     }
 }
@@ -106,7 +106,7 @@ void WorkBook::readRecords() {
             break;
     }
     if (depth_ != 0)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Unbalanced BOF/EOF BIFF records"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Unbalanced BOF/EOF BIFF records"));
 }
 
 bool WorkBook::endsStream(std::uint32_t next) const {
@@ -126,7 +126,7 @@ void WorkBook::beginSubstream() {
 
 void WorkBook::endSubstream() {
     if (--depth_ < 0)
-        throw UnexpectedStructureException(new StringErrorDetail(u"Too many BIFF EOFs"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Too many BIFF EOFs"));
     if (!open_.empty()) {
         const std::int32_t d = open_.back().drawing;
         if (d >= 0 && !drawings_[std::size_t(d)]->isComplete())

@@ -121,3 +121,18 @@ TEST(ErrorModel, AFullDiskIsKnownInEveryForm) {
         EXPECT_EQ(IOException(c.detail).meansDiskFull(), c.diskFull) << c.what;
     EXPECT_FALSE(IOException().meansDiskFull());
 }
+
+// A failed check on what a file holds says so through its detail, which reads as the detail it
+// wraps; no other failure does.
+TEST(ErrorModel, ADamagedFileIsKnownByItsDetail) {
+    const IOException text(new DamagedFileDetail(u"Record length overrun"));
+    EXPECT_TRUE(text.meansDamagedFile());
+    EXPECT_EQ(text.getMessage(), u"I/O exception [Record length overrun]");
+    const IOException wrapped(new DamagedFileDetail(new HRESULTErrorDetail(0, u"reading 0 bytes from stream")));
+    EXPECT_TRUE(wrapped.meansDamagedFile());
+    EXPECT_EQ(wrapped.getMessage(), u"I/O exception [HRESULT(0) - reading 0 bytes from stream]");
+    EXPECT_TRUE(IOException(new DualErrorDetail(new StringErrorDetail(u"a"), new DamagedFileDetail(u"b"))).meansDamagedFile());
+    EXPECT_FALSE(IOException(new StringErrorDetail(u"Record length overrun")).meansDamagedFile());
+    EXPECT_FALSE(IOException(new HRESULTErrorDetail(os::E_ACCESSDENIED)).meansDamagedFile());
+    EXPECT_FALSE(IOException().meansDamagedFile());
+}

@@ -228,9 +228,13 @@ void DesktopOptimizer::optimize(IReportOptimizationDone& sink, bool nested) {
         result_->setResultMessage(IDS_FILE_DAMAGED);
         sink.setStatus(OptimizeStatusFailed);
     } catch (const Exception& e) {
-        // A file refused for passing one of the engine's limits is the file's matter, not an error of the program.
+        // A file refused for passing one of the engine's limits, or one that contradicts its own
+        // structure, is the file's matter, not an error of the program.
         if (e.meansBeyondLimits()) {
             result_->setResultMessage(IDS_FILE_TOO_COMPLEX);
+            sink.setStatus(OptimizeStatusFailed);
+        } else if (e.meansDamagedFile()) {
+            result_->setResultMessage(IDS_FILE_DAMAGED);
             sink.setStatus(OptimizeStatusFailed);
         } else {
             result_->reportException(e);

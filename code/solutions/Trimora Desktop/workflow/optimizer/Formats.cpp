@@ -121,7 +121,7 @@ bool optimizePowerPoint97(FormatJob& job) {
     }
     // An unknown Current User token: nothing this engine can read, and it must not pass unnoticed.
     if (!presentation.isReadable())
-        throw UnexpectedStructureException(new StringErrorDetail(u"Current User header token not recognised"));
+        throw UnexpectedStructureException(new DamagedFileDetail(u"Current User header token not recognised"));
     const ISettings& settings = job.settings.ppt;
     presentation.addProgressWork(job.progress);
     presentation.writeBackEmbeddedPresentations(settings, job.progress);
