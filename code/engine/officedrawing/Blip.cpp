@@ -58,6 +58,8 @@ std::uint32_t Blip::readHeader(InputStream& stream, std::uint32_t position) {
     versionInstance_ = le::u16(h);
     type_ = le::u16(h + 2);
     length_ = le::u32(h + 4);
+    if (length_ > 0xFFFFFFFFu - 8) // no stream of 32-bit positions holds the record
+        throw IOException(new DamagedFileDetail(kShortBlip));
     recordSizeAsRead_ = length_ + 8;
 
     const blipkind::Kind* kind = blipkind::find(type_);

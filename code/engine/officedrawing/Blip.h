@@ -35,16 +35,17 @@ public:
     using Uid = std::array<std::uint8_t, 16>;
 
     Blip();
-    virtual ~Blip();
+    ~Blip();
     Blip(const Blip&) = delete;
     Blip& operator=(const Blip&) = delete;
 
     // Reads the record's header, identifiers and metafile header or tag byte at position and keeps
-    // the stream. Returns the record size (8 + length). Stream failures pass on.
+    // the stream. Returns the record size (8 + length). Stream failures pass on; a record too long
+    // for 32 bits throws IOException "Short read getting BLIP".
     std::uint32_t readHeader(InputStream& stream, std::uint32_t position);
 
     void addShape(ShapeProperties* shape) { shapes_.push_back(shape); }
-    std::vector<ShapeProperties*> shapes() const { return shapes_; }
+    const std::vector<ShapeProperties*>& shapes() const { return shapes_; }
     // 8 + the record length (as it will be written).
     std::uint32_t totalSize() const { return length_ + 8; }
     // The record starts at position.

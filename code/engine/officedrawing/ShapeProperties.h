@@ -50,7 +50,6 @@ public:
     // The store index (from 1) of the picture the shape shows: pib, else fillBlip when a picture
     // fillType came before it; -1 when neither.
     std::int32_t blipIndex() const;
-    bool showsBlip(std::int32_t index) const { return blipIndex() == index; }
     // The anchor times the group scales, rounded half away from zero.
     QVIntRectangle displayRect() const;
     const QVIntRectangle& anchor() const { return anchor_; }

@@ -1,6 +1,7 @@
 #include "engine/ppt/Document.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/errors/Exception.h"
@@ -120,12 +121,25 @@ bool Document::firstObjectIsDocument() {
 }
 
 void Document::readRecords() {
+    // Ids that name one offset share its object (LibreOffice writes such). The objects of a sound
+    // stream lie apart, so together they are no larger than it; objects inside each other would
+    // be read and written as often.
+    std::unordered_map<std::uint32_t, std::int32_t> atOffset;
+    std::uint64_t total = 0;
     for (std::size_t i = 0; i < persist_.count(); ++i) {
         PersistEntry& entry = persist_.entry(i);
-        entry.recordIndex = static_cast<std::int32_t>(records_.readTree(input_, entry.offset));
+        const auto [object, added] = atOffset.try_emplace(entry.offset, 0);
+        if (!added) {
+            entry.recordIndex = object->second;
+            continue;
+        }
+        const std::size_t first = records_.readTree(input_, entry.offset);
+        entry.recordIndex = object->second = static_cast<std::int32_t>(first);
+        total += Record::kHeaderSize + std::uint64_t(records_[first].length());
+        if (total > oleStream().inputSize())
+            damaged(u"Persistent objects overlap");
+        records_.assignDepths(first, 1);
     }
-    for (std::size_t i = 0; i < persist_.count(); ++i)
-        records_.assignDepths(static_cast<std::size_t>(persist_.entry(i).recordIndex), 1);
 }
 
 void Document::insertRecord(std::size_t position, std::unique_ptr<Record> record, std::int32_t depth) {
@@ -153,9 +167,10 @@ void Document::replaceAtoms(std::size_t position, std::size_t count,
 
 std::uint32_t Document::newPersistDirectoryOffset() const {
     std::uint64_t sum = 0;
+    std::unordered_set<std::int32_t> objects;
     for (const PersistEntry& e : persist_.entries())
-        sum += Record::kHeaderSize +
-               std::uint64_t(records_.at(static_cast<std::size_t>(e.recordIndex)).length());
+        if (objects.insert(e.recordIndex).second)
+            sum += Record::kHeaderSize + std::uint64_t(records_.at(static_cast<std::size_t>(e.recordIndex)).length());
     return checked32(sum);
 }
 
@@ -176,11 +191,20 @@ void Document::write(OLEStorage& output) {
         order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return persist_.entry(a).id < persist_.entry(b).id; });
+    // Where each object went, by record index: ids that share one are given its one place.
+    std::unordered_map<std::int32_t, std::uint32_t> written;
+    std::uint64_t offset = 0;
     for (std::size_t i : order) {
         PersistEntry& entry = persist_.entry(i);
+        if (const auto same = written.find(entry.recordIndex); same != written.end()) {
+            entry.writtenOffset = same->second;
+            continue;
+        }
         std::size_t at = static_cast<std::size_t>(entry.recordIndex);
         Record& object = records_.at(at);
-        entry.writtenLength = object.length();
+        entry.writtenOffset = checked32(offset);
+        written.emplace(entry.recordIndex, entry.writtenOffset);
+        offset += Record::kHeaderSize + std::uint64_t(object.length());
         object.write(out, input_, true);
         if (!object.isContainer())
             continue;

@@ -71,8 +71,10 @@ public:
     // (readDrawing). Throws IOException:
     // "Error reading User Edit Atom" (also for an offset of 0: no edit), "Error reading Persistent
     // Directory" (also for an empty directory or a persistence id of 0), "Loop detected in
-    // Persistent Directory", "Record length overrun", "Container length overrun", and the stream's
-    // read failures.
+    // Persistent Directory", "Record length overrun" (also for a record past the end of the
+    // stream), "Persistent objects overlap" (objects at different offsets larger together than the
+    // stream; ids that name one offset share its object),
+    // "Container length overrun", and the stream's read failures; each means a damaged file.
     bool load(std::uint32_t offsetToCurrentEdit);
 
     // The slide size (DocumentAtom), the picture store entries and the shapes with their anchors.

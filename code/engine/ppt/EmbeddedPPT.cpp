@@ -55,7 +55,8 @@ void EmbeddedPPT::collectObject(PowerPointPresentation& owner, Record& exEmbed, 
     if (!persist || persist->recordIndex < 0)
         return;
     Record& storage = document.records().at(static_cast<std::size_t>(persist->recordIndex));
-    if (storage.type() != Document::kExOleObjStg || storage.isContainer())
+    // A storage that another object names too is taken once.
+    if (storage.type() != Document::kExOleObjStg || storage.isContainer() || storage.hasReplacementFile())
         return;
     auto entry = std::make_unique<Entry>();
     entry->exEmbed = &exEmbed;

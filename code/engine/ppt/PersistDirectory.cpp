@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/errors/Exception.h"
 #include "engine/records/LittleEndian.h"
 #include "engine/streams/OutputStream.h"
 
@@ -70,17 +69,12 @@ void PersistDirectory::write(trmaengine::OutputStream& out) {
     le::put16(atom.data() + 2, kPersistDirectoryAtom);
     le::put32(atom.data() + 4, static_cast<std::uint32_t>(atom.size() - 8));
     std::uint8_t* p = atom.data() + 8;
-    std::uint64_t offset = 0;
     std::size_t next = 0;
     for (const Run& run : groups) {
         le::put32(p, (run.first & kMaxId) | (run.length << 20));
         p += 4;
-        for (std::uint32_t k = 0; k < run.length; ++k, p += 4) {
-            if (offset > 0xFFFFFFFFu)
-                throw IOException(new StringErrorDetail(u"Presentation too large"));
-            le::put32(p, static_cast<std::uint32_t>(offset));
-            offset += 8 + std::uint64_t(sorted[next++]->writtenLength);
-        }
+        for (std::uint32_t k = 0; k < run.length; ++k, p += 4)
+            le::put32(p, sorted[next++]->writtenOffset);
         highestId_ = run.first + run.length - 1;
     }
     out.write(atom.data(), static_cast<std::uint32_t>(atom.size()));

@@ -12,10 +12,12 @@ namespace trmaengine {
 class OutputStream;
 }
 
+// Ids that name the same offset share one object: the same record index, written once at one
+// offset.
 struct PersistEntry {
     std::uint32_t id = 0;
     std::uint32_t offset = 0;
-    std::uint32_t writtenLength = 0; // the record's length, set while writing
+    std::uint32_t writtenOffset = 0; // where the object is written, set while writing
     std::int32_t recordIndex = -1;   // -1 until the object is read
 };
 
@@ -40,8 +42,7 @@ public:
     // length in bits 20-31.
     std::size_t groupCount() const;
     std::uint32_t groupHeader(std::size_t group) const;
-    // The directory atom: one group header per run, then per id the offset at which the objects
-    // are written one after another in ascending id order (each 8 + its written length).
+    // The directory atom: one group header per run, then per id its written offset.
     void write(trmaengine::OutputStream& out);
     // The last id written (0 before writing).
     std::uint32_t highestId() const { return highestId_; }

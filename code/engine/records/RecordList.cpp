@@ -61,17 +61,24 @@ std::optional<std::size_t> RecordList::indexOf(const Record& record) const {
 }
 
 std::size_t RecordList::readTree(InputStream& stream, std::uint32_t position) {
+    // Every record must end inside the stream: what a length past its end would make the writers
+    // copy (or size their output by) is refused before anything is written.
+    stream.seek(0, 2);
+    const std::uint64_t streamEnd = stream.tell();
+    auto read = [&](std::optional<std::uint32_t> at) -> const Record& {
+        const Record& r = appendRead(stream, at);
+        if (r.bodyEnd() > streamEnd)
+            fail(u"Record length overrun");
+        return r;
+    };
     const std::size_t start = records_.size();
-    const Record* last = &appendRead(stream, position);
+    const Record* last = &read(position);
     // What the records read so far leave of the first record's body.
     std::int64_t remaining = last->isContainer() ? last->length() : 0;
     while (remaining > 0) {
-        if (!last->isContainer()) {
-            if (last->bodyEnd() > 0xFFFFFFFFu)
-                fail(u"Record length overrun");
+        if (!last->isContainer())
             stream.seek(static_cast<std::int32_t>(last->bodyEnd()), 0);
-        }
-        last = &appendRead(stream, std::nullopt);
+        last = &read(std::nullopt);
         remaining -= Record::kHeaderSize;
         if (!last->isContainer())
             remaining -= last->length();

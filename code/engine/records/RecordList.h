@@ -40,7 +40,8 @@ public:
 
     // Reads the record whose header is at position and, for a container, every record inside it
     // (atoms' bodies are stepped over), appending them; returns the position of the first. Throws
-    // IOException "Record length overrun" when what is inside runs past the record's end.
+    // IOException "Record length overrun" when what is inside runs past the record's end, or any
+    // record past the end of the stream.
     std::size_t readTree(InputStream& stream, std::uint32_t position);
     // Gives the record at position the depth, and every record inside it (a container) one more
     // per level; returns the position of its last record. Throws IOException "Container length

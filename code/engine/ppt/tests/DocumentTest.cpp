@@ -87,6 +87,22 @@ TEST_F(DocumentTest, IncrementalSavesKeepTheNewestVersionOnly) {
     EXPECT_EQ(stream.find(std::string(24, 't')), std::string::npos);
 }
 
+TEST_F(DocumentTest, IdsNamingOneObjectShareItsOneCopy) {
+    // Ids 2 and 3 name one slide, as LibreOffice writes some.
+    Presentation p;
+    p.stream = documentContainer() + kSlide;
+    const auto slideAt = static_cast<std::uint32_t>(documentContainer().size());
+    const auto dirAt = static_cast<std::uint32_t>(p.stream.size());
+    p.stream += directory({{1, {0}}, {2, {slideAt, slideAt}}});
+    p.currentEdit = static_cast<std::uint32_t>(p.stream.size());
+    p.stream += userEdit(0, dirAt, 3);
+    const fs::path in = make(p), out = dir / "out.ppt";
+    ASSERT_TRUE(rewrite(in, out));
+    EXPECT_EQ(oletest::readStream(out, u"PowerPoint Document"),
+              documentContainer() + kSlide + directory({{1, {0, slideAt, slideAt}}}) + userEdit(0, dirAt, 3));
+    EXPECT_EQ(objectsOf(out), objectsOf(in));
+}
+
 TEST_F(DocumentTest, GroupsOfTheWrittenDirectory) {
     // Ids 1-5 and 8-9, the directory given with an empty group first.
     Presentation p;
@@ -149,6 +165,20 @@ TEST_F(DocumentTest, DamagedChainsAndDirectories) {
     Presentation overrun = save({{{1, header(0xF, 0, 0x03E8, 8) + atom(0x03E9, "abcd")}}});
     Presentation objectPastEnd = save({{{1, doc}}});
     objectPastEnd.stream.replace(doc.size() + 12, 4, u32le(0x7FFFFFF0));
+    // Lengths past the end of the stream, which the writer would copy or size its output by.
+    Presentation atomPastStream = save({{{1, doc}, {2, header(0, 0, 0x0FBA, 0xFFFFFFF0)}}});
+    Presentation lastChildPastStream = save({{{1, container(0x03E8, {doc.substr(8), header(0, 0, 0x0FBA, 0xF0000000)})}}});
+    lastChildPastStream.stream.replace(4, 4, u32le(static_cast<std::uint32_t>(doc.size() + 0xF0000000u)));
+    // A container and each of its thousand atoms named as objects: the atoms would be written twice.
+    Presentation nested;
+    nested.stream = doc + container(0x03EE, {std::string(8000, '\0')});
+    std::vector<std::uint32_t> inside;
+    for (std::uint32_t at = static_cast<std::uint32_t>(doc.size()); at < nested.stream.size(); at += 8)
+        inside.push_back(at);
+    const auto directoryAt = static_cast<std::uint32_t>(nested.stream.size());
+    nested.stream += directory({{1, {0}}, {2, inside}});
+    nested.currentEdit = static_cast<std::uint32_t>(nested.stream.size());
+    nested.stream += userEdit(0, directoryAt, 1002);
 
     EXPECT_EQ(detailOf(loop), "Loop detected in Persistent Directory");
     EXPECT_EQ(detailOf(empty), "Error reading Persistent Directory");
@@ -160,6 +190,9 @@ TEST_F(DocumentTest, DamagedChainsAndDirectories) {
     EXPECT_EQ(detailOf(notDocument), "not a presentation");
     EXPECT_EQ(detailOf(overrun), "Record length overrun");
     EXPECT_EQ(detailOf(objectPastEnd), "HRESULT(0) - reading 0 bytes from stream");
+    EXPECT_EQ(detailOf(atomPastStream), "Record length overrun");
+    EXPECT_EQ(detailOf(lastChildPastStream), "Record length overrun");
+    EXPECT_EQ(detailOf(nested), "Persistent objects overlap");
 }
 
 TEST_F(DocumentTest, CurrentUserWithoutUnicodeName) {

@@ -13,6 +13,7 @@
 #include "DrawingBytes.h"
 #include "OleTestFiles.h"
 #include "PresentationBytes.h"
+#include "engine/errors/Exception.h"
 #include "engine/officedrawing/ShapeProperties.h"
 #include "engine/ppt/CurrentUser.h"
 #include "engine/ppt/Document.h"
@@ -371,6 +372,34 @@ TEST_F(PresentationTest, APictureSharedWithAPreviewChangesForEveryEntryOrForNone
             EXPECT_EQ(oletest::readStream(out, u"Pictures"), record);
         else
             EXPECT_NE(oletest::readStream(out, u"Pictures"), record);
+    }
+}
+
+// A picture record that runs past the stream, or into the next one, is not copied: the file is
+// damaged, and nothing of it is written.
+TEST_F(PresentationTest, PictureRecordsOutsideTheirPlaceMakeTheFileDamaged) {
+    const std::string inner = pngRecord('b', picture("strip.png"));
+    const std::string outer = pngRecord('a', inner + picture("photo.png"));
+    const auto innerAt = static_cast<std::uint32_t>(outer.size() - picture("photo.png").size() - inner.size());
+    const auto size = [](const std::string& r) { return static_cast<std::uint32_t>(r.size()); };
+    const struct {
+        const char* what;
+        std::string entries, pictures;
+    } cases[] = {
+        {"a record inside another", storeEntry('a', size(outer), 0) + storeEntry('b', size(inner), innerAt), outer},
+        {"a record past the end", storeEntry('a', size(outer), 0), outer.substr(0, outer.size() - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path in = make({{1, documentContainer(storeOf(c.entries))}, {2, slide({{1, 0}})}}, "damaged.ppt", c.pictures);
+        try {
+            PowerPointPresentation presentation(oletest::wide(in), oletest::wide(dir.path() / "out.ppt"), false, false);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.meansDamagedFile());
+            EXPECT_EQ(e.getDetail()->getDescription(), u"Picture record runs past its place in the Pictures stream");
+        }
+        EXPECT_FALSE(fs::exists(dir.path() / "out.ppt"));
     }
 }
 

@@ -88,8 +88,10 @@ TEST(RecordList, OverrunsAndDamagedTrees) {
          "Record length overrun"},
         {"nested container overruns its parent",
          header(0xF, 0, 0x10, 20) + header(0xF, 0, 0x20, 4) + atom(1, "abcd"), "Container length overrun"},
-        {"header cut off by the end of the stream", header(0xF, 0, 0x10, 16) + atom(1, "a"),
+        {"header cut off by the end of the stream", header(0xF, 0, 0x10, 16) + atom(1, "a") + "1234567",
          "Error reading record header"},
+        {"container past the end of the stream", header(0xF, 0, 0x10, 16) + atom(1, "a"), "Record length overrun"},
+        {"atom past the end of the stream", header(0, 0, 1, 100) + "abc", "Record length overrun"},
         {"length past 4 GiB", header(0xF, 0, 0x10, 0xFFFFFFF0u) + header(0, 0, 1, 0xFFFFFFF0u) + "x",
          "Record length overrun"},
     };

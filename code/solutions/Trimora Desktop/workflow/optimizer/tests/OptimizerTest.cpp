@@ -12,6 +12,8 @@
 #include "OptimizerFixtures.h"
 #include "PdfBuilder.h"
 #include "PictureDocuments.h"
+#include "PresentationBytes.h"
+#include "XlsBytes.h"
 #include "SmallFileSystem.h"
 #include "StandInSoffice.h"
 #include "WorkflowFixture.h"
@@ -205,6 +207,65 @@ TEST_F(OptimizerTest, APackageBeyondTheEnginesLimitsIsCalledTooComplex) {
         SCOPED_TRACE(name);
         EXPECT_EQ(optimize(wide(work.path() / "docs" / name)), OptimizeStatusFailed);
         EXPECT_EQ(run->statusText, u"File is too large or too complex to be optimized.") << qvutils::toUTF8(run->statusText);
+    }
+}
+
+// A compound file that reads whole but whose document contradicts its own structure is damaged,
+// not an internal error to report (nor a type not supported), and fails before anything is
+// written.
+TEST_F(OptimizerTest, ADamagedDocumentInASoundCompoundFileIsCalledDamaged) {
+    using namespace ppttest;
+    const std::string doc = documentContainer();
+    const auto presentation = [](const Presentation& p) {
+        return std::vector<std::pair<std::string, std::string>>{
+            {"Current User", currentUser(p.currentEdit, "Ann", true)}, {"PowerPoint Document", p.stream}};
+    };
+    // The Document container and each of the thousand empty atoms after its DocumentAtom named as
+    // objects of their own.
+    Presentation nested;
+    nested.stream = documentContainer(std::string(8000, '\0'));
+    std::vector<std::uint32_t> objects{0};
+    for (auto at = static_cast<std::uint32_t>(documentContainer().size()); at < nested.stream.size(); at += 8)
+        objects.push_back(at);
+    const auto directoryAt = static_cast<std::uint32_t>(nested.stream.size());
+    nested.stream += directory({{1, objects}});
+    nested.currentEdit = static_cast<std::uint32_t>(nested.stream.size());
+    nested.stream += userEdit(0, directoryAt, static_cast<std::uint32_t>(objects.size()));
+    // A sheet drawing whose top group does not begin with its group coordinates.
+    using xlstest::odr;
+    const std::string badGroup = xlstest::container(
+        0xF002, odr(0x0010, 0xF008, xlstest::u32(1) + xlstest::u32(1024)) +
+                    xlstest::container(0xF003, xlstest::container(0xF004, odr(0x0000, 0xF0AA, std::string(16, '\0')))));
+    const std::string sheet = xlstest::bof() + xlstest::rec(0x00EC, badGroup) + xlstest::eof();
+    const std::uint32_t sheetAt =
+        static_cast<std::uint32_t>(xlstest::bof().size() + xlstest::boundsheet(0).size() + xlstest::eof().size());
+    const struct {
+        const char* what;
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> elements;
+    } cases[] = {
+        {"a presentation whose document is a storage",
+         "storage.ppt",
+         {{"Current User", currentUser(0, "Ann", true)}, {"PowerPoint Document/", ""}}},
+        {"a record running past its container", "overrun.ppt",
+         presentation(save({{{1, header(0xF, 0, 0x03E8, 8) + atom(0x03E9, "abcd")}}}))},
+        {"a record running 4 GB past its stream", "past.ppt",
+         presentation(save({{{1, doc}, {2, header(0, 0, 0x0FBA, 0xFFFFFFF0)}}}))},
+        {"a thousand objects inside another", "nested.ppt", presentation(nested)},
+        {"a Current User of no known kind", "user.ppt",
+         {{"Current User", currentUser(0, "Ann", true, 0x12345678)}, {"PowerPoint Document", doc}}},
+        {"a workbook drawing with a record of an unexpected type", "group.xls",
+         {{"Workbook", xlstest::bof() + xlstest::boundsheet(sheetAt) + xlstest::eof() + sheet}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = work.path() / "damaged" / c.name;
+        std::filesystem::create_directories(path.parent_path());
+        oletest::makeFile(path, c.elements);
+        EXPECT_EQ(optimize(os::fromNativePath(path.string())), OptimizeStatusFailed);
+        EXPECT_EQ(run->statusText, u"File is damaged and cannot be read.")
+            << std::string(run->statusText.begin(), run->statusText.end());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.path() / "tmp"), {}), 0);
     }
 }
 
