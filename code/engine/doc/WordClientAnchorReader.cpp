@@ -2,6 +2,12 @@
 
 #include "engine/doc/FileShapeAddress.h"
 
+std::optional<QVIntRectangle> WordClientAnchorReader::anchorOutsideDrawing(std::int32_t shapeId) const {
+    if (address_.hasEntry(shapeId))
+        return address_.find(shapeId);
+    return std::nullopt;
+}
+
 QVIntRectangle WordClientAnchorReader::read(InputStream&, std::int32_t shapeId) {
     if (address_.hasEntry(shapeId))
         return address_.find(shapeId);

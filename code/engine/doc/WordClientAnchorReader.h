@@ -14,6 +14,8 @@ public:
     // The stream is neither read nor moved.
     QVIntRectangle read(InputStream& stream, std::int32_t shapeId) override;
     std::uint32_t anchorSize() const override { return 4; }
+    // The shape's entry of the anchor table; none without one.
+    std::optional<QVIntRectangle> anchorOutsideDrawing(std::int32_t shapeId) const override;
 
 private:
     const FileShapeAddress& address_;

@@ -11,14 +11,10 @@
 
 namespace {
 
-[[noreturn]] void endOfRecords() {
-    throw Exception(new StringErrorDetail(u"Unexpected end of records reading Group Container"));
-}
-
 const Record& expect(const RecordList& records, std::size_t position, std::uint16_t type,
                      std::uint32_t minimum) {
     if (position >= records.size())
-        endOfRecords();
+        throw Exception(new DamagedFileDetail(u"Unexpected end of records reading Group Container"));
     const Record& r = records[position];
     expectRecordType(type, r.type());
     expectRecordSize(minimum, r.length());
@@ -37,6 +33,10 @@ QVIntRectangle rectangle(const std::uint8_t* b) {
 
 double ratio(std::int64_t anchor, std::int64_t group) {
     return group == 0 ? 1.0 : double(anchor) / double(group);
+}
+
+GroupScale scale(const QVIntRectangle& anchor, const QVIntRectangle& group) {
+    return {ratio(anchor.width(), group.width()), ratio(anchor.height(), group.height())};
 }
 
 } // namespace
@@ -67,7 +67,9 @@ GroupScale readGroupScale(InputStream& stream, const RecordList& records, std::s
         } else {
             continue;
         }
-        return {ratio(anchor.width(), group.width()), ratio(anchor.height(), group.height())};
+        return scale(anchor, group);
     }
-    endOfRecords();
+    if (const auto anchor = reader.anchorOutsideDrawing(shapeId))
+        return scale(*anchor, group);
+    return {};
 }

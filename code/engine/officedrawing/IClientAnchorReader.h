@@ -17,6 +17,9 @@ public:
     virtual QVIntRectangle read(InputStream& stream, std::int32_t shapeId) = 0;
     // The least ClientAnchor length the reader accepts; shorter ones are not read.
     virtual std::uint32_t anchorSize() const = 0;
+    // The anchor of a shape that the host keeps outside the drawing, by shape id (Word's shape
+    // anchor table), for a shape without a ClientAnchor record; none by default.
+    virtual std::optional<QVIntRectangle> anchorOutsideDrawing(std::int32_t) const { return std::nullopt; }
 
     // A shape's ClientAnchor rectangle after rotation; hosts that size child shapes from it keep it.
     virtual void clientAnchorPlaced(const QVIntRectangle&) {}

@@ -36,11 +36,16 @@ struct Field {
 
 // The drawing layer: PNG pictures stored in "WordDocument" after the property page, and the
 // drawings of DggInfo, each a list of the store pictures (from 1) its shapes show. DggInfo comes
-// last in the table stream, followed by afterDrawings.
+// last in the table stream, followed by afterDrawings. Grouped, the shapes of the first drawing
+// lie one inch square in a group of one square inch whose own shape has no anchor record, as
+// LibreOffice writes a group; groupAnchor (left, top, right, bottom), when given, is its entry of
+// the shape anchor table.
 struct DrawingLayer {
     std::vector<std::string> pictures;
     std::vector<std::vector<std::uint32_t>> drawings;
     std::string afterDrawings;
+    bool grouped = false;
+    std::vector<std::int32_t> groupAnchor = {};
 };
 
 struct Doc {
@@ -57,30 +62,47 @@ struct Doc {
     DrawingLayer drawing;
 };
 
+// Where the FIB's pair of the given number lies in "WordDocument".
+inline std::uint32_t fcLcbPosition(std::uint32_t pair) { return kRgFcLcb + 8 * pair; }
+
 struct Built {
     std::string main, table;
     std::uint32_t chpxPage = 0;        // page number of the character property page
     std::uint32_t fltPosition = 0;     // table position of the first field's flt byte
-    std::uint32_t fcLcbPosition(std::uint32_t pair) const { return kRgFcLcb + 8 * pair; }
+    std::uint32_t fcLcbPosition(std::uint32_t pair) const { return wordtest::fcLcbPosition(pair); }
 };
 
 inline void put32(std::string& s, std::uint32_t at, std::uint32_t v) { s.replace(at, 4, u32le(v)); }
 inline void put16(std::string& s, std::uint32_t at, std::uint16_t v) { s.replace(at, 2, u16le(v)); }
 
+// The shape id of the group of a grouped drawing.
+inline std::uint32_t groupShapeId(std::uint16_t number, std::size_t shapes) {
+    return number * 1024u + 1 + static_cast<std::uint32_t>(shapes);
+}
+
 // A drawing: FDG, then the group of its shapes, each showing one store picture.
-inline std::string wordDrawing(std::uint16_t number, const std::vector<std::uint32_t>& pibs) {
-    std::string shapes = spContainer({atom(odraw::kFSPGR, rect(0, 0, 0, 0), 0, 1), fsp(number * 1024, 0x5)});
+inline std::string wordDrawing(std::uint16_t number, const std::vector<std::uint32_t>& pibs, bool grouped = false) {
+    std::string pictureShapes;
     for (std::size_t j = 0; j < pibs.size(); ++j)
-        shapes += spContainer({fsp(number * 1024 + 1 + static_cast<std::uint32_t>(j), 0xA00),
-                               fopt({{odraw::kPib | odraw::kBlipIdFlag, pibs[j]}}), atom(odraw::kClientAnchor, u32le(0))});
-    const auto count = static_cast<std::uint32_t>(pibs.size() + 1);
+        pictureShapes += spContainer({fsp(number * 1024 + 1 + static_cast<std::uint32_t>(j), 0xA00),
+                                      fopt({{odraw::kPib | odraw::kBlipIdFlag, pibs[j]}}),
+                                      grouped ? childAnchor(0, 0, 1440, 1440) : atom(odraw::kClientAnchor, u32le(0))});
+    if (grouped) {
+        const std::string own = spContainer({atom(odraw::kFSPGR, rect(0, 0, 1440, 1440), 0, 1),
+                                             fsp(groupShapeId(number, pibs.size()), 0x201)});
+        pictureShapes = header(0xF, 0, odraw::kSpgrContainer, static_cast<std::uint32_t>(own.size() + pictureShapes.size())) +
+                        own + pictureShapes;
+    }
+    const std::string shapes =
+        spContainer({atom(odraw::kFSPGR, rect(0, 0, 0, 0), 0, 1), fsp(number * 1024, 0x5)}) + pictureShapes;
+    const auto count = static_cast<std::uint32_t>(pibs.size() + (grouped ? 2 : 1));
     return container(odraw::kDgContainer,
                      {atom(0xF008, u32le(count) + u32le(number * 1024 + count - 1), number),
                       header(0xF, 0, odraw::kSpgrContainer, static_cast<std::uint32_t>(shapes.size())) + shapes});
 }
 
 // Appends the pictures to the main stream (cbMac after them) and DggInfo to the table stream.
-inline void addDrawingLayer(std::string& m, std::string& t, std::uint32_t dggInfoPair, const DrawingLayer& layer) {
+inline void addDrawingLayer(std::string& m, std::string& t, const DrawingLayer& layer) {
     std::string entries;
     for (std::size_t i = 0; i < layer.pictures.size(); ++i) {
         const std::string uid(16, char(0x21 + i));
@@ -97,9 +119,19 @@ inline void addDrawingLayer(std::string& m, std::string& t, std::uint32_t dggInf
                                     {atom(0xF006, u32le(3072) + u32le(2) + u32le(pictures) + u32le(1)),
                                      container(odraw::kBStoreContainer, {entries}, static_cast<std::uint16_t>(pictures))});
     for (std::size_t k = 0; k < layer.drawings.size(); ++k)
-        dggInfo += std::string(1, char(k == 0 ? 0 : 1)) + wordDrawing(static_cast<std::uint16_t>(k + 1), layer.drawings[k]);
-    put32(m, dggInfoPair, static_cast<std::uint32_t>(t.size()));
-    put32(m, dggInfoPair + 4, static_cast<std::uint32_t>(dggInfo.size()));
+        dggInfo += std::string(1, char(k == 0 ? 0 : 1)) +
+                   wordDrawing(static_cast<std::uint16_t>(k + 1), layer.drawings[k], layer.grouped && k == 0);
+    if (layer.groupAnchor.size() == 4) {
+        // PlcSpaMom: two character positions, then one FSPA (shape id, anchor, flags).
+        put32(m, fcLcbPosition(40), static_cast<std::uint32_t>(t.size()));
+        put32(m, fcLcbPosition(40) + 4, 34);
+        t += u32le(0) + u32le(1) + u32le(groupShapeId(1, layer.drawings.at(0).size()));
+        for (std::int32_t v : layer.groupAnchor)
+            t += u32le(static_cast<std::uint32_t>(v));
+        t += u16le(0);
+    }
+    put32(m, fcLcbPosition(50), static_cast<std::uint32_t>(t.size()));
+    put32(m, fcLcbPosition(50) + 4, static_cast<std::uint32_t>(dggInfo.size()));
     t += dggInfo + layer.afterDrawings;
 }
 
@@ -170,7 +202,7 @@ inline Built build(const Doc& d) {
         put32(m, b.fcLcbPosition(16) + 4, static_cast<std::uint32_t>(t.size()) - fc);
     }
     if (!d.drawing.pictures.empty())
-        addDrawingLayer(m, t, b.fcLcbPosition(50), d.drawing);
+        addDrawingLayer(m, t, d.drawing);
     return b;
 }
 

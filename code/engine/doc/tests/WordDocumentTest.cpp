@@ -268,18 +268,22 @@ TEST_F(WordDocumentTest, InlinePictureIsResampledToItsShownSizeAndItsRecordRebui
 
 TEST_F(WordDocumentTest, PicturesOfTheLastDrawingOfDggInfoAreResampled) {
     // Word ends the last drawing exactly where DggInfo ends. Shapes without an anchor entry show
-    // their picture one inch square: 96 x 96 pixels.
+    // their picture one inch square: 96 x 96 pixels. A group whose own shape has no anchor record
+    // (LibreOffice writes none) is placed by its anchor table entry alone, or by none.
     TestSettings settings;
     settings.jpeg = false;
     const std::string photo = picture("photo.png");
     struct Case {
         const char* what;
         DrawingLayer layer;
+        std::uint32_t pixels = 96;
     };
     const std::vector<Case> cases{
         {"one drawing", {{photo}, {{1}}, ""}},
         {"the picture only in the last of two drawings", {{photo}, {{}, {1}}, ""}},
         {"DggInfo followed by more of the table", {{photo}, {{}, {1}}, "more of the table"}},
+        {"a group half an inch square by its anchor entry", {{photo}, {{1}}, "", true, {0, 0, 720, 720}}, 48},
+        {"a group placed by nothing", {{photo}, {{1}}, "", true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,7 +300,7 @@ TEST_F(WordDocumentTest, PicturesOfTheLastDrawingOfDggInfoAreResampled) {
         const std::size_t fbse = table.find(std::string("\x62\x00\x07\xF0", 4));
         ASSERT_NE(fbse, std::string::npos);
         const std::uint32_t delay = le::u32(reinterpret_cast<const std::uint8_t*>(table.data()) + fbse + 8 + 28);
-        EXPECT_EQ(pngSize(main.substr(delay + 25)), std::make_pair(96u, 96u));
+        EXPECT_EQ(pngSize(main.substr(delay + 25)), std::make_pair(c.pixels, c.pixels));
     }
 }
 

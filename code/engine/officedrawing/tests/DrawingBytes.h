@@ -2,6 +2,7 @@
 // entries and BLIPs, and test doubles for anchor readers and settings.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -84,7 +85,8 @@ struct Drawing {
 };
 
 // Reads 16 bytes as left, top, right, bottom; optionally remembers the last ClientAnchor placed
-// and gives it to child-anchored shapes, as Excel does per workbook.
+// and gives it to child-anchored shapes, as Excel does per workbook; keeps the anchors of
+// `outside` by shape id outside the drawing, as Word does.
 class TestAnchorReader : public IClientAnchorReader {
 public:
     explicit TestAnchorReader(bool groupsByLastAnchor = false) : groupsByLastAnchor_(groupsByLastAnchor) {}
@@ -98,6 +100,12 @@ public:
     std::optional<QVIntRectangle> childAnchorRect() const override {
         return groupsByLastAnchor_ ? std::optional<QVIntRectangle>(last_) : std::nullopt;
     }
+    std::optional<QVIntRectangle> anchorOutsideDrawing(std::int32_t shapeId) const override {
+        if (const auto it = outside.find(shapeId); it != outside.end())
+            return it->second;
+        return std::nullopt;
+    }
+    std::map<std::int32_t, QVIntRectangle> outside;
 
 private:
     bool groupsByLastAnchor_;

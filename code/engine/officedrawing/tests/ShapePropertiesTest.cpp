@@ -259,14 +259,17 @@ TEST(GroupScale, FromTheGroupsOwnShape) {
         EXPECT_DOUBLE_EQ(s.y, c.y);
     }
 
-    // The anchor must be in the group's own shape, not in a later one.
+    // Without an anchor in the group's own shape (a later shape's is not the group's), the anchor
+    // the host keeps outside the drawing, else none: scale 1.
     Drawing noAnchor(group(rect(0, 0, 100, 100), "", 0, {spContainer({fsp(3, 0), childAnchor(0, 0, 5, 5)})}));
-    try {
-        readGroupScale(noAnchor.in, noAnchor.records, 0, reader);
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_EQ(textOf(e), "General exception [Unexpected end of records reading Group Container]");
-    }
+    const GroupScale unanchored = readGroupScale(noAnchor.in, noAnchor.records, 0, reader);
+    EXPECT_DOUBLE_EQ(unanchored.x, 1);
+    EXPECT_DOUBLE_EQ(unanchored.y, 1);
+    TestAnchorReader outside;
+    outside.outside[1] = QVIntRectangle(10, 10, 60, 410);
+    const GroupScale anchoredOutside = readGroupScale(noAnchor.in, noAnchor.records, 0, outside);
+    EXPECT_DOUBLE_EQ(anchoredOutside.x, 0.5);
+    EXPECT_DOUBLE_EQ(anchoredOutside.y, 4);
     Drawing wrongType(container(odraw::kSpgrContainer, {container(odraw::kSpgrContainer, {})}));
     EXPECT_THROW(readGroupScale(wrongType.in, wrongType.records, 0, reader), RecordTypeException);
     try {
