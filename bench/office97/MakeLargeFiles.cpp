@@ -2,6 +2,8 @@
 // figures are taken on, into the folder OUT:
 //   atoms.ppt   a presentation whose document stream holds 4 million empty atoms (32 MB)
 //   cells.xls   a workbook of one sheet with 1.4 million NUMBER records (24 MB)
+//   pictures.ppt a presentation whose picture store lists 1 million pictures, each a PNG of one
+//               pixel of its own in "Pictures", shown by no shape (136 MB)
 // Measure them with the measuring program, e.g.
 //   /usr/bin/time -v build/bench/engine/trimora-bench --out /tmp/out OUT/atoms.ppt
 // ("Maximum resident set size" and the milliseconds of its CSV row).
@@ -17,6 +19,7 @@ namespace {
 
 constexpr std::uint32_t kEmptyAtoms = 4'000'000;
 constexpr std::uint32_t kCells = 1'400'000;
+constexpr std::uint32_t kPictures = 1'000'000;
 
 bool writeFile(const std::string& path, const std::vector<std::pair<std::u16string, std::string>>& streams) {
     using namespace olestorage;
@@ -43,6 +46,15 @@ bool writePresentation(const std::string& path) {
                             {u"PowerPoint Document", p.stream}});
 }
 
+bool writePictures(const std::string& path) {
+    using namespace ppttest;
+    const PictureStore store = manyPictures(kPictures, kTinyPng);
+    const Presentation p = save({{{1, documentContainer(store.store)}}});
+    return writeFile(path, {{u"Current User", currentUser(p.currentEdit, "Bench", true)},
+                            {u"PowerPoint Document", p.stream},
+                            {u"Pictures", store.pictures}});
+}
+
 bool writeWorkbook(const std::string& path) {
     using namespace xlstest;
     std::string sheet = bof();
@@ -62,7 +74,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
-    if (!writePresentation(out + "/atoms.ppt") || !writeWorkbook(out + "/cells.xls")) {
+    if (!writePresentation(out + "/atoms.ppt") || !writeWorkbook(out + "/cells.xls") ||
+        !writePictures(out + "/pictures.ppt")) {
         std::fprintf(stderr, "cannot write into %s\n", argv[1]);
         return 1;
     }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include <malloc.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -145,6 +146,28 @@ bool haveProgram(const std::string& name) {
         if (!dir.empty() && ::access((fs::path(dir) / name).c_str(), X_OK) == 0)
             return true;
     return false;
+}
+
+namespace {
+
+// A "VmName:   N kB" line of /proc/self/status, in bytes.
+std::int64_t statusBytes(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stoll(line.substr(name.size() + 1)) * 1024;
+    ADD_FAILURE() << "no " << name << " in /proc/self/status";
+    return 0;
+}
+
+} // namespace
+
+std::int64_t peakMemoryGrowth(const std::function<void()>& work) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::int64_t before = statusBytes("VmRSS");
+    work();
+    return statusBytes("VmHWM") - before;
 }
 
 void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& job) {

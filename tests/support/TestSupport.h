@@ -131,6 +131,11 @@ bool processEnds(long pid);
 // fewer processors).
 void forEachInParallel(std::size_t count, const std::function<void(std::size_t)>& job);
 
+// How far the process's peak resident memory rose above its size at the start while work ran, in
+// bytes. Freed memory goes back to the system and the peak is set back to the current size first
+// (Linux's /proc/self/clear_refs), so what the test made before does not hide the work's peak.
+std::int64_t peakMemoryGrowth(const std::function<void()>& work);
+
 // Runs job in parallel on every file of the "office" and "malformed" corpus folders with one of
 // the extensions, once as it is and once with its embedded objects flattened; the outcomes in that
 // order. index numbers the run, for an output file of its own.

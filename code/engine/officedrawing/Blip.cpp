@@ -78,14 +78,8 @@ std::uint32_t Blip::readHeader(InputStream& stream, std::uint32_t position) {
         if (blipkind::hasSecondUid(*kind, instance()))
             readExact(stream, uid2_.data(), 16, kShortBlip);
         if (kind->metafile) {
-            std::uint8_t m[kMetafileHeaderSize];
-            readExact(stream, m, kMetafileHeaderSize, kShortBlip);
-            cbSize_ = le::u32(m);
-            std::memcpy(rcBounds_, m + 4, 16);
-            std::memcpy(ptSize_, m + 20, 8);
-            cbSave_ = le::u32(m + 28);
-            compression_ = m[32];
-            filter_ = m[33];
+            metafileHeader_ = std::make_unique<MetafileHeader>();
+            readExact(stream, metafileHeader_->data(), kMetafileHeaderSize, kShortBlip);
         } else {
             readExact(stream, &tag_, 1, kShortBlip);
         }
@@ -113,11 +107,25 @@ bool Blip::firstPictureShapeRect(QVIntRectangle& rect) const {
     return false;
 }
 
-TempFilePtr Blip::resultFile() const {
-    if (usePalette_)
-        return palette_.file;
-    return useLossless_ ? lossless_.file : resampled_.file;
+Blip::Optimised& Blip::optimised() {
+    if (!optimised_)
+        optimised_ = std::make_unique<Optimised>();
+    return *optimised_;
 }
+
+TempFilePtr Blip::resultFile() const {
+    if (!optimised_)
+        return nullptr;
+    if (optimised_->usePalette)
+        return optimised_->palette.file;
+    return optimised_->useLossless ? optimised_->lossless.file : optimised_->resampled.file;
+}
+
+std::uint32_t Blip::metafileSize() const { return metafileHeader_ ? le::u32(metafileHeader_->data()) : 0; }
+
+std::uint32_t Blip::savedSize() const { return metafileHeader_ ? le::u32(metafileHeader_->data() + 28) : 0; }
+
+std::uint8_t Blip::compression() const { return metafileHeader_ ? (*metafileHeader_)[32] : 0; }
 
 bool Blip::isMetafile() const {
     const blipkind::Kind* kind = blipkind::find(type_);
@@ -137,14 +145,7 @@ void Blip::writeHeader(trmaengine::OutputStream& out) {
     if (hasSecondUid_)
         out.write(uid2_.data(), 16);
     if (isMetafile()) {
-        std::uint8_t m[kMetafileHeaderSize];
-        le::put32(m, cbSize_);
-        std::memcpy(m + 4, rcBounds_, 16);
-        std::memcpy(m + 20, ptSize_, 8);
-        le::put32(m + 28, cbSave_);
-        m[32] = compression_;
-        m[33] = filter_;
-        out.write(m, kMetafileHeaderSize);
+        out.write(metafileHeader_->data(), kMetafileHeaderSize);
     } else {
         out.write(&tag_, 1);
     }
@@ -153,11 +154,12 @@ void Blip::writeHeader(trmaengine::OutputStream& out) {
 std::uint32_t Blip::write(FileBlipStoreEntry& entry, trmaengine::OutputStream& out, bool withData,
                           InputStream* pictureSource) {
     // A WMF record may carry bytes after its stored data; they are dropped (never added).
-    if (!changed_ && !opaque_ && type_ == odraw::kBlipWMF && cbSave_ != 0 &&
-        std::uint64_t(headerLength_) + cbSave_ < recordSizeAsRead_) {
-        dataSize_ = cbSave_;
-        length_ = headerLength_ + cbSave_ - 8;
-        entry.setSize(headerLength_ + cbSave_);
+    const std::uint32_t saved = savedSize();
+    if (!changed_ && !opaque_ && type_ == odraw::kBlipWMF && saved != 0 &&
+        std::uint64_t(headerLength_) + saved < recordSizeAsRead_) {
+        dataSize_ = saved;
+        length_ = headerLength_ + saved - 8;
+        entry.setSize(headerLength_ + saved);
     }
     writeHeader(out);
     if (!withData)

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/metafile/QVIntRectangle.h"
@@ -83,8 +84,6 @@ public:
     std::uint32_t dataSizeAsRead() const { return dataSizeAsRead_; }
     std::uint32_t recordSizeAsRead() const { return recordSizeAsRead_; }
     std::uint32_t headerLength() const { return headerLength_; }
-    // Old header length minus the new one, once changed.
-    const std::vector<CropData>& crops() const { return crops_; }
 
 private:
     struct Candidate {
@@ -92,6 +91,24 @@ private:
         Uid uid{};
         std::uint32_t size = 0;
     };
+    // What optimising the picture makes: a store may list millions of pictures, and most are
+    // never optimised.
+    struct Optimised {
+        Candidate lossless;  // A: the unchanged picture, lossless
+        Candidate resampled; // B
+        Candidate palette;   // C
+        std::vector<CropData> crops;
+        bool useLossless = false;
+        bool usePalette = false;
+    };
+    // Made on first use.
+    Optimised& optimised();
+    // The 34-byte header of a metafile record ([MS-ODRAW] OfficeArtMetafileHeader), kept as read.
+    using MetafileHeader = std::array<std::uint8_t, 34>;
+    // Its fields cbSize, cbSave and compression; 0 for other pictures.
+    std::uint32_t metafileSize() const;
+    std::uint32_t savedSize() const;
+    std::uint8_t compression() const;
 
     bool isMetafile() const;
     RasterImage* decode(const ISettings& settings);
@@ -104,32 +121,23 @@ private:
     void save(RasterImage& picture, Candidate& candidate, int format);
     void writeHeader(trmaengine::OutputStream& out);
 
+    // Largest first, so that the fields of the many pictures a store may list pack tightly.
+    InputStream* stream_ = nullptr;
+    std::vector<ShapeProperties*> shapes_;
+    std::unique_ptr<Optimised> optimised_;
+    std::unique_ptr<MetafileHeader> metafileHeader_; // metafiles only
+    Uid uid1_{};
+    Uid uid2_{};
     std::uint32_t dataPosition_ = 0;
-    std::uint8_t tag_ = 0xFF;
-    std::uint32_t cbSize_ = 0;
-    std::uint32_t cbSave_ = 0;
-    std::vector<CropData> crops_;
     std::uint32_t dataSize_ = 0;
-    std::uint8_t compression_ = 0;
-    std::uint8_t filter_ = 0;
-    Candidate lossless_; // A: the unchanged picture, lossless
     std::uint32_t headerLength_ = 0;
-    std::uint16_t versionInstance_ = 0;
-    std::uint16_t type_ = 0;
     std::uint32_t length_ = 0;
     std::uint32_t dataSizeAsRead_ = 0;
     std::uint32_t recordSizeAsRead_ = 0;
+    std::uint16_t versionInstance_ = 0;
+    std::uint16_t type_ = 0;
+    std::uint8_t tag_ = 0xFF;
     bool changed_ = false;
-    InputStream* stream_ = nullptr;
-    std::vector<ShapeProperties*> shapes_;
-    std::uint8_t ptSize_[8] = {};
-    std::uint8_t rcBounds_[16] = {};
-    Candidate resampled_; // B
-    Candidate palette_;   // C
-    Uid uid1_{};
-    Uid uid2_{};
     bool hasSecondUid_ = false;
-    bool useLossless_ = false;
-    bool usePalette_ = false;
     bool opaque_ = false; // carried over byte for byte
 };

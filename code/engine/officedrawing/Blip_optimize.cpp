@@ -74,7 +74,7 @@ RasterImage* Blip::decode(const ISettings& settings) {
     const bool metafile = type_ == odraw::kBlipEMF || type_ == odraw::kBlipWMF;
     if (!metafile && kind.rasterFormat == 0)
         return nullptr; // PICT and DIB are left alone
-    if (metafile && (cbSize_ == 0 || cbSize_ > kMaxMetafileSize))
+    if (metafile && (metafileSize() == 0 || metafileSize() > kMaxMetafileSize))
         return nullptr;
     stream_->open();
     qvutils::ScopeGuard close([this] { stream_->close(); });
@@ -83,16 +83,16 @@ RasterImage* Blip::decode(const ISettings& settings) {
     if (!metafile)
         return new RasterImage(data, dataSize_, kind.rasterFormat, settings.keepMetadata());
     const bool isEMF = type_ == odraw::kBlipEMF;
-    if (compression_ != 0) {
-        Metafile picture(data, isEMF, static_cast<std::int32_t>(cbSize_));
+    if (compression() != 0) {
+        Metafile picture(data, isEMF, static_cast<std::int32_t>(metafileSize()));
         return picture.renderToRasterImage();
     }
     // Compression 0 is deflate.
-    if (cbSave_ == 0)
+    if (savedSize() == 0)
         return nullptr;
-    LimitedInputStream saved(&data, cbSave_);
+    LimitedInputStream saved(&data, savedSize());
     ZlibInputStream inflated(&saved);
-    Metafile picture(inflated, isEMF, static_cast<std::int32_t>(cbSize_));
+    Metafile picture(inflated, isEMF, static_cast<std::int32_t>(metafileSize()));
     return picture.renderToRasterImage();
 }
 
@@ -116,12 +116,13 @@ void Blip::optimizePicture(RasterImage& p, FileBlipStoreEntry& entry, double pix
             return;
     }
 
+    Optimised& made = optimised();
     const bool jpegAllowed = !keepLossless && settings.allowJPEGConversion() && !tag.losslessOnly();
     std::uint32_t best = dataSize_;
     bool losslessMade = false;
     if (!(jpegAllowed && (isJPEG || type_ == odraw::kBlipPNG))) {
-        save(p, lossless_, kSavePNG);
-        best = lossless_.size;
+        save(p, made.lossless, kSavePNG);
+        best = made.lossless.size;
         losslessMade = true;
     }
     const double ratio = double(best) / double(p.getDataSize());
@@ -135,14 +136,14 @@ void Blip::optimizePicture(RasterImage& p, FileBlipStoreEntry& entry, double pix
         (isJPEG || (!lossless && !work.hasTransparency() && ratio >= settings.losslessRatioThreshold()));
     if (asJPEG)
         work.setJPEGQuality(settings.jpegQualityLevel());
-    save(work, resampled_, asJPEG ? kSaveJPEG : kSavePNG);
-    std::uint32_t size = resampled_.size;
+    save(work, made.resampled, asJPEG ? kSaveJPEG : kSavePNG);
+    std::uint32_t size = made.resampled.size;
 
     bool useLossless = false;
     if (!isJPEG && size > best) {
         if (!losslessMade)
-            save(p, lossless_, kSavePNG);
-        size = lossless_.size;
+            save(p, made.lossless, kSavePNG);
+        size = made.lossless.size;
         useLossless = true;
         asJPEG = false;
     }
@@ -150,10 +151,10 @@ void Blip::optimizePicture(RasterImage& p, FileBlipStoreEntry& entry, double pix
     if (!asJPEG && settings.allowQuantization()) {
         RasterImage& candidate = useLossless ? p : work;
         if (candidate.quantizeToPalette()) {
-            save(candidate, palette_, kSavePNG);
-            if (palette_.size < size) {
+            save(candidate, made.palette, kSavePNG);
+            if (made.palette.size < size) {
                 usePalette = true;
-                size = palette_.size;
+                size = made.palette.size;
             }
         }
     }
@@ -161,11 +162,11 @@ void Blip::optimizePicture(RasterImage& p, FileBlipStoreEntry& entry, double pix
         return;
 
     // The smaller picture replaces the stored one.
-    useLossless_ = useLossless;
-    usePalette_ = usePalette;
-    uid1_ = usePalette ? palette_.uid : useLossless ? lossless_.uid : resampled_.uid;
+    made.useLossless = useLossless;
+    made.usePalette = usePalette;
+    uid1_ = usePalette ? made.palette.uid : useLossless ? made.lossless.uid : made.resampled.uid;
     if (!useLossless)
-        for (const CropData& c : crops_)
+        for (const CropData& c : made.crops)
             if (c.shape)
                 c.shape->setCrop(c.left, c.top, c.right, c.bottom);
     const std::uint16_t version = versionInstance_ & 0xF;
@@ -205,15 +206,16 @@ void Blip::save(RasterImage& picture, Candidate& candidate, int format) {
 
 void Blip::planResize(RasterImageWrapper& w, double pixelsX, double pixelsY, double unitsX, double unitsY,
                       const ISettings& settings, bool noResampling) {
-    crops_.clear();
+    std::vector<CropData>& crops = optimised().crops;
+    crops.clear();
     std::vector<QVIntRectangle> shown;
     for (ShapeProperties* shape : shapes_) {
         const ShapeProperties::Crop c = shape->getCrop();
         if (c.present)
-            crops_.emplace_back(c.bottom / 65536.0, c.left / 65536.0, shape, c.right / 65536.0,
+            crops.emplace_back(c.bottom / 65536.0, c.left / 65536.0, shape, c.right / 65536.0,
                                 c.top / 65536.0);
         else
-            crops_.emplace_back();
+            crops.emplace_back();
         shown.push_back(shape->displayRect());
     }
 
@@ -221,7 +223,7 @@ void Blip::planResize(RasterImageWrapper& w, double pixelsX, double pixelsY, dou
         const double W = w.getWidth(), H = w.getHeight();
         bool any = false;
         double L = 0, T = 0, R = 0, B = 0;
-        for (const CropData& c : crops_) {
+        for (const CropData& c : crops) {
             if (!c.isValid())
                 continue;
             const double x0 = W * c.left, y0 = H * c.top, x1 = W * (1 - c.right), y1 = H * (1 - c.bottom);
@@ -241,7 +243,7 @@ void Blip::planResize(RasterImageWrapper& w, double pixelsX, double pixelsY, dou
             w.crop(x, y, std::min(roundHalfAway(R - L), w.getWidth() - x),
                    std::min(roundHalfAway(B - T), w.getHeight() - y));
             const double W2 = w.getWidth(), H2 = w.getHeight();
-            for (CropData& c : crops_) {
+            for (CropData& c : crops) {
                 const double x0 = W * c.left - L, y0 = H * c.top - T;
                 const double x1 = W * (1 - c.right) - L, y1 = H * (1 - c.bottom) - T;
                 c.left = x0 / W2;
@@ -256,8 +258,8 @@ void Blip::planResize(RasterImageWrapper& w, double pixelsX, double pixelsY, dou
         return;
     const double W = w.getWidth(), H = w.getHeight();
     double targetW = 0, targetH = 0;
-    for (std::size_t k = 0; k < crops_.size(); ++k) {
-        const CropData& c = crops_[k];
+    for (std::size_t k = 0; k < crops.size(); ++k) {
+        const CropData& c = crops[k];
         if (!c.isValid())
             continue;
         const QVIntRectangle& d = shown[k];

@@ -23,7 +23,7 @@ public:
     static constexpr std::uint8_t kTypePNG = 6;
 
     FileBlipStoreEntry() = default;
-    virtual ~FileBlipStoreEntry() = default;
+    ~FileBlipStoreEntry() = default;
 
     // Reads the body at the stream's position (which becomes the body position); a short stream
     // throws IOException.

@@ -142,27 +142,9 @@ void Document::readRecords() {
     }
 }
 
-void Document::insertRecord(std::size_t position, std::unique_ptr<Record> record, std::int32_t depth) {
-    records_.insert(position, std::move(record), depth);
-    persist_.recordsInserted(position, 1);
-}
-
-void Document::removeAtom(std::size_t position, bool adjust) {
-    records_.removeAtom(position, adjust);
-    persist_.recordsRemoved(position, 1);
-}
-
 void Document::removeContainer(std::size_t position) {
     const std::size_t removed = records_.removeContainer(position);
     persist_.recordsRemoved(position, removed);
-}
-
-void Document::replaceAtoms(std::size_t position, std::size_t count,
-                            std::vector<std::unique_ptr<Record>> records, std::int32_t depth) {
-    const std::size_t added = records.size();
-    records_.replaceAtoms(position, count, std::move(records), depth);
-    persist_.recordsRemoved(position, count);
-    persist_.recordsInserted(position, added);
 }
 
 std::uint32_t Document::newPersistDirectoryOffset() const {

@@ -99,8 +99,8 @@ public:
     // an object that stays embedded.
     bool shouldOptimizePicture(bool flatten, std::int32_t index, bool& keepLossless) const;
     void addProgressWork(qvng::IProgress& progress, Pictures& pictures);
-    // Before saving: the FBSE records get the entries' current bodies (names dropped), the changed
-    // shapes' property tables go into the records.
+    // Before saving: the FBSE records get the entries' current bodies (names dropped) and BLIP
+    // types, the changed shapes' property tables go into the records.
     void rebuildPictureStoreRecords();
     void writeBackShapes();
 
@@ -122,12 +122,8 @@ public:
     // The newest user edit atom as it will be written (offsetLastEdit 0, docPersistIdRef 1).
     const std::array<std::uint8_t, kUserEditSize>& userEdit() const { return userEdit_; }
 
-    // The list operations of RecordList that also keep the persist directory's record indices.
-    void insertRecord(std::size_t position, std::unique_ptr<Record> record, std::int32_t depth);
-    void removeAtom(std::size_t position, bool adjust);
+    // RecordList::removeContainer that also keeps the persist directory's record indices.
     void removeContainer(std::size_t position);
-    void replaceAtoms(std::size_t position, std::size_t count, std::vector<std::unique_ptr<Record>> records,
-                      std::int32_t depth);
 
     // Where the rewritten stream puts the persist directory and the user edit, from the records'
     // current lengths: ask after the last change. IOException when the stream would pass 4 GiB.

@@ -51,7 +51,7 @@ void Document::readDrawing() {
         if (r.type() == kDocumentAtom && !haveSlideSize) {
             readDocumentAtom(r);
             haveSlideSize = true;
-        } else if (r.type() == odraw::kFBSE) {
+        } else if (r.type() == odraw::kFBSE && !r.isContainer()) {
             readStoreEntry(r);
         }
     }
@@ -248,11 +248,12 @@ bool Document::optimizePictures(Pictures& pictures, const ISettings& settings, q
         bool keepLossless = false;
         const FileBlipStoreEntry* first = nullptr;
     };
+    // Only pictures that shapes show are optimised: the store may list millions that none shows.
     std::unordered_map<const Blip*, Use> uses;
     for (std::size_t i = 0; i < storeEntries_.size(); ++i) {
         const FileBlipStoreEntry& entry = *storeEntries_[i];
         const Blip* blip = entry.isInUse() ? pictures.findBlip(entry) : nullptr;
-        if (!blip)
+        if (!blip || blip->shapes().empty())
             continue;
         Use& use = uses[blip];
         bool keepLossless = false;
@@ -265,7 +266,7 @@ bool Document::optimizePictures(Pictures& pictures, const ISettings& settings, q
     for (const auto& stored : storeEntries_) {
         FileBlipStoreEntry& entry = *stored;
         Blip* blip = entry.isInUse() ? pictures.findBlip(entry) : nullptr;
-        if (!blip || !uses.at(blip).allowed)
+        if (!blip || blip->shapes().empty() || !uses.at(blip).allowed)
             continue;
         const Use& use = uses.at(blip);
         if (use.first != &entry) {
@@ -288,29 +289,24 @@ bool Document::optimizePictures(Pictures& pictures, const ISettings& settings, q
 // ---- before saving ----
 
 void Document::rebuildPictureStoreRecords() {
-    // Each FBSE record takes the current body of its entry (same order); runs of neighbouring
-    // records are replaced at once.
-    std::vector<std::size_t> positions;
+    // Each FBSE record takes the current body of its entry (same order), in place: a store may
+    // list millions.
+    const auto isStoreEntry = [](const Record& r) { return r.type() == odraw::kFBSE && !r.isContainer(); };
+    std::vector<std::pair<std::size_t, std::uint32_t>> lengths;
     for (std::size_t i = 0; i < records_.size(); ++i)
-        if (records_[i].type() == odraw::kFBSE)
-            positions.push_back(i);
-    if (positions.size() != storeEntries_.size())
+        if (isStoreEntry(records_[i]))
+            lengths.emplace_back(i, FileBlipStoreEntry::kBodySize);
+    if (lengths.size() != storeEntries_.size())
         throw IOException(new StringErrorDetail(u"Picture store changed unexpectedly"));
-    std::size_t k = positions.size();
-    while (k > 0) {
-        std::size_t first = k - 1;
-        while (first > 0 && positions[first - 1] + 1 == positions[first])
-            --first;
-        std::vector<std::unique_ptr<Record>> replacement;
-        for (std::size_t j = first; j < k; ++j) {
-            FileBlipStoreEntry& entry = *storeEntries_[j];
-            entry.clearName();
-            const std::uint32_t word = (std::uint32_t(odraw::kFBSE) << 16) | (std::uint32_t(entry.blipType()) << 4) | 2u;
-            replacement.push_back(std::make_unique<Record>(word, FileBlipStoreEntry::kBodySize, entry.body()));
-        }
-        replaceAtoms(positions[first], k - first, std::move(replacement), records_[positions[first]].depth());
-        k = first;
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        FileBlipStoreEntry& entry = *storeEntries_[k];
+        entry.clearName();
+        Record& r = records_[lengths[k].first];
+        r.setVersion(2);
+        r.setInstance(entry.blipType());
+        r.setReplacementBody(entry.body(), FileBlipStoreEntry::kBodySize);
     }
+    records_.setAtomLengths(lengths);
 }
 
 void Document::writeBackShapes() {

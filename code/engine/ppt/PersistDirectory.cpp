@@ -80,12 +80,6 @@ void PersistDirectory::write(trmaengine::OutputStream& out) {
     out.write(atom.data(), static_cast<std::uint32_t>(atom.size()));
 }
 
-void PersistDirectory::recordsInserted(std::size_t position, std::size_t count) {
-    for (PersistEntry& e : entries_)
-        if (e.recordIndex >= 0 && std::size_t(e.recordIndex) >= position)
-            e.recordIndex += static_cast<std::int32_t>(count);
-}
-
 void PersistDirectory::recordsRemoved(std::size_t position, std::size_t count) {
     std::erase_if(entries_, [&](const PersistEntry& e) {
         return e.recordIndex >= 0 && std::size_t(e.recordIndex) >= position &&

@@ -47,9 +47,8 @@ public:
     // The last id written (0 before writing).
     std::uint32_t highestId() const { return highestId_; }
 
-    // Keep the record indices right while the record list changes. Entries whose record was
-    // removed leave the directory: their object no longer exists.
-    void recordsInserted(std::size_t position, std::size_t count);
+    // Keeps the record indices right when records are removed from the list. Entries whose record
+    // was removed leave the directory: their object no longer exists.
     void recordsRemoved(std::size_t position, std::size_t count);
 
 private:

@@ -51,9 +51,9 @@ void Record::setReplacementBody(const std::uint8_t* body, std::uint32_t size) {
 }
 
 TempFile& Record::replacementFile() {
-    TempFilePtr& file = replacement().file;
+    std::unique_ptr<TempFile>& file = replacement().file;
     if (!file)
-        file = std::make_shared<TempFile>();
+        file = std::make_unique<TempFile>();
     return *file;
 }
 
@@ -61,7 +61,7 @@ bool Record::compressReplacementFile() {
     if (!hasReplacementFile())
         return false;
     try {
-        auto compressed = std::make_shared<TempFile>();
+        auto compressed = std::make_unique<TempFile>();
         {
             FileInputStream in(replacement_->file->getPath());
             TempFileOutputStream file(*compressed);

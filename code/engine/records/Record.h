@@ -56,6 +56,10 @@ public:
     void setInstance(std::uint16_t instance) {
         versionInstance_ = static_cast<std::uint16_t>((versionInstance_ & 0xF) | (instance << 4));
     }
+    // Keeps the instance.
+    void setVersion(std::uint16_t version) {
+        versionInstance_ = static_cast<std::uint16_t>((versionInstance_ & ~0xF) | (version & 0xF));
+    }
     // Depths stay far below 2^15 (RecordList::kMaxDepth).
     void setDepth(std::int32_t depth) { depth_ = static_cast<std::int16_t>(depth); }
     void setProcessed(bool processed) { processed_ = processed; }
@@ -87,9 +91,10 @@ public:
 
 private:
     // What only rebuilt records need, kept apart: a stream's records are millions, read as they
-    // are, and each is only as large as its header fields.
+    // are, and each is only as large as its header fields. Rebuilt ones may be millions too (the
+    // entries of a picture store): kept small as well.
     struct Replacement {
-        TempFilePtr file;
+        std::unique_ptr<TempFile> file;
         const std::uint8_t* body = nullptr;
         std::uint32_t size = 0;
         std::uint32_t sizePrefix = 0;

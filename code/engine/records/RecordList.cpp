@@ -181,6 +181,27 @@ std::size_t RecordList::removeContainer(std::size_t position) {
     return last + 1 - position;
 }
 
+void RecordList::setAtomLengths(const std::vector<std::pair<std::size_t, std::uint32_t>>& lengths) {
+    // The containers enclosing the current record, outermost first: in pre-order, a container is
+    // closed as soon as a record at its depth or above it comes.
+    std::vector<Record*> open;
+    auto next = lengths.begin();
+    for (std::size_t i = 0; i < records_.size() && next != lengths.end(); ++i) {
+        Record& r = *records_[i];
+        while (!open.empty() && open.back()->depth() >= r.depth())
+            open.pop_back();
+        if (next->first == i) {
+            const std::int64_t delta = std::int64_t(next->second) - r.length();
+            r.setLength(next->second);
+            for (Record* c : open)
+                addToLength(*c, delta);
+            ++next;
+        }
+        if (r.isContainer())
+            open.push_back(&r);
+    }
+}
+
 void RecordList::replaceAtoms(std::size_t position, std::size_t count,
                               std::vector<std::unique_ptr<Record>> records, std::int32_t depth) {
     if (position > records_.size() || count > records_.size() - position)

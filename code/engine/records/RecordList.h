@@ -65,6 +65,9 @@ public:
     // Removes the container at position with everything inside it; every enclosing container
     // shrinks by its 8 + length. Returns the number of records removed.
     std::size_t removeContainer(std::size_t position);
+    // Gives the atoms at the positions (ascending) their new lengths, every enclosing container
+    // changing by the difference: one pass over the list however many atoms change.
+    void setAtomLengths(const std::vector<std::pair<std::size_t, std::uint32_t>>& lengths);
     // Replaces count sibling atoms at position by the given records at the given depth, changing
     // the enclosing containers once by the difference of their sizes.
     void replaceAtoms(std::size_t position, std::size_t count, std::vector<std::unique_ptr<Record>> records,

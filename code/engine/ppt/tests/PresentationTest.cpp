@@ -68,29 +68,12 @@ std::string slide(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& sh
     return container(kSlide, {container(kDrawing, {container(odraw::kDgContainer, {spgr})})});
 }
 
-// A PNG store entry: identifier (16 times the byte), size of its picture record and where that
-// record lies in "Pictures".
-std::string storeEntry(char uid, std::uint32_t size, std::uint32_t delay) {
-    return atom(odraw::kFBSE, std::string(1, '\x06') + std::string(1, '\x06') + std::string(16, uid) + u16le(0) +
-                                  u32le(size) + u32le(1) + u32le(delay) + std::string(4, '\0'),
-                6, 2);
-}
-
-std::string storeOf(const std::string& entries) {
-    return container(odraw::kDggContainer, {container(odraw::kBStoreContainer, {entries})});
-}
-
 // Entries without pictures.
 std::string store(int entries) {
     std::string fbse;
     for (int i = 0; i < entries; ++i)
         fbse += storeEntry(char('a' + i), 100, 0xFFFFFFFF);
     return storeOf(fbse);
-}
-
-// A PNG picture record of "Pictures" with the identifier (16 times the byte).
-std::string pngRecord(char uid, const std::string& png) {
-    return atom(odraw::kBlipPNG, std::string(16, uid) + "\xFF" + png, 0x6E0);
 }
 
 std::string compressed(const std::string& data) {
@@ -403,4 +386,26 @@ TEST_F(PresentationTest, PictureRecordsOutsideTheirPlaceMakeTheFileDamaged) {
     }
 }
 
+// A store may list a million pictures that no shape shows: each costs little memory (about 340
+// bytes here, with the output's buffers; 540 when every picture kept room for its optimisation and
+// its entry's record was made anew), and each is still written once.
+TEST_F(PresentationTest, ManyStoredPicturesCostLittleEach) {
+    constexpr std::uint32_t kPictures = 200000;
+    fs::path in;
+    std::size_t picturesSize = 0;
+    {
+        const PictureStore store = manyPictures(kPictures, kTinyPng);
+        in = make({{1, documentContainer(store.store)}}, "many.ppt", store.pictures);
+        picturesSize = store.pictures.size();
+    }
+    const fs::path out = dir.path() / "many.out.ppt";
+    [[maybe_unused]] const std::int64_t growth = trmtest::peakMemoryGrowth([&] { optimize(in, out, Settings{}); });
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer keeps freed memory in quarantine, so the figure means nothing there.)
+    EXPECT_LT(growth / kPictures, 420) << "bytes of peak memory per picture";
+#endif
+    EXPECT_EQ(oletest::readStream(out, u"Pictures").size(), picturesSize);
+}
+
 } // namespace
+
