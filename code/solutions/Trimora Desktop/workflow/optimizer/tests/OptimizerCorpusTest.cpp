@@ -213,6 +213,57 @@ TEST_F(OptimizerCorpus, LibreOfficeResavesAWordDocumentWhereInstalled) {
     EXPECT_EQ(left, 0u);
 }
 
+// LibreOffice's 97-2003 conversions of the corpus's Open XML files are valid files that LibreOffice
+// and other readers open, though their records are not always shaped as Word's, Excel's and
+// PowerPoint's own: each is read, and optimised or not reduced, never failed. Opt-in as above (it
+// converts a hundred files and re-saves the Word ones: minutes).
+TEST_F(OptimizerCorpus, LibreOfficeConversionsOfTheCorpusAreRead) {
+    TRM_REQUIRE_CORPUS("office");
+    if (!std::getenv("TRM_TEST_LIBREOFFICE") || std::getenv("CI") || !trmtest::haveProgram("soffice"))
+        GTEST_SKIP() << "set TRM_TEST_LIBREOFFICE=1 on a machine with LibreOffice to run it";
+    const std::string profile = "-env:UserInstallation=file://" + (work.path() / "profile").string();
+    std::vector<std::filesystem::path> converted;
+    const struct {
+        const char* from;
+        const char* to;
+    } kinds[] = {{".docx", "doc"}, {".docm", "doc"}, {".xlsx", "xls"}, {".xlsm", "xls"},
+                 {".pptx", "ppt"}, {".pptm", "ppt"}, {".ppsx", "ppt"}};
+    for (const auto& kind : kinds) {
+        const auto sources = trmtest::corpusFiles("office", {kind.from});
+        if (sources.empty())
+            continue;
+        // A folder of its own per kind: the same name may come with two extensions.
+        const auto out = work.path() / "converted" / (kind.from + 1);
+        std::vector<std::string> argv{"soffice", "--headless", "--norestore", profile, "--convert-to", kind.to,
+                                      "--outdir", out.string()};
+        for (const auto& s : sources)
+            argv.push_back(s.string());
+        trmtest::run(argv);
+        for (const auto& s : sources)
+            if (const auto file = out / (s.stem().string() + "." + kind.to); std::filesystem::exists(file))
+                converted.push_back(file);
+    }
+    ASSERT_FALSE(converted.empty());
+
+    QuietProgress progress;
+    const PPSettings settings(SettingsTypeDesktop, nullptr);
+    const auto profileSettings = std::make_shared<TRMUserSettingsProfile>();
+    std::vector<std::filesystem::path> outputs;
+    for (const auto& file : converted) {
+        SingleFileRun run(wide(file));
+        DesktopOptimizer optimizer(run, settings, run, progress, run, run, run, run.done, run, run, profileSettings);
+        if (optimizer.shouldOptimize(run.done))
+            optimizer.optimize(run.done, false);
+        EXPECT_TRUE(run.done.status == OptimizeStatusOptimized || run.done.status == OptimizeStatusNotReduced)
+            << file << ": status " << run.done.status << " " << os::nativePath(run.statusText);
+        if (run.done.status == OptimizeStatusOptimized)
+            outputs.push_back(os::nativePath(run.outputPath));
+    }
+    std::cout << converted.size() << " conversions read, " << outputs.size() << " optimised\n";
+    for (const auto& [file, verdict] : trmtest::checkOutputs(outputs))
+        EXPECT_EQ(verdict, "ok") << file;
+}
+
 // A disk that fills up while a 97-2003 file is written (its compound file's own failure) says so,
 // and the original is left as it was.
 TEST_F(OptimizerCorpus, AFullDiskWhileAnOffice97FileIsWrittenSaysSo) {
