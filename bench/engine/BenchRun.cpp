@@ -51,7 +51,8 @@ bool isSkip(int messageId) {
 
 // Pictures left whole on purpose: the file is sound, only not made smaller.
 bool isLeftWhole(int messageId) {
-    return messageId == IDS_PICTURE_METADATA_OVER_LIMIT || messageId == IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT;
+    return messageId == IDS_PICTURE_METADATA_OVER_LIMIT || messageId == IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT ||
+           messageId == IDS_PICTURE_TOO_MANY_SCANS;
 }
 
 std::string outcomeWord(int messageId) {

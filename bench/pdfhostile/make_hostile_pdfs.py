@@ -12,6 +12,7 @@ usage: make_hostile_pdfs.py OUTDIR [NAME...]   (no NAME: all of them)
   placements.pdf      one page drawing one picture 2,000,000 times
   deep-page-tree.pdf  one page under 200,000 levels of page tree nodes
   outline-chain.pdf   a linearised file with a chain of 100,000 outline items
+  many-scans.pdf      one page showing a JPEG of 20,000 scans (tests/hostile/make_hostile_files.py)
 
 Each must end within 30 s and 500 MB in the measuring program:
   /usr/bin/time -v build/bench/engine/trimora-bench --isolate OUTDIR/*.pdf
@@ -117,6 +118,14 @@ def placements(count=2000000):
     return document([(b'<< /XObject << /P 3 0 R >> >>', 4)], [picture, content])
 
 
+def many_scans():
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'hostile'))
+    from make_hostile_files import many_scans_jpeg
+    picture = stream(b'/Type /XObject /Subtype /Image /Width 1024 /Height 1024 /ColorSpace /DeviceGray '
+                     b'/BitsPerComponent 8 /Filter /DCTDecode', many_scans_jpeg())
+    return document([(b'<< /XObject << /P 3 0 R >> >>', 4)], [picture, stream(b'', b'q 300 0 0 300 50 50 cm /P Do Q')])
+
+
 def nested_arrays(depth=100000):
     pages = [(b'<< /Nest %s >>' % (b'[' * depth + b']' * depth), 3)]
     return document(pages, [stream(b'', b'0 0 m 100 100 l S')])
@@ -159,6 +168,7 @@ FILES = {
     'placements.pdf': placements,
     'deep-page-tree.pdf': deep_page_tree,
     'outline-chain.pdf': outline_chain,
+    'many-scans.pdf': many_scans,
 }
 
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes hand-made hostile files, each a few KB to 2 MB, for the tests and for runs of the
+"""Writes hand-made hostile files, each a few KB to 7 MB, for the tests and for runs of the
 measuring program. Every one must be refused within seconds with a clear message.
 
 usage: make_hostile_files.py OUTDIR [NAME...]   (no NAME: all of them)
@@ -273,6 +273,63 @@ def huge_png(path):
     open(path, 'wb').write(png_header(width, height) + idat + iend)
 
 
+def png_chunk(kind, data):
+    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+
+
+def many_scans_jpeg(scans=20000):
+    """A progressive grey JPEG of one shade whose last scan, a refinement of nothing in a few bytes
+    that still goes over all 16384 blocks, is repeated until the file has `scans` scans."""
+    from PIL import Image
+    out = io.BytesIO()
+    Image.new('L', (1024, 1024), 128).save(out, 'JPEG', progressive=True, quality=90)
+    data = out.getvalue()
+    last = data.rindex(b'\xff\xda')  # every 0xFF of scan data is stuffed: this is a marker
+    body, scan = data[:last], data[last:-2]
+    return body + scan * (scans - body.count(b'\xff\xda')) + b'\xff\xd9'
+
+
+def many_scans_jpg(path):
+    open(path, 'wb').write(many_scans_jpeg())
+
+
+def many_scans_pptx(path):
+    slide = empty_slide('<p:pic xmlns:r="%s"><p:nvPicPr><p:cNvPr id="2" name="Picture"/><p:cNvPicPr/><p:nvPr/>'
+                        '</p:nvPicPr><p:blipFill><a:blip r:embed="rId1"/></p:blipFill><p:spPr><a:xfrm>'
+                        '<a:off x="0" y="0"/><a:ext cx="3048000" cy="3048000"/></a:xfrm></p:spPr></p:pic>' % NS_R)
+    write_zip(path, presentation_parts(slide, rels(('rId1', REL, 'image', '../media/image1.jpeg'))) +
+              [('ppt/media/image1.jpeg', many_scans_jpeg())])
+
+
+def zero_png(path, width, height, extra=b'', channels=1):
+    """An 8-bit grey or RGB PNG of zeros: one deflated row of zeros repeated, each flushed to a byte
+    boundary, so that it is made in a moment although it inflates to gigabytes."""
+    compressor = zlib.compressobj(9)
+    row = bytes(width * channels + 1)
+    first = compressor.compress(row) + compressor.flush(zlib.Z_SYNC_FLUSH)
+    same = compressor.compress(row) + compressor.flush(zlib.Z_SYNC_FLUSH)
+    end = compressor.flush()
+    # The checksum of the whole stream: zeros add the running sum (1) once per byte to its upper half.
+    end = end[:-4] + struct.pack('>I', ((height * len(row)) % 65521) << 16 | 1)
+    with open(path, 'wb') as f:
+        f.write(png_header(width, height, colour_type=2 if channels == 3 else 0) + extra)
+        f.write(png_chunk(b'IDAT', first))
+        piece = 4096
+        for done in range(1, height, piece):
+            f.write(png_chunk(b'IDAT', same * min(piece, height - done)))
+        f.write(png_chunk(b'IDAT', end) + png_chunk(b'IEND', b''))
+
+
+def zeros_65535_png(path):
+    zero_png(path, 65535, 65535, channels=3)
+
+
+def many_texts_png(path):
+    # 200,000 text chunks before a small picture's data.
+    texts = b''.join(png_chunk(b'tEXt', b'Comment\0%d' % i) for i in range(200000))
+    zero_png(path, 64, 64, texts)
+
+
 CASES = {
     'deep-slide.pptx': deep_slide,
     'deep-rels.pptx': deep_rels,
@@ -289,6 +346,10 @@ CASES = {
     'tiny-elements.pptx': tiny_elements_slide,
     'tiny-paragraphs.docx': tiny_paragraphs_document,
     'many-entries.pptx': many_entries,
+    'many-scans.jpg': many_scans_jpg,
+    'many-scans.pptx': many_scans_pptx,
+    'zeros-65535.png': zeros_65535_png,
+    'many-texts.png': many_texts_png,
 }
 
 

@@ -11,9 +11,12 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "engine/errors/ErrorDetail.h"
+#include "engine/errors/Exception.h"
 #include "engine/images/MetadataBudget.h"
 #include "engine/streams/InputStream.h"
 #include "engine/streams/OutputStream.h"
+#include "platform/jpegscans/ScanWatch.h"
 
 namespace {
 
@@ -128,6 +131,7 @@ struct Decompress {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     SourceManager src;
+    jpegscans::ScanWatch scans;
     bool created = false;
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
@@ -155,6 +159,7 @@ HeaderResult readHeaderStep(Decompress& d, InputStream& stream, bool saveMarkers
         return headerFailed;
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
+    d.scans.attach(d.cinfo);
     d.src.stream = &stream;
     d.src.buffer = static_cast<JOCTET*>(
         (*d.cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_PERMANENT, kBufferSize));
@@ -343,6 +348,13 @@ bool encodeSteps(Compress& c, const EncodeJob& job) {
 
 } // namespace
 
+const std::u16string JPEGCodec::kTooManyScans(std::begin(jpegscans::kTooManyScans),
+                                              std::end(jpegscans::kTooManyScans) - 1);
+
+bool JPEGCodec::isTooManyScans(const Exception& failure) {
+    return failure.getDetail() && failure.getDetail()->getDescription() == kTooManyScans;
+}
+
 JPEGCodec::JPEGCodec(JPEGSegmentList extraSegments, JPEGSegmentList keptSegments, ImageTagData* tag)
     : extraSegments_(std::move(extraSegments)), keptSegments_(std::move(keptSegments)), tag_(tag) {}
 
@@ -383,7 +395,7 @@ imaging::Image JPEGCodec::decodePixels(InputStream& stream, int width, int heigh
     Decompress d;
     if (readHeaderStep(d, stream, false) != headerOk || d.colourType != colourType ||
         !readPixels(d, scale, pixels))
-        throw std::u16string(u"JPEG read error");
+        throw d.scans.exceeded() ? kTooManyScans : std::u16string(u"JPEG read error");
     return pixels;
 }
 

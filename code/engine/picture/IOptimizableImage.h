@@ -30,6 +30,8 @@ public:
     static constexpr std::int32_t kStatusTooFewPixels = 2;
     // Left as it is: its metadata passes what one picture may carry (MetadataBudget).
     static constexpr std::int32_t kStatusMetadataOverLimit = 3;
+    // Left as it is: a JPEG stored in more scans than any encoder writes (JPEGCodec::kTooManyScans).
+    static constexpr std::int32_t kStatusTooManyScans = 4;
 
     virtual ~IOptimizableImage() = default;
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/images/ImageExceptions.h"
+#include "engine/images/JPEGCodec.h"
 #include "engine/images/MetadataBudget.h"
 #include "engine/images/RasterImage.h"
 #include "engine/images/RasterImageWrapper.h"
@@ -208,6 +209,9 @@ void OptimizableImage::decide(RasterImage& p, const ISettings& settings, std::in
     } catch (const Exception& e) {
         if (e.meansDiskFull())
             throw;
+        // The pixels are decoded here, when first needed.
+        if (status && JPEGCodec::isTooManyScans(e))
+            *status = kStatusTooManyScans;
     } catch (...) {
         // Any other failure of a candidate (including a metadata library's own exceptions while
         // writing) leaves the picture unchanged.

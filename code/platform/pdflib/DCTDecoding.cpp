@@ -7,6 +7,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/jpegscans/ScanWatch.h"
 #include "platform/pdflib/Error.h"
 #include "platform/pdflib/ImageCodecs_p.h"
 
@@ -27,6 +28,7 @@ void outputMessage(j_common_ptr) {}
 struct Decompress {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
+    jpegscans::ScanWatch scans;
     bool created = false;
 
     Decompress() { std::memset(&cinfo, 0, sizeof cinfo); }
@@ -64,6 +66,7 @@ bool readHeader(Decompress& d, std::string_view data, int colorTransform, std::s
         return false;
     jpeg_create_decompress(&d.cinfo);
     d.created = true;
+    d.scans.attach(d.cinfo);
     if (maxBytes > 0)
         d.cinfo.mem->max_memory_to_use = static_cast<long>(maxBytes);
     jpeg_mem_src(&d.cinfo, reinterpret_cast<const unsigned char*>(data.data()),
@@ -102,6 +105,12 @@ bool finishDecompress(Decompress& d) {
 // Rows are handed on a few at a time.
 constexpr int kBandRows = 16;
 
+[[noreturn]] void decodingFailed(const Decompress& d) {
+    if (d.scans.exceeded())
+        throw Error(kErrorLimit, jpegscans::kTooManyScans);
+    throw Error(kErrorDamaged, "JPEG data cannot be decoded");
+}
+
 } // namespace
 
 std::optional<DCTHeader> readDCTHeader(std::string_view data) {
@@ -117,7 +126,7 @@ void decodeDCT(std::string_view data, int colorTransform, int reduction, std::si
     if (data.empty() || !readHeader(d, data, colorTransform, maxBytes))
         throw Error(kErrorDamaged, "JPEG data cannot be read");
     if (!startDecompress(d, reduction))
-        throw Error(kErrorDamaged, "JPEG data cannot be decoded");
+        decodingFailed(d);
     const std::uint64_t rowBytes =
         std::uint64_t(d.cinfo.output_width) * static_cast<unsigned>(d.cinfo.output_components);
     if (rowBytes * d.cinfo.output_height > maxBytes)
@@ -129,11 +138,11 @@ void decodeDCT(std::string_view data, int colorTransform, int reduction, std::si
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         int got = 0;
         if (!readScanlines(d, pointers, kBandRows, got) || got <= 0)
-            throw Error(kErrorDamaged, "JPEG data cannot be decoded");
+            decodingFailed(d);
         rows(std::string_view(reinterpret_cast<const char*>(band.data()), static_cast<std::size_t>(rowBytes) * got));
     }
     if (!finishDecompress(d))
-        throw Error(kErrorDamaged, "JPEG data cannot be decoded");
+        decodingFailed(d);
 }
 
 } // namespace pdflib::detail

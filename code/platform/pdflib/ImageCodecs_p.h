@@ -1,5 +1,6 @@
 // Inside the layer: the decoders of the image filters qpdf does not undo. Each throws Error
-// (kErrorDamaged, or kErrorLimit past maxBytes) and keeps nothing process-wide.
+// (kErrorDamaged, or kErrorLimit past maxBytes or jpegscans::kMaxScans) and keeps nothing
+// process-wide.
 #pragma once
 
 #include <cstddef>

@@ -34,7 +34,7 @@ struct Field {
     std::uint8_t flt = 0;  // field type of a begin
 };
 
-// The drawing layer: PNG pictures stored in "WordDocument" after the property page, and the
+// The drawing layer: PNG (or JPEG) pictures stored in "WordDocument" after the property page, and the
 // drawings of DggInfo, each a list of the store pictures (from 1) its shapes show. DggInfo comes
 // last in the table stream, followed by afterDrawings. Grouped, the shapes of the first drawing
 // lie one inch square in a group of one square inch whose own shape has no anchor record, as
@@ -106,8 +106,11 @@ inline void addDrawingLayer(std::string& m, std::string& t, const DrawingLayer& 
     std::string entries;
     for (std::size_t i = 0; i < layer.pictures.size(); ++i) {
         const std::string uid(16, char(0x21 + i));
-        const std::string blip = atom(odraw::kBlipPNG, uid + "\xFF" + layer.pictures[i], 0x6E0);
-        entries += atom(odraw::kFBSE, std::string{char(6), char(6)} + uid + u16le(0) +
+        const bool jpeg = layer.pictures[i].rfind("\xFF\xD8", 0) == 0;
+        const char type = jpeg ? 5 : 6;
+        const std::string blip = jpeg ? atom(odraw::kBlipJPEG, uid + "\xFF" + layer.pictures[i], 0x46A)
+                                      : atom(odraw::kBlipPNG, uid + "\xFF" + layer.pictures[i], 0x6E0);
+        entries += atom(odraw::kFBSE, std::string{type, type} + uid + u16le(0) +
                                           u32le(static_cast<std::uint32_t>(blip.size())) + u32le(1) +
                                           u32le(static_cast<std::uint32_t>(m.size())) + u32le(0),
                         6, 2);

@@ -1,11 +1,16 @@
 // Decoding of every colour type and layout the readers know, pixel by pixel against the values the
 // fixture script wrote (or PIL decoded, for JPEG), and the refusals.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "HostilePictures.h"
 #include "PictureTestSupport.h"
 #include "engine/images/ImageExceptions.h"
+#include "engine/images/JPEGCodec.h"
+#include "platform/jpegscans/ScanLimit.h"
 
 using namespace pictest;
 
@@ -141,6 +146,32 @@ TEST(PictureDecoding, EmptyAndTruncatedStreams) {
     EXPECT_THROW(decodeFile(fixture("truncated.bmp"), BMP), UnexpectedEOFException);
     // The PNG scan for the leave-alone marker meets the end before "IEND".
     EXPECT_THROW(decodeFile(fixture("rgb-truncated.png"), PNG), UnexpectedEOFException);
+}
+
+// A JPEG stored in more scans than encoders write is refused when its pixels are decoded, whole or
+// at a reduced size, with a reason of its own; one at the limit still decodes.
+TEST(PictureDecoding, JpegsPastTheScanLimitAreRefused) {
+    RasterImage atLimit = decodeBytes(hostilepictures::manyScanJpeg(96, 64, jpegscans::kMaxScans), JPEG);
+    const std::vector<std::uint8_t> grey = toRGBA(atLimit.bitmap());
+    EXPECT_EQ(grey.size(), 96u * 64u * 4u);
+    EXPECT_EQ(std::count(grey.begin(), grey.end(), 128), 96 * 64 * 3);
+
+    const std::string past = hostilepictures::manyScanJpeg(96, 64, 20000);
+    const std::function<void(RasterImage&)> decodes[] = {
+        [](RasterImage& image) { image.bitmap(); },
+        [](RasterImage& image) { image.resample(12, 8); },
+    };
+    for (const auto& decode : decodes) {
+        RasterImage image = decodeBytes(past, JPEG);
+        EXPECT_EQ(image.getWidth(), 96);
+        try {
+            decode(image);
+            ADD_FAILURE();
+        } catch (const RasterImageException& e) {
+            EXPECT_TRUE(JPEGCodec::isTooManyScans(e));
+            EXPECT_EQ(e.getDetail()->getDescription(), u"JPEG stored in more than 64 scans");
+        }
+    }
 }
 
 TEST(PictureDecoding, AbsurdDimensionsAreRefusedBeforeAllocating) {

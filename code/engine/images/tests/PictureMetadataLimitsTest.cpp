@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "HostilePictures.h"
 #include "PictureTestSupport.h"
 #include "engine/images/ImageExceptions.h"
 #include "engine/images/MetadataBudget.h"
@@ -38,36 +39,6 @@ constexpr std::uint64_t kGigabyte = std::uint64_t(1) << 30;
 
 std::string bigEndian32(std::uint32_t v) {
     return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
-
-std::string deflated(z_stream& z, const std::string& input, int flush) {
-    std::string out(input.size() + 1024, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    z.avail_in = static_cast<uInt>(input.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_NE(deflate(&z, flush), Z_STREAM_ERROR);
-    out.resize(out.size() - z.avail_out);
-    return out;
-}
-
-// A zlib stream that inflates to `prefix` and then `zeros` zero bytes (a multiple of 1 MiB): one
-// flushed block of 1 MiB of zeros, repeated, since zeros are all its matches can refer to.
-std::string zeroStream(const std::string& prefix, std::uint64_t zeros) {
-    constexpr std::size_t kPiece = 1 << 20;
-    z_stream z{};
-    deflateInit(&z, 9);
-    std::string stream = deflated(z, prefix + std::string(kPiece, '\0'), Z_SYNC_FLUSH);
-    const std::string block = deflated(z, std::string(kPiece, '\0'), Z_SYNC_FLUSH);
-    for (std::uint64_t done = 2 * kPiece; done <= zeros; done += kPiece)
-        stream += block;
-    std::string end = deflated(z, {}, Z_FINISH);
-    deflateEnd(&z);
-    // The checksum of the whole: zeros add the running sum once per byte to its upper half.
-    const uLong head = adler32(1, reinterpret_cast<const Bytef*>(prefix.data()), static_cast<uInt>(prefix.size()));
-    const std::uint64_t a = head & 0xFFFF, b = ((head >> 16) + zeros % 65521 * a) % 65521;
-    end.replace(end.size() - 4, 4, bigEndian32(static_cast<std::uint32_t>(b << 16 | a)));
-    return stream + end;
 }
 
 // rgb.png with the given chunks right after its header chunk.
@@ -100,7 +71,7 @@ std::u16string refusalOf(const std::string& picture, int format) {
 } // namespace
 
 TEST(PictureMetadataLimits, TheDeflateDataOfTheCasesIsWhatItClaims) {
-    const std::string stream = zeroStream("head", 8 << 20);
+    const std::string stream = hostilepictures::zeroZlibStream("head", 8 << 20);
     std::string out(std::size_t(9) << 20, 'x');
     uLongf length = static_cast<uLongf>(out.size());
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
@@ -112,7 +83,7 @@ TEST(PictureMetadataLimits, TheDeflateDataOfTheCasesIsWhatItClaims) {
 }
 
 TEST(PictureMetadataLimits, TextChunksOfAGigabyteAreNeverInflated) {
-    const std::string text = zeroStream({}, kGigabyte);
+    const std::string text = hostilepictures::zeroZlibStream({}, kGigabyte);
     const struct {
         const char* name;
         std::string chunk;
@@ -121,7 +92,7 @@ TEST(PictureMetadataLimits, TextChunksOfAGigabyteAreNeverInflated) {
         {"iTXt", pngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + text)},
         // Many of them: each one used to be inflated up to libpng's own limit.
         {"200 zTXt", [&] {
-             const std::string one = pngChunk("zTXt", std::string("Comment\0\0", 9) + zeroStream({}, 64 << 20));
+             const std::string one = pngChunk("zTXt", std::string("Comment\0\0", 9) + hostilepictures::zeroZlibStream({}, 64 << 20));
              std::string all;
              for (int i = 0; i < 200; ++i)
                  all += one;
@@ -145,7 +116,7 @@ TEST(PictureMetadataLimits, PicturesPastTheCapsAreRefusedWithTheirReason) {
         std::u16string refusal;
     } cases[] = {
         // A profile of 1 GB, which libpng used to drop silently (the colours would change).
-        {"1 GB iCCP", pngWith(pngChunk("iCCP", std::string("ICC\0\0", 5) + zeroStream(bigEndian32(1u << 30), kGigabyte))),
+        {"1 GB iCCP", pngWith(pngChunk("iCCP", std::string("ICC\0\0", 5) + hostilepictures::zeroZlibStream(bigEndian32(1u << 30), kGigabyte))),
          PNG, MetadataBudget::kTooLarge},
         {"100,000 tEXt", [] {
              std::string chunks;

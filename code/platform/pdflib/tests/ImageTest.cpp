@@ -6,8 +6,10 @@
 #include <zlib.h>
 
 #include "FaxData.h"
+#include "HostilePictures.h"
 #include "PdfBuilder.h"
 #include "TestSupport.h"
+#include "platform/jpegscans/ScanLimit.h"
 #include "platform/os/Files.h"
 #include "platform/pdflib/ColorSpace.h"
 #include "platform/pdflib/Document.h"
@@ -419,6 +421,33 @@ TEST_F(PdfImage, JpegDecodesAtAReducedSize) {
         }
         EXPECT_LE(total / static_cast<double>(reduced.size()), 2.0) << reduction;
         EXPECT_LE(worst, 24) << reduction;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A JPEG stored in more scans than encoders write is refused as a limit, whole or reduced; one at
+// the limit still decodes.
+TEST_F(PdfImage, JpegPastTheScanLimitIsRefused) {
+    const std::string atLimit = hostilepictures::manyScanJpeg(64, 48, jpegscans::kMaxScans);
+    const std::string past = hostilepictures::manyScanJpeg(64, 48, 20000);
+    PdfBuilder b;
+    const std::string dictionary = "/Type /XObject /Subtype /Image /Width 64 /Height 48 /ColorSpace /DeviceGray "
+                                   "/BitsPerComponent 8 /Filter /DCTDecode";
+    const int i1 = b.addStream(dictionary, atLimit);
+    const int i2 = b.addStream(dictionary, past);
+    const auto images = imagesOf(b, "<< /XObject << /A " + ref(i1) + " /B " + ref(i2) + " >> >>", "/A Do /B Do");
+    EXPECT_EQ(images[0].samples(), std::string(64 * 48, char(128)));
+    for (int reduction : {1, 8}) {
+        try {
+            images[1].streamSamples([](std::string_view) {}, reduction);
+            ADD_FAILURE() << reduction;
+        } catch (const pdflib::Error& e) {
+            EXPECT_EQ(e.code(), pdflib::kErrorLimit);
+            EXPECT_EQ(e.text(), "JPEG stored in more than 64 scans");
+        }
     }
 }
 

@@ -235,6 +235,8 @@ enum DesktopStringId : int {
     IDS_REASON_A_FOLDER = 5053,
     // The error report that no mail program took.
     IDS_REPORT_NO_MAIL_PROGRAM = 5054,
+    // A JPEG left as it is for its scans (more than jpegscans::kMaxScans).
+    IDS_PICTURE_TOO_MANY_SCANS = 5055,
     IDS_PROFILE_NOT_SAVED = 5101,
     IDS_PROFILE_NOT_RENAMED = 5102,
     IDS_PROFILE_NOT_DELETED = 5103,

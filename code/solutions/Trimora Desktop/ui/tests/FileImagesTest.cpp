@@ -1,14 +1,18 @@
 #include <map>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIcon>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "HostilePictures.h"
 #include "TestSupport.h"
+#include "platform/jpegscans/ScanLimit.h"
 #include "services/linux/ThemeFileImageSource.h"
 #include "ui/report/FileImagePainter.h"
 
@@ -81,6 +85,44 @@ TEST(FileImages, ThumbnailsArriveThroughTheEventLoopAndNotAfterTheSourceIsGone) 
     }
     QApplication::processEvents();
     EXPECT_TRUE(arrived.empty());
+}
+
+// Pictures that would cost seconds for 32 pixels get their type's icon, at once: a PNG of more pixels
+// than the cap (every row of it would be decoded) and a JPEG of more scans than encoders write.
+TEST(FileImages, PicturesPastThePixelCapOrTheScanLimitGetNoThumbnail) {
+    trmtest::TempDir dir;
+    hostilepictures::writeZeroPng(dir / "zeros.png", 65535, 65535, 3);
+    trmtest::writeFile(dir / "scans.jpg", hostilepictures::manyScanJpeg(512, 512, 2000));
+    trmtest::writeFile(dir / "limit.jpg", hostilepictures::manyScanJpeg(512, 512, jpegscans::kMaxScans));
+    for (const char* name : {"zeros.png", "scans.jpg"}) {
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(ThemeFileImageSource::makeThumbnail(pathOf(dir / name), 32).isNull()) << name;
+        EXPECT_LT(timer.elapsed(), 5000) << name;
+    }
+    EXPECT_EQ(ThemeFileImageSource::makeThumbnail(pathOf(dir / "limit.jpg"), 32).size(), QSize(32, 32));
+}
+
+// Exit never waits for a thumbnail: the source going away stops the decode being made, between
+// two scans of a JPEG that holds all of them in its first few kilobytes. What remains is one pass
+// that fills in the missing detail, a fifth of the whole decode; the machine's load slows both.
+TEST(FileImages, ASourceGoingAwayStopsTheDecodeAtOnce) {
+    trmtest::TempDir dir;
+    // Within both limits, and long to decode: each scan goes over 262,144 blocks.
+    trmtest::writeFile(dir / "large.jpg", hostilepictures::manyScanJpeg(4096, 4096, jpegscans::kMaxScans));
+    QElapsedTimer whole;
+    whole.start();
+    EXPECT_EQ(ThemeFileImageSource::makeThumbnail(pathOf(dir / "large.jpg"), 32).size(), QSize(32, 32));
+    const qint64 decode = whole.elapsed();
+
+    QElapsedTimer timer;
+    {
+        ThemeFileImageSource source;
+        source.requestThumbnail(u16(dir / "large.jpg"), [](std::shared_ptr<const FileImage>) {});
+        QThread::msleep(static_cast<unsigned long>(decode / 10)); // well into the scans
+        timer.start();
+    }
+    EXPECT_LT(timer.elapsed(), decode / 2) << "the whole decode took " << decode << " ms";
 }
 
 TEST(FileImages, ThemeIconsAreFoundByTheFilesTypeElseNone) {

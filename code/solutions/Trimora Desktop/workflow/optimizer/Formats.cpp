@@ -228,6 +228,8 @@ bool optimizeJPEG(FormatJob& job) {
         fail(job, IDS_ALREADY_OPTIMIZED);
     else if (reason == IOptimizableImage::kStatusMetadataOverLimit)
         fail(job, IDS_PICTURE_METADATA_OVER_LIMIT);
+    else if (reason == IOptimizableImage::kStatusTooManyScans)
+        fail(job, IDS_PICTURE_TOO_MANY_SCANS);
     else
         fail(job, 0, OptimizeStatusNotReduced);
     return false;

@@ -10,15 +10,20 @@
 #include "PresentationBuilder.h"
 #include "WordBytes.h"
 
-// A presentation whose slide shows the pictures side by side.
+// A presentation whose slide shows the pictures side by side (JPEG files as "imageN.jpeg", others
+// as "imageN.png").
 inline void writePresentation(const std::filesystem::path& path, const std::vector<std::string>& pictures) {
     PresentationBuilder builder;
     std::string tree, rels;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const std::string n = std::to_string(i + 1);
+        const bool jpeg = pictures[i].rfind("\xFF\xD8", 0) == 0;
+        const std::string name = "media/image" + n + (jpeg ? ".jpeg" : ".png");
         tree += pptxfix::pic("rIdPicture" + n, pptxfix::xfrm("a", 4.0 * static_cast<double>(i), 0, 4, 3));
-        rels += relXml("rIdPicture" + n, "image", "../media/image" + n + ".png");
-        builder.add("ppt/media/image" + n + ".png", pictures[i]);
+        rels += relXml("rIdPicture" + n, "image", "../" + name);
+        builder.add("ppt/" + name, pictures[i]);
+        if (jpeg)
+            builder.overrides += "<Override PartName=\"/ppt/" + name + "\" ContentType=\"image/jpeg\"/>";
     }
     builder.addSlide(tree, rels);
     builder.write(path);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HostilePictures.h"
 #include "OptimizerFixtures.h"
 #include "PdfBuilder.h"
 #include "PictureDocuments.h"
@@ -316,6 +317,44 @@ TEST_F(OptimizerTest, ADocumentWithPicturesLeftForTheirMetadataSaysSo) {
             }
         }
     }
+}
+
+// A JPEG stored in far more scans than encoders write, each a pass over the whole picture: a JPEG
+// file is left as it is and says why; in documents of both families and in a PDF that picture
+// stays as it is stored while the others are still reduced.
+TEST_F(OptimizerTest, AJpegOfTooManyScansIsLeftAsItIs) {
+    const std::string manyScans = hostilepictures::manyScanJpeg(256, 192, 2000);
+    EXPECT_EQ(optimize(put("docs/scans.jpg", manyScans)), OptimizeStatusFailed);
+    EXPECT_EQ(run->statusText, u"Picture left as it is: it is stored in more than 64 scans, more than Trimora decodes.");
+
+    std::string noise(600 * 600, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise)
+        c = static_cast<char>(random() & 0xFF);
+    trmtest::PdfBuilder pdf;
+    const std::string grey = "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray /BitsPerComponent 8 ";
+    const int scans = pdf.addStream(grey + "/Width 256 /Height 192 /Filter /DCTDecode", manyScans);
+    const int photo = pdf.addStream(grey + "/Width 600 /Height 600", noise);
+    pdf.addPage("<< /XObject << /A " + trmtest::ref(scans) + " /B " + trmtest::ref(photo) + " >> >>",
+                "q 256 0 0 192 0 0 cm /A Do Q q 100 0 0 100 300 0 cm /B Do Q");
+    const std::u16string pdfPath = put("docs/scans.pdf", pdf.build());
+
+    std::filesystem::create_directories(work.path() / "docs");
+    const std::filesystem::path pptx = work.path() / "docs" / "scans.pptx", doc = work.path() / "docs" / "scans.doc";
+    writePresentation(pptx, {manyScans, pptxfix::png(800, 600, true)});
+    writeWordDocument(doc, {manyScans, pptxfix::png(800, 600, true)});
+    for (const std::u16string& input : {pdfPath, wide(pptx), wide(doc)}) {
+        SCOPED_TRACE(qvutils::toUTF8(input));
+        EXPECT_EQ(optimize(input), OptimizeStatusOptimized) << qvutils::toUTF8(run->statusText);
+    }
+    const auto kept = trmtest::run({trmtest::python(), "-c",
+                                    "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                    "assert z.read('ppt/media/image1.jpeg') == open(sys.argv[2], 'rb').read()",
+                                    os::nativePath(wide(work.path() / "docs" / "scans (Trimora Copy).pptx")),
+                                    os::nativePath(wide(work.path() / "docs" / "scans.jpg"))});
+    EXPECT_EQ(kept.exitCode, 0) << kept.output;
+    EXPECT_NE(content(wide(work.path() / "docs" / "scans (Trimora Copy).pdf")).find(manyScans), std::string::npos);
+    EXPECT_NE(content(wide(work.path() / "docs" / "scans (Trimora Copy).doc")).find(manyScans), std::string::npos);
 }
 
 TEST_F(OptimizerTest, AnOriginalThatChangedMeanwhileIsNotReplaced) {
