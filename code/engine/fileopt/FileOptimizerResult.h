@@ -15,6 +15,8 @@ struct FileOptimizerResult {
     // The user cancelled while the file was worked on; nothing was written.
     static constexpr std::int32_t kCancelled = 3;
     static constexpr std::int32_t kDiskFull = 4; // the output could not be written: the disk is full
+    // Left as it is: the picture carries more metadata than one picture may (MetadataBudget).
+    static constexpr std::int32_t kMetadataOverLimit = 5;
     static constexpr std::int32_t kTIFFAlreadyCompressed = 1000;
     static constexpr std::int32_t kTIFFUnsupportedTags = 1001;
     static constexpr std::size_t kMaxMessageLength = 2048;

@@ -50,6 +50,10 @@ FileOptimizerResult PNGOptimizer::run(const char16_t* inputPath, const char16_t*
         return FileOptimizerResult::make(FileOptimizerResult::kNotSmaller);
     case kPngquantCancelled:
         return FileOptimizerResult::make(FileOptimizerResult::kCancelled);
+    case kPngquantDecodeError:
+        if (options.metadataOverLimit)
+            return FileOptimizerResult::make(FileOptimizerResult::kMetadataOverLimit);
+        break;
     case kPngquantTooLarge:
         return FileOptimizerResult::failed(u"PNG file too large", os::utf8ToUtf16Lenient(options.failure),
                                            inputPath);
@@ -58,11 +62,12 @@ FileOptimizerResult PNGOptimizer::run(const char16_t* inputPath, const char16_t*
             return FileOptimizerResult::make(FileOptimizerResult::kDiskFull);
         [[fallthrough]];
     default:
-        // pngquant's reason, then its exit code.
-        return FileOptimizerResult::failed(
-            kUnexpectedExitCode,
-            os::utf8ToUtf16Lenient(options.failure + " (exit code " + std::to_string(code) + ")"), inputPath);
+        break;
     }
+    // pngquant's reason, then its exit code.
+    return FileOptimizerResult::failed(
+        kUnexpectedExitCode, os::utf8ToUtf16Lenient(options.failure + " (exit code " + std::to_string(code) + ")"),
+        inputPath);
 }
 
 } // namespace qvng

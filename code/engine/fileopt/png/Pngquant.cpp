@@ -44,6 +44,9 @@ int readFailure(PngquantOptions& options, const RGBAPngReader& picture, RGBAPngR
         return kPngquantCancelled;
     case RGBAPngReader::kOutOfMemory:
         return kPngquantOutOfMemory;
+    case RGBAPngReader::kMetadataOverLimit:
+        options.metadataOverLimit = true;
+        return kPngquantDecodeError;
     default:
         return kPngquantDecodeError;
     }
@@ -138,6 +141,7 @@ int pngquant_main(PngquantOptions* options) {
     if (options == nullptr)
         return kPngquantMissingArgument;
     options->failure.clear();
+    options->metadataOverLimit = false;
     try {
         return run(*options);
     } catch (const std::bad_alloc&) {

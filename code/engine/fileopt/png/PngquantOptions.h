@@ -44,6 +44,9 @@ struct PngquantOptions {
     std::string failure;
     // Set by pngquant_main when the output could not be written: the system's errno.
     int writeErrno = 0;
+    // Set by pngquant_main when it ends with kPngquantDecodeError because the input carries more
+    // metadata than one picture may (MetadataBudget): the picture is sound, only left as it is.
+    bool metadataOverLimit = false;
 };
 
 // Parses the argument vector (argv[0] is the program's name) into options, which should be a

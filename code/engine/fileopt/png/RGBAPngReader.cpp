@@ -213,14 +213,13 @@ RGBAPngReader::Result RGBAPngReader::read(const std::string& path, bool keepMeta
         return kOutOfMemory;
     }
 
-    // A picture past its metadata budget is refused like a damaged one, with the budget's reason.
+    // A picture past its metadata budget fails as a damaged one would, with the budget's reason.
     auto damaged = [this, &r] {
-        if (r.budget.exceeded())
-            failure_ = qvutils::toUTF8(r.budget.refusal());
-        else if (r.metadataOverLimit)
-            failure_ = qvutils::toUTF8(MetadataBudget::kTooLarge);
-        else
-            failure_ = std::string("not a readable PNG file: ") + r.error;
+        if (r.budget.exceeded() || r.metadataOverLimit) {
+            failure_ = qvutils::toUTF8(r.budget.exceeded() ? r.budget.refusal() : MetadataBudget::kTooLarge);
+            return kMetadataOverLimit;
+        }
+        failure_ = std::string("not a readable PNG file: ") + r.error;
         return kDamaged;
     };
     Header h;

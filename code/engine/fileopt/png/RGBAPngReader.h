@@ -7,8 +7,8 @@
 // - never those tied to the old pixel encoding (bKGD, hIST, sBIT, sPLT, pCAL, unknown
 //   unsafe-to-copy chunks) nor tIME, which the new copy would make untrue.
 // No chunk is inflated. The chunks count into the picture's MetadataBudget; past it, or past a chunk
-// libpng will not hold, the picture is refused (kDamaged, with the budget's reason) rather than
-// losing metadata. Pictures of more than FastImage::kMaxPixels pixels are refused on their header.
+// libpng will not hold, the picture is refused (kMetadataOverLimit, with the budget's reason)
+// rather than losing metadata. Pictures of more than FastImage::kMaxPixels pixels are refused on their header.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ namespace qvng {
 
 class RGBAPngReader {
 public:
-    enum Result { kRead, kCannotOpen, kDamaged, kTooLarge, kCancelled, kOutOfMemory };
+    enum Result { kRead, kCannotOpen, kDamaged, kMetadataOverLimit, kTooLarge, kCancelled, kOutOfMemory };
 
     // path: the file system's (UTF-8) name. progress gets 0 to 100 as rows are read and stops the
     // read by answering false. On anything but kRead, failure() says why.

@@ -11,6 +11,7 @@
 
 #include "FileOptTestUtil.h"
 #include "GradientPng.h"
+#include "HostilePictures.h"
 
 using namespace fileopttest;
 namespace fs = std::filesystem;
@@ -83,6 +84,20 @@ TEST_F(PNGOptimizerTest, FailuresNameTheReasonAndTheFile) {
         EXPECT_EQ(result.message, u"pngquant returned unexpected exit code [[" + reason + u"," + wide(input) + u"]]");
     }
     EXPECT_EQ(progress.completes, 2);
+}
+
+// A picture past its metadata budget is left as it is for that reason, which is no failure of the
+// quantiser.
+TEST_F(PNGOptimizerTest, APictureOverTheMetadataBudgetIsLeftForThatReason) {
+    std::string png = trmtest::readFile(dir / "photo.png"), texts;
+    for (int i = 0; i < 1001; ++i)
+        texts += hostilepictures::pngChunk("tEXt", std::string("Comment\0", 8) + std::to_string(i));
+    trmtest::writeFile(dir / "texts.png", png.insert(33, texts)); // after the signature and the header
+    const auto result = optimize(dir / "texts.png");
+    EXPECT_EQ(result.code, qvng::FileOptimizerResult::kMetadataOverLimit);
+    EXPECT_TRUE(result.message.empty());
+    EXPECT_EQ(sizeOf(dir / "out.png"), 0u);
+    EXPECT_EQ(progress.completes, 1);
 }
 
 // pngquant runs in the program's own process: no pngquant program is needed.

@@ -166,6 +166,7 @@ TEST_F(PngquantTest, MetadataPastTheBudgetRefusesThePicture) {
         trmtest::writeFile(dir / "out.png", "kept");
         EXPECT_EQ(run({"--force"}, dir / "meta.png"), kPngquantDecodeError);
         EXPECT_EQ(options.failure, c.failure);
+        EXPECT_TRUE(options.metadataOverLimit);
         EXPECT_EQ(output(), "kept");
     }
 }
@@ -226,6 +227,7 @@ TEST_F(PngquantTest, FailuresLeaveTheOutputAndSayWhy) {
         if (!c.failure.empty()) {
             EXPECT_EQ(options.failure, c.failure);
         }
+        EXPECT_FALSE(options.metadataOverLimit);
         if (c.fault == 0) {
             EXPECT_EQ(output(), "kept");
         }

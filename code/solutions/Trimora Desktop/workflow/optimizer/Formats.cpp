@@ -259,6 +259,9 @@ bool optimizePNGorTIFF(FormatJob& job) {
     case qvng::FileOptimizerResult::kDiskFull:
         fail(job, IDS_DISK_FULL);
         return false;
+    case qvng::FileOptimizerResult::kMetadataOverLimit:
+        fail(job, IDS_PICTURE_METADATA_OVER_LIMIT);
+        return false;
     default:
         job.result.setResultText(r.message);
         job.done.setStatus(OptimizeStatusError);

@@ -270,17 +270,26 @@ TEST_F(OptimizerTest, ADamagedDocumentInASoundCompoundFileIsCalledDamaged) {
     }
 }
 
-// A photo that would shrink, carrying more metadata pieces than one picture may: it stays as it is
-// and its result says why, instead of a bare "not reduced".
+// A photo that would shrink, carrying more metadata pieces than one picture may (comments of a
+// JPEG, text chunks of a PNG): it stays as it is and its result says why, instead of a bare "not
+// reduced" or the quantiser's exit code.
 TEST_F(OptimizerTest, APhotoLeftForItsMetadataSaysSo) {
-    std::string photo = trmtest::readFile(fixtures() / "photo.jpg");
-    std::string comments;
-    for (int i = 0; i < 1001; ++i)
+    std::string jpeg = trmtest::readFile(fixtures() / "photo.jpg"), png = trmtest::readFile(fixtures() / "photo.png");
+    std::string comments, texts;
+    for (int i = 0; i < 1001; ++i) {
         comments += std::string("\xFF\xFE\x00\x03x", 5);
-    photo.insert(2, comments);
-    EXPECT_EQ(optimize(put("docs/photo.jpg", photo)), OptimizeStatusFailed);
-    EXPECT_EQ(run->statusText,
-              u"Picture left as it is: it carries more metadata than Trimora reads (over 1000 pieces or 8 MB).");
+        texts += hostilepictures::pngChunk("tEXt", std::string("Comment\0", 8) + std::to_string(i));
+    }
+    jpeg.insert(2, comments);
+    png.insert(33, texts); // after the signature and the header chunk
+    for (const auto& [name, photo] : {std::pair{"docs/photo.jpg", jpeg}, std::pair{"docs/photo.png", png}}) {
+        SCOPED_TRACE(name);
+        const std::u16string input = put(name, photo);
+        EXPECT_EQ(optimize(input), OptimizeStatusFailed);
+        EXPECT_EQ(run->statusText,
+                  u"Picture left as it is: it carries more metadata than Trimora reads (over 1000 pieces or 8 MB).");
+        EXPECT_EQ(content(input), photo);
+    }
 }
 
 // Documents in both families of formats, with a picture carrying more metadata pieces than one
