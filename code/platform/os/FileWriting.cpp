@@ -58,9 +58,9 @@ bool fileNameFits(std::u16string_view name) {
 }
 
 Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists,
-                    std::u16string_view permissionsFrom, bool* accessNarrowed) {
-    if (accessNarrowed)
-        *accessNarrowed = false;
+                    std::u16string_view permissionsFrom, AccessNarrowing* narrowed) {
+    if (narrowed)
+        *narrowed = {};
     const std::string a = nativePath(from), b = nativePath(to);
     if (a.empty() || b.empty())
         return ERROR_INVALID_NAME;
@@ -100,7 +100,7 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
         result = win32FromErrno(errno);
     live.release();
     if (result == ERROR_SUCCESS_) {
-        result = placeFile(fromNativePath(temp), to, !failIfExists, permissionsFrom, accessNarrowed);
+        result = placeFile(fromNativePath(temp), to, !failIfExists, permissionsFrom, narrowed);
         if (result == ERROR_ALREADY_EXISTS)
             result = ERROR_FILE_EXISTS;
     }
@@ -110,19 +110,20 @@ Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failI
 }
 
 Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting,
-                     std::u16string_view permissionsFrom, bool* accessNarrowed) {
-    bool narrowed = false;
-    if (accessNarrowed)
-        *accessNarrowed = false;
+                     std::u16string_view permissionsFrom, AccessNarrowing* narrowed) {
+    AccessNarrowing lost;
+    if (narrowed)
+        *narrowed = {};
     const std::string from = nativePath(written), to = nativePath(target);
     if (from.empty() || to.empty())
         return ERROR_INVALID_NAME;
     struct stat st;
     const std::string source = ::stat(to.c_str(), &st) == 0 ? to : nativePath(permissionsFrom);
-    if (Win32Error e = source.empty() ? detail::setNewFileMode(from) : detail::carryMetadata(source, from, narrowed))
+    if (Win32Error e =
+            source.empty() ? detail::setNewFileMode(from) : detail::carryMetadata(source, from, lost))
         return e;
-    if (accessNarrowed)
-        *accessNarrowed = narrowed;
+    if (narrowed)
+        *narrowed = lost;
     return replaceExisting ? moveFileReplace(written, target) : moveFileNoReplace(written, target);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/AccessNarrowing.h"
 #include "platform/os/Win32Error.h"
 
 namespace os {
@@ -69,28 +70,30 @@ Win32Error moveFileReplace(std::u16string_view from, std::u16string_view to);
 // a copy that replaces a file keeps what that file carries; a new copy takes what permissionsFrom
 // carries, the document it stands for (the original, for a backup or an optimised copy), or
 // without one the mode of a new file. With failIfExists an existing target is an
-// error (ERROR_FILE_EXISTS). accessNarrowed, when given, tells as placeFile's does.
+// error (ERROR_FILE_EXISTS). narrowed, when given, tells as placeFile's does.
 Win32Error copyFile(std::u16string_view from, std::u16string_view to, bool failIfExists,
-                    std::u16string_view permissionsFrom = {}, bool* accessNarrowed = nullptr);
+                    std::u16string_view permissionsFrom = {}, AccessNarrowing* narrowed = nullptr);
 // Puts a file that was written under a temporary name (private, 0600) at the target by renaming
 // it, replacing an existing target only when asked (ERROR_ALREADY_EXISTS otherwise). The file
 // first gets what it should carry there, as `cp --preserve=all` gives it: the mode with its special
 // bits, the owner and group where the system allows (root; a group the user is in), the ACL and
 // the extended attributes of the file it replaces, so a file rewritten in place keeps them; for a
 // new file those of permissionsFrom (the file it stands for: a copy's source) when given, else
-// 0666 less the umask. Nothing it gives is readable by more people than that file: without its
-// owner the set-user-ID bit goes, without its group the set-group-ID bit goes and the group bits
-// are no wider than the others', and where its ACL cannot be set the named users and groups lose
-// their access; accessNarrowed, when given, says whether that happened (the user should hear of
-// it). Every file the system writes for a user goes into place through here, copyFile or
-// placeArchive.
+// 0666 less the umask. Nothing it gives is readable by more people than that file, and who had
+// access keeps it where the system allows: without its owner the set-user-ID bit goes and the old
+// owner gets a named ACL entry with the owner's rights; without its group the set-group-ID bit
+// goes, the old group gets a named entry with its rights, and the new group and "others" get no
+// more than the old group and its others both had; where the ACL cannot be set, the named users
+// and groups lose their access and the old owner and group keep what the mode alone gives them.
+// narrowed, when given, says who lost access (the user should hear of it). Every file the system
+// writes for a user goes into place through here, copyFile or placeArchive.
 Win32Error placeFile(std::u16string_view written, std::u16string_view target, bool replaceExisting,
-                     std::u16string_view permissionsFrom = {}, bool* accessNarrowed = nullptr);
+                     std::u16string_view permissionsFrom = {}, AccessNarrowing* narrowed = nullptr);
 // Puts an archive written under a temporary name in place as placeFile does, readable by no more
 // people than any file it holds: the permission bits every one of heldFiles grants (what only the
 // named entries of an ACL grant counts as not granted), within the mode of the file it replaces or
-// else 0666 less the umask; the group bits no wider than the others' unless every file held has
-// the archive's group.
+// else 0666 less the umask; where a file held has another group than the archive, the group and
+// other bits no wider than both that file's group and its others had.
 Win32Error placeArchive(std::u16string_view written, std::u16string_view target, bool replaceExisting,
                         const std::vector<std::u16string>& heldFiles);
 // mode: the permission bits asked for (less the umask); 0700 keeps a folder to its owner.

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include "platform/os/AccessNarrowing.h"
 #include "platform/os/FaultInjection.h"
 #include "platform/os/Win32Error.h"
 
@@ -35,15 +36,18 @@ Win32Error setNewFileMode(const std::string& written);
 // Gives a file the layer wrote (a private temporary of the user's) what the source carries, as
 // `cp --preserve=all` does: its extended attributes (what the system forbids passed over), owner
 // and group where the system allows (root; a group the user is in), its ACL and its mode with the
-// special bits. Nothing it gives is wider than the source: without the owner the set-user-ID bit
-// goes; without the group the set-group-ID bit goes and the group bits are no wider than the
-// others'; an ACL that cannot be set leaves the mode without what only its named entries grant,
-// and accessNarrowed says so. A source that cannot be looked at gives 0600.
-Win32Error carryMetadata(const std::string& source, const std::string& written, bool& accessNarrowed);
+// special bits. Nothing it gives is wider than the source, and who had access keeps it where the
+// file system takes ACLs: without the owner the set-user-ID bit goes and the old owner gets a
+// named entry with the owner's rights; without the group the set-group-ID bit goes, the old group
+// gets a named entry with its rights, and the new group and "others" get no more than the old
+// group and others both had. Where the ACL cannot be set, the mode alone gives what the ACL's
+// named entries do not, and narrowed says who lost access. A source that cannot be looked at
+// gives 0600.
+Win32Error carryMetadata(const std::string& source, const std::string& written, AccessNarrowing& narrowed);
 // Gives an archive the layer wrote the mode every file it holds grants (what only an ACL's named
 // entries grant counts as not granted), within the mode of the file it replaces or else 0666 less
-// the umask; the group bits are no wider than the others' unless every file held has the
-// archive's group.
+// the umask; a file held whose group is not the archive's grants group and others only what its
+// group and its others both had.
 Win32Error setArchiveMode(const std::string& written, const std::string& target,
                           const std::vector<std::string>& heldFiles);
 

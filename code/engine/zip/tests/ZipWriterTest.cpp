@@ -162,6 +162,9 @@ TEST_F(ZipWriterTest, AnArchiveIsReadableByNoMoreThanTheFilesItHolds) {
         {"never more than the umask", {{0666}}, 0644},
         {"a named user's ACL entry", {{0660, "u::rw-,u:1000:rw-,g::---,m::rw-,o::---"}}, 0600},
         {"another group", {{0640, nullptr, 4242}}, 0600},
+        // Its members, denied, would read the zip as "others".
+        {"another group, denied", {{0604, nullptr, 4242}}, 0600},
+        {"another group, readable by all", {{0644, nullptr, 4242}}, 0644},
     };
     const mode_t savedMask = ::umask(022);
     for (const auto& c : cases) {

@@ -218,15 +218,15 @@ TEST_F(OsFiles, ACopyThatCannotTakeTheAclLosesWhatOnlyItsNamedEntriesGranted) {
     acl_free(acl);
     if (!set)
         GTEST_SKIP() << "the file system takes no ACLs";
-    bool narrowed = true;
+    os::AccessNarrowing narrowed{true, true};
     EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "kept"), true, wide(dir / "private"), &narrowed),
               0u);
-    EXPECT_FALSE(narrowed) << "the ACL was set";
+    EXPECT_FALSE(narrowed.any()) << "the ACL was set";
     os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP);
     EXPECT_EQ(os::copyFile(wide(dir / "private"), wide(dir / "copy"), true, wide(dir / "private"), &narrowed),
               0u);
     os::clearFaults();
-    EXPECT_TRUE(narrowed);
+    EXPECT_EQ(narrowed, (os::AccessNarrowing{.namedEntries = true}));
     struct stat st {};
     ASSERT_EQ(::stat((dir / "copy").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);

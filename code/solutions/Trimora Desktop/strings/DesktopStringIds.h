@@ -250,6 +250,7 @@ enum DesktopStringId : int {
     IDS_PROFILE_FILE_NOT_A_PROFILE = 5111,
     IDS_SETTINGS_SAVE_FAILED = 5112,
     IDS_REASON_DISK_FULL = 5113,
+    IDS_ACCESS_NARROWED = 5114,
     IDS_INSTANCE_CHANNEL_FAILED = 5201,
     // The application entry of the desktop's menus.
     IDS_ENTRY_GENERIC_NAME = 6001,

@@ -169,7 +169,8 @@ TEST_F(LayoutTest, ResultsWindow) {
     };
     const FileList files{entry("Quarterly review.pptx", OptimizeStatusOptimized, 3000000, 1200000),
                          entry("Budget.xlsx", OptimizeStatusNotReduced, 40000, 0)};
-    files[0]->picturesOverMetadataLimit = files[0]->accessNarrowed = true;
+    files[0]->picturesOverMetadataLimit = true;
+    files[0]->accessNarrowed = {.namedEntries = true, .ownerGroupOrOthers = true};
     forEachProgramLanguage([&](const std::string& code) {
         files[1]->statusText = loadString(IDS_NOT_REDUCED_PICTURES_OVER_METADATA_LIMIT);
         CTRMWorkflow workflow(CommandLine(u"Trimora"), windows, nullptr);

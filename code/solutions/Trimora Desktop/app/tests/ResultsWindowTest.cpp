@@ -228,7 +228,8 @@ TEST_F(ResultsWindowTest, LongNotesAreElidedWithTheirWholeTextInATooltipAndTheFi
     saved->originalSize = 3000000;
     saved->outputPath = put("out/Quarterly review.pptx");
     saved->setOptimizedSize(1200000);
-    saved->picturesOverMetadataLimit = saved->accessNarrowed = true;
+    saved->picturesOverMetadataLimit = true;
+    saved->accessNarrowed.namedEntries = true;
     auto kept = std::make_shared<FileToOptimize>(put("docs/Budget.xlsx"));
     kept->status = OptimizeStatusNotReduced;
     kept->originalSize = 40000;

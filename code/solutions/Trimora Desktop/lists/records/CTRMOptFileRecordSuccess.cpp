@@ -12,7 +12,8 @@ StatusText CTRMOptFileRecordSuccess::getStatusText() const {
     };
     note(entry()->embeddedObjectsFlattened, IDS_EMBEDDED_OBJECTS_FLATTENED);
     note(entry()->picturesOverMetadataLimit, IDS_PICTURES_OVER_METADATA_LIMIT);
-    note(entry()->accessNarrowed, IDS_ACCESS_LIST_NOT_KEPT);
+    note(entry()->accessNarrowed.namedEntries, IDS_ACCESS_LIST_NOT_KEPT);
+    note(entry()->accessNarrowed.ownerGroupOrOthers, IDS_ACCESS_NARROWED);
     if (notes.empty())
         return {loadString(IDS_SUCCESS_FILE_SAVED), {}};
     return {formatMessage(loadString(IDS_SUCCESS_FILE_SAVED_WITH), {notes}), {}};

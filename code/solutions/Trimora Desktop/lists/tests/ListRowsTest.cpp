@@ -142,15 +142,19 @@ TEST_F(ListRows, SuccessRowsNameTheirNotes) {
     const std::u16string pictures = u"Some pictures left as they are: they carry more metadata than Trimora reads, "
                                     u"over 1000 pieces or 8 MB";
     const std::u16string accessList = u"Access list not kept: named users and groups lost access";
+    const std::u16string narrowed = u"Access narrowed: the original's owner, group or other users lost access";
     const struct {
-        bool flattened, picturesLeft, narrowed;
+        bool flattened, picturesLeft;
+        os::AccessNarrowing narrowed;
         std::u16string line;
     } cases[] = {
-        {false, false, false, u"Success, file saved"},
-        {false, true, false, u"Success, file saved (" + pictures + u")"},
-        {true, true, false, u"Success, file saved (Embedded objects flattened; " + pictures + u")"},
-        {false, false, true, u"Success, file saved (" + accessList + u")"},
-        {true, true, true, u"Success, file saved (Embedded objects flattened; " + pictures + u"; " + accessList + u")"},
+        {false, false, {}, u"Success, file saved"},
+        {false, true, {}, u"Success, file saved (" + pictures + u")"},
+        {true, true, {}, u"Success, file saved (Embedded objects flattened; " + pictures + u")"},
+        {false, false, {.namedEntries = true}, u"Success, file saved (" + accessList + u")"},
+        {false, false, {.ownerGroupOrOthers = true}, u"Success, file saved (" + narrowed + u")"},
+        {true, true, {true, true},
+         u"Success, file saved (Embedded objects flattened; " + pictures + u"; " + accessList + u"; " + narrowed + u")"},
     };
     for (const auto& c : cases) {
         auto optimized = entry(u"/docs/deck.pptx", 300000, OptimizeStatusOptimized);

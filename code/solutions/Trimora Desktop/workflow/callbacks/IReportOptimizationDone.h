@@ -1,6 +1,8 @@
 // The outcome of one file: its status (OptimizeStatus) and the result flags.
 #pragma once
 
+#include "platform/os/AccessNarrowing.h"
+
 class IReportOptimizationDone {
 public:
     virtual ~IReportOptimizationDone() = default;
@@ -11,7 +13,6 @@ public:
     virtual void setEmbeddedObjectsFlattened(bool value) = 0;
     // Some pictures were left as they are: their metadata passes what one picture may carry.
     virtual void setPicturesOverMetadataLimit(bool value) = 0;
-    // The placed file (or its backup) could not take the original's ACL: its named users and
-    // groups lost their access.
-    virtual void setAccessNarrowed(bool value) = 0;
+    // Who lost the access the original gave them on the placed file or its backup.
+    virtual void setAccessNarrowed(os::AccessNarrowing value) = 0;
 };

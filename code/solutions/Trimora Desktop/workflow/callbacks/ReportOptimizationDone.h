@@ -11,11 +11,11 @@ public:
     void setHasEmbeddedContent(bool value) override { hasEmbeddedContent = value; }
     void setEmbeddedObjectsFlattened(bool value) override { embeddedObjectsFlattened = value; }
     void setPicturesOverMetadataLimit(bool value) override { picturesOverMetadataLimit = value; }
-    void setAccessNarrowed(bool value) override { accessNarrowed = value; }
+    void setAccessNarrowed(os::AccessNarrowing value) override { accessNarrowed = value; }
 
     int status = OptimizeStatusRunning;
     bool hasEmbeddedContent = false;
     bool embeddedObjectsFlattened = false;
     bool picturesOverMetadataLimit = false;
-    bool accessNarrowed = false;
+    os::AccessNarrowing accessNarrowed{};
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fileicons/FileIconSource.h"
+#include "platform/os/AccessNarrowing.h"
 
 enum OptimizeStatus : int {
     OptimizeStatusNotProcessed = 0,
@@ -47,7 +48,8 @@ struct FileToOptimize {
     bool hasEmbeddedContent = false;
     bool embeddedObjectsFlattened = false;
     bool picturesOverMetadataLimit = false; // some pictures were left for their metadata
-    bool accessNarrowed = false; // the result or backup lost the named entries of the original's ACL
+    // Who lost the access the original gave them on the result or the backup.
+    os::AccessNarrowing accessNarrowed{};
     int destinationState = DestinationFree;
     std::shared_ptr<FileIconSource> iconSource;
 };

@@ -11,12 +11,12 @@ public:
     bool fileExists(const std::u16string& path) override;
     std::u16string documentsFolder() override;
     HRESULTErrorDetail lastError() const override { return lastError_; }
-    bool accessNarrowed() const override { return accessNarrowed_; }
+    os::AccessNarrowing accessNarrowed() const override { return accessNarrowed_; }
 
 private:
     bool copy(const std::u16string& source, const std::u16string& destination, bool failIfExists,
               const std::u16string& permissionsFrom);
 
     HRESULTErrorDetail lastError_{os::S_OK};
-    bool accessNarrowed_ = false;
+    os::AccessNarrowing accessNarrowed_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/errors/ErrorDetail.h"
+#include "platform/os/AccessNarrowing.h"
 
 class IFileManager {
 public:
@@ -20,6 +21,6 @@ public:
     virtual bool fileExists(const std::u16string& path) = 0;
     virtual std::u16string documentsFolder() = 0;
     virtual HRESULTErrorDetail lastError() const = 0;
-    // The last copy could not take its source's ACL: its named users and groups lost their access.
-    virtual bool accessNarrowed() const = 0;
+    // Who lost the access the last copy's source gave them.
+    virtual os::AccessNarrowing accessNarrowed() const = 0;
 };

@@ -66,11 +66,13 @@ PlacementResult OutputFinalizer::finalize(bool silent) {
         fail(IDS_CANNOT_WRITE_BACKUP);
         return {false, PlacementResult::BackupFailed};
     }
-    const bool backupNarrowed = !backup.empty() && files_.accessNarrowed();
+    os::AccessNarrowing narrowed = backup.empty() ? os::AccessNarrowing{} : files_.accessNarrowed();
     if (output.empty())
-        return {false, PlacementResult::Placed, backupNarrowed};
+        return {false, PlacementResult::Placed, narrowed};
     const int code = replaceOutput(output, mode, mode == OutputOptimizedCopy && keep == CollisionKeepBoth);
-    return {false, code, backupNarrowed || (code == PlacementResult::Placed && files_.accessNarrowed())};
+    if (code == PlacementResult::Placed)
+        narrowed |= files_.accessNarrowed();
+    return {false, code, narrowed};
 }
 
 int OutputFinalizer::replaceOutput(const std::u16string& output, int mode, bool failIfExists) {

@@ -28,9 +28,8 @@ struct PlacementResult {
     };
     bool skipped = false;
     int code = Placed;
-    // The backup or the result could not take the original's ACL: its named users and groups lost
-    // their access (never the other way round).
-    bool accessNarrowed = false;
+    // Who lost the access the original gave them on the backup or the result (no one gained any).
+    os::AccessNarrowing accessNarrowed{};
 };
 
 class OutputFinalizer {

@@ -126,7 +126,7 @@ void ProgressDlgController::loadFileNames() {
     hasEmbeddedContent_ = false;
     embeddedObjectsFlattened_ = false;
     picturesOverMetadataLimit_ = false;
-    accessNarrowed_ = false;
+    accessNarrowed_ = {};
 }
 
 bool ProgressDlgController::resetOptimizer() {

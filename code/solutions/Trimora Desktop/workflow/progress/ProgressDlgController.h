@@ -70,7 +70,7 @@ public:
     void setHasEmbeddedContent(bool value) override { hasEmbeddedContent_ = value; }
     void setEmbeddedObjectsFlattened(bool value) override { embeddedObjectsFlattened_ = value; }
     void setPicturesOverMetadataLimit(bool value) override { picturesOverMetadataLimit_ = value; }
-    void setAccessNarrowed(bool value) override { accessNarrowed_ = value; }
+    void setAccessNarrowed(os::AccessNarrowing value) override { accessNarrowed_ = value; }
     // IInOutFilenames: the current file's paths.
     void setInputPath(const std::u16string& path) override { inputPath_ = path; }
     std::u16string getInputPath() const override { return inputPath_; }
@@ -185,7 +185,7 @@ private:
     bool hasEmbeddedContent_ = false;
     bool embeddedObjectsFlattened_ = false;
     bool picturesOverMetadataLimit_ = false;
-    bool accessNarrowed_ = false;
+    os::AccessNarrowing accessNarrowed_;
     int collisionAction_ = 1;
     bool flatten_ = true;
     std::u16string logName_;

@@ -548,7 +548,7 @@ TEST_F(OptimizerTest, AFileThatCouldNotTakeTheOriginalsAclSaysSo) {
             os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP, 1, c.failingCopy);
         ASSERT_EQ(optimize(input), OptimizeStatusOptimized) << os::nativePath(run->statusText);
         os::clearFaults();
-        EXPECT_EQ(run->done.accessNarrowed, c.narrowed != nullptr);
+        EXPECT_EQ(run->done.accessNarrowed, (os::AccessNarrowing{.namedEntries = c.narrowed != nullptr}));
         if (!c.narrowed)
             continue;
         const std::u16string& narrowed = std::string_view(c.narrowed) == "backup" ? run->backupPath : run->outputPath;

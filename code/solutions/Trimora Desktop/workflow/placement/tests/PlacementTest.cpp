@@ -1,6 +1,7 @@
 #include <cstring>
 #include <functional>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <acl/libacl.h>
 #include <sys/acl.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "WorkflowFixture.h"
+#include "platform/os/FaultInjection.h"
 #include "settings/object/PPSettings.h"
 #include "workflow/callbacks/SingleFileRun.h"
 #include "workflow/placement/FileManager.h"
@@ -328,38 +330,114 @@ TEST_F(PlacementTest, EveryWrittenFileCarriesWhatTheOriginalCarries) {
     }
 }
 
-// An ordinary user who may write a colleague's file through its group: the result and the backup
-// keep the group and the mode (the owner is the user's: only root gives files away); where the
-// user is not in the file's group, the group bits give nobody more than everyone had.
-TEST_F(PlacementTest, AnotherUsersFileKeepsItsGroupAndModeAndNeverWidens) {
+// What each of the people may do with the file, "r" and "w" or "-" each ("rw r- --"): every one
+// asked in a process of his own, with his groups.
+std::string accessOf(const std::filesystem::path& path, const std::vector<std::vector<gid_t>>& people,
+                     const std::vector<uid_t>& ids) {
+    std::string text;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        for (const auto& [flags, letter] : {std::pair{O_RDONLY, 'r'}, std::pair{O_WRONLY, 'w'}})
+            text += asUser(ids[i], people[i], [&] { return ::open(path.c_str(), flags | O_CLOEXEC) >= 0; })
+                        ? letter
+                        : '-';
+        text += ' ';
+    }
+    return text;
+}
+
+// Each one may do no more than before.
+bool noneGained(const std::string& before, const std::string& after) {
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
+        if (after[i] != '-' && after[i] != ' ' && before[i] == '-')
+            return false;
+    return before.size() == after.size();
+}
+
+// An ordinary user who may change a colleague's file (through its group, "others" or a named ACL
+// entry), or his own file of a group he is not in: the result and the backup keep the group where
+// the user is in it, the old owner and the old group keep exactly their rights through named ACL
+// entries, and nobody gains any; a group that was denied is not let in as "others". Where the
+// file system takes no ACLs, the mode alone gives nobody more, and the result says who lost access.
+TEST_F(PlacementTest, AnotherUsersFileKeepsEveryonesAccessAndWidensNone) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "acting as an ordinary user needs root";
+        GTEST_SKIP() << "acting as ordinary users needs root";
+    // The user 4100 is in the team 4102 and in root's group too; 4101 is a colleague, 4103 a group
+    // the user is not in. No one of them is known to the system.
+    constexpr uid_t user = 4100, colleague = 4101;
+    constexpr gid_t team = 4102, other = 4103;
+    const std::vector<uid_t> ids{colleague, 4104, 4105, 4106, 65534};
+    const std::vector<std::vector<gid_t>> groups{{colleague}, {4104, team}, {4105, other}, {4106, user}, {65534}};
     std::filesystem::permissions(work.path(), std::filesystem::perms::all);
     std::filesystem::permissions(work.path() / "docs", std::filesystem::perms::all);
-    std::filesystem::permissions(result, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    std::filesystem::permissions(result, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
     settings.setOutputFinalizationMode(OutputBackupAndReplace);
     const auto original = work.path() / "docs/Plan.pptx";
     const auto backup = work.path() / "docs/Plan (Trimora Backup).pptx";
     struct Case {
         const char* name;
+        uid_t owner;
         gid_t group;
         mode_t mode;
+        const char* acl; // set over the mode
+        bool aclsTaken;
         Carried expected;
+        os::AccessNarrowing narrowed;
     };
     const Case cases[] = {
-        {"the user's group", 1002, 02664, {"user::rw-,group::rw-,other::r--", "", 02664, 1000, 1002}},
-        {"another group", 1003, 02676, {"user::rw-,group::rw-,other::rw-", "", 0666, 1000, 1000}},
+        {"the user's group", colleague, team, 02664, nullptr, true,
+         {"user::rw-,user:4101:rw-,group::rw-,mask::rw-,other::r--", "", 02664, user, team}, {}},
+        {"another group, which may not read", colleague, other, 0606, nullptr, true,
+         {"user::rw-,user:4101:rw-,group::---,group:4103:---,mask::rw-,other::---", "", 0660, user, user},
+         {.ownerGroupOrOthers = true}},
+        {"another group, which may do more than others", colleague, other, 02676, nullptr, true,
+         {"user::rw-,user:4101:rw-,group::rw-,group:4103:rwx,mask::rwx,other::rw-", "", 0676, user, user}, {}},
+        {"the user's own file of another group", user, other, 0660, nullptr, true,
+         {"user::rw-,group::---,group:4103:rw-,mask::rw-,other::---", "", 0660, user, user}, {}},
+        {"reached through a named entry", colleague, colleague, 0660, "u::rw-,u:4100:rw-,g::---,m::rw-,o::---", true,
+         {"user::rw-,user:4100:rw-,user:4101:rw-,group::---,group:4101:---,mask::rw-,other::---", "", 0660, user, user},
+         {}},
+        {"no ACLs: the user's own file of another group", user, other, 0660, nullptr, false,
+         {"user::rw-,group::---,other::---", "", 0600, user, user}, {.ownerGroupOrOthers = true}},
+        {"no ACLs: a colleague's file of the user's group", colleague, team, 02664, nullptr, false,
+         {"user::rw-,group::rw-,other::r--", "", 02664, user, team}, {.ownerGroupOrOthers = true}},
+        // root, a user the system knows, is in his group: the group's bits keep his rights.
+        {"no ACLs: root's file of a group the user is in too", 0, 0, 0664, nullptr, false,
+         {"user::rw-,group::rw-,other::r--", "", 0664, user, 0}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(backup);
+        std::filesystem::remove(original); // and the ACL the last case gave it
         put("docs/Plan.pptx", "original");
-        ASSERT_EQ(::chown(original.c_str(), 1001, c.group), 0);
+        ASSERT_EQ(::chown(original.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(::chmod(original.c_str(), c.mode), 0);
-        EXPECT_TRUE(asUser(1000, {1000, 1002}, [&] { return place().code == PlacementResult::Placed; }));
+        if (c.acl) {
+            acl_t acl = acl_from_text(c.acl);
+            const bool set = acl && acl_set_file(original.c_str(), ACL_TYPE_ACCESS, acl) == 0;
+            acl_free(acl);
+            if (!set)
+                GTEST_SKIP() << "the file system takes no ACLs";
+        }
+        const std::string before = accessOf(original, groups, ids);
+        EXPECT_TRUE(asUser(user, {user, team, 0}, [&] {
+            if (!c.aclsTaken)
+                os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP, 2);
+            const PlacementResult placed = place();
+            return placed.code == PlacementResult::Placed && placed.accessNarrowed == c.narrowed;
+        }));
         EXPECT_EQ(content("docs/Plan.pptx"), "result");
-        EXPECT_EQ(carriedBy(original), c.expected);
-        EXPECT_EQ(carriedBy(backup), c.expected);
+        for (const auto& written : {original, backup}) {
+            SCOPED_TRACE(written.filename());
+            EXPECT_EQ(carriedBy(written), c.expected);
+            const std::string after = accessOf(written, groups, ids);
+            if (c.narrowed.any()) {
+                EXPECT_TRUE(noneGained(before, after)) << before << "/ " << after;
+                EXPECT_NE(after, before);
+            } else {
+                EXPECT_EQ(after, before);
+            }
+        }
     }
 }
 
@@ -467,7 +545,7 @@ TEST_F(PlacementTest, NoFreeNumberLeftMeansNoPath) {
         bool fileExists(const std::u16string&) override { return true; }
         std::u16string documentsFolder() override { return {}; }
         HRESULTErrorDetail lastError() const override { return HRESULTErrorDetail(0); }
-        bool accessNarrowed() const override { return false; }
+        os::AccessNarrowing accessNarrowed() const override { return {}; }
     } full;
     EXPECT_EQ(makeUniquePath(u"/d/Plan.pptx", full), u"");
     settings.setOutputFinalizationMode(OutputBackupAndReplace);

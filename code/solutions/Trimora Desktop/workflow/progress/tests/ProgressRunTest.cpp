@@ -237,9 +237,9 @@ TEST_F(ProgressRunTest, ACopyThatLostItsAclIsMarkedOnItsOwnRow) {
     EXPECT_EQ(run(), ProgressShowResults);
     os::clearFaults();
     ASSERT_EQ(file(0).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(0).statusText);
-    EXPECT_TRUE(file(0).accessNarrowed);
+    EXPECT_TRUE(file(0).accessNarrowed.namedEntries);
     ASSERT_EQ(file(1).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(1).statusText);
-    EXPECT_FALSE(file(1).accessNarrowed);
+    EXPECT_FALSE(file(1).accessNarrowed.any());
 }
 
 TEST_F(ProgressRunTest, ProgressArithmeticIsGuardedAndClamped) {
