@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <sys/acl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -117,6 +118,30 @@ TEST_F(LaunchWindowsTest, CancelInAnExplorerZipRunKeepsTheUsersZipAndRemovesTheC
         EXPECT_EQ(std::filesystem::file_size(qvutils::toUTF8(file)),
                   std::filesystem::file_size(trmtest::corpusDir() / (name.extension() == ".jpg" ? "images" : "office") / name));
     }
+}
+
+// A file manager's run whose files all succeeded ends without a window, so a file whose result
+// gives someone less access than its original did opens the results, where its row says so.
+TEST_F(LaunchWindowsTest, AFileManagerRunThatNarrowedAccessShowsItsResults) {
+    TRM_REQUIRE_CORPUS("images");
+    const std::u16string photo = copyOf("images/Neddy_Flyer_ft_HeatherRyan.jpg");
+    acl_t acl = acl_from_text("u::rw-,u:1000:rw-,g::r--,m::rw-,o::---");
+    const bool set = acl && acl_set_file(qvutils::toUTF8(photo).c_str(), ACL_TYPE_ACCESS, acl) == 0;
+    acl_free(acl);
+    if (!set)
+        GTEST_SKIP() << "the file system takes no ACLs";
+    os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP); // the copy's file system takes none
+    bool shown = false;
+    whenModalIs<ResultsDlgView>([&shown](ResultsDlgView& results) {
+        shown = true;
+        results.exitButton().click();
+    });
+    CTRMWorkflow workflow(CommandLine(u"Trimora /shelloptcopies " + photo), windows, nullptr);
+    EXPECT_EQ(workflow.run(), ExitDone);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(workflow.fileCount(), 1);
+    EXPECT_EQ(workflow.getFile(0)->status, OptimizeStatusOptimized);
+    EXPECT_TRUE(workflow.getFile(0)->accessNarrowed.namedEntries);
 }
 
 // A Word document another program saved is re-saved through LibreOffice first. Cancel ends that

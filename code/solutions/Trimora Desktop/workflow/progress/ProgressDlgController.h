@@ -164,7 +164,9 @@ private:
     int askFlattenQuestion(bool enhanced);
     ProgressOutcome zipOutcome(bool zipUsable);
     void tellZipProblems(bool written);
-    bool hasUnfinishedOrProblemFiles() const;
+    // Files the user must hear of: unfinished, failed, not reduced or cancelled, or whose result
+    // or backup gives someone less access than the original did.
+    bool hasFilesToTellOf() const;
     void startZipping();
 
     ProgressDlg& dialog_;

@@ -2,6 +2,7 @@
 // with the questions of e-mail runs.
 #include "workflow/progress/ProgressDlgController.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "help/HelpTopics.h"
@@ -60,8 +61,10 @@ void ProgressDlgController::finish(ProgressOutcome outcome, bool& end) {
     end = true;
 }
 
-bool ProgressDlgController::hasUnfinishedOrProblemFiles() const {
-    return countProblemFiles(run_.files) > 0 || countUnfinishedFiles(run_.files) > 0;
+bool ProgressDlgController::hasFilesToTellOf() const {
+    return countProblemFiles(run_.files) > 0 || countUnfinishedFiles(run_.files) > 0 ||
+           std::any_of(run_.files.begin(), run_.files.end(),
+                       [](const auto& file) { return file->accessNarrowed.any(); });
 }
 
 void ProgressDlgController::startZipping() {
@@ -107,7 +110,7 @@ void ProgressDlgController::onEmailClientFilesDone(bool& end) {
     }
     const auto totalKB = static_cast<std::int64_t>(listedFilesSize(run_.listedPaths) / 1024);
     if (totalKB < settings_->getMinZippedEmailSize() || allJPEG(run_.listedPaths)) {
-        finish(enhanced && hasUnfinishedOrProblemFiles() ? ProgressShowResults : ProgressDone, end);
+        finish(enhanced && hasFilesToTellOf() ? ProgressShowResults : ProgressDone, end);
         return;
     }
     startZipping();
@@ -130,7 +133,7 @@ void ProgressDlgController::onExplorerFilesDone(bool& end) {
         finish(ProgressDone, end);
         return;
     }
-    finish(hasUnfinishedOrProblemFiles() ? ProgressShowResults : ProgressDone, end);
+    finish(hasFilesToTellOf() ? ProgressShowResults : ProgressDone, end);
 }
 
 int ProgressDlgController::askFlattenQuestion(bool enhanced) {

@@ -223,23 +223,28 @@ TEST_F(ProgressRunTest, AFifoAmongTheFilesIsRefusedAndTheRunGoesOn) {
 }
 
 // A copy that could not take its original's ACL is marked on its own row, and the next file of
-// the run is not.
-TEST_F(ProgressRunTest, ACopyThatLostItsAclIsMarkedOnItsOwnRow) {
-    const std::u16string shared = copyOf("photo.jpg", "shared.jpg");
-    const std::u16string plain = copyOf("photo.jpg", "plain.jpg");
-    acl_t acl = acl_from_text("u::rw-,u:1000:rw-,g::r--,m::rw-,o::---");
-    const bool set = acl && acl_set_file(qvutils::toUTF8(shared).c_str(), ACL_TYPE_ACCESS, acl) == 0;
-    acl_free(acl);
-    if (!set)
-        GTEST_SKIP() << "the file system takes no ACLs";
-    launch(shared + u" " + plain);
-    os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP);
-    EXPECT_EQ(run(), ProgressShowResults);
-    os::clearFaults();
-    ASSERT_EQ(file(0).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(0).statusText);
-    EXPECT_TRUE(file(0).accessNarrowed.namedEntries);
-    ASSERT_EQ(file(1).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(1).statusText);
-    EXPECT_FALSE(file(1).accessNarrowed.any());
+// the run is not. The results show it whatever the launch: a file manager's run of files that
+// all succeeded would otherwise end without a word.
+TEST_F(ProgressRunTest, ACopyThatLostItsAclIsMarkedOnItsOwnRowAndShown) {
+    for (const char16_t* launchedAs : {u"", u"/shelloptcopies "}) {
+        SCOPED_TRACE(qvutils::toUTF8(launchedAs));
+        std::filesystem::remove_all(work.path() / "mail");
+        const std::u16string shared = copyOf("photo.jpg", "shared.jpg");
+        const std::u16string plain = copyOf("photo.jpg", "plain.jpg");
+        acl_t acl = acl_from_text("u::rw-,u:1000:rw-,g::r--,m::rw-,o::---");
+        const bool set = acl && acl_set_file(qvutils::toUTF8(shared).c_str(), ACL_TYPE_ACCESS, acl) == 0;
+        acl_free(acl);
+        if (!set)
+            GTEST_SKIP() << "the file system takes no ACLs";
+        launch(launchedAs + shared + u" " + plain);
+        os::injectFault(os::FaultPoint::SetAcl, EOPNOTSUPP);
+        EXPECT_EQ(run(), ProgressShowResults);
+        os::clearFaults();
+        ASSERT_EQ(file(0).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(0).statusText);
+        EXPECT_TRUE(file(0).accessNarrowed.namedEntries);
+        ASSERT_EQ(file(1).status, OptimizeStatusOptimized) << qvutils::toUTF8(file(1).statusText);
+        EXPECT_FALSE(file(1).accessNarrowed.any());
+    }
 }
 
 TEST_F(ProgressRunTest, ProgressArithmeticIsGuardedAndClamped) {
