@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 #include "SessionBus.h"
 #include "StandInSoffice.h"
 #include "WorkflowFixture.h"
@@ -71,6 +73,24 @@ protected:
         const auto result = trmtest::run(argv);
         output = result.output;
         return result.exitCode;
+    }
+    // The program run on a virtual display, where Return is pressed in the first window whose title
+    // matches (an xdotool pattern) as a user presses it: the key goes through the X server to the
+    // window that has the focus.
+    static trmtest::CommandResult trimoraPressingReturnIn(const char* windowTitle,
+                                                          const std::vector<std::u16string>& arguments) {
+        std::vector<std::string> argv{"timeout", "--kill-after=10", kTimeLimit, "xvfb-run", "-a", "sh", "-c", R"(
+title=$1
+shift
+QT_QPA_PLATFORM=xcb "$0" "$@" &
+program=$!
+window=$(xdotool search --sync --onlyvisible --name "$title" | head -n 1)
+xdotool windowfocus --sync "$window" key Return
+wait "$program")",
+                                      TRIMORA_PROGRAM, windowTitle};
+        for (const auto& a : arguments)
+            argv.push_back(os::nativePath(a));
+        return trmtest::run(argv);
     }
     // Explorer actions go straight to their run: the Explorer settings suppress the profile prompt.
     static void suppressProfilePrompt() {
@@ -169,24 +189,17 @@ TEST_F(EndToEndTest, ExplorerLaunches) {
     EXPECT_EQ(fileSizeOf(files[2]), std::filesystem::file_size(trmtest::corpusDir() / kFiles[2]));
 }
 
-// The replace warning answered with the keyboard at the real program, on a virtual display: the
-// key goes through the X server to the window that has the focus, as a user's does. Enter is
-// "No": the program ends with 0 and every original is as it was, byte for byte.
+// The replace warning answered with the keyboard at the real program, on a virtual display. Enter
+// is "No": the program ends with 0 and every original is as it was, byte for byte.
 TEST_F(EndToEndTest, EnterInTheReplaceWarningKeepsTheOriginals) {
     TRM_REQUIRE_CORPUS("office");
     if (!trmtest::haveProgram("xvfb-run") || !trmtest::haveProgram("xdotool"))
         GTEST_SKIP() << "xvfb-run and xdotool press the keys (scripts/install-deps installs them)";
     suppressProfilePrompt();
-    std::vector<std::string> argv{"timeout", "--kill-after=10", kTimeLimit, "xvfb-run", "-a", "sh", "-c", R"(
-QT_QPA_PLATFORM=xcb "$0" /shelloptreplaceoriginals "$@" &
-program=$!
-window=$(xdotool search --sync --onlyvisible --name '^Replace Original Files$' | head -n 1)
-xdotool windowfocus --sync "$window" key Return
-wait "$program")",
-                                  TRIMORA_PROGRAM};
+    std::vector<std::u16string> arguments{u"/shelloptreplaceoriginals"};
     for (const char* file : kFiles)
-        argv.push_back(qvutils::toUTF8(copyOf(file, "docs")));
-    const auto result = trmtest::run(argv);
+        arguments.push_back(copyOf(file, "docs"));
+    const auto result = trimoraPressingReturnIn("^Replace Original Files$", arguments);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     for (const char* file : kFiles) {
         const auto name = std::filesystem::path(file).filename();
@@ -391,6 +404,50 @@ TEST_F(EndToEndTest, ExplorerZipsHoldEveryNameAsItIs) {
     ASSERT_EQ(entries.exitCode, 0) << entries.output;
     EXPECT_NE(entries.output.find("636166e92e706466 0 " + std::to_string(content(latin1).size())), std::string::npos)
         << entries.output;
+}
+
+// The zips of the file manager's actions are as private as the most private file they hold, and
+// so are the copies they are made of: another user who may not read a file does not read it out
+// of the zip either. The zip beside the originals is named in Save As (Return takes the name
+// offered); the mailed one lies in the run's work folder with the copies.
+TEST_F(EndToEndTest, ExplorerZipsAreAsPrivateAsTheFilesTheyHold) {
+    using P = std::filesystem::perms;
+    std::filesystem::permissions(work.path(), P::owner_all | P::group_exec | P::others_exec);
+    const std::pair<const char*, mode_t> modes[] = {{"a.jpg", 0600}, {"b.docx", 0640}, {"c.pdf", 0644}};
+    std::vector<std::u16string> files;
+    for (const auto& [name, mode] : modes) {
+        files.push_back(put(std::string("docs/") + name, std::string(50000, 'x')));
+        ASSERT_EQ(::chmod(qvutils::toUTF8(files.back()).c_str(), mode), 0);
+    }
+    const auto modeOf = [](const std::filesystem::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+
+    std::vector<std::u16string> arguments{u"/shellzip+email"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    EXPECT_EQ(trimora(arguments), 235) << output; // mailed zipped (1003)
+    const auto mailed = attached();
+    ASSERT_EQ(mailed.size(), 1u);
+    EXPECT_EQ(modeOf(mailed[0]), 0600u);
+    const auto workFolder = mailed[0].parent_path().parent_path();
+    for (const auto& [name, mode] : modes)
+        EXPECT_EQ(modeOf(workFolder / name), mode) << name;
+
+    if (!trmtest::haveProgram("xvfb-run") || !trmtest::haveProgram("xdotool"))
+        GTEST_SKIP() << "xvfb-run and xdotool answer Save As (scripts/install-deps installs them)";
+    arguments[0] = u"/shellzip";
+    const auto result = trimoraPressingReturnIn("^Save", arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const auto zip = work.path() / "docs/a.zip";
+    EXPECT_EQ(modeOf(zip), 0600u);
+    const auto stranger = [](std::vector<std::string> command) {
+        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        return trmtest::run(command).exitCode == 0;
+    };
+    EXPECT_TRUE(stranger({"cat", qvutils::toUTF8(files[2])})) << "c.pdf is everyone's";
+    EXPECT_FALSE(stranger({"unzip", "-p", zip.string(), "a.jpg"})) << "another user read a.jpg out of the zip";
+    EXPECT_TRUE(isWholeZip(wide(zip)));
 }
 
 // Ended from outside (SIGTERM, SIGINT, a logout's SIGHUP), the program removes what it made for the

@@ -208,7 +208,9 @@ std::vector<std::u16string> CTRMWorkflow::copyToFolder(const std::vector<std::u1
             makeFreeName(folder, qvutils::stem(path), qvutils::extension(path),
                          [&](const std::u16string& name) { return given.contains(name) || os::exists(name); });
         given.insert(destination);
-        os::copyFile(path, destination, true); // a failed copy fails its file later ("file doesn't exist")
+        // A copy is as private as its original, so the zip made of the copies is too. A failed copy
+        // fails its file later ("file doesn't exist").
+        os::copyFile(path, destination, true, path);
         copies.push_back(destination);
     }
     return copies;
