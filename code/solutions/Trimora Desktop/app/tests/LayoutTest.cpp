@@ -3,6 +3,8 @@
 // narrower than its text, and no command bar hides a button for want of room; built once more
 // with the table's texts marked, every text shown comes from the table. Under Xvfb with
 // TRM_SCREENSHOT_DIR set, each window is saved as "<window>-<language>".
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -34,7 +38,9 @@
 #include "settings/profiles/TRMProfileLoaderJSON.h"
 #include "settings/profiles/TRMUserSettingsProfile.h"
 #include "strings/DesktopStringIds.h"
+#include "strings/MessageFormat.h"
 #include "taskdialog/ErrorTaskDlg.h"
+#include "taskdialog/TRMMessageBox.h"
 #include "taskdialog/TRMTaskDialog.h"
 #include "ui/about/CAboutDlg.h"
 #include "ui/chooser/CChooseProfileDlg.h"
@@ -52,14 +58,19 @@
 
 namespace {
 
-// Every wrapped text of the window has the height it needs, inside the window.
+// Every wrapped text of the window (labels and text views) has the height it needs, inside the
+// window; how wide they are expectTextsFit checks.
 void expectWrappedTextsWhole(QWidget& window) {
-    for (QLabel* label : window.findChildren<QLabel*>()) {
-        if (!label->isVisible() || !label->wordWrap())
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        const auto* label = qobject_cast<QLabel*>(widget);
+        const auto* view = qobject_cast<QTextEdit*>(widget);
+        if (!widget->isVisible() || !((label && label->wordWrap()) || view))
             continue;
-        const std::string text = label->text().toStdString();
-        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text;
-        EXPECT_LE(label->mapTo(&window, QPoint(0, label->height())).y(), window.height()) << text;
+        const std::string text = (label ? label->text() : view->toPlainText()).toStdString();
+        const int needed = label ? label->heightForWidth(label->width())
+                                 : static_cast<int>(std::ceil(view->document()->size().height()));
+        EXPECT_GE(label ? label->height() : view->viewport()->height(), needed) << text;
+        EXPECT_LE(widget->mapTo(&window, QPoint(0, widget->height())).y(), window.height()) << text;
     }
 }
 
@@ -281,8 +292,11 @@ TEST_F(LayoutTest, About) {
 TEST_F(LayoutTest, TaskDialogs) {
     forEachProgramLanguage([&](const std::string& code) {
         whenModal([&](QWidget& window) {
+            // Under a window manager the window's first size arrives after it is mapped.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
             window.findChild<QToolButton*>()->click(); // the details open
             expectTextsFit(window, code, "error-report", {u"Line 1\nLine 2"_qs}); // the error's own text
+            expectWrappedTextsWhole(window);
             static_cast<QDialog&>(window).reject();
         });
         ErrorTaskDlg(WindowHandle(), u"Line 1\nLine 2").show();
@@ -307,9 +321,30 @@ TEST_F(LayoutTest, TaskDialogs) {
         question.verificationText = loadString(IDS_DONT_SHOW_AGAIN);
         whenModal([&](QWidget& window) {
             expectTextsFit(window, code, "task-dialog");
+            expectWrappedTextsWhole(window);
             static_cast<QDialog&>(window).reject();
         });
         question.show();
+
+        // Texts naming a file of 255 bytes, wider than any window: every character on screen.
+        const std::u16string name = u"/home/someone/Reports/" + std::u16string(251, u'n') + u".pdf";
+        whenModal([&](QWidget& box) {
+            expectTextsFit(box, code, "message-box-long-name", {u"Trimora"_qs}); // the caption
+            expectWrappedTextsWhole(box);
+            static_cast<QDialog&>(box).reject();
+        });
+        showMessageBox(WindowHandle(), formatMessage(loadString(IDS_FOLDER_MISSING_REMOVE), {name}), TaskDialogIconQuestion,
+                       {.cancel = false, .yes = true, .no = true});
+        TaskDialogRequest leftOut;
+        leftOut.mainInstruction = loadString(IDS_NOT_FILES_LEFT_OUT);
+        leftOut.content = formatMessage(loadString(IDS_LEFT_OUT_ITEM), {name, loadString(IDS_REASON_NOT_A_FILE)});
+        leftOut.commonButtons = {.ok = true, .cancel = false};
+        whenModal([&](QWidget& notice) {
+            expectTextsFit(notice, code, "left-out-long-name");
+            expectWrappedTextsWhole(notice);
+            static_cast<QDialog&>(notice).reject();
+        });
+        windows.showTaskDialog(WindowHandle(), leftOut);
     });
 }
 

@@ -19,6 +19,7 @@
 #include "modal/OpenModalWindows.h"
 #include "ui/ForeignOwner.h"
 #include "ui/WidgetHandle.h"
+#include "ui/WrappingText.h"
 
 QString linkTextToHtml(const std::u16string& text) {
     static const QRegularExpression link(uR"re(<a(?:\s+href\s*=\s*"([^"]*)")?\s*>(.*?)</a>)re"_qs,
@@ -38,14 +39,11 @@ QString linkTextToHtml(const std::u16string& text) {
 
 namespace {
 
-QLabel* richLabel(const std::u16string& text, const std::function<void(const std::u16string&)>& onLink) {
-    auto* label = new QLabel(linkTextToHtml(text));
-    label->setTextFormat(Qt::RichText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    label->setOpenExternalLinks(false);
-    QObject::connect(label, &QLabel::linkActivated, label, [onLink](const QString& target) { onLink(target.toStdU16String()); });
-    return label;
+// The content and the footer: texts that name files and folders, whose names may run wider than
+// the window without a blank.
+WrappingText* richText(const std::u16string& text, const std::function<void(const std::u16string&)>& onLink) {
+    return new WrappingText(linkTextToHtml(text), WrappingText::Rich,
+                            [onLink](const QString& target) { onLink(target.toStdU16String()); });
 }
 
 QIcon mainIcon(const TaskDialogContent& content, const QStyle& style) {
@@ -82,6 +80,15 @@ public:
     bool verificationChecked() const { return verification_ && verification_->isChecked(); }
 
 protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        // Qt sizes a new window for its texts' widest lines, then narrows it to two thirds of the
+        // screen: the texts wrap into more lines than the height was made for.
+        if (!fitted_) {
+            fitted_ = true;
+            fitHeight();
+        }
+    }
     void closeEvent(QCloseEvent* event) override {
         if (allowCancellation_)
             done(kDialogCancel);
@@ -100,6 +107,7 @@ private:
     QPushButton* addCommonButtons(QDialogButtonBox& box, const TaskDialogCommonButtons& common, int defaultButton);
 
     bool allowCancellation_;
+    bool fitted_ = false;
     QCheckBox* verification_ = nullptr;
 };
 
@@ -136,7 +144,7 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
         texts->addWidget(instruction);
     }
     if (!content.content.empty())
-        texts->addWidget(richLabel(content.content, onLink));
+        texts->addWidget(richText(content.content, onLink));
     for (const auto& button : content.buttons) {
         const QString text = QString::fromStdU16String(button.text);
         const qsizetype lineBreak = text.indexOf(u'\n');
@@ -147,11 +155,10 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
             defaultButton = link;
         texts->addWidget(link);
     }
-    QLabel* details = nullptr;
+    WrappingText* details = nullptr;
     if (!content.expandedInformation.empty()) {
-        details = new QLabel(QString::fromStdU16String(content.expandedInformation));
-        details->setWordWrap(true);
-        details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        details = new WrappingText(QString::fromStdU16String(content.expandedInformation), WrappingText::Plain);
+        details->setFocusPolicy(Qt::ClickFocus);
         details->setVisible(false);
         texts->addWidget(details);
     }
@@ -194,7 +201,7 @@ TaskDialogWindow::TaskDialogWindow(QWidget* parent, const TaskDialogContent& con
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Sunken);
         outer->addWidget(line);
-        outer->addWidget(richLabel(content.footer, onLink));
+        outer->addWidget(richText(content.footer, onLink));
     }
     setMinimumWidth(460);
     // Only now, with every button inside the dialog: a button made default or given the focus

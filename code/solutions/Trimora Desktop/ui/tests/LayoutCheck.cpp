@@ -1,6 +1,7 @@
 #include "LayoutCheck.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWizardPage>
@@ -68,13 +70,19 @@ struct Measure {
     int need = 0;
 };
 
-// What the control must show and the room it has; nothing for controls without a text of their
-// own, or whose texts wrap.
+// What the control must show and the room it has (a text that wraps: its widest word, which
+// it cannot wrap); nothing for controls without a text of their own.
 std::vector<Measure> measures(const QWidget& widget) {
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-        if (label->wordWrap() || label->text().isEmpty())
+        if (label->text().isEmpty())
             return {};
         return {{label->text(), label->width(), label->minimumSizeHint().width()}};
+    }
+    if (const auto* view = qobject_cast<const QTextEdit*>(&widget)) {
+        const QString text = view->toPlainText();
+        if (text.isEmpty())
+            return {};
+        return {{text.left(40), view->viewport()->width(), static_cast<int>(std::ceil(view->document()->size().width()))}};
     }
     if (qobject_cast<const QCommandLinkButton*>(&widget))
         return {}; // its title and note wrap
@@ -210,6 +218,8 @@ void UnmarkedTexts::addWidget(const QWidget& widget) {
                 add("drop-down entry", combo->itemText(i));
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget))
         add("placeholder", edit->placeholderText());
+    else if (const auto* view = qobject_cast<const QTextEdit*>(&widget))
+        add("text", view->toPlainText());
     else if (const auto* header = qobject_cast<const QHeaderView*>(&widget)) {
         for (int i = 0; header->model() && i < header->count(); ++i)
             if (!header->isSectionHidden(i))

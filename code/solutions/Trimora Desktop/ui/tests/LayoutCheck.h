@@ -13,10 +13,10 @@
 #include "i18n/ModuleStrings.h"
 
 // The controls of the shown window that are narrower than their text (the access key removed):
-// labels, push, check and radio buttons, tool buttons, group box titles, tabs, column captions
-// and the current entry of a drop-down list, and horizontal tool bars narrower than their buttons
-// (which hide behind the bar's arrow). One line each: "QPushButton \"Optimieren\": 61 px for a
-// 70 px text".
+// labels (a wrapped one narrower than its widest word), text views, push, check and radio
+// buttons, tool buttons, group box titles, tabs, column captions and the current entry of a
+// drop-down list, and horizontal tool bars narrower than their buttons (which hide behind the
+// bar's arrow). One line each: "QPushButton \"Optimieren\": 61 px for a 70 px text".
 std::vector<std::string> clippedTexts(const QWidget& window);
 
 // The pseudo-language of the last pass of forEachProgramLanguage: English with every text of the
@@ -24,8 +24,9 @@ std::vector<std::string> clippedTexts(const QWidget& window);
 inline constexpr const char* kMarkedTexts = "marked";
 
 // The texts the window shows, menus and tooltips included, that carry no mark of the table: the
-// title, labels, buttons (not the standard buttons Qt translates), group boxes, tabs, drop-down
-// entries, columns and the entries of lists, placeholders, menu and tool button entries, tooltips.
+// title, labels, text views, buttons (not the standard buttons Qt translates), group boxes, tabs,
+// drop-down entries, columns and the entries of lists, placeholders, menu and tool button
+// entries, tooltips.
 // The data are texts of the user's own (a file's name or path, an error's details) that it may
 // show as they are.
 std::vector<std::string> unmarkedTexts(const QWidget& window, const std::vector<QString>& data = {});

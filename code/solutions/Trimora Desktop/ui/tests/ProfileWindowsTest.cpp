@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -440,9 +441,8 @@ TEST_F(ProfileWindows, ChooserAndItsMissingFolderQuestionAnswerEnterAndEscape) {
     whenModal([&](QWidget& window) {
         for (const Qt::Key answer : {Qt::Key_Return, Qt::Key_Escape}) {
             whenModal([&](QWidget& question) {
-                for (QLabel* label : question.findChildren<QLabel*>())
-                    if (label->text().contains(u"does not exist"_qs))
-                        asked.push_back(label->text());
+                if (const QTextEdit* text = findTextView(question, u"does not exist"_qs))
+                    asked.push_back(text->toPlainText());
                 pressKey(question, answer);
             });
             pressKey(window, Qt::Key_Return);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -67,4 +68,11 @@ void screenshot(QWidget& window, const char* name) {
         QApplication::processEvents();
         window.grab().save(QString::fromUtf8(dir) + u'/' + QString::fromUtf8(name) + u".png"_qs);
     }
+}
+
+QTextEdit* findTextView(QWidget& window, const QString& part) {
+    for (QTextEdit* view : window.findChildren<QTextEdit*>())
+        if (view->toPlainText().contains(part))
+            return view;
+    return nullptr;
 }

@@ -29,6 +29,10 @@ void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt
 // With TRM_SCREENSHOT_DIR set (a developer under Xvfb), the window is saved as a picture.
 void screenshot(QWidget& window, const char* name);
 
+class QTextEdit;
+// The first text view of the window (a message's text) whose text contains the part.
+QTextEdit* findTextView(QWidget& window, const QString& part);
+
 template <typename T>
 T* findByText(QWidget& window, const QString& text) {
     for (T* w : window.findChildren<T*>()) {

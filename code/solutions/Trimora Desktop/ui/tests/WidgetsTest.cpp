@@ -7,8 +7,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -52,11 +54,8 @@ TEST_F(Widgets, ErrorReportShowsDetailsOnDemandAndSendsFromItsCommandLink) {
         auto* expander = window.findChild<QToolButton*>();
         ASSERT_NE(expander, nullptr);
         EXPECT_EQ(expander->text(), u"Details"_qs);
-        bool named = false;
-        for (const QLabel* label : window.findChildren<QLabel*>())
-            named = named || label->text().contains(u"so that we can continue to improve Trimora. This report"_qs);
-        EXPECT_TRUE(named);
-        auto* details = findByText<QLabel>(window, u"Line 1\nLine 2"_qs);
+        EXPECT_NE(findTextView(window, u"so that we can continue to improve Trimora. This report"_qs), nullptr);
+        auto* details = findTextView(window, u"Line 1\nLine 2"_qs);
         ASSERT_NE(details, nullptr);
         EXPECT_FALSE(details->isVisible());
         expander->click();
@@ -64,10 +63,9 @@ TEST_F(Widgets, ErrorReportShowsDetailsOnDemandAndSendsFromItsCommandLink) {
         EXPECT_EQ(expander->text(), u"Hide details"_qs);
         screenshot(window, "error-report-details");
         // The footer's link opens help while the dialog stays.
-        for (QLabel* label : window.findChildren<QLabel*>()) {
-            if (label->text().contains(u"troubleshooting"_qs))
-                emit label->linkActivated(u"Reasons why files may not reduce.html#TroubleShootingTips"_qs);
-        }
+        auto* footer = qobject_cast<QTextBrowser*>(findTextView(window, u"troubleshooting"_qs));
+        ASSERT_NE(footer, nullptr);
+        emit footer->anchorClicked(QUrl(u"Reasons why files may not reduce.html#TroubleShootingTips"_qs));
         auto* send = window.findChild<QCommandLinkButton*>();
         ASSERT_NE(send, nullptr);
         EXPECT_EQ(send->text(), u"Send report"_qs);
@@ -91,7 +89,8 @@ TEST_F(Widgets, ErrorReportGrowsToShowItsDetailsWhole) {
         auto wholeTexts = [&window] {
             QApplication::processEvents();
             for (QWidget* child : window.findChildren<QWidget*>()) {
-                if (!child->isVisible() || !(qobject_cast<QLabel*>(child) || qobject_cast<QCommandLinkButton*>(child)))
+                if (!child->isVisible() || !(qobject_cast<QLabel*>(child) || qobject_cast<QTextEdit*>(child) ||
+                                             qobject_cast<QCommandLinkButton*>(child)))
                     continue;
                 const int needed = child->hasHeightForWidth() ? child->heightForWidth(child->width())
                                                               : child->minimumSizeHint().height();
